@@ -1,0 +1,122 @@
+// The main form's logic: its event handlers and the creation and destruction
+// sequences, against a view of its controls and of the application object.
+// A platform window owns one TfrmMain and forwards its events here.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "hotkeys/HotKeyRegistration.h"
+#include "hotkeys/HotKeyText.h"
+#include "lock/CursorLock.h"
+#include "settings/Settings.h"
+#include "tray/TrayIcon.h"
+
+namespace quorvelle {
+
+constexpr const char* kAppTitle = "Quorvelle";
+constexpr const char* kVersion = "0.2";
+// clang-format off
+constexpr const char* kIntroText = "　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。";
+// clang-format on
+constexpr const char* kAuthorText = "Author: Ombrelin";
+constexpr const char* kEMailText = "quorvelle@example.org";
+constexpr const char* kAlreadyRunningSuffix = "已经在运行！";
+constexpr const char* kMenuShowForm = "呼出";
+constexpr const char* kMenuExit = "退出";
+
+constexpr int kClientHeightClosed = 215;
+constexpr int kClientHeightOpen = 305;
+
+// The controls of frmMain the logic reads and writes.
+class FormControls : public LockControls, public SettingsControls {
+public:
+    virtual std::string Caption() = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual int ClientHeight() = 0;  // in the layout's 96-dpi pixels
+    virtual void SetClientHeight(int height) = 0;
+    virtual void SetTitleText(const std::string& text) = 0;   // lblTitle
+    virtual void SetIntroText(const std::string& text) = 0;   // memShow
+    virtual void SetAuthorText(const std::string& text) = 0;  // lblAuthor
+    virtual void SetEMailText(const std::string& text) = 0;   // lblEMail
+    virtual void Close() = 0;                                 // ends the message loop
+    virtual WindowId Handle() = 0;                            // for the tray record
+};
+
+// The part of the application object the form uses.
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual std::string Title() = 0;
+    virtual IconId Icon() = 0;
+    virtual void ShowAppWindow() = 0;       // ShowWindow(app, SW_SHOW)
+    virtual void HideAppWindow() = 0;       // ShowWindow(app, SW_HIDE)
+    virtual void Restore() = 0;             // restores when minimized, else nothing
+    virtual void BringAppToFront() = 0;     // SetForegroundWindow(app)
+    virtual void SetOnMinimize(std::function<void()> handler) = 0;
+    // The default exception box: owner the application window, caption the
+    // title, stop icon; `text` is already in its final form.
+    virtual void ShowExceptionBox(const std::string& text) = 0;
+};
+
+struct FormServices {
+    LockOs& Lock;
+    HotKeyOs& HotKeys;
+    KeyNameSource& KeyNames;
+    TrayOs& Tray;
+    FileTextCodec& SettingsCodec;
+    std::filesystem::path SettingsPath;
+    std::string SettingsNewline = "\r\n";
+};
+
+class TfrmMain {
+public:
+    TfrmMain(FormControls& controls, Application& app, FormServices services);
+
+    void FormCreate();
+    void FormDestroy();
+
+    void btnSetKeyClick();
+    void btnExitClick();
+    void ShowMainWindow();
+    void AppMinimize();
+
+    void ToggleLock() { lock_.ToggleLock(); }
+    void Timer1Timer() { lock_.Timer1Timer(); }
+
+    void RegisterShowKey() { showKey_.Register(controls_.ShowKey()); }
+    void RegisterLockKey() { lockKey_.Register(controls_.LockKey()); }
+    void UnregisterShowKey() { showKey_.Unregister(); }
+    void UnregisterLockKey() { lockKey_.Unregister(); }
+    void hkShowChange();
+    void hkLockChange();
+    void WMHotKey(std::uintptr_t wParam);
+
+    // Returns the message's result (always 0).
+    std::intptr_t WMTrayNotify(std::uintptr_t lParam);
+    void mnuShowFormClick() { ShowMainWindow(); }
+    void mnuExitClick() { btnExitClick(); }
+
+    // Runs an event handler the way the application object does: an
+    // exception that leaves it is shown in the default exception box, and the
+    // program carries on.
+    void Guarded(const std::function<void()>& handler);
+
+    const CursorLock& Lock() const { return lock_; }
+    const HotKeyRegistration& ShowKeyReg() const { return showKey_; }
+    const HotKeyRegistration& LockKeyReg() const { return lockKey_; }
+    const TrayData& Tray() const { return TrayData_; }
+
+private:
+    FormControls& controls_;
+    Application& app_;
+    FormServices services_;
+    CursorLock lock_;
+    HotKeyRegistration showKey_;
+    HotKeyRegistration lockKey_;
+    TrayData TrayData_;
+};
+
+}  // namespace quorvelle

@@ -1,0 +1,20 @@
+// The text-to-integer conversion the insets go through: leading spaces, an
+// optional sign, decimal digits or hexadecimal after "$", "x", "X", "0x" or
+// "0X". Hexadecimal takes up to 32 bits and wraps into the signed range, as
+// the platform conversion always has; anything else out of range is an error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace quorvelle {
+
+// nullopt for an empty text, a stray character or an overflow. A NUL ends
+// the text, as it does for the C string the conversion always saw.
+std::optional<std::int32_t> TryStrToInt(std::string_view text);
+
+// Throws Exception("'<text>' is not a valid integer value").
+std::int32_t StrToInt(std::string_view text);
+
+}  // namespace quorvelle
