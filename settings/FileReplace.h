@@ -7,6 +7,12 @@
 
 namespace quorvelle {
 
+// A path as UTF-8 text, for messages.
+inline std::string PathToUtf8(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 // The file's bytes, or nullopt when it is missing or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
