@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "app/Exception.h"
+#include "lock/StrToInt.h"
+
+namespace quorvelle {
+namespace {
+
+TEST(StrToInt, AcceptsThePlatformForms) {
+    struct Case {
+        const char* Text;
+        std::int32_t Value;
+    };
+    const Case cases[] = {
+        {"20", 20},
+        {"3", 3},
+        {"0", 0},
+        {"007", 7},
+        {"   42", 42},
+        {"+5", 5},
+        {"-5", -5},
+        {"  -17", -17},
+        {"$1F", 31},
+        {"x1f", 31},
+        {"X10", 16},
+        {"0x10", 16},
+        {"0XfF", 255},
+        {"-$10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"$7FFFFFFF", 2147483647},
+        {"$FFFFFFFF", -1},  // hexadecimal takes all 32 bits
+        {"$80000000", INT32_MIN},
+        {"$00000000000001", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StrToInt(c.Text), c.Value) << c.Text;
+    }
+    EXPECT_EQ(StrToInt(std::string("12\0ab", 5)), 12);  // a NUL ends the text
+}
+
+TEST(StrToInt, RejectsEverythingElseWithTheConversionMessage) {
+    const char* bad[] = {"",      "abc",  " ",     "-",          "+",          "$",   "0x",  "x",
+                         "12 ",   "\t12", "1 2",   "1.5",        "1e3",        "--1", "+-1", "- 1",
+                         "$G",    "0x1g", "12abc", "2147483648", "-2147483649", "$100000000", "$-1", "１２"};
+    for (const char* text : bad) {
+        EXPECT_FALSE(TryStrToInt(text).has_value()) << '"' << text << '"';
+        try {
+            StrToInt(text);
+            ADD_FAILURE() << "no exception for \"" << text << '"';
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("'") + text + "' is not a valid integer value");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvelle
