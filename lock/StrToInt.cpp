@@ -50,6 +50,7 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
 
 std::int32_t StrToInt(std::string_view text) {
     if (auto value = TryStrToInt(text)) return *value;
+    if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
     throw Exception("'" + std::string(text) + "' is not a valid integer value");
 }
 

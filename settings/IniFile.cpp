@@ -38,6 +38,7 @@ struct Line {
     std::size_t EolLength = 0;  // 0 for a last line without a line end
     LineKind Kind = LineKind::Other;
     std::string_view Name;         // section or key name, trimmed
+    std::size_t EqualsEnd = 0;     // keys: first byte after "="
     std::size_t ValueBegin = 0;    // keys: first byte after "=" and its blanks
 };
 
@@ -78,7 +79,8 @@ std::vector<Line> ParseLines(std::string_view content) {
             if (eq != std::string_view::npos) {
                 line.Kind = LineKind::Key;
                 line.Name = Trim(text.substr(0, eq));
-                std::size_t v = textBegin + eq + 1;
+                line.EqualsEnd = textBegin + eq + 1;
+                std::size_t v = line.EqualsEnd;
                 while (v < line.End && IsBlank(content[v])) ++v;
                 line.ValueBegin = v;
             }
@@ -155,7 +157,10 @@ std::string IniReplace(std::string_view content, std::string_view section, std::
     const std::size_t k = FindKey(lines, s, key);
     if (k != lines.size()) {
         const Line& line = lines[k];
-        out.append(content.substr(0, line.ValueBegin));
+        // Keep the file's "key = value" spacing, unless the new value brings
+        // blanks of its own (so writing a value twice changes nothing).
+        const bool keepBlanks = !value.empty() && !IsBlank(value.front());
+        out.append(content.substr(0, keepBlanks ? line.ValueBegin : line.EqualsEnd));
         out.append(value);
         out.append(content.substr(line.End));
         return out;

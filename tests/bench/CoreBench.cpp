@@ -1,0 +1,91 @@
+// Figures for the two hot-key conversions and one lock tick.
+#include <benchmark/benchmark.h>
+
+#include "hotkeys/HotKeyText.h"
+#include "lock/CursorLock.h"
+
+namespace {
+
+using namespace quorvelle;
+
+class Names : public KeyNameSource {
+public:
+    std::string SystemKeyName(std::uint8_t key) override { return key == 0xBA ? ";" : std::string(); }
+    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+            if (lower(a[i]) != lower(b[i])) return false;
+        }
+        return true;
+    }
+};
+
+class Os : public LockOs {
+public:
+    WindowId Foreground = 1;
+    WindowId GetForegroundWindow() override { return Foreground; }
+    std::string GetWindowText(WindowId) override { return "game"; }
+    bool GetWindowRect(WindowId, Rect& r) override {
+        r = {100, 100, 900, 700};
+        return true;
+    }
+    void ClipCursor(const Rect& r) override { benchmark::DoNotOptimize(r); }
+    Rect ReleaseRect() override { return {0, 0, 1920, 1080}; }
+};
+
+class Controls : public LockControls {
+public:
+    std::string TitleHeightText() override { return "20"; }
+    std::string BorderWidthText() override { return "3"; }
+    void SetLockCaption(const std::string&) override {}
+    void SetTimerEnabled(bool) override {}
+};
+
+void BM_HotKeyCodeToText(benchmark::State& state) {
+    Names names;
+    for (auto _ : state) benchmark::DoNotOptimize(HotKeyCodeToText(57390, names));
+}
+BENCHMARK(BM_HotKeyCodeToText);
+
+void BM_TextToHotKeyCode(benchmark::State& state) {
+    Names names;
+    // "Ctrl+Q" is found early; "Ctrl+Foo" runs the whole key range.
+    const char* text = state.range(0) == 0 ? "Ctrl+Q" : "Ctrl+Foo";
+    for (auto _ : state) benchmark::DoNotOptimize(TextToHotKeyCode(text, names));
+    state.SetLabel(text);
+}
+BENCHMARK(BM_TextToHotKeyCode)->Arg(0)->Arg(1);
+
+// A settled tick with the window in front: the common case, every 100 ms.
+void BM_LockTickSettled(benchmark::State& state) {
+    Os os;
+    Controls controls;
+    CursorLock lock(os, controls);
+    lock.ToggleLock();
+    for (int i = 0; i < 11; ++i) lock.Timer1Timer();
+    for (auto _ : state) lock.Timer1Timer();
+}
+BENCHMARK(BM_LockTickSettled);
+
+// An applying tick: rectangle read, shrunk, clipped.
+void BM_LockTickApplying(benchmark::State& state) {
+    Os os;
+    Controls controls;
+    CursorLock lock(os, controls);
+    lock.ToggleLock();
+    for (auto _ : state) {
+        lock.Timer1Timer();
+        if (lock.ClipSettled()) {
+            state.PauseTiming();
+            lock.ToggleLock();
+            lock.ToggleLock();
+            state.ResumeTiming();
+        }
+    }
+}
+BENCHMARK(BM_LockTickApplying);
+
+}  // namespace
+
+BENCHMARK_MAIN();

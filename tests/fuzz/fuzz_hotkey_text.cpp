@@ -1,0 +1,56 @@
+// TextToHotKeyCode on any text never fails, and what it reads is a code whose
+// text form reads back to the same key and modifiers. Codes with a named key
+// survive text and back, bits 8 to 12 aside.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "hotkeys/HotKeyText.h"
+
+namespace {
+
+class AsciiNames : public quorvelle::KeyNameSource {
+public:
+    std::string SystemKeyName(std::uint8_t key) override {
+        switch (key) {
+            case 0xBA: return ";";
+            case 0x6A: return "Num *";
+            case 0x14: return "Caps Lock";
+            default: return {};
+        }
+    }
+    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+            if (lower(a[i]) != lower(b[i])) return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    AsciiNames names;
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const quorvelle::TShortCut code = quorvelle::TextToHotKeyCode(text, names);
+    if (code != 0) {
+        const std::string written = quorvelle::HotKeyCodeToText(code, names);
+        if (written.empty() || quorvelle::TextToHotKeyCode(written, names) != code) std::abort();
+    }
+    if (size >= 2) {
+        const auto any = static_cast<quorvelle::TShortCut>(data[0] | (data[1] << 8));
+        const std::string written = quorvelle::HotKeyCodeToText(any, names);
+        if (!written.empty()) {
+            const quorvelle::TShortCut back = quorvelle::TextToHotKeyCode(written, names);
+            // Same modifiers and a key of the same name (numeric-pad digits
+            // read back as the main row's).
+            if ((back & 0xE000) != (any & 0xE000)) std::abort();
+            if (quorvelle::HotKeyCodeToText(back, names) != quorvelle::HotKeyCodeToText(any & 0xE0FF, names)) {
+                std::abort();
+            }
+        }
+    }
+    return 0;
+}
