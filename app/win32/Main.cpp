@@ -1,0 +1,90 @@
+// quorvelle.exe: the single-instance guard, the form and the message loop.
+#include "app/win32/Win32.h"
+
+#include <filesystem>
+#include <string>
+
+#include "app/MainForm.h"
+#include "app/win32/AppWindow.h"
+#include "app/win32/MainWindow.h"
+#include "app/win32/SystemServices.h"
+#include "app/win32/TextCodec.h"
+#include "settings/Settings.h"
+
+namespace {
+
+using namespace quorvelle;
+using namespace quorvelle::win32;
+
+// Beside the exe, whatever the working directory.
+std::filesystem::path SettingsPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (n < path.size()) {
+            path.resize(n);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return std::filesystem::path(path).parent_path() / kSettingsFileName;
+}
+
+int RunMessageLoop(HWND form) {
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Tab and the arrow keys move between the form's controls.
+        if (IsDialogMessageW(form, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return static_cast<int>(msg.wParam);
+}
+
+int Run(HINSTANCE instance, int showCommand) {
+    AppWindow app(instance, kAppTitle);
+
+    // Held until the process ends.
+    CreateMutexA(nullptr, FALSE, "Quorvelle");
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        app.ShowMessage(app.Title() + kAlreadyRunningSuffix, MB_OK);
+        return 0;
+    }
+
+    MainWindow window(instance, app);
+    Win32LockOs lockOs;
+    Win32HotKeyOs hotKeys;
+    hotKeys.SetWindow(window.Hwnd());
+    Win32KeyNames keyNames;
+    Win32Tray tray(instance);
+    AnsiFileCodec settingsCodec;
+    TfrmMain form(window, app, FormServices{lockOs, hotKeys, keyNames, tray, settingsCodec, SettingsPath()});
+
+    window.Attach(form);
+    tray.SetOnCommand([&form](Win32Tray::MenuCommand command) {
+        if (command == Win32Tray::MenuCommand::ShowForm) {
+            form.Guarded([&form] { form.mnuShowFormClick(); });
+        } else {
+            form.Guarded([&form] { form.mnuExitClick(); });
+        }
+    });
+    bool iconShown = false;
+    window.SetOnTaskbarCreated([&] {
+        if (iconShown) tray.AddIcon(form.Tray());
+    });
+
+    form.Guarded([&form] { form.FormCreate(); });
+    iconShown = true;
+    window.CenterOnScreen();
+    window.ShowFirst(showCommand);
+
+    const int exitCode = RunMessageLoop(window.Hwnd());
+
+    iconShown = false;
+    form.Guarded([&form] { form.FormDestroy(); });
+    return exitCode;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) { return Run(instance, showCommand); }

@@ -1,0 +1,78 @@
+// The system operations the portable subsystems ask for, on Win32.
+#pragma once
+
+#include <functional>
+
+#include "app/win32/Win32.h"
+#include "hotkeys/HotKeyRegistration.h"
+#include "hotkeys/HotKeyText.h"
+#include "lock/CursorLock.h"
+#include "tray/TrayIcon.h"
+
+namespace quorvelle::win32 {
+
+inline HWND ToHwnd(WindowId id) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id)); }
+inline WindowId ToWindowId(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
+
+// Marks a system call whose result the program ignores on purpose.
+template <class T>
+void IgnoreResult(T) {}
+
+class Win32LockOs final : public LockOs {
+public:
+    WindowId GetForegroundWindow() override;
+    std::string GetWindowText(WindowId window) override;
+    bool GetWindowRect(WindowId window, Rect& r) override;
+    void ClipCursor(const Rect& r) override;
+    Rect ReleaseRect() override;
+};
+
+// Hot keys belong to the main form's window, known once it exists.
+class Win32HotKeyOs final : public HotKeyOs {
+public:
+    void SetWindow(HWND window) { window_ = window; }
+    Atom GlobalFindAtom(const std::string& name) override;
+    Atom GlobalAddAtom(const std::string& name) override;
+    void GlobalDeleteAtom(Atom atom) override;
+    void RegisterHotKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t key) override;
+    void UnregisterHotKey(std::uint32_t id) override;
+
+private:
+    HWND window_ = nullptr;
+};
+
+class Win32KeyNames final : public KeyNameSource {
+public:
+    std::string SystemKeyName(std::uint8_t key) override;
+    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override;
+};
+
+// The notification-area icon and PopupMenu1, whose commands come back to a
+// hidden window of ours (as a menu's always have) and from there to the form.
+class Win32Tray final : public TrayOs {
+public:
+    enum class MenuCommand { ShowForm, Exit };
+
+    explicit Win32Tray(HINSTANCE instance);
+    ~Win32Tray() override;
+    Win32Tray(const Win32Tray&) = delete;
+    Win32Tray& operator=(const Win32Tray&) = delete;
+
+    void SetOnCommand(std::function<void(MenuCommand)> handler) { onCommand_ = std::move(handler); }
+
+    void AddIcon(const TrayData& data) override;
+    void DeleteIcon(const TrayData& data) override;
+    Point GetCursorPos() override;
+    void PopupMenu(Point at) override;
+
+    HWND MenuOwner() const { return owner_; }
+
+private:
+    static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+    HWND owner_ = nullptr;
+    HMENU menu_ = nullptr;
+    std::function<void(MenuCommand)> onCommand_;
+};
+
+}  // namespace quorvelle::win32

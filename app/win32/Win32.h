@@ -1,0 +1,18 @@
+// The one way this layer includes the Windows headers.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <commctrl.h>
+#include <shellapi.h>
+
+// The portable interfaces name their operations after the system calls they
+// stand for; the A/W macros of <windows.h> would rename our overrides.
+#undef GetWindowText
+#undef GlobalFindAtom
+#undef GlobalAddAtom

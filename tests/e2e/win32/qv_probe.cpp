@@ -1,0 +1,238 @@
+// The tests' eyes inside the Wine prefix: reads the cursor clip, lists
+// windows, reads and answers message boxes, starts programs minimized and
+// measures how soon a program shows its window. Prints UTF-8 lines.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <psapi.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& w) {
+    if (w.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+void Print(const std::string& line) {
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+std::wstring TextOf(HWND w) {
+    wchar_t buffer[1024] = {};
+    GetWindowTextW(w, buffer, 1024);
+    return buffer;
+}
+
+std::wstring ClassOf(HWND w) {
+    wchar_t buffer[256] = {};
+    GetClassNameW(w, buffer, 256);
+    return buffer;
+}
+
+std::vector<HWND> TopLevel(const std::wstring& cls) {
+    struct Ctx {
+        std::wstring cls;
+        std::vector<HWND> found;
+    } ctx{cls, {}};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* c = reinterpret_cast<Ctx*>(p);
+            if (c->cls.empty() || ClassOf(w) == c->cls) c->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+std::string RectText(const RECT& r) {
+    char buffer[96];
+    std::snprintf(buffer, sizeof buffer, "%ld %ld %ld %ld", static_cast<long>(r.left), static_cast<long>(r.top),
+                  static_cast<long>(r.right), static_cast<long>(r.bottom));
+    return buffer;
+}
+
+// A message box is a dialog (#32770) with the given caption.
+HWND WaitBox(const std::wstring& caption, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        for (HWND w : TopLevel(L"#32770")) {
+            if (IsWindowVisible(w) && TextOf(w) == caption) return w;
+        }
+        if (GetTickCount() - start > timeoutMs) return nullptr;
+        Sleep(50);
+    }
+}
+
+// "text=<message>|icon=<yes|no>|buttons=<captions>|owner=<class>".
+std::string DescribeBox(HWND box) {
+    struct Ctx {
+        std::wstring text, buttons;
+        bool icon = false;
+    } ctx;
+    EnumChildWindows(
+        box,
+        [](HWND c, LPARAM p) -> BOOL {
+            auto* x = reinterpret_cast<Ctx*>(p);
+            const std::wstring cls = ClassOf(c);
+            const LONG style = GetWindowLongW(c, GWL_STYLE);
+            if (cls == L"Static" || cls == L"STATIC") {
+                if ((style & SS_TYPEMASK) == SS_ICON) {
+                    if (IsWindowVisible(c) && SendMessageW(c, STM_GETICON, 0, 0)) x->icon = true;
+                } else if (IsWindowVisible(c) && !TextOf(c).empty()) {
+                    x->text += TextOf(c);
+                }
+            } else if ((cls == L"Button" || cls == L"BUTTON") && IsWindowVisible(c)) {
+                if (!x->buttons.empty()) x->buttons += L",";
+                x->buttons += TextOf(c);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    HWND owner = GetWindow(box, GW_OWNER);
+    return "text=" + Utf8(ctx.text) + "|icon=" + (ctx.icon ? "yes" : "no") + "|buttons=" + Utf8(ctx.buttons) +
+           "|owner=" + (owner ? Utf8(ClassOf(owner)) : std::string("none"));
+}
+
+int Usage() {
+    Print("usage: qv_probe clip | screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
+          "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS");
+    return 2;
+}
+
+}  // namespace
+
+int main() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc < 2) return Usage();
+    const std::wstring cmd = argv[1];
+
+    if (cmd == L"clip") {
+        RECT r;
+        GetClipCursor(&r);
+        Print(RectText(r));
+        return 0;
+    }
+    if (cmd == L"screen") {
+        const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        Print(RectText(RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)}));
+        return 0;
+    }
+    if (cmd == L"windows" && argc >= 3) {
+        // hwnd|visible|iconic|window rect|client w h|title
+        for (HWND w : TopLevel(argv[2])) {
+            RECT r, c;
+            GetWindowRect(w, &r);
+            GetClientRect(w, &c);
+            char head[160];
+            std::snprintf(head, sizeof head, "%llx|%d|%d|%s|%ld %ld|", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)),
+                          IsWindowVisible(w) ? 1 : 0, IsIconic(w) ? 1 : 0, RectText(r).c_str(),
+                          static_cast<long>(c.right), static_cast<long>(c.bottom));
+            Print(head + Utf8(TextOf(w)));
+        }
+        return 0;
+    }
+    if (cmd == L"children" && argc >= 3) {
+        // Every child of the first window of CLASS: class|rect in its parent's client|text
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        EnumChildWindows(
+            found.front(),
+            [](HWND c, LPARAM) -> BOOL {
+                RECT r;
+                GetWindowRect(c, &r);
+                MapWindowPoints(nullptr, GetParent(c), reinterpret_cast<POINT*>(&r), 2);
+                Print(Utf8(ClassOf(c)) + "|" + RectText(r) + "|" + Utf8(TextOf(c)));
+                return TRUE;
+            },
+            0);
+        return 0;
+    }
+    if ((cmd == L"box" || cmd == L"press-box") && argc >= 4) {
+        HWND box = WaitBox(argv[2], static_cast<DWORD>(_wtoi(argv[3])));
+        if (!box) {
+            Print("nobox");
+            return 1;
+        }
+        Print(DescribeBox(box));
+        if (cmd == L"press-box") PostMessageW(box, WM_COMMAND, IDOK, 0);
+        return 0;
+    }
+    if (cmd == L"launch-min" && argc >= 3) {
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESHOWWINDOW;
+        si.wShowWindow = SW_SHOWMINNOACTIVE;
+        PROCESS_INFORMATION pi{};
+        std::wstring line = L"\"" + std::wstring(argv[2]) + L"\"";
+        if (!CreateProcessW(argv[2], line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1;
+        Print(std::to_string(pi.dwProcessId));
+        return 0;
+    }
+    if (cmd == L"launch" && argc >= 4) {
+        // Milliseconds from CreateProcess to a visible window of CLASS, then
+        // the process's working set once it has settled.
+        const auto visible = [&] {
+            for (HWND w : TopLevel(argv[3])) {
+                if (IsWindowVisible(w)) return true;
+            }
+            return false;
+        };
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi{};
+        std::wstring line = L"\"" + std::wstring(argv[2]) + L"\"";
+        LARGE_INTEGER freq, t0, t1;
+        QueryPerformanceFrequency(&freq);
+        QueryPerformanceCounter(&t0);
+        if (!CreateProcessW(argv[2], line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1;
+        while (!visible()) {
+            if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) return 1;
+        }
+        QueryPerformanceCounter(&t1);
+        Sleep(1000);
+        PROCESS_MEMORY_COUNTERS pmc{};
+        pmc.cb = sizeof pmc;
+        K32GetProcessMemoryInfo(pi.hProcess, &pmc, sizeof pmc);
+        char out[128];
+        std::snprintf(out, sizeof out, "ms=%.1f ws_kib=%llu pid=%lu",
+                      1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart),
+                      static_cast<unsigned long long>(pmc.WorkingSetSize / 1024), pi.dwProcessId);
+        Print(out);
+        return 0;
+    }
+    if (cmd == L"foreground") {
+        HWND w = GetForegroundWindow();
+        Print(w ? Utf8(ClassOf(w)) + "|" + Utf8(TextOf(w)) : std::string("none"));
+        return 0;
+    }
+    if (cmd == L"activate" && argc >= 4) {
+        HWND w = FindWindowW(argv[2], argv[3]);
+        if (!w) return 1;
+        SetForegroundWindow(w);
+        return 0;
+    }
+    if (cmd == L"minimize" && argc >= 3) {
+        // What the title bar's minimize button sends.
+        HWND w = FindWindowW(argv[2], nullptr);
+        if (!w) return 1;
+        PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        return 0;
+    }
+    return Usage();
+}
