@@ -1,0 +1,54 @@
+#include "QtApplication.h"
+
+#include <QMessageBox>
+
+namespace quorvelle::qt {
+
+QIcon MainIcon() {
+    QIcon icon;
+    for (int size : {32, 48, 256}) icon.addFile(QStringLiteral(":/quorvelle-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+void ShowMessageBox(QWidget* owner, bool stopIcon, const QString& text) {
+    QMessageBox box(stopIcon ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text,
+                    QMessageBox::Ok, owner != nullptr && owner->isVisible() ? owner : nullptr);
+    box.setTextFormat(Qt::PlainText);
+    // The program's other windows are disabled while the box is up.
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void QtApplication::ShowAppWindow() {
+    if (!window_.isVisible()) window_.show();
+}
+
+void QtApplication::HideAppWindow() {
+    window_.hide();
+    // Forget the minimized state while hidden, so the next show maps the
+    // window normally instead of iconic.
+    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+}
+
+void QtApplication::Restore() {
+    if (window_.windowState() & Qt::WindowMinimized) {
+        window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+    }
+}
+
+void QtApplication::BringAppToFront() {
+    window_.raise();
+    // An EWMH activation request, as a pager sends it (source 2), so the
+    // window manager honours it whatever window has the focus.
+    constexpr std::uint32_t kSourcePager = 2;
+    const std::uint32_t data[5] = {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0};
+    x_.SendRootMessage(static_cast<xcb_window_t>(window_.winId()), x_.Atom("_NET_ACTIVE_WINDOW"), data);
+}
+
+void QtApplication::SetOnMinimize(std::function<void()> handler) { window_.SetOnMinimized(std::move(handler)); }
+
+void QtApplication::ShowExceptionBox(const std::string& text) {
+    ShowMessageBox(&window_, true, QString::fromStdString(text));
+}
+
+}  // namespace quorvelle::qt

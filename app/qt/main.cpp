@@ -1,0 +1,134 @@
+// The program entry on Linux: X11 only (the cursor lock needs it), one
+// instance per user, then the main form until it closes.
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include <xcb/xcb.h>
+
+#include "MainWindow.h"
+#include "QtApplication.h"
+#include "QtTray.h"
+#include "SingleInstance.h"
+#include "app/MainForm.h"
+#include "x11/KeyTable.h"
+#include "x11/X11Connection.h"
+#include "x11/X11EventFilter.h"
+#include "x11/X11HotKeys.h"
+#include "x11/X11Lock.h"
+
+namespace {
+
+using namespace quorvelle;
+
+int signalPipe[2] = {-1, -1};
+
+// Only tells the event loop; the loop closes the form as the Exit button does.
+void OnTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+bool X11Reachable() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return false;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const bool ok = xcb_connection_has_error(c) == 0;
+    xcb_disconnect(c);
+    return ok;
+}
+
+// $XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini, ~/.config when it is unset or not absolute.
+std::filesystem::path SettingsPath() {
+    std::filesystem::path base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
+        base = config;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
+        base = std::filesystem::path(home) / ".config";
+    } else {
+        base = ".config";
+    }
+    const std::filesystem::path folder = base / kAppTitle;
+    std::error_code ignored;  // a folder that cannot be made shows up as the write error at exit
+    std::filesystem::create_directories(folder, ignored);
+    return folder / kSettingsFileName;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!X11Reachable()) {
+        std::fputs("quorvelle: no X11 display to connect to (DISPLAY is unset or unreachable).\n"
+                   "The cursor lock needs X11: run Quorvelle in an X11 session, or under XWayland\n"
+                   "with DISPLAY set.\n",
+                   stderr);
+        return 1;
+    }
+    // On a Wayland desktop Qt would pick Wayland, where no program may confine
+    // the pointer; XWayland gives us X11.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+    QApplication::setDesktopFileName(QStringLiteral("quorvelle"));
+    QApplication::setQuitOnLastWindowClosed(false);  // the window hides; only Exit ends the program
+    QApplication::setWindowIcon(qt::MainIcon());
+    QApplication::setFont(qt::FormFont());
+
+    if (!qt::AcquireSingleInstance()) {
+        qt::ShowMessageBox(nullptr, false, QString::fromUtf8(kAppTitle) + QString::fromUtf8(kAlreadyRunningSuffix));
+        return 0;
+    }
+
+    x11::X11Connection* x = x11::X11Connection::FromQt();
+    if (x == nullptr) {
+        std::fputs("quorvelle: Qt is not running on X11; the cursor lock needs X11.\n", stderr);
+        return 1;
+    }
+
+    x11::X11KeyNames keyNames;
+    x11::X11Lock lockOs(*x);
+    x11::X11HotKeys hotKeys(*x);
+    qt::QtTray tray;
+    qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode) {
+        return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode));
+    });
+    qt::QtApplication application(window, *x);
+    Utf8FileCodec codec;
+    FormServices services{lockOs, hotKeys, keyNames, tray, codec, SettingsPath(), "\n"};
+    TfrmMain form(window, application, services);
+    window.SetForm(&form);
+    tray.SetForm(&form);
+
+    x11::X11EventFilter filter(*x, hotKeys, lockOs, [&form](std::uint32_t id) {
+        form.Guarded([&form, id] { form.WMHotKey(id); });
+    });
+    app.installNativeEventFilter(&filter);
+
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, [&form, &window] {
+            char byte;
+            [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
+            form.Guarded([&window] { window.Close(); });
+        });
+        std::signal(SIGTERM, OnTerminate);
+        std::signal(SIGINT, OnTerminate);
+        std::signal(SIGHUP, OnTerminate);
+    }
+
+    form.Guarded([&form] { form.FormCreate(); });
+    window.ShowFirstTime();
+    QApplication::exec();
+    form.Guarded([&form] { form.FormDestroy(); });
+    return 0;
+}

@@ -1,0 +1,31 @@
+// Windows virtual-key codes on X11: the key symbols each stands for (hot-key
+// codes stay virtual-key codes, so the settings file is the same on both
+// systems), and the names Windows gives the keys under US English.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hotkeys/HotKeyText.h"
+
+namespace quorvelle::x11 {
+
+using KeySym = std::uint32_t;
+
+// The key symbols of a virtual key; empty for one X has no key for.
+std::vector<KeySym> KeySymsOfVirtualKey(std::uint8_t vk);
+// The virtual key a key symbol is; 0 for none.
+std::uint8_t VirtualKeyOfKeySym(KeySym sym);
+// The name Windows' US English layout gives a key byte outside the portable
+// tables; "" for none (always for 0).
+std::string WindowsKeyName(std::uint8_t vk);
+
+class X11KeyNames final : public KeyNameSource {
+public:
+    std::string SystemKeyName(std::uint8_t key) override { return WindowsKeyName(key); }
+    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override;
+};
+
+}  // namespace quorvelle::x11

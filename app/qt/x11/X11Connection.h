@@ -1,0 +1,51 @@
+// Qt's own X connection, with the root window and the atoms the program
+// names. Everything X11 in the program goes through this one connection.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvelle::x11 {
+
+class X11Connection {
+public:
+    // Takes the connection Qt opened; nullptr when Qt runs on no X display.
+    static X11Connection* FromQt();
+
+    xcb_connection_t* Conn() const { return conn_; }
+    xcb_window_t Root() const { return root_; }
+    int ScreenWidth() const { return screen_->width_in_pixels; }
+    int ScreenHeight() const { return screen_->height_in_pixels; }
+
+    xcb_atom_t Atom(const std::string& name);
+
+    // A property's raw bytes, with its type and format; nullopt when missing.
+    struct Property {
+        xcb_atom_t Type = XCB_NONE;
+        std::uint8_t Format = 0;
+        std::string Bytes;
+    };
+    std::optional<Property> GetProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                        std::uint32_t maxLongs = 1024);
+    std::optional<std::vector<std::uint32_t>> GetCardinals(xcb_window_t window, xcb_atom_t property,
+                                                           xcb_atom_t type);
+
+    // Sends an EWMH client message to the root window, as pagers do.
+    void SendRootMessage(xcb_window_t window, xcb_atom_t type, const std::uint32_t (&data)[5]);
+
+    void Flush() { xcb_flush(conn_); }
+
+private:
+    X11Connection(xcb_connection_t* conn, xcb_screen_t* screen);
+    xcb_connection_t* conn_;
+    xcb_screen_t* screen_;
+    xcb_window_t root_;
+    std::unordered_map<std::string, xcb_atom_t> atoms_;
+};
+
+}  // namespace quorvelle::x11

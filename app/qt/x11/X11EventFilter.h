@@ -1,0 +1,35 @@
+// Turns the X events the program asked for into calls on the main form: hot
+// keys on the root window, active-window changes, keyboard mapping changes,
+// pointer motion while a clip is in force.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+
+#include <functional>
+
+#include "x11/X11Connection.h"
+#include "x11/X11HotKeys.h"
+#include "x11/X11Lock.h"
+
+namespace quorvelle::x11 {
+
+class X11EventFilter final : public QAbstractNativeEventFilter {
+public:
+    // `onHotKey` runs later on the event loop, never inside Qt's event
+    // dispatch, so a handler may open a modal box.
+    X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock, std::function<void(std::uint32_t)> onHotKey);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    void QueueRegrab();
+
+    X11Connection& x_;
+    X11HotKeys& hotKeys_;
+    X11Lock& lock_;
+    std::function<void(std::uint32_t)> onHotKey_;
+    std::uint8_t xkbFirstEvent_ = 0;
+    bool regrabQueued_ = false;
+};
+
+}  // namespace quorvelle::x11

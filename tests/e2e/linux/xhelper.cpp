@@ -1,0 +1,198 @@
+// The end-to-end tests' own X client, so they depend on no toolkit:
+//   window TITLE X Y W H    a plain top-level window; prints its id, then waits
+//   grab KEY [MODS]         holds a key grab on the root window, as a rival
+//                           program would (MODS: ctrl, shift, alt joined by +);
+//                           prints "grabbed" or "refused", then waits
+//   pointer                 prints the pointer's root position "X Y"
+//   latency LOCKED OTHER N EDGE   the figures script's probe: see Latency()
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+xcb_connection_t* c;
+xcb_screen_t* screen;
+
+xcb_atom_t Atom(const char* name) {
+    auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(strlen(name)), name), nullptr);
+    xcb_atom_t a = r ? r->atom : XCB_NONE;
+    free(r);
+    return a;
+}
+
+void WaitForever() {
+    for (;;) {
+        xcb_generic_event_t* e = xcb_wait_for_event(c);
+        if (e == nullptr) return;  // the server went away
+        free(e);
+    }
+}
+
+int Window(int argc, char** argv) {
+    if (argc < 7) return 2;
+    const char* title = argv[2];
+    const int x = atoi(argv[3]), y = atoi(argv[4]), w = atoi(argv[5]), h = atoi(argv[6]);
+    const xcb_window_t win = xcb_generate_id(c);
+    const uint32_t values[] = {0x3070a0, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                      static_cast<uint16_t>(w), static_cast<uint16_t>(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8,
+                        static_cast<uint32_t>(strlen(title)), title);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(strlen(title)), title);
+    const char wmClass[] = "qvtarget\0QvTarget";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    // Ask the window manager to keep the position given (program-specified).
+    uint32_t hints[18] = {};
+    hints[0] = 4 | 8;  // PPosition | PSize
+    hints[1] = static_cast<uint32_t>(x);
+    hints[2] = static_cast<uint32_t>(y);
+    hints[3] = static_cast<uint32_t>(w);
+    hints[4] = static_cast<uint32_t>(h);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    xcb_map_window(c, win);
+    xcb_flush(c);
+    printf("%u\n", win);
+    fflush(stdout);
+    WaitForever();
+    return 0;
+}
+
+int Grab(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const xcb_keysym_t sym = static_cast<xcb_keysym_t>(argv[2][0] >= 'A' && argv[2][0] <= 'Z' ? argv[2][0] + 32 : argv[2][0]);
+    uint16_t mods = 0;
+    const std::string m = argc > 3 ? argv[3] : "";
+    if (m.find("ctrl") != std::string::npos) mods |= XCB_MOD_MASK_CONTROL;
+    if (m.find("shift") != std::string::npos) mods |= XCB_MOD_MASK_SHIFT;
+    if (m.find("alt") != std::string::npos) mods |= XCB_MOD_MASK_1;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    auto* map = xcb_get_keyboard_mapping_reply(
+        c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
+        nullptr);
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+    const int n = xcb_get_keyboard_mapping_keysyms_length(map);
+    bool ok = false;
+    for (int i = 0; i < n; ++i) {
+        if (syms[i] != sym) continue;
+        const auto code = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
+        // Every lock combination, as a careful program grabs it.
+        for (uint16_t locks : {0, 2, 16, 18}) {
+            xcb_generic_error_t* err = xcb_request_check(
+                c, xcb_grab_key_checked(c, 1, screen->root, static_cast<uint16_t>(mods | locks), code,
+                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            ok = ok || err == nullptr;
+            free(err);
+        }
+        break;
+    }
+    free(map);
+    printf("%s\n", ok ? "grabbed" : "refused");
+    fflush(stdout);
+    WaitForever();
+    return 0;
+}
+
+void QueryPointer(int& x, int& y) {
+    auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr);
+    x = p ? p->root_x : -1;
+    y = p ? p->root_y : -1;
+    free(p);
+}
+
+int Pointer() {
+    int x, y;
+    QueryPointer(x, y);
+    printf("%d %d\n", x, y);
+    return 0;
+}
+
+double Now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void Activate(xcb_window_t w) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = Atom("_NET_ACTIVE_WINDOW");
+    ev.data.data32[0] = 2;
+    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
+}
+
+// Whether relative motion now crosses x = EDGE from just inside it.
+bool Blocked(int edge, int y) {
+    xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(edge - 3), static_cast<int16_t>(y));
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 1 /* relative */, XCB_CURRENT_TIME, XCB_NONE, 20, 0, 0);
+    int x, yy;
+    QueryPointer(x, yy);
+    return x < edge;
+}
+
+// Alternates the active window between LOCKED and OTHER, N times each, and
+// measures after each switch the time until the clip follows: relative motion
+// across the locked clip's right edge EDGE (at height Y) is stopped when
+// LOCKED is in front, free when OTHER is. Prints one line per switch:
+// "apply|release SECONDS".
+int Latency(int argc, char** argv) {
+    if (argc < 7) return 2;
+    const auto locked = static_cast<xcb_window_t>(strtoul(argv[2], nullptr, 0));
+    const auto other = static_cast<xcb_window_t>(strtoul(argv[3], nullptr, 0));
+    const int n = atoi(argv[4]);
+    const int edge = atoi(argv[5]);
+    const int y = atoi(argv[6]);
+    for (int i = 0; i < 2 * n; ++i) {
+        const bool toLocked = i % 2 == 1;
+        // The release ticks and the settle must have run out before a switch.
+        usleep(1500 * 1000);
+        Activate(toLocked ? locked : other);
+        const double t0 = Now();
+        double t = t0;
+        while ((t = Now()) - t0 < 3.0) {
+            if (Blocked(edge, y) == toLocked) break;
+            usleep(500);
+        }
+        printf("%s %.4f\n", toLocked ? "apply" : "release", t - t0);
+        fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: qv_xhelper window|grab|pointer|latency ...\n");
+        return 2;
+    }
+    c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        fprintf(stderr, "qv_xhelper: cannot open the display\n");
+        return 1;
+    }
+    screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const std::string cmd = argv[1];
+    if (cmd == "window") return Window(argc, argv);
+    if (cmd == "grab") return Grab(argc, argv);
+    if (cmd == "pointer") return Pointer();
+    if (cmd == "latency") return Latency(argc, argv);
+    fprintf(stderr, "qv_xhelper: unknown command %s\n", argv[1]);
+    return 2;
+}
