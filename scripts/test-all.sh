@@ -17,6 +17,9 @@ scripts/deps.sh
 step "linux: build"
 cmake --preset linux -DQUORVELLE_WERROR=ON
 cmake --build --preset linux -j "$jobs"
+step "clang-tidy: portable code"
+clang-tidy --quiet -p build/linux app/*.cpp hotkeys/*.cpp lock/*.cpp settings/*.cpp settings/posix/*.cpp tray/*.cpp
+
 step "linux: unit tests"
 ctest --preset linux
 
