@@ -102,7 +102,7 @@ MainWindow::MainWindow(KeyNameSource& names, HotKeyEdit::KeycodeToVk keycodeToVk
     MakeLabel(pnlShow, 0, 0, 249, 57, "pnlShow", Qt::AlignHCenter | Qt::AlignVCenter);
     pnlShow->setEnabled(false);
 
-    memShow_ = new QPlainTextEdit(pnlShow);
+    memShow_ = new QTextEdit(pnlShow);
     memShow_->setGeometry(8, 8, 233, 49);
     memShow_->setFrameStyle(QFrame::NoFrame);
     memShow_->setReadOnly(true);
@@ -118,6 +118,7 @@ MainWindow::MainWindow(KeyNameSource& names, HotKeyEdit::KeycodeToVk keycodeToVk
         memShow_->setPalette(p);
     }
     memShow_->setPlainText(QStringLiteral("memShow"));
+    memShow_->setTextInteractionFlags(Qt::NoTextInteraction);
 
     lblAuthor_ = MakeLabel(pnlClient, 168, 96, 89, 12, "lblAuthor", Qt::AlignHCenter);
     lblEMail_ = MakeLabel(pnlClient, 168, 112, 89, 12, "lblEMail", Qt::AlignHCenter);

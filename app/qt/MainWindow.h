@@ -6,7 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -62,7 +62,7 @@ private:
     std::function<void()> onMinimized_;
     bool closing_ = false;
     QLabel* lblTitle_;
-    QPlainTextEdit* memShow_;
+    QTextEdit* memShow_;
     QLabel* lblAuthor_;
     QLabel* lblEMail_;
     MnemonicLabel* lblLockCaption_;

@@ -1,5 +1,8 @@
 #include "QtApplication.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace quorvelle::qt {
@@ -10,8 +13,30 @@ QIcon MainIcon() {
     return icon;
 }
 
+namespace {
+
+// Ctrl+C copies the box as Windows message boxes do: caption, text and
+// buttons between dashed lines, so a user can paste what the box said.
+class MessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->matches(QKeySequence::Copy)) {
+            const QString rule = QStringLiteral("---------------------------\n");
+            QGuiApplication::clipboard()->setText(rule + windowTitle() + QLatin1Char('\n') + rule + text() +
+                                                  QLatin1Char('\n') + rule + QStringLiteral("OK\n") + rule);
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+};
+
+}  // namespace
+
 void ShowMessageBox(QWidget* owner, bool stopIcon, const QString& text) {
-    QMessageBox box(stopIcon ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text,
+    MessageBox box(stopIcon ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text,
                     QMessageBox::Ok, owner != nullptr && owner->isVisible() ? owner : nullptr);
     box.setTextFormat(Qt::PlainText);
     // The program's other windows are disabled while the box is up.
@@ -20,15 +45,13 @@ void ShowMessageBox(QWidget* owner, bool stopIcon, const QString& text) {
 }
 
 void QtApplication::ShowAppWindow() {
-    if (!window_.isVisible()) window_.show();
+    if (window_.isVisible()) return;
+    // Hidden by a minimize: mapped again as a normal window, not an iconic one.
+    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
+    window_.show();
 }
 
-void QtApplication::HideAppWindow() {
-    window_.hide();
-    // Forget the minimized state while hidden, so the next show maps the
-    // window normally instead of iconic.
-    window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
-}
+void QtApplication::HideAppWindow() { window_.hide(); }
 
 void QtApplication::Restore() {
     if (window_.windowState() & Qt::WindowMinimized) {

@@ -1,0 +1,678 @@
+#!/usr/bin/env python3
+"""End-to-end tests of build/linux/quorvelle, driven from outside on an X
+server of their own: Xvfb (-displayfd), openbox, trayer as the tray host.
+Every program a test starts is ended by its process id.
+
+Usage: e2e.py BUILD_DIR [unittest names...]
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
+PROGRAM = os.path.join(BUILD, "quorvelle")
+XHELPER = os.path.join(BUILD, "tests", "e2e", "linux", "qv_xhelper")
+SCREEN_W, SCREEN_H = 1024, 768
+TICK = 0.1
+
+# The X session every test shares; each test has its own HOME and program.
+SESSION = {}
+
+
+def wait_for(predicate, timeout=5.0, step=0.05):
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value or time.monotonic() > end:
+            return value
+        time.sleep(step)
+
+
+def run(*args, check=True, env=None, timeout=10):
+    r = subprocess.run(args, capture_output=True, text=True, env=env or SESSION["env"], timeout=timeout)
+    if check and r.returncode != 0:
+        raise RuntimeError(f"{args!r} failed: {r.stderr.strip()}")
+    return r.stdout
+
+
+def xdo(*args, check=True):
+    return run("xdotool", *args, check=check)
+
+
+def start_session():
+    tmp = tempfile.mkdtemp(prefix="qv-e2e-")
+    SESSION["tmp"] = tmp
+    SESSION["procs"] = []
+    read_fd, write_fd = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
+        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_fd)
+    SESSION["procs"].append(xvfb)
+    number = b""
+    while not number.endswith(b"\n"):
+        chunk = os.read(read_fd, 16)
+        if not chunk:
+            raise RuntimeError("Xvfb did not start")
+        number += chunk
+    os.close(read_fd)
+    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+    env["DISPLAY"] = ":" + number.decode().strip()
+    env["HOME"] = os.path.join(tmp, "session-home")
+    os.makedirs(env["HOME"])
+    SESSION["env"] = env
+    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    SESSION["procs"].append(wm)
+    wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", check=False), 10)
+    tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                             "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
+                            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    SESSION["procs"].append(tray)
+    wait_for(lambda: "_NET_SYSTEM_TRAY_S0" in run("xprop", "-root", check=False) or
+             xdo("search", "--class", "trayer", check=False).strip(), 5)
+    time.sleep(0.5)
+
+
+def stop_session():
+    for p in reversed(SESSION.get("procs", [])):
+        end_process(p)
+    shutil.rmtree(SESSION.get("tmp", "/nonexistent"), ignore_errors=True)
+
+
+def end_process(p, sig=signal.SIGTERM):
+    if p.poll() is None:
+        p.send_signal(sig)
+        try:
+            p.wait(5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait(5)
+
+
+def pointer():
+    x, y = run(XHELPER, "pointer").split()
+    return int(x), int(y)
+
+
+def warp(x, y):
+    xdo("mousemove", str(x), str(y))
+    time.sleep(0.05)
+
+
+def relative(dx, dy):
+    xdo("mousemove_relative", "--", str(dx), str(dy))
+    time.sleep(0.05)
+    return pointer()
+
+
+def active_window():
+    out = run("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False)
+    try:
+        return int(out.split("#")[1].split(",")[0].strip(), 16)
+    except (IndexError, ValueError):
+        return 0
+
+
+def geometry(win):
+    """Client position in root coordinates, size, and whether it is viewable."""
+    out = run("xwininfo", "-id", str(win), check=False)
+    info = {}
+    for line in out.splitlines():
+        line = line.strip()
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State"):
+            if line.startswith(key + ":"):
+                info[key] = line.split(":", 1)[1].strip()
+    if not info:
+        return None
+    return dict(x=int(info["Absolute upper-left X"]), y=int(info["Absolute upper-left Y"]), w=int(info["Width"]),
+                h=int(info["Height"]), viewable=info.get("Map State") == "IsViewable")
+
+
+def outer_rect(win):
+    """The window's outer rectangle, frame included (EWMH frame extents)."""
+    g = geometry(win)
+    out = run("xprop", "-id", str(win), "_NET_FRAME_EXTENTS", check=False)
+    left = right = top = bottom = 0
+    if "=" in out:
+        left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
+    return (g["x"] - left, g["y"] - top, g["x"] + g["w"] + right, g["y"] + g["h"] + bottom)
+
+
+def shrink(rect, th=20, bw=3):
+    l, t, r, b = rect
+    return (l + bw, t + bw + th, r - bw, b - bw)
+
+
+def confined_to(rect):
+    """Pushes the pointer against all four edges by relative motion and
+    returns the extreme positions reached: (left, top, right, bottom)."""
+    l, t, r, b = rect
+    cx, cy = (l + r) // 2, (t + b) // 2
+    warp(cx, cy)
+    x_min = relative(-2000, 0)[0]
+    warp(cx, cy)
+    x_max = relative(2000, 0)[0]
+    warp(cx, cy)
+    y_min = relative(0, -2000)[1]
+    warp(cx, cy)
+    y_max = relative(0, 2000)[1]
+    return (x_min, y_min, x_max, y_max)
+
+
+def moves_freely(rect):
+    """True when relative motion from inside crosses the rectangle's right edge."""
+    l, t, r, b = rect
+    warp(r - 5, (t + b) // 2)
+    return relative(60, 0)[0] > r
+
+
+class TargetWindow:
+    """A plain X window of the tests' own helper, framed by openbox."""
+
+    def __init__(self, title, x, y, w, h):
+        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)], env=SESSION["env"],
+                                     stdout=subprocess.PIPE, text=True)
+        self.id = int(self.proc.stdout.readline())
+        wait_for(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False))
+        wait_for(lambda: (geometry(self.id) or {}).get("viewable"))
+
+    def activate(self):
+        xdo("windowactivate", "--sync", str(self.id))
+        wait_for(lambda: active_window() == self.id, 2)
+
+    def move(self, x, y):
+        xdo("windowmove", "--sync", str(self.id), str(x), str(y))
+
+    def close(self):
+        end_process(self.proc)
+
+
+class Quorvelle:
+    """One run of the real program with a home of its own."""
+
+    def __init__(self, home, settings=None, expect_window=True, extra_env=None):
+        self.home = home
+        self.config = os.path.join(home, "config")
+        self.ini = os.path.join(self.config, "Quorvelle", "Quorvelle.ini")
+        if settings is not None:
+            os.makedirs(os.path.dirname(self.ini), exist_ok=True)
+            with open(self.ini, "wb") as f:
+                f.write(settings if isinstance(settings, bytes) else settings.encode())
+        self.env = dict(SESSION["env"], HOME=home, XDG_CONFIG_HOME=self.config,
+                        XDG_RUNTIME_DIR=os.path.join(home, "run"))
+        os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        if extra_env:
+            self.env.update(extra_env)
+        self.proc = subprocess.Popen([PROGRAM], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.main = None
+        if expect_window:
+            self.main = wait_for(self.find_main, 10)
+            if not self.main:
+                raise RuntimeError("the main window did not appear")
+            wait_for(lambda: active_window() == self.main, 3)
+
+    def windows(self):
+        """Top-level windows of this process titled Quorvelle."""
+        out = xdo("search", "--pid", str(self.proc.pid), "--name", "^Quorvelle$", check=False)
+        return [int(w) for w in out.split()]
+
+    def find_main(self):
+        for w in self.windows():
+            g = geometry(w)
+            if g and g["w"] == 289 and g["viewable"]:
+                return w
+        return None
+
+    def main_visible(self):
+        g = geometry(self.main)
+        return bool(g and g["viewable"])
+
+    def box(self):
+        """The message box of this process, when one is up."""
+        for w in self.windows():
+            g = geometry(w)
+            if w != self.main and g and g["viewable"] and g["w"] > 64:
+                return w
+        return None
+
+    def box_text(self, box):
+        """What the box says (caption, text), through its Ctrl+C copy."""
+        xdo("windowactivate", "--sync", str(box), check=False)
+        time.sleep(0.2)
+        xdo("key", "--clearmodifiers", "ctrl+c")
+        time.sleep(0.2)
+        out = run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5)
+        lines = out.split("\n")
+        return (lines[1], lines[3]) if len(lines) > 4 else ("", out)
+
+    def dismiss(self, box):
+        xdo("windowactivate", "--sync", str(box), check=False)
+        time.sleep(0.1)
+        xdo("key", "Return")
+        wait_for(lambda: geometry(box) is None or not geometry(box)["viewable"], 3)
+
+    def click(self, x, y):
+        """A click in the main window's client area."""
+        xdo("mousemove", "--window", str(self.main), str(x), str(y))
+        time.sleep(0.05)
+        xdo("click", "1")
+        time.sleep(0.2)
+
+    def tray_icon(self):
+        out = xdo("search", "--pid", str(self.proc.pid), check=False)
+        for w in (int(v) for v in out.split()):
+            g = geometry(w)
+            if w != self.main and g and g["viewable"] and g["w"] <= 64 and g["h"] <= 64 and g["y"] < 40:
+                return w
+        return None
+
+    def client_height(self):
+        return geometry(self.main)["h"]
+
+    def exit_by_button(self):
+        self.ShowMainWindow()
+        self.click(192 + 40, 176 + 12)
+
+    def ShowMainWindow(self):
+        xdo("key", "ctrl+q")
+        wait_for(self.main_visible, 3)
+
+    def wait_exit(self, timeout=5):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def end(self):
+        end_process(self.proc, signal.SIGKILL)
+        self.proc.stdout.close()
+        self.proc.stderr.close()
+
+    def settings(self):
+        with open(self.ini, "rb") as f:
+            return f.read()
+
+
+def ini_values(content):
+    """Sections and keys without regard to case, the first of each winning."""
+    values, section = {}, None
+    for line in content.decode().splitlines():
+        s = line.strip()
+        if s.startswith("[") and "]" in s:
+            section = s[1:s.index("]")].strip().lower()
+        elif "=" in s and section is not None:
+            k, v = s.split("=", 1)
+            values.setdefault((section, k.strip().lower()), v.strip())
+    return values
+
+
+class ProgramTest(unittest.TestCase):
+    def setUp(self):
+        self.home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+        self.started = []
+        warp(SCREEN_W // 2, SCREEN_H // 2)
+
+    def tearDown(self):
+        for thing in reversed(self.started):
+            if isinstance(thing, Quorvelle):
+                thing.end()
+            else:
+                thing.close()
+        # No barrier may outlive its program.
+        self.assertTrue(moves_freely((0, 0, SCREEN_W - 100, SCREEN_H)), "pointer left trapped")
+
+    def program(self, **kw):
+        q = Quorvelle(self.home, **kw)
+        self.started.append(q)
+        return q
+
+    def target(self, title="Target", x=100, y=100, w=400, h=300):
+        t = TargetWindow(title, x, y, w, h)
+        self.started.append(t)
+        return t
+
+    def lock_on(self, target, q):
+        target.activate()
+        xdo("key", "ctrl+l")
+        time.sleep(0.35)
+        return shrink(outer_rect(target.id))
+
+
+class StartUp(ProgramTest):
+    def test_window_layout_and_settings_toggle(self):
+        q = self.program()
+        g = geometry(q.main)
+        self.assertEqual((g["w"], g["h"]), (289, 215))
+        hints = run("xprop", "-id", str(q.main), "WM_NORMAL_HINTS", "_NET_WM_ALLOWED_ACTIONS", "WM_NAME")
+        self.assertIn("minimum size: 289 by 215", hints)
+        self.assertIn("maximum size: 289 by 215", hints)
+        self.assertNotIn("MAXIMIZE", hints)
+        self.assertIn('"Quorvelle"', hints)
+        # Centred on the screen.
+        self.assertLessEqual(abs(g["x"] + g["w"] // 2 - SCREEN_W // 2), 20)
+        self.assertLessEqual(abs(g["y"] + g["h"] // 2 - SCREEN_H // 2), 30)
+        q.click(16 + 40, 176 + 12)  # btnSetKey
+        self.assertTrue(wait_for(lambda: q.client_height() == 305, 2))
+        q.click(16 + 40, 176 + 12)
+        self.assertTrue(wait_for(lambda: q.client_height() == 215, 2))
+
+    def test_second_start_shows_the_box_and_leaves_one_window(self):
+        q = self.program()
+        other = self.target("Other")
+        other.activate()
+        second = Quorvelle(self.home, expect_window=False)
+        self.started.append(second)
+        box = wait_for(second.box, 10)
+        self.assertTrue(box, "no already-running box")
+        self.assertEqual(second.box_text(box), ("Quorvelle", "Quorvelle已经在运行！"))
+        second.dismiss(box)
+        self.assertEqual(second.wait_exit(), 0)
+        self.assertEqual(len([w for w in q.windows() if geometry(w)["viewable"]]), 1)
+        # The first instance was not brought to the front.
+        self.assertNotEqual(active_window(), q.main)
+
+    def test_without_display_it_says_x11_is_needed(self):
+        env = {k: v for k, v in SESSION["env"].items() if k != "DISPLAY"}
+        env["WAYLAND_DISPLAY"] = "wayland-0"
+        r = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=10)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("X11", r.stderr)
+
+
+class Lock(ProgramTest):
+    def test_relative_motion_stops_at_the_inset_rectangle(self):
+        q = self.program()
+        t = self.target("Game & Co")
+        clip = self.lock_on(t, q)
+        l, top, r, b = clip
+        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        # An absolute move outside is brought back at once.
+        xdo("mousemove", str(SCREEN_W - 10), str(SCREEN_H - 10))
+        self.assertTrue(wait_for(lambda: pointer() == (r - 1, b - 1), 1), pointer())
+        xdo("mousemove", "5", "5")
+        self.assertTrue(wait_for(lambda: pointer() == (l, top), 1), pointer())
+        # Ctrl+L again releases.
+        xdo("key", "ctrl+l")
+        time.sleep(0.2)
+        self.assertTrue(moves_freely(clip))
+
+    def test_invalid_inset_gives_the_error_box_and_no_clip(self):
+        q = self.program(settings="[Option]\nTitleHeight=abc\n")
+        t = self.target()
+        t.activate()
+        xdo("key", "ctrl+l")
+        box = wait_for(q.box, 5)
+        self.assertTrue(box, "no error box")
+        self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
+        # Ticks and hot keys go on under the box; no clip was taken.
+        self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+        q.dismiss(box)
+        self.assertIsNone(q.proc.poll())
+
+    def test_release_when_another_window_comes_in_front_and_back(self):
+        q = self.program()
+        t = self.target("Game", 100, 100, 400, 300)
+        other = self.target("Other", 600, 400, 300, 200)
+        clip = self.lock_on(t, q)
+        time.sleep(1.4)  # settled
+        other.activate()
+        # Released within the release ticks (the first one, in fact).
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 11 * TICK + 0.3))
+        time.sleep(1.4)  # the release count has run out
+        t.activate()
+        time.sleep(2 * TICK)
+        l, top, r, b = clip
+        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+
+    def test_settle_follows_early_moves_only(self):
+        q = self.program()
+        t = self.target("Game", 100, 100, 400, 300)
+        old = self.lock_on(t, q)
+        time.sleep(1.4)
+        t.move(300, 200)  # after the settle: not followed
+        time.sleep(0.5)
+        l, top, r, b = old
+        self.assertEqual(confined_to(old), (l, top, r - 1, b - 1))
+        xdo("key", "ctrl+l")  # release
+        time.sleep(0.2)
+        t.move(100, 100)
+        t.activate()
+        xdo("key", "ctrl+l")
+        time.sleep(0.25)
+        t.move(250, 150)  # during the first ticks: followed
+        time.sleep(1.0)
+        new = shrink(outer_rect(t.id))
+        self.assertNotEqual(new, old)
+        l, top, r, b = new
+        self.assertEqual(confined_to(new), (l, top, r - 1, b - 1))
+
+    def test_exit_while_locked_leaves_the_pointer_free(self):
+        q = self.program()
+        t = self.target()
+        clip = self.lock_on(t, q)
+        self.assertFalse(moves_freely(clip))
+        q.exit_by_button()
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertTrue(moves_freely(clip))
+
+    def test_kill_while_locked_leaves_the_pointer_free(self):
+        q = self.program()
+        t = self.target()
+        clip = self.lock_on(t, q)
+        self.assertFalse(moves_freely(clip))
+        q.proc.send_signal(signal.SIGKILL)
+        q.proc.wait(5)
+        time.sleep(0.2)
+        self.assertTrue(moves_freely(clip))
+
+
+class ShowAndHide(ProgramTest):
+    def test_minimize_hot_key_and_tray_bring_it_back(self):
+        q = self.program()
+        xdo("windowminimize", "--sync", str(q.main))
+        self.assertTrue(wait_for(lambda: not q.main_visible(), 3), "minimize did not hide the window")
+        clients = run("xprop", "-root", "_NET_CLIENT_LIST")
+        self.assertNotIn(hex(q.main), clients, "a hidden window still has a taskbar entry")
+        xdo("key", "ctrl+q")
+        self.assertTrue(wait_for(q.main_visible, 3))
+        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        # From behind another window too.
+        t = self.target("Cover", 300, 200, 500, 400)
+        t.activate()
+        xdo("key", "ctrl+q")
+        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        # The tray icon's left click.
+        xdo("windowminimize", "--sync", str(q.main))
+        self.assertTrue(wait_for(lambda: not q.main_visible(), 3))
+        icon = wait_for(q.tray_icon, 5)
+        self.assertTrue(icon, "no tray icon")
+        xdo("mousemove", "--window", str(icon), "5", "5")
+        xdo("click", "1")
+        self.assertTrue(wait_for(q.main_visible, 3))
+        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+
+    def test_tray_menu_exit_writes_the_settings(self):
+        q = self.program()
+        self.assertFalse(os.path.exists(q.ini))
+        icon = wait_for(q.tray_icon, 5)
+        self.assertTrue(icon, "no tray icon")
+        xdo("mousemove", "--window", str(icon), "5", "5")
+        xdo("click", "3")
+        time.sleep(0.5)
+        xdo("key", "Down", "Down", "Return")  # 呼出, separator, 退出
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(q.settings(),
+                         b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")
+
+    def test_edited_hot_key_takes_effect_and_is_kept(self):
+        q = self.program()
+        q.click(16 + 40, 176 + 12)  # open the settings
+        wait_for(lambda: q.client_height() == 305, 2)
+        q.click(128 + 70, 224 + 9)  # hkShow
+        xdo("key", "k")  # no modifier: the rule makes it Ctrl+K
+        time.sleep(0.2)
+        xdo("windowminimize", "--sync", str(q.main))
+        wait_for(lambda: not q.main_visible(), 3)
+        xdo("key", "ctrl+q")  # no longer the show key
+        time.sleep(0.4)
+        self.assertFalse(q.main_visible())
+        xdo("key", "ctrl+k")
+        self.assertTrue(wait_for(q.main_visible, 3))
+        q.click(192 + 40, 176 + 12)  # btnExit
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+K")
+
+
+class Settings(ProgramTest):
+    def exit(self, q):
+        q.click(192 + 40, 176 + 12)  # btnExit
+        return q.wait_exit()
+
+    def test_mixed_case_keys_and_extra_content_kept(self):
+        original = (b"; written by hand\n[other]\nname=\xe4\xbd\xa0\xe5\xa5\xbd  \n\n[HOTKEY]\nshowKEY=ctrl+w\n"
+                    b"Extra=1\n[option]\nTITLEHEIGHT=10\nbORDERwIDTH=1\n[Tail]\nx = y\n")
+        q = self.program(settings=original)
+        xdo("windowminimize", "--sync", str(q.main))
+        wait_for(lambda: not q.main_visible(), 3)
+        xdo("key", "ctrl+w")  # the show key read from the file
+        self.assertTrue(wait_for(q.main_visible, 3))
+        t = self.target()
+        clip = self.lock_on(t, q)
+        self.assertEqual(clip, shrink(outer_rect(t.id), th=10, bw=1))
+        l, top, r, b = clip
+        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        xdo("key", "ctrl+l")
+        q.ShowMainWindow()
+        self.assertEqual(self.exit(q), 0)
+        content = q.settings()
+        values = ini_values(content)
+        self.assertEqual(values[("hotkey", "showkey")], "Ctrl+W")
+        self.assertEqual(values[("hotkey", "lockkey")], "Ctrl+L")
+        self.assertEqual(values[("option", "titleheight")], "10")
+        self.assertEqual(values[("option", "borderwidth")], "1")
+        # Every other byte stays where it was.
+        for kept in (b"; written by hand\n[other]\nname=\xe4\xbd\xa0\xe5\xa5\xbd  \n\n[HOTKEY]\n", b"Extra=1\n[option]\n",
+                     b"[Tail]\nx = y\n"):
+            self.assertIn(kept, content)
+
+    def test_hot_key_texts(self):
+        cases = [
+            # (ShowKey, LockKey, written back ShowKey, LockKey, working hot key)
+            ("alt+ctrl+shift+del", "^q", "Shift+Ctrl+Alt+Del", "Ctrl+Q", "ctrl+q"),
+            ("Ctrl+Foo", "^L", "", "Ctrl+L", "ctrl+l"),
+        ]
+        for show, lock, show_out, lock_out, working in cases:
+            with self.subTest(show=show, lock=lock):
+                home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+                q = Quorvelle(home, settings=f"[HotKey]\nShowKey={show}\nLockKey={lock}\n")
+                self.started.append(q)
+                if lock == "^q":
+                    # Ctrl+Q is now the lock key: it locks onto the window in front.
+                    t = self.target()
+                    t.activate()
+                    xdo("key", working)
+                    time.sleep(0.35)
+                    self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+                    xdo("key", working)
+                    time.sleep(0.2)
+                    t.close()
+                    self.started.remove(t)
+                else:
+                    # No show key; the lock key still works.
+                    xdo("windowminimize", "--sync", str(q.main))
+                    wait_for(lambda: not q.main_visible(), 3)
+                    xdo("key", "ctrl+q")
+                    time.sleep(0.3)
+                    self.assertFalse(q.main_visible())
+                    t = self.target()
+                    t.activate()
+                    xdo("key", working)
+                    time.sleep(0.35)
+                    self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+                    xdo("key", working)
+                    time.sleep(0.2)
+                    t.close()
+                    self.started.remove(t)
+                    icon = wait_for(q.tray_icon, 5)
+                    xdo("mousemove", "--window", str(icon), "5", "5")
+                    xdo("click", "1")
+                    wait_for(q.main_visible, 3)
+                self.assertEqual(self.exit(q), 0)
+                values = ini_values(q.settings())
+                self.assertEqual((values[("hotkey", "showkey")], values[("hotkey", "lockkey")]), (show_out, lock_out))
+
+    def test_read_only_file_gives_the_write_error_and_stays_untouched(self):
+        original = b"[HotKey]\nShowKey=Ctrl+Q\n"
+        q = self.program(settings=original)
+        os.chmod(q.ini, 0o444)
+        edit = (224 + 20, 272 + 10)  # edtBW: a changed value would be written
+        q.click(16 + 40, 176 + 12)
+        wait_for(lambda: q.client_height() == 305, 2)
+        q.click(*edit)
+        xdo("key", "End", "5")
+        q.click(192 + 40, 176 + 12)  # btnExit
+        box = wait_for(q.box, 5)
+        self.assertTrue(box, "no write-error box")
+        self.assertEqual(q.box_text(box), ("Quorvelle", f"Unable to write to {q.ini}."))
+        q.dismiss(box)
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(q.settings(), original)
+
+
+class HotKeys(ProgramTest):
+    def test_key_held_by_another_client_leaves_the_program_silent(self):
+        rival = subprocess.Popen([XHELPER, "grab", "l", "ctrl"], env=SESSION["env"], stdout=subprocess.PIPE, text=True)
+        self.started.append(type("Rival", (), {"close": lambda self_: end_process(rival)})())
+        self.assertEqual(rival.stdout.readline().strip(), "grabbed")
+        q = self.program()
+        t = self.target()
+        t.activate()
+        xdo("key", "ctrl+l")  # goes to the rival
+        time.sleep(0.4)
+        self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+        self.assertIsNone(q.box())
+        self.assertIsNone(q.proc.poll())
+        xdo("key", "ctrl+q")  # the other key works
+        self.assertTrue(wait_for(lambda: active_window() == q.main, 3))
+
+    def test_lock_modifiers_do_not_matter(self):
+        q = self.program()
+        t = self.target()
+        t.activate()
+        xdo("key", "Num_Lock")
+        try:
+            xdo("key", "ctrl+l")
+            time.sleep(0.35)
+            self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+            xdo("key", "ctrl+l")
+            time.sleep(0.2)
+        finally:
+            xdo("key", "Num_Lock")
+        self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+
+
+def main():
+    names = sys.argv[2:]
+    start_session()
+    try:
+        loader = unittest.TestLoader()
+        if names:
+            suite = loader.loadTestsFromNames(names, sys.modules[__name__])
+        else:
+            suite = loader.loadTestsFromModule(sys.modules[__name__])
+        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+    finally:
+        stop_session()
+    failed = len(result.failures) + len(result.errors)
+    passed = result.testsRun - failed - len(result.skipped)
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 and result.testsRun > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
