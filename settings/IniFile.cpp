@@ -1,7 +1,7 @@
 #include "settings/IniFile.h"
 
 #include <algorithm>
-#include <vector>
+#include <optional>
 
 #include "app/Exception.h"
 #include "settings/FileReplace.h"
@@ -42,69 +42,75 @@ struct Line {
     std::size_t ValueBegin = 0;    // keys: first byte after "=" and its blanks
 };
 
-// Splits on LF (a CR before it belongs to the line end) and classifies each
-// line. The content is not copied; the views point into it.
-std::vector<Line> ParseLines(std::string_view content) {
-    std::vector<Line> lines;
-    std::size_t pos = 0;
-    while (pos < content.size()) {
-        Line line;
-        line.Begin = pos;
-        const std::size_t lf = content.find('\n', pos);
-        if (lf == std::string_view::npos) {
-            line.End = content.size();
-            pos = content.size();
-        } else {
-            line.End = lf;
-            line.EolLength = 1;
-            if (lf > pos && content[lf - 1] == '\r') {
-                line.End = lf - 1;
-                line.EolLength = 2;
-            }
-            pos = lf + 1;
+// Reads and classifies the line that starts at `begin`: lines end at LF, and
+// a CR before it belongs to the line end. The views point into the content.
+Line ParseLine(std::string_view content, std::size_t begin) {
+    Line line;
+    line.Begin = begin;
+    const std::size_t lf = content.find('\n', begin);
+    if (lf == std::string_view::npos) {
+        line.End = content.size();
+    } else {
+        line.End = lf;
+        line.EolLength = 1;
+        if (lf > begin && content[lf - 1] == '\r') {
+            line.End = lf - 1;
+            line.EolLength = 2;
         }
-        std::size_t textBegin = line.Begin;
-        if (line.Begin == 0 && content.substr(0, kUtf8Bom.size()) == kUtf8Bom) textBegin = kUtf8Bom.size();
-        if (textBegin > line.End) textBegin = line.End;
-        std::string_view text = content.substr(textBegin, line.End - textBegin);
-        std::string_view trimmed = Trim(text);
-        if (!trimmed.empty() && trimmed.front() == '[') {
-            const std::size_t close = trimmed.rfind(']');
-            if (close != std::string_view::npos && close > 0) {
-                line.Kind = LineKind::Section;
-                line.Name = Trim(trimmed.substr(1, close - 1));
-            }
-        } else if (!trimmed.empty() && trimmed.front() != ';') {
-            const std::size_t eq = text.find('=');
-            if (eq != std::string_view::npos) {
-                line.Kind = LineKind::Key;
-                line.Name = Trim(text.substr(0, eq));
-                line.EqualsEnd = textBegin + eq + 1;
-                std::size_t v = line.EqualsEnd;
-                while (v < line.End && IsBlank(content[v])) ++v;
-                line.ValueBegin = v;
-            }
-        }
-        lines.push_back(line);
     }
-    return lines;
+    std::size_t textBegin = line.Begin;
+    if (line.Begin == 0 && content.substr(0, kUtf8Bom.size()) == kUtf8Bom) textBegin = kUtf8Bom.size();
+    if (textBegin > line.End) textBegin = line.End;
+    std::string_view text = content.substr(textBegin, line.End - textBegin);
+    std::string_view trimmed = Trim(text);
+    if (!trimmed.empty() && trimmed.front() == '[') {
+        const std::size_t close = trimmed.rfind(']');
+        if (close != std::string_view::npos && close > 0) {
+            line.Kind = LineKind::Section;
+            line.Name = Trim(trimmed.substr(1, close - 1));
+        }
+    } else if (!trimmed.empty() && trimmed.front() != ';') {
+        const std::size_t eq = text.find('=');
+        if (eq != std::string_view::npos) {
+            line.Kind = LineKind::Key;
+            line.Name = Trim(text.substr(0, eq));
+            line.EqualsEnd = textBegin + eq + 1;
+            std::size_t v = line.EqualsEnd;
+            while (v < line.End && IsBlank(content[v])) ++v;
+            line.ValueBegin = v;
+        }
+    }
+    return line;
 }
 
-// Index of the first section line of that name, or lines.size().
-std::size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].Kind == LineKind::Section && EqualIgnoreCase(lines[i].Name, section)) return i;
-    }
-    return lines.size();
-}
+struct Found {
+    std::optional<Line> Section;  // the first section line of that name
+    std::optional<Line> Key;      // the first key line of that name in it
+    Line Last;                    // the section's last line that holds anything
+};
 
-// Index of the first key line of that name in the section that starts at
-// `sectionIndex`, or lines.size().
-std::size_t FindKey(const std::vector<Line>& lines, std::size_t sectionIndex, std::string_view key) {
-    for (std::size_t i = sectionIndex + 1; i < lines.size() && lines[i].Kind != LineKind::Section; ++i) {
-        if (lines[i].Kind == LineKind::Key && EqualIgnoreCase(lines[i].Name, key)) return i;
+// One pass over the content, holding no more than a line at a time: a file
+// of millions of short lines must cost no more than one of a few long ones.
+Found Find(std::string_view content, std::string_view section, std::string_view key) {
+    Found found;
+    for (std::size_t pos = 0; pos < content.size();) {
+        const Line line = ParseLine(content, pos);
+        pos = line.End + line.EolLength;
+        if (!found.Section) {
+            if (line.Kind == LineKind::Section && EqualIgnoreCase(line.Name, section)) {
+                found.Section = line;
+                found.Last = line;
+            }
+            continue;
+        }
+        if (line.Kind == LineKind::Section) break;
+        if (line.Kind == LineKind::Key && EqualIgnoreCase(line.Name, key)) {
+            found.Key = line;
+            break;
+        }
+        if (!Trim(content.substr(line.Begin, line.End - line.Begin)).empty()) found.Last = line;
     }
-    return lines.size();
+    return found;
 }
 
 std::string_view CutValue(std::string_view value) {
@@ -122,41 +128,33 @@ std::string_view SingleLine(std::string_view value) {
 }  // namespace
 
 std::optional<std::string> IniLookup(std::string_view content, std::string_view section, std::string_view key) {
-    const auto lines = ParseLines(content);
-    const std::size_t s = FindSection(lines, section);
-    if (s == lines.size()) return std::nullopt;
-    const std::size_t k = FindKey(lines, s, key);
-    if (k == lines.size()) return std::nullopt;
-    const Line& line = lines[k];
+    const Found found = Find(content, section, key);
+    if (!found.Key) return std::nullopt;
+    const Line& line = *found.Key;
     return std::string(CutValue(content.substr(line.ValueBegin, line.End - line.ValueBegin)));
 }
 
 std::string IniReplace(std::string_view content, std::string_view section, std::string_view key,
                        std::string_view value, std::string_view newline) {
     value = SingleLine(value);
-    const auto lines = ParseLines(content);
-    // New lines copy the file's own line end.
+    // New lines copy the file's own (first) line end.
     std::string eol(newline);
-    for (const Line& line : lines) {
-        if (line.EolLength != 0) {
-            eol = std::string(content.substr(line.End, line.EolLength));
-            break;
-        }
+    if (const std::size_t lf = content.find('\n'); lf != std::string_view::npos) {
+        eol = (lf > 0 && content[lf - 1] == '\r') ? "\r\n" : "\n";
     }
     std::string out;
     out.reserve(content.size() + key.size() + value.size() + section.size() + 8);
 
-    const std::size_t s = FindSection(lines, section);
-    if (s == lines.size()) {
+    const Found found = Find(content, section, key);
+    if (!found.Section) {
         out.append(content);
         if (!content.empty() && content.back() != '\n') out += eol;
         out.append("[").append(section).append("]").append(eol);
         out.append(key).append("=").append(value).append(eol);
         return out;
     }
-    const std::size_t k = FindKey(lines, s, key);
-    if (k != lines.size()) {
-        const Line& line = lines[k];
+    if (found.Key) {
+        const Line& line = *found.Key;
         // Keep the file's "key = value" spacing, unless the new value brings
         // blanks of its own (so writing a value twice changes nothing).
         const bool keepBlanks = !value.empty() && !IsBlank(value.front());
@@ -167,11 +165,7 @@ std::string IniReplace(std::string_view content, std::string_view section, std::
     }
     // After the section's last line that holds anything, so that blank lines
     // that separate it from the next section stay where they are.
-    std::size_t after = s;
-    for (std::size_t i = s + 1; i < lines.size() && lines[i].Kind != LineKind::Section; ++i) {
-        if (!Trim(content.substr(lines[i].Begin, lines[i].End - lines[i].Begin)).empty()) after = i;
-    }
-    const Line& anchor = lines[after];
+    const Line& anchor = found.Last;
     const std::size_t insertAt = anchor.End + anchor.EolLength;
     out.append(content.substr(0, insertAt));
     if (anchor.EolLength == 0) out += eol;
@@ -196,7 +190,14 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     // that holds only our four values.
     if (exists && !content) fail();
     const std::string updated = IniReplace(content.value_or(std::string()), section, key, value, newline_);
-    if (!ReplaceFileAtomically(path_, updated)) fail();
+    // A link to the settings file stays a link: the file it points to is the
+    // one replaced, in its own folder, or the link would become a copy.
+    std::filesystem::path target = path_;
+    if (exists && std::filesystem::is_symlink(path_, ec)) {
+        target = std::filesystem::canonical(path_, ec);
+        if (ec) fail();
+    }
+    if (!ReplaceFileAtomically(target, updated)) fail();
 }
 
 }  // namespace quorvelle

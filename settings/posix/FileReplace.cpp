@@ -52,6 +52,10 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, const std::string&
     struct stat fileStat {};
     const bool exists = ::stat(path.c_str(), &fileStat) == 0;
     if (exists && (!S_ISREG(fileStat.st_mode) || (fileStat.st_mode & kAnyWrite) == 0)) return false;
+    // The rename needs only the folder's write right; the file's own must be
+    // asked for too, or a file this user may not write (another owner's, an
+    // ACL, owner bits without write) would be replaced all the same.
+    if (exists && ::access(path.c_str(), W_OK) != 0) return false;
 
     std::string tempName = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     std::vector<char> templ(tempName.begin(), tempName.end());
