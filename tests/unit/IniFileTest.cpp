@@ -2,8 +2,6 @@
 // itself against missing, read-only, odd and damaged files. Hand-edited files
 // must read as the Windows private-profile functions read them, and a write
 // must never lose a byte the file held.
-#include "settings/IniFile.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,15 +9,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <optional>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Exception.h"
 #include "settings/FileReplace.h"
+#include "settings/IniFile.h"
 
 namespace quorvelle {
 namespace {
@@ -27,7 +26,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-bool OnWindows() { return fs::path::preferred_separator == '\\'; }
+constexpr std::size_t kMegabyte = std::size_t{1024} * 1024;
+
+bool OnWindows() {
+    return fs::path::preferred_separator == '\\';
+}
 
 std::string FileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -134,13 +137,12 @@ const LookupCase kLookupCases[] = {
     {"InnerBlanksKept", "[Option]\r\nTitleHeight=2  0\r\n", "Option", "TitleHeight", "2  0"},
     {"EqualsInValue", "[Option]\r\nTitleHeight==20=\r\n", "Option", "TitleHeight", "=20="},
     {"FirstRepeatedKeyWins", "[Option]\r\ntitleheight=1\r\nTitleHeight=2\r\n", "Option", "TitleHeight", "1"},
-    {"FirstRepeatedSectionWins", "[Option]\r\nTitleHeight=1\r\n[OPTION]\r\nTitleHeight=2\r\n", "Option",
-     "TitleHeight", "1"},
-    {"KeyOnlyInRepeatedSection", "[Option]\r\nBorderWidth=3\r\n[Option]\r\nTitleHeight=2\r\n", "Option",
-     "TitleHeight", std::nullopt},
+    {"FirstRepeatedSectionWins", "[Option]\r\nTitleHeight=1\r\n[OPTION]\r\nTitleHeight=2\r\n", "Option", "TitleHeight",
+     "1"},
+    {"KeyOnlyInRepeatedSection", "[Option]\r\nBorderWidth=3\r\n[Option]\r\nTitleHeight=2\r\n", "Option", "TitleHeight",
+     std::nullopt},
     {"KeysBeforeAnySectionIgnored", "TitleHeight=0\r\n[Option]\r\n", "Option", "TitleHeight", std::nullopt},
-    {"KeyBeforeSectionDoesNotShadow", "TitleHeight=0\r\n[Option]\r\nTitleHeight=20\r\n", "Option", "TitleHeight",
-     "20"},
+    {"KeyBeforeSectionDoesNotShadow", "TitleHeight=0\r\n[Option]\r\nTitleHeight=20\r\n", "Option", "TitleHeight", "20"},
     {"CommentIsNoKey", "[Option]\r\n;TitleHeight=1\r\n", "Option", "TitleHeight", std::nullopt},
     {"IndentedCommentIsNoKey", "[Option]\r\n  ; TitleHeight=1\r\nTitleHeight=2\r\n", "Option", "TitleHeight", "2"},
     {"CommentIsNoSection", "; [Option]\r\nTitleHeight=1\r\n", "Option", "TitleHeight", std::nullopt},
@@ -150,8 +152,7 @@ const LookupCase kLookupCases[] = {
     {"ValueOf2047Kept", "[S]\r\nk=" + std::string(2047, 'v') + "\r\n", "S", "k", std::string(2047, 'v')},
     {"ValueOf2048Cut", "[S]\r\nk=" + std::string(2048, 'v') + "\r\n", "S", "k", std::string(2047, 'v')},
     {"LongValueCut", "[S]\r\nk=" + kLong + "\r\n", "S", "k", std::string(2047, 'v')},
-    {"CutAfterBlanksRemoved", "[S]\r\nk=   " + std::string(2047, 'v') + "   \r\n", "S", "k",
-     std::string(2047, 'v')},
+    {"CutAfterBlanksRemoved", "[S]\r\nk=   " + std::string(2047, 'v') + "   \r\n", "S", "k", std::string(2047, 'v')},
     {"LongLineBeforeKey", "[S]\r\nx=" + kLong + "\r\n" + kLong + "\r\nk=1\r\n", "S", "k", "1"},
     {"LongKeyName", "[S]\r\n" + kLong + "=1\r\nk=2\r\n", "S", kLong, "1"},
     {"NulCutsValue", "[S]\r\nk=ab\0cd\r\n"s, "S", "k", "ab"},
@@ -167,6 +168,10 @@ const LookupCase kLookupCases[] = {
     {"SectionOnLastLine", "[S]", "S", "k", std::nullopt},
     {"EightBitBytesKept", "[S]\r\nk=\xC7\xE5\xB0\xAE\xFF\r\n", "S", "k", "\xC7\xE5\xB0\xAE\xFF"},
 };
+
+void PrintTo(const LookupCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class IniLookupRules : public ::testing::TestWithParam<LookupCase> {};
 
@@ -203,8 +208,8 @@ struct ReplaceCase {
 };
 
 const ReplaceCase kReplaceCases[] = {
-    {"ReplacesValueKeepingKeySpelling", "[hotkey]\r\n  SHOWKEY =  Alt+F1\r\nLockKey=Ctrl+L\r\n", "HotKey",
-     "ShowKey", "Ctrl+Q", "\r\n", "[hotkey]\r\n  SHOWKEY =  Ctrl+Q\r\nLockKey=Ctrl+L\r\n"},
+    {"ReplacesValueKeepingKeySpelling", "[hotkey]\r\n  SHOWKEY =  Alt+F1\r\nLockKey=Ctrl+L\r\n", "HotKey", "ShowKey",
+     "Ctrl+Q", "\r\n", "[hotkey]\r\n  SHOWKEY =  Ctrl+Q\r\nLockKey=Ctrl+L\r\n"},
     {"ReplacesEmptyValue", "[Option]\r\nTitleHeight=\r\nBorderWidth=3\r\n", "Option", "TitleHeight", "20", "\r\n",
      "[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n"},
     {"ReplacesValueOnLastLine", "[Option]\r\nTitleHeight=7", "Option", "TitleHeight", "20", "\r\n",
@@ -212,6 +217,7 @@ const ReplaceCase kReplaceCases[] = {
     {"ReplacesFirstOfRepeatedKey", "[S]\r\nk=1\r\nK=2\r\n", "S", "k", "9", "\r\n", "[S]\r\nk=9\r\nK=2\r\n"},
     {"ReplacesInFirstOfRepeatedSection", "[S]\r\nk=1\r\n[s]\r\nk=2\r\n", "S", "k", "9", "\r\n",
      "[S]\r\nk=9\r\n[s]\r\nk=2\r\n"},
+    {"ValueWithItsOwnBlanksTakesTheirPlace", "[S]\r\nk =  1\r\n", "S", "k", " 2 ", "\r\n", "[S]\r\nk = 2 \r\n"},
     {"ReplacesEmptyByEmpty", "[S]\r\nk=1\r\n", "S", "k", "", "\r\n", "[S]\r\nk=\r\n"},
     {"AddsKeyAfterLastNonBlankLine", "[HotKey]\r\nShowKey=Ctrl+Q\r\n\r\n  \r\n[Option]\r\n", "HotKey", "LockKey",
      "Ctrl+L", "\r\n", "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n\r\n  \r\n[Option]\r\n"},
@@ -238,8 +244,8 @@ const ReplaceCase kReplaceCases[] = {
      "[HotKey]\nShowKey=Ctrl+Q\n[Option]\nTitleHeight=20\n"},
     {"CrLfFileKeepsCrLf", "[HotKey]\r\nShowKey=Ctrl+Q\r\n", "HotKey", "LockKey", "Ctrl+L", "\n",
      "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"},
-    {"MixedEndsLeftAsTheyAre", "[HotKey]\nShowKey=a\r\nLockKey=b\n[Option]\r\n", "HotKey", "ShowKey", "Ctrl+Q",
-     "\r\n", "[HotKey]\nShowKey=Ctrl+Q\r\nLockKey=b\n[Option]\r\n"},
+    {"MixedEndsLeftAsTheyAre", "[HotKey]\nShowKey=a\r\nLockKey=b\n[Option]\r\n", "HotKey", "ShowKey", "Ctrl+Q", "\r\n",
+     "[HotKey]\nShowKey=Ctrl+Q\r\nLockKey=b\n[Option]\r\n"},
     {"MixedEndsAddedLineCopiesFirstEnd", "[HotKey]\nShowKey=a\r\n", "HotKey", "LockKey", "Ctrl+L", "\r\n",
      "[HotKey]\nShowKey=a\r\nLockKey=Ctrl+L\n"},
     {"ByteOrderMarkKeptOnReplace", "\xEF\xBB\xBF[HotKey]\r\nShowKey=a\r\n", "HotKey", "ShowKey", "Ctrl+Q", "\r\n",
@@ -256,6 +262,10 @@ const ReplaceCase kReplaceCases[] = {
     {"LongValueWrittenWhole", "", "S", "k", kLong, "\r\n", "[S]\r\nk=" + kLong + "\r\n"},
 };
 
+void PrintTo(const ReplaceCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class IniReplaceRules : public ::testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(IniReplaceRules, ChangesOnlyTheValue) {
@@ -271,16 +281,24 @@ TEST_P(IniReplaceRules, FileWriteReadsBack) {
     IniFile ini(file, c.Newline);
     ini.WriteString(c.Section, c.Key, c.Value);
     EXPECT_EQ(FileBytes(file), c.Expected);
-    // What was written reads back, cut at the first line end or NUL and at
-    // 2047 bytes; nothing the value held became a line of its own.
+    // What was written reads back, cut at the first line end or NUL, without
+    // its outer blanks, cut at 2047 bytes; nothing the value held became a
+    // line of its own.
     std::string single = c.Value.substr(0, c.Value.find_first_of("\r\n\0"s));
+    single.erase(0, single.find_first_not_of(" \t"));
+    single.erase(single.find_last_not_of(" \t") + 1);
     single = single.substr(0, kIniMaxValue);
     EXPECT_EQ(ini.ReadString(c.Section, c.Key, "<default>"), single);
     EXPECT_EQ(ini.ReadString("Evil", "x", "<default>"), "<default>");
+    // Writing the same value again changes nothing.
+    ini.WriteString(c.Section, c.Key, c.Value);
+    EXPECT_EQ(FileBytes(file), c.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniReplaceRules, ::testing::ValuesIn(kReplaceCases),
-                         [](const ::testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.Name); });
+                         [](const ::testing::TestParamInfo<ReplaceCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 // ---------------------------------------------------------------------------
 // The file
@@ -538,7 +556,7 @@ TEST_F(IniFileTest, MessageNamesThePathAsUtf8) {
 TEST_F(IniFileTest, RandomBytesReadDefaultsAndWriteAppends) {
     // A known first line end, so that the added lines' end is known too, and
     // a last byte that is no line end.
-    std::string before = "; random\r\n" + RandomBytes(10 * 1024 * 1024, 20261220u) + "x";
+    std::string before = "; random\r\n" + RandomBytes(10 * kMegabyte, 20261220u) + "x";
     PutFile(File(), before);
     IniFile ini(File());
     EXPECT_EQ(ini.ReadString("HotKey", "ShowKey", "Ctrl+Q"), "Ctrl+Q");
@@ -552,9 +570,9 @@ TEST_F(IniFileTest, RandomBytesReadDefaultsAndWriteAppends) {
 // The same with the settings in the middle of the noise: they are found, and
 // a write changes only their value.
 TEST_F(IniFileTest, RandomBytesAroundTheSectionKeepEveryOtherByte) {
-    const std::string noise = RandomBytes(5 * 1024 * 1024, 7u);
+    const std::string noise = RandomBytes(5 * kMegabyte, 7u);
     const std::string head = noise + "\n[HotKey]\r\nShowKey=";
-    const std::string tail = "\r\n" + RandomBytes(5 * 1024 * 1024, 8u);
+    const std::string tail = "\r\n" + RandomBytes(5 * kMegabyte, 8u);
     PutFile(File(), head + "Alt+F1" + tail);
     IniFile ini(File());
     EXPECT_EQ(ini.ReadString("HotKey", "ShowKey", ""), "Alt+F1");
@@ -566,7 +584,7 @@ TEST_F(IniFileTest, RandomBytesAroundTheSectionKeepEveryOtherByte) {
 // every line is looked at, every byte kept, and the cost stays that of the
 // file's size (not a record per line held in memory).
 TEST_F(IniFileTest, TenMegabytesOfLineEnds) {
-    const std::string before(10 * 1024 * 1024, '\n');
+    const std::string before(10 * kMegabyte, '\n');
     PutFile(File(), before);
     IniFile ini(File());
     EXPECT_EQ(ini.ReadString("HotKey", "ShowKey", "Ctrl+Q"), "Ctrl+Q");
@@ -586,7 +604,7 @@ TEST_F(IniFileTest, SectionOfMillionsOfShortLines) {
 }
 
 TEST_F(IniFileTest, RandomBytesReadOnlyWriteFailsLeavingThemAsTheyWere) {
-    const std::string before = RandomBytes(10 * 1024 * 1024, 99u);
+    const std::string before = RandomBytes(10 * kMegabyte, 99u);
     PutFile(File(), before);
     MakeReadOnly(File());
     IniFile ini(File());

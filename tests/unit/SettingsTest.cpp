@@ -1,7 +1,5 @@
 // The four settings: read into the controls at creation and written back from
 // them at destruction, through the real INI file in a folder of its own.
-#include "settings/Settings.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,14 +7,15 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/Exception.h"
 #include "settings/FileReplace.h"
+#include "settings/Settings.h"
 
 namespace quorvelle {
 namespace {
@@ -237,6 +236,10 @@ const HotKeyTextCase kHotKeyTexts[] = {
     {"NumericPad", "Alt+5", scAlt | 0x35},
 };
 
+void PrintTo(const HotKeyTextCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class SettingsHotKeyText : public SettingsTest, public ::testing::WithParamInterface<HotKeyTextCase> {};
 
 TEST_P(SettingsHotKeyText, ReadsTheCodeOfTheText) {
@@ -267,8 +270,9 @@ TEST_F(SettingsTest, FirstRunWritesTheSixDefaultLines) {
 }
 
 TEST_F(SettingsTest, EveryValueIsWrittenChangedOrNot) {
-    PutFile(file_, "; mine\r\n[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
-                   "BorderWidth=3\r\n[Other]\r\nx=1\r\n");
+    PutFile(file_,
+            "; mine\r\n[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
+            "BorderWidth=3\r\n[Other]\r\nx=1\r\n");
     const std::string before = FileBytes(file_);
     Write();
     EXPECT_EQ(FileBytes(file_), before);
@@ -295,8 +299,8 @@ TEST_F(SettingsTest, WrittenValuesReadBack) {
 // Inset text that is no number is only noticed when a lock is taken; until
 // then it goes to the file and back exactly as typed.
 TEST_F(SettingsTest, NonNumericInsetTextRoundTripsVerbatim) {
-    const std::string texts[] = {"abc", "1 2", "=", ";x", "[Option]", "20px", "$", "\xC3\xA9t\xC3\xA9",
-                                 std::string(kIniMaxValue, '9')};
+    const std::string texts[] = {
+        "abc", "1 2", "=", ";x", "[Option]", "20px", "$", "\xC3\xA9t\xC3\xA9", std::string(kIniMaxValue, '9')};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 20));
         controls_ = FakeControls{};
