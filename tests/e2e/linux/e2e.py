@@ -218,7 +218,7 @@ class Quorvelle:
 
     def windows(self):
         """Top-level windows of this process titled Quorvelle."""
-        out = xdo("search", "--pid", str(self.proc.pid), "--name", "^Quorvelle$", check=False)
+        out = xdo("search", "--all", "--pid", str(self.proc.pid), "--name", "^Quorvelle$", check=False)
         return [int(w) for w in out.split()]
 
     def find_main(self):
@@ -240,21 +240,32 @@ class Quorvelle:
                 return w
         return None
 
+    def focus(self, win):
+        xdo("windowactivate", str(win), check=False)
+        if not wait_for(lambda: active_window() == win, 2):
+            xdo("windowfocus", str(win), check=False)
+        time.sleep(0.1)
+
     def box_text(self, box):
-        """What the box says (caption, text), through its Ctrl+C copy."""
-        xdo("windowactivate", "--sync", str(box), check=False)
-        time.sleep(0.2)
-        xdo("key", "--clearmodifiers", "ctrl+c")
-        time.sleep(0.2)
-        out = run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5)
+        """What the box says (caption, text), through its Ctrl+C copy; tried
+        again while the box is still taking the focus."""
+        out = ""
+        for _ in range(10):
+            self.focus(box)
+            xdo("key", "--clearmodifiers", "ctrl+c")
+            time.sleep(0.2)
+            out = run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5)
+            if out.startswith("---"):
+                break
         lines = out.split("\n")
         return (lines[1], lines[3]) if len(lines) > 4 else ("", out)
 
     def dismiss(self, box):
-        xdo("windowactivate", "--sync", str(box), check=False)
-        time.sleep(0.1)
-        xdo("key", "Return")
-        wait_for(lambda: geometry(box) is None or not geometry(box)["viewable"], 3)
+        for _ in range(10):
+            self.focus(box)
+            xdo("key", "Return")
+            if wait_for(lambda: (geometry(box) or {}).get("viewable") is not True, 1):
+                return
 
     def click(self, x, y):
         """A click in the main window's client area."""
@@ -336,11 +347,12 @@ class ProgramTest(unittest.TestCase):
         self.started.append(t)
         return t
 
-    def lock_on(self, target, q):
+    def lock_on(self, target, th=20, bw=3):
+        """Ctrl+L with `target` in front; the clip the insets should give."""
         target.activate()
         xdo("key", "ctrl+l")
         time.sleep(0.35)
-        return shrink(outer_rect(target.id))
+        return shrink(outer_rect(target.id), th, bw)
 
 
 class StartUp(ProgramTest):
@@ -371,7 +383,7 @@ class StartUp(ProgramTest):
         self.assertTrue(box, "no already-running box")
         self.assertEqual(second.box_text(box), ("Quorvelle", "Quorvelle已经在运行！"))
         second.dismiss(box)
-        self.assertEqual(second.wait_exit(), 0)
+        self.assertEqual(second.wait_exit(10), 0, run("xwininfo", "-root", "-tree"))
         self.assertEqual(len([w for w in q.windows() if geometry(w)["viewable"]]), 1)
         # The first instance was not brought to the front.
         self.assertNotEqual(active_window(), q.main)
@@ -388,7 +400,7 @@ class Lock(ProgramTest):
     def test_relative_motion_stops_at_the_inset_rectangle(self):
         q = self.program()
         t = self.target("Game & Co")
-        clip = self.lock_on(t, q)
+        clip = self.lock_on(t)
         l, top, r, b = clip
         self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
         # An absolute move outside is brought back at once.
@@ -418,7 +430,7 @@ class Lock(ProgramTest):
         q = self.program()
         t = self.target("Game", 100, 100, 400, 300)
         other = self.target("Other", 600, 400, 300, 200)
-        clip = self.lock_on(t, q)
+        clip = self.lock_on(t)
         time.sleep(1.4)  # settled
         other.activate()
         # Released within the release ticks (the first one, in fact).
@@ -432,7 +444,7 @@ class Lock(ProgramTest):
     def test_settle_follows_early_moves_only(self):
         q = self.program()
         t = self.target("Game", 100, 100, 400, 300)
-        old = self.lock_on(t, q)
+        old = self.lock_on(t)
         time.sleep(1.4)
         t.move(300, 200)  # after the settle: not followed
         time.sleep(0.5)
@@ -454,7 +466,7 @@ class Lock(ProgramTest):
     def test_exit_while_locked_leaves_the_pointer_free(self):
         q = self.program()
         t = self.target()
-        clip = self.lock_on(t, q)
+        clip = self.lock_on(t)
         self.assertFalse(moves_freely(clip))
         q.exit_by_button()
         self.assertEqual(q.wait_exit(), 0)
@@ -463,7 +475,7 @@ class Lock(ProgramTest):
     def test_kill_while_locked_leaves_the_pointer_free(self):
         q = self.program()
         t = self.target()
-        clip = self.lock_on(t, q)
+        clip = self.lock_on(t)
         self.assertFalse(moves_freely(clip))
         q.proc.send_signal(signal.SIGKILL)
         q.proc.wait(5)
@@ -542,8 +554,7 @@ class Settings(ProgramTest):
         xdo("key", "ctrl+w")  # the show key read from the file
         self.assertTrue(wait_for(q.main_visible, 3))
         t = self.target()
-        clip = self.lock_on(t, q)
-        self.assertEqual(clip, shrink(outer_rect(t.id), th=10, bw=1))
+        clip = self.lock_on(t, th=10, bw=1)
         l, top, r, b = clip
         self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
         xdo("key", "ctrl+l")
@@ -555,10 +566,12 @@ class Settings(ProgramTest):
         self.assertEqual(values[("hotkey", "lockkey")], "Ctrl+L")
         self.assertEqual(values[("option", "titleheight")], "10")
         self.assertEqual(values[("option", "borderwidth")], "1")
-        # Every other byte stays where it was.
-        for kept in (b"; written by hand\n[other]\nname=\xe4\xbd\xa0\xe5\xa5\xbd  \n\n[HOTKEY]\n", b"Extra=1\n[option]\n",
-                     b"[Tail]\nx = y\n"):
-            self.assertIn(kept, content)
+        # Every other byte stays where it was: without the four values'
+        # lines the file is the one written by hand.
+        ours = ("showkey=", "lockkey=", "titleheight=", "borderwidth=")
+        def others(data):
+            return [line for line in data.split(b"\n") if not line.decode().lower().startswith(ours)]
+        self.assertEqual(others(content), others(original))
 
     def test_hot_key_texts(self):
         cases = [
