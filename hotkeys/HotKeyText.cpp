@@ -1,6 +1,7 @@
 #include "hotkeys/HotKeyText.h"
 
 #include <array>
+#include <charconv>
 
 namespace quorvelle {
 
@@ -16,7 +17,11 @@ std::string KeyByteName(std::uint8_t key, KeyNameSource& names) {
     }
     if ((key >= 0x30 && key <= 0x39) || (key >= 0x41 && key <= 0x5A)) return std::string(1, static_cast<char>(key));
     if (key >= 0x60 && key <= 0x69) return std::string(1, static_cast<char>(key - 0x30));
-    if (key >= 0x70 && key <= 0x87) return "F" + std::to_string(key - 0x6F);
+    if (key >= 0x70 && key <= 0x87) {
+        char name[4] = {'F'};
+        const auto end = std::to_chars(name + 1, name + sizeof name, key - 0x6F).ptr;
+        return std::string(name, end);
+    }
     return names.SystemKeyName(key);
 }
 

@@ -116,6 +116,9 @@ Found Find(std::string_view content, std::string_view section, std::string_view 
 std::string_view CutValue(std::string_view value) {
     if (auto nul = value.find('\0'); nul != std::string_view::npos) value = value.substr(0, nul);
     value = Trim(value);
+    // A stray CR before the line end (a file converted twice) is no part of
+    // the value.
+    while (!value.empty() && value.back() == '\r') value = Trim(value.substr(0, value.size() - 1));
     return value.substr(0, std::min(value.size(), kIniMaxValue));
 }
 

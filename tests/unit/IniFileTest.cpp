@@ -134,6 +134,7 @@ const LookupCase kLookupCases[] = {
     {"KeyWithoutEqualsIsNoKey", "[Option]\r\nTitleHeight\r\n", "Option", "TitleHeight", std::nullopt},
     {"BlanksAroundKeyAndValue", "[Option]\r\n \t TitleHeight \t=\t  20 \t\r\n", "Option", "TitleHeight", "20"},
     {"BlanksAroundSectionLine", "  \t[Option]\t  \r\nTitleHeight=20\r\n", "Option", "TitleHeight", "20"},
+    {"StrayCrBeforeLineEnd", "[HotKey]\r\nShowKey=Ctrl+Q\r\r\n", "HotKey", "ShowKey", "Ctrl+Q"},
     {"InnerBlanksKept", "[Option]\r\nTitleHeight=2  0\r\n", "Option", "TitleHeight", "2  0"},
     {"EqualsInValue", "[Option]\r\nTitleHeight==20=\r\n", "Option", "TitleHeight", "=20="},
     {"FirstRepeatedKeyWins", "[Option]\r\ntitleheight=1\r\nTitleHeight=2\r\n", "Option", "TitleHeight", "1"},
