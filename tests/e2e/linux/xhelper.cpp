@@ -158,10 +158,12 @@ int Latency(int argc, char** argv) {
     const int n = atoi(argv[4]);
     const int edge = atoi(argv[5]);
     const int y = atoi(argv[6]);
+    srand(static_cast<unsigned>(time(nullptr)));
     for (int i = 0; i < 2 * n; ++i) {
         const bool toLocked = i % 2 == 1;
-        // The release ticks and the settle must have run out before a switch.
-        usleep(1500 * 1000);
+        // The release ticks and the settle must have run out before a switch;
+        // the random part spreads the switches over the tick's phase.
+        usleep(static_cast<useconds_t>(1500 * 1000 + rand() % 100000));
         Activate(toLocked ? locked : other);
         const double t0 = Now();
         double t = t0;

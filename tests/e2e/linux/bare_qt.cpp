@@ -1,0 +1,20 @@
+// The yardstick of the figures script: a bare Qt window of the same size with
+// a tray icon, and nothing else.
+#include <QApplication>
+#include <QPixmap>
+#include <QSystemTrayIcon>
+#include <QWidget>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Bare"));
+    window.setFixedSize(289, 215);
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::gray);
+    QSystemTrayIcon tray{QIcon(pixmap)};
+    tray.setToolTip(QStringLiteral("Bare"));
+    tray.show();
+    window.show();
+    return QApplication::exec();
+}
