@@ -38,6 +38,14 @@ std::wstring TextOf(HWND w) {
     return buffer;
 }
 
+// Asked of the window itself, so that an edit of another process answers too.
+std::wstring ContentOf(HWND w) {
+    wchar_t buffer[1024] = {};
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, &result);
+    return buffer;
+}
+
 std::wstring ClassOf(HWND w) {
     wchar_t buffer[256] = {};
     GetClassNameW(w, buffer, 256);
@@ -110,7 +118,8 @@ std::string DescribeBox(HWND box) {
 
 int Usage() {
     Print("usage: qv_probe clip | screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
-          "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS");
+          "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | click CLASS TEXT | "
+          "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS");
     return 2;
 }
 
@@ -157,7 +166,7 @@ int main() {
                 RECT r;
                 GetWindowRect(c, &r);
                 MapWindowPoints(nullptr, GetParent(c), reinterpret_cast<POINT*>(&r), 2);
-                Print(Utf8(ClassOf(c)) + "|" + RectText(r) + "|" + Utf8(TextOf(c)));
+                Print(Utf8(ClassOf(c)) + "|" + RectText(r) + "|" + Utf8(ContentOf(c)));
                 return TRUE;
             },
             0);
@@ -214,6 +223,107 @@ int main() {
                       1000.0 * static_cast<double>(t1.QuadPart - t0.QuadPart) / static_cast<double>(freq.QuadPart),
                       static_cast<unsigned long long>(pmc.WorkingSetSize / 1024), pi.dwProcessId);
         Print(out);
+        return 0;
+    }
+    if ((cmd == L"click" || cmd == L"hotkeys") && argc >= 3) {
+        // click CLASS TEXT: presses the button of that caption in the first
+        // window of CLASS. hotkeys CLASS: the codes its hot-key edits hold.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        struct Ctx {
+            bool click;
+            std::wstring text;
+            bool done = false;
+        } ctx{cmd == L"click", argc >= 4 ? argv[3] : L""};
+        EnumChildWindows(
+            found.front(),
+            [](HWND c, LPARAM p) -> BOOL {
+                auto* x = reinterpret_cast<Ctx*>(p);
+                const std::wstring cls = ClassOf(c);
+                if (x->click && (cls == L"Button" || cls == L"BUTTON") && TextOf(c) == x->text) {
+                    PostMessageW(c, BM_CLICK, 0, 0);
+                    x->done = true;
+                    return FALSE;
+                }
+                if (!x->click && cls == L"msctls_hotkey32") {
+                    Print(std::to_string(static_cast<WORD>(SendMessageW(c, WM_USER + 2, 0, 0))));  // HKM_GETHOTKEY
+                    x->done = true;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&ctx));
+        return ctx.done ? 0 : 1;
+    }
+    if (cmd == L"tray-forget" && argc >= 3) {
+        // Takes the icon of CLASS's first window out of the notification
+        // area, as a shell that restarts loses it.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        NOTIFYICONDATAW nid{};
+        nid.cbSize = NOTIFYICONDATAW_V1_SIZE;
+        nid.hWnd = found.front();
+        nid.uID = 0;
+        return Shell_NotifyIconW(NIM_DELETE, &nid) ? 0 : 1;
+    }
+    if (cmd == L"taskbar-created") {
+        // What a restarted shell tells every top-level window.
+        PostMessageW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+        return 0;
+    }
+    if (cmd == L"close" && argc >= 3) {
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        PostMessageW(found.front(), WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (cmd == L"xid" && argc >= 3) {
+        // The X window Wine keeps for the first window of CLASS (and TITLE).
+        for (HWND w : TopLevel(argv[2])) {
+            if (argc >= 4 && TextOf(w) != argv[3]) continue;
+            const auto x = reinterpret_cast<UINT_PTR>(GetPropW(w, L"__wine_x11_whole_window"));
+            if (!x) continue;
+            Print(std::to_string(x));
+            return 0;
+        }
+        return 1;
+    }
+    if (cmd == L"where" && argc >= 4) {
+        // The screen point at the middle of the button TEXT in CLASS's window.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        struct Ctx {
+            std::wstring text;
+            bool done = false;
+        } ctx{argv[3]};
+        EnumChildWindows(
+            found.front(),
+            [](HWND c, LPARAM p) -> BOOL {
+                auto* x = reinterpret_cast<Ctx*>(p);
+                if (TextOf(c) != x->text) return TRUE;
+                RECT r;
+                GetWindowRect(c, &r);
+                Print(std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2));
+                x->done = true;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&ctx));
+        return ctx.done ? 0 : 1;
+    }
+    if (cmd == L"pid" && argc >= 3) {
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(found.front(), &pid);
+        Print(std::to_string(pid));
+        return 0;
+    }
+    if (cmd == L"kill" && argc >= 3) {
+        // Ends one process the tests started, by its id.
+        HANDLE h = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, static_cast<DWORD>(_wtoi(argv[2])));
+        if (!h) return 1;
+        TerminateProcess(h, 1);
+        WaitForSingleObject(h, 5000);
+        CloseHandle(h);
         return 0;
     }
     if (cmd == L"foreground") {

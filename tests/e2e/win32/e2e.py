@@ -1,0 +1,653 @@
+#!/usr/bin/env python3
+"""End-to-end tests of quorvelle.exe under Wine.
+
+Everything runs on an Xvfb of this run's own (started with -displayfd), with
+openbox as window manager and a Wine prefix inside the build folder. The
+program is driven from outside: keys through xdotool, questions through the
+probe (qv_probe.exe) from inside the same prefix. Only the processes started
+here are ended, by their id; the prefix's wineserver is ours alone.
+
+    e2e.py BUILD_DIR [NAME...]       run the suite (or the named classes/tests)
+    e2e.py BUILD_DIR --shots DIR     only save the window at both heights
+    e2e.py BUILD_DIR --measure       start-up time and memory beside a bare program
+"""
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+SCREEN = (1024, 768)
+TITLE = "Quorvelle"
+FORM = "TfrmMain"
+APPWIN = "QuorvelleApp"
+
+
+def poll(fn, timeout=10.0, interval=0.2):
+    """fn's first truthy result within timeout, else the last result."""
+    end = time.monotonic() + timeout
+    while True:
+        result = fn()
+        if result or time.monotonic() > end:
+            return result
+        time.sleep(interval)
+
+
+class Session:
+    """The display, window manager and Wine prefix of one run."""
+
+    def __init__(self, build_dir):
+        self.build = os.path.abspath(build_dir)
+        self.exe = os.path.join(self.build, "quorvelle.exe")
+        self.helpers = os.path.join(self.build, "e2e-win32")
+        self.root = os.path.join(self.helpers, "run")
+        self.procs = []
+        self.shots = os.path.join(self.root, "shots")
+
+    # --- processes -------------------------------------------------------
+    def spawn(self, args, **kw):
+        p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+        self.procs.append(p)
+        return p
+
+    def end(self, p, timeout=5):
+        if p.poll() is None:
+            p.send_signal(signal.SIGTERM)
+            try:
+                p.wait(timeout)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        if p in self.procs:
+            self.procs.remove(p)
+
+    def start(self):
+        if os.path.exists(self.root):
+            shutil.rmtree(self.root)
+        os.makedirs(self.shots)
+        read_fd, write_fd = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
+            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        display = b""
+        while not display.endswith(b"\n"):
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb gave no display")
+            display += chunk
+        os.close(read_fd)
+        self.env = dict(os.environ)
+        for var in ("WAYLAND_DISPLAY", "XAUTHORITY"):
+            self.env.pop(var, None)
+        self.env.update({
+            "DISPLAY": ":" + display.decode().strip(),
+            "WINEPREFIX": os.path.join(self.root, "prefix"),
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            # A code page other than the Chinese one: the window must still
+            # show its texts right.
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        })
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.run(["wineboot", "-i"], timeout=180)
+        # Wine has no SimSun; name a face that has both Chinese and Latin.
+        for face in ("SimSun", "宋体"):
+            self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/t", "REG_SZ",
+                      "/d", "WenQuanYi Zen Hei", "/f"])
+        self.run(["wineserver", "-w"], timeout=60)
+
+    def stop(self):
+        for p in list(self.procs):
+            self.end(p)
+        if hasattr(self, "env"):
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=30)
+        for p in (getattr(self, "wm", None), getattr(self, "xvfb", None)):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+
+    def run(self, args, timeout=60):
+        # Into a file, not a pipe: a program the probe starts inherits the
+        # output and would keep a pipe open.
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(args, env=self.env, stdout=out, stderr=subprocess.DEVNULL, timeout=timeout)
+            out.seek(0)
+            return out.read().decode("utf-8", "replace")
+
+    # --- looking from inside ---------------------------------------------
+    def probe(self, *args):
+        return self.run(["wine", os.path.join(self.helpers, "qv_probe.exe")] + list(args)).strip()
+
+    def windows(self, cls):
+        out = []
+        for line in self.probe("windows", cls).splitlines():
+            hwnd, visible, iconic, rect, client, title = line.split("|", 5)
+            out.append({"hwnd": hwnd, "visible": visible == "1", "iconic": iconic == "1",
+                        "rect": tuple(int(v) for v in rect.split()),
+                        "client": tuple(int(v) for v in client.split()), "title": title})
+        return out
+
+    def window(self, cls):
+        found = self.windows(cls)
+        return found[0] if found else None
+
+    def children(self, cls):
+        out = []
+        for line in self.probe("children", cls).splitlines():
+            kind, rect, text = line.split("|", 2)
+            out.append((kind, tuple(int(v) for v in rect.split()), text))
+        return out
+
+    def clip(self):
+        return tuple(int(v) for v in self.probe("clip").split())
+
+    def screen(self):
+        return tuple(int(v) for v in self.probe("screen").split())
+
+    def box(self, caption=TITLE, timeout_ms=8000, press=True):
+        """The description of a message box, answered with OK, or None."""
+        out = self.probe("press-box" if press else "box", caption, str(timeout_ms))
+        if not out.startswith("text="):
+            return None
+        return dict(field.split("=", 1) for field in out.split("|"))
+
+    def foreground(self):
+        return self.probe("foreground").split("|")[0]
+
+    def winpath(self, path):
+        return self.run(["winepath", "-w", path]).strip()
+
+    # --- the X side -------------------------------------------------------
+    def xdo(self, *args):
+        return subprocess.run(["xdotool"] + list(args), env=self.env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL).stdout.decode().strip()
+
+    def geometry(self, xid):
+        """(x, y, width, height, viewable) of an X window, on the screen."""
+        info = subprocess.run(["xwininfo", "-id", xid], env=self.env, capture_output=True, text=True).stdout
+        field = lambda name: int(info.split(name + ":")[1].split()[0]) if name + ":" in info else 0
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"),
+                "IsViewable" in info)
+
+    def xid(self, cls, title=None):
+        """The X window Wine made for a window of that class (and title)."""
+        out = self.probe("xid", cls, *([title] if title else []))
+        return out if out.isdigit() else None
+
+    def click_at(self, x, y, button=1):
+        self.xdo("mousemove", str(x), str(y))
+        time.sleep(0.2)
+        self.xdo("click", str(button))
+
+    def shoot(self, xid, path):
+        subprocess.run(["import", "-window", xid, path], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, check=True)
+
+
+S = None  # the session, for all tests
+
+
+class App:
+    """One copy of quorvelle.exe in a folder of its own, with its settings."""
+
+    def __init__(self, name, ini=None):
+        self.dir = os.path.join(S.root, "apps", name)
+        os.makedirs(self.dir, exist_ok=True)
+        self.exe = os.path.join(self.dir, "quorvelle.exe")
+        shutil.copy(S.exe, self.exe)
+        self.ini_path = os.path.join(self.dir, "Quorvelle.ini")
+        if ini is not None:
+            with open(self.ini_path, "wb") as f:
+                f.write(ini)
+        self.proc = None
+        self.winpid = None
+
+    def start(self, minimized=False, wait=True):
+        # Started from another folder: the settings must still be found
+        # beside the exe.
+        if minimized:
+            # The probe starts it with SW_SHOWMINNOACTIVE, as a shortcut set
+            # to "minimized" would.
+            self.winpid = S.probe("launch-min", S.winpath(self.exe))
+            self.proc = None
+            if wait:
+                poll(lambda: S.window(FORM), 10)
+        else:
+            self.proc = S.spawn(["wine", self.exe], cwd=S.root)
+            if wait:
+                assert poll(lambda: (S.window(FORM) or {}).get("visible"), 15), "no main window"
+        return self
+
+    def running(self):
+        return bool(S.windows(FORM))
+
+    def wait_gone(self, timeout=10):
+        ok = poll(lambda: not self.running(), timeout)
+        if self.proc:
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                return False
+            S.procs.remove(self.proc)
+            self.proc = None
+        return ok
+
+    def press(self, caption):
+        """A real click on the form's button of that caption."""
+        x, y = S.probe("where", FORM, caption).split()
+        S.click_at(int(x), int(y))
+
+    def exit(self):
+        self.press("退出")
+        return self.wait_gone()
+
+    def kill(self):
+        """Ends this copy if it still runs (by id), whatever a test left."""
+        if self.proc:
+            S.end(self.proc)
+            self.proc = None
+        if self.winpid:
+            S.probe("kill", self.winpid)
+            self.winpid = None
+        poll(lambda: not self.running(), 5)
+
+    def ini(self):
+        with open(self.ini_path, "rb") as f:
+            return f.read()
+
+    def label(self, x, y):
+        """The text of the form's child at (x, y) in 96-dpi client pixels."""
+        for kind, rect, text in S.children(FORM):
+            if rect[0] == x and rect[1] == y:
+                return text
+        return None
+
+
+class TestWindow:
+    """A small Wine window of the tests, to lock onto and to send keys to."""
+
+    def __init__(self, title, x=200, y=150, w=400, h=300):
+        self.title = title
+        self.proc = S.spawn(["wine", os.path.join(S.helpers, "qv_testwin.exe"), title, str(x), str(y), str(w), str(h)])
+        self.xid = poll(lambda: S.xid("QvTestWin", title), 10)
+        assert self.xid, "test window did not appear"
+
+    def activate(self):
+        def front():
+            S.xdo("windowactivate", "--sync", self.xid)
+            return S.foreground() == "QvTestWin"
+        assert poll(front, 10, 0.5), "test window not in front"
+
+    def rect(self):
+        for w in S.windows("QvTestWin"):
+            if w["title"] == self.title:
+                return w["rect"]
+        return None
+
+    def key(self, combo, until, timeout=8):
+        """Sends combo to this window until `until()` holds: Wine may drop
+        the first key after a change of focus."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            S.xdo("key", "--window", self.xid, combo)
+            if poll(until, 1.5, 0.2):
+                return True
+        return False
+
+    def close(self):
+        S.end(self.proc)
+
+
+def shrunk(rect, border=3, title=20):
+    left, top, right, bottom = rect
+    return (left + border, top + border + title, right - border, bottom - border)
+
+
+# --------------------------------------------------------------------------
+class T01StartAndWindow(unittest.TestCase):
+    def test_window_layout_texts_and_heights(self):
+        app = App("layout").start()
+        try:
+            form = S.window(FORM)
+            self.assertEqual(form["title"], TITLE)
+            self.assertEqual(form["client"], (289, 215))
+            # Centred on the screen.
+            left, top, right, bottom = form["rect"]
+            self.assertLessEqual(abs((left + right) - SCREEN[0]), 2, form["rect"])
+            self.assertLessEqual(abs((top + bottom) - SCREEN[1]), 2, form["rect"])
+            kids = S.children(FORM)
+            got = {(rect, text) for _, rect, text in kids}
+            expected = [
+                ((192, 176, 273, 201), "退出"), ((8, 8, 273, 137), ""), ((8, 16, 257, 41), "Quorvelle v0.2"),
+                ((8, 40, 257, 97), "pnlShow"), ((168, 96, 257, 108), "Author: Ombrelin"),
+                ((168, 112, 257, 124), "quorvelle@example.org"), ((16, 176, 97, 201), "设置"),
+                ((16, 152, 94, 164), "当前锁定窗口:"), ((16, 227, 118, 239), "呼出本窗口快捷键:"),
+                ((128, 224, 273, 243), ""), ((16, 251, 112, 263), "锁定/解锁快键键:"), ((128, 248, 273, 267), ""),
+                ((16, 276, 82, 288), "标题栏高度:"), ((88, 272, 137, 292), "20"), ((160, 276, 214, 288), "边框宽度:"),
+                ((224, 272, 273, 292), "3"),
+            ]
+            for item in expected:
+                self.assertIn(item, got)
+            classes = [kind for kind, _, _ in kids]
+            self.assertEqual(classes.count("msctls_hotkey32"), 2)
+            self.assertEqual(app.label(96, 152), "无")
+            self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x251, 0x24C])  # Ctrl+Q, Ctrl+L
+            # No taskbar button of its own: the form is owned; the zero-size
+            # application window carries the button.
+            appwin = S.window(APPWIN)
+            self.assertEqual(appwin["title"], TITLE)
+            self.assertEqual(appwin["rect"][2] - appwin["rect"][0], 0)
+            xid = S.xid(FORM)
+            S.shoot(xid, os.path.join(S.shots, "win32-215.png"))
+            app.press("设置")
+            self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+            S.shoot(xid, os.path.join(S.shots, "win32-305.png"))
+            app.press("设置")
+            self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 215), 5))
+        finally:
+            app.kill()
+
+    def test_second_start_shows_box_and_leaves_one_window(self):
+        app = App("single").start()
+        try:
+            before = S.window(FORM)
+            second = S.spawn(["wine", app.exe])
+            box = S.box()
+            self.assertIsNotNone(box, "no already-running box")
+            self.assertEqual(box["text"], "Quorvelle已经在运行！")
+            self.assertEqual(box["icon"], "no")
+            self.assertEqual(box["buttons"], "OK")
+            second.wait(10)
+            S.procs.remove(second)
+            forms = S.windows(FORM)
+            self.assertEqual(len(forms), 1)
+            self.assertEqual(forms[0]["rect"], before["rect"])
+            self.assertTrue(forms[0]["visible"])
+        finally:
+            app.kill()
+
+    def test_started_minimized_shows_only_the_tray_icon(self):
+        app = App("minimized").start(minimized=True)
+        try:
+            self.assertTrue(poll(lambda: S.window(FORM) is not None, 10))
+            time.sleep(1)
+            self.assertFalse(S.window(FORM)["visible"])
+            self.assertFalse(S.window(APPWIN)["visible"])
+            self.assertTrue(poll(tray_has_icon, 5), "no tray icon shown")
+            click_tray_icon(1)
+            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "tray click did not show the window")
+            self.assertEqual(S.window(FORM)["client"], (289, 215))
+        finally:
+            close_by_tray_menu(app)
+
+
+def tray_icon_point():
+    xid = S.xid("", "Wine System Tray")
+    if not xid:
+        return None
+    x, y, _, _, _ = S.geometry(xid)
+    # The first icon sits at the left of the tray window's client area.
+    return x + 10, y + 10
+
+
+def tray_has_icon():
+    """Whether Wine's own tray window shows an icon in its first place."""
+    xid = S.xid("", "Wine System Tray")
+    if not xid or not S.geometry(xid)[4]:
+        return False
+    shot = os.path.join(S.root, "tray.png")
+    S.shoot(xid, shot)
+    mean = subprocess.run(["convert", shot, "-crop", "16x16+2+2", "-colorspace", "Gray", "-format", "%[fx:mean]",
+                           "info:"], capture_output=True, text=True).stdout
+    return float(mean or 1) < 0.95  # an empty place is white
+
+
+def click_tray_icon(button):
+    x, y = tray_icon_point()
+    S.click_at(x, y, button)
+
+
+def open_tray_menu():
+    def menu():
+        click_tray_icon(3)
+        return poll(lambda: [w for w in S.windows("#32768") if w["visible"]], 2)
+    found = poll(menu, 8, 0.5)
+    return found[0] if found else None
+
+
+def close_by_tray_menu(app):
+    menu = open_tray_menu()
+    if menu:
+        left, top, right, bottom = menu["rect"]
+        # "退出" is the last item, under the separator.
+        S.click_at(left + 20, bottom - 10)
+    ok = app.wait_gone()
+    if not ok:
+        app.kill()
+    return ok
+
+
+class T02Lock(unittest.TestCase):
+    def test_lock_release_and_exit_while_locked(self):
+        app = App("lock").start()
+        target = TestWindow("QvLockTarget", 200, 150, 400, 300)
+        try:
+            screen = S.screen()
+            self.assertEqual(S.clip(), screen)
+            target.activate()
+            rect = target.rect()
+            want = shrunk(rect)
+            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
+            self.assertEqual(app.label(96, 152), "QvLockTarget")
+            # Ctrl+L again: released to the whole screen.
+            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == screen), "clip %s" % (S.clip(),))
+            self.assertEqual(app.label(96, 152), "无")
+            # Locked again, then the program ends (through the system
+            # menu's Close: the cursor cannot reach the button): the cursor is free.
+            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
+            S.probe("close", FORM)
+            self.assertTrue(app.wait_gone(), "did not exit")
+            self.assertEqual(S.clip(), screen)
+        finally:
+            app.kill()
+            target.close()
+
+    def test_titles_show_in_unicode_with_ampersand_prefix(self):
+        app = App("titles").start()
+        target = TestWindow("测试&窗口&&标题", 250, 200, 300, 200)
+        try:
+            target.activate()
+            want = shrunk(target.rect())
+            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
+            # Read wide: the Chinese title survives a Western code page.
+            self.assertEqual(app.label(96, 152), "测试&窗口&&标题")
+            xid = S.xid(FORM)
+            S.shoot(xid, os.path.join(S.shots, "ampersand.png"))
+            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == S.screen()))
+        finally:
+            app.kill()
+            target.close()
+
+    def test_bad_inset_shows_conversion_box_and_takes_no_lock(self):
+        app = App("badinset", b"[Option]\r\nTitleHeight=abc\r\n").start()
+        target = TestWindow("QvBadInset", 220, 170, 400, 300)
+        try:
+            screen = S.screen()
+            target.activate()
+
+            def boxed():
+                return S.probe("box", TITLE, "300").startswith("text=")
+            self.assertTrue(target.key("ctrl+l", boxed), "no exception box")
+            box = S.box()
+            self.assertEqual(box["text"], "'abc' is not a valid integer value.")
+            self.assertEqual(box["icon"], "yes")
+            self.assertEqual(box["owner"], APPWIN)
+            time.sleep(0.5)
+            self.assertEqual(S.clip(), screen)
+            self.assertEqual(app.label(96, 152), "无")
+            # The program carries on.
+            self.assertTrue(app.exit())
+        finally:
+            app.kill()
+            target.close()
+
+
+class T03ShowAndHide(unittest.TestCase):
+    def test_minimize_hides_and_ctrl_q_brings_back(self):
+        app = App("showhide").start()
+        target = TestWindow("QvShowTarget", 600, 100, 300, 200)
+        try:
+            form_xid = S.xid(FORM)
+            S.xdo("windowminimize", form_xid)
+            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5), "minimize did not hide the form")
+            self.assertFalse(S.window(APPWIN)["visible"], "application window still shown")
+            target.activate()
+            self.assertTrue(target.key("ctrl+q", lambda: S.window(FORM)["visible"]), "Ctrl+Q did not show it")
+            self.assertTrue(poll(lambda: S.foreground() == FORM, 5), "not in front: %s" % S.foreground())
+            self.assertTrue(S.window(APPWIN)["visible"])
+            # From behind another window as well.
+            target.activate()
+            self.assertTrue(target.key("ctrl+q", lambda: S.foreground() == FORM))
+        finally:
+            app.kill()
+            target.close()
+
+    def test_tray_click_shows_and_menu_exit_writes_settings(self):
+        app = App("tray").start()
+        try:
+            S.probe("minimize", FORM)
+            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+            click_tray_icon(1)
+            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "left click did not show the window")
+            self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
+            self.assertFalse(os.path.exists(app.ini_path))
+            self.assertTrue(close_by_tray_menu(app), "menu exit did not end the program")
+            self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"
+                                        b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
+        finally:
+            app.kill()
+
+
+MIXED_INI = (b"; settings kept by hand\r\n"
+             b"[Other]\r\nkeep=this\r\n\r\n"
+             b"[hotkey]\r\n; the two keys\r\nshowkey=alt+ctrl+shift+del\r\nLOCKKEY = ^q\r\nExtra=1\r\n"
+             b"[OPTION]\r\ntitleheight=25\r\nBorderWidth=\xe9\r\n"
+             b"[Tail]\r\nx=y\r\n")
+
+
+class T04Settings(unittest.TestCase):
+    def test_mixed_case_file_reads_and_writes_back(self):
+        app = App("settings", MIXED_INI).start()
+        try:
+            # Shift+Ctrl+Alt+Del and Ctrl+Q in the edits; the insets verbatim
+            # (the ANSI byte shown as its character).
+            codes = [int(c) for c in S.probe("hotkeys", FORM).split()]
+            self.assertEqual(codes, [0x72E, 0x251])
+            self.assertEqual(app.label(88, 272), "25")
+            self.assertEqual(app.label(224, 272), "é")
+            self.assertTrue(app.exit())
+            self.assertEqual(app.ini(), MIXED_INI.replace(b"alt+ctrl+shift+del", b"Shift+Ctrl+Alt+Del")
+                             .replace(b"^q", b"Ctrl+Q"))
+        finally:
+            app.kill()
+
+    def test_unknown_key_name_reads_as_no_key(self):
+        app = App("foo", b"[HotKey]\r\nShowKey=Ctrl+Foo\r\nLockKey=Ctrl+L\r\n").start()
+        try:
+            self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0, 0x24C])
+            self.assertTrue(app.exit())
+            self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=\r\nLockKey=Ctrl+L\r\n"
+                                        b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
+        finally:
+            app.kill()
+
+    def test_read_only_file_gives_write_error_box_and_stays(self):
+        original = b"[HotKey]\r\nShowKey=Ctrl+W\r\n"
+        app = App("readonly", original)
+        os.chmod(app.ini_path, 0o444)
+        app.start()
+        try:
+            app.press("退出")
+            box = S.box(timeout_ms=10000)
+            self.assertIsNotNone(box, "no write-error box")
+            self.assertEqual(box["text"], "Unable to write to %s." % S.winpath(app.ini_path))
+            self.assertEqual(box["icon"], "yes")
+            self.assertTrue(app.wait_gone(), "did not end after the box")
+            self.assertEqual(app.ini(), original)
+        finally:
+            os.chmod(app.ini_path, 0o644)
+            app.kill()
+
+
+class T05Shell(unittest.TestCase):
+    def test_icon_comes_back_when_the_shell_restarts(self):
+        app = App("taskbar").start()
+        try:
+            # A restarted shell has lost the icon and says so to every
+            # window; the icon must come back.
+            S.probe("tray-forget", FORM)
+            self.assertTrue(poll(lambda: not tray_has_icon(), 5), "icon not removed")
+            S.probe("taskbar-created")
+            self.assertTrue(poll(tray_has_icon, 5), "icon not back")
+            S.probe("minimize", FORM)
+            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+            click_tray_icon(1)
+            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8))
+        finally:
+            app.kill()
+
+
+def main():
+    global S
+    args = sys.argv[1:]
+    if not args:
+        print(__doc__)
+        return 2
+    S = Session(args[0])
+    try:
+        S.start()
+        if "--shots" in args:
+            out = args[args.index("--shots") + 1]
+            suite = unittest.TestSuite([T01StartAndWindow("test_window_layout_texts_and_heights")])
+            result = unittest.TextTestRunner(verbosity=2).run(suite)
+            for name in ("win32-215.png", "win32-305.png"):
+                shutil.copy(os.path.join(S.shots, name), os.path.join(out, name))
+            return 0 if result.wasSuccessful() else 1
+        if "--measure" in args:
+            return measure()
+        names = [a for a in args[1:] if not a.startswith("--")]
+        loader = unittest.defaultTestLoader
+        module = sys.modules[__name__]
+        suite = loader.loadTestsFromNames(names, module) if names else loader.loadTestsFromModule(module)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        S.stop()
+    failed = len(result.failures) + len(result.errors)
+    print("%d passed, %d failed" % (result.testsRun - failed, failed))
+    return 0 if failed == 0 and result.testsRun > 0 else 1
+
+
+def measure():
+    """Start-up time to a shown window and resident memory, quorvelle.exe
+    beside a bare window program, each the median of a few starts."""
+    def one(exe, cls):
+        out = S.probe("launch", S.winpath(exe), cls)
+        fields = dict(f.split("=") for f in out.split())
+        for w in S.windows(cls):
+            S.probe("close-pid", fields["pid"])
+        return float(fields["ms"]), int(fields["ws_kib"]), fields["pid"]
+    raise NotImplementedError
+
+
+if __name__ == "__main__":
+    sys.exit(main())
