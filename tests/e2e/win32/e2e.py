@@ -98,7 +98,7 @@ class Session:
         # Wine has no SimSun; name a face that has both Chinese and Latin.
         for face in ("SimSun", "宋体"):
             self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/t", "REG_SZ",
-                      "/d", "WenQuanYi Zen Hei", "/f"])
+                      "/d", "WenQuanYi Zen Hei Sharp", "/f"])
         self.run(["wineserver", "-w"], timeout=60)
 
     def stop(self):
@@ -189,9 +189,9 @@ class Session:
         time.sleep(0.2)
         self.xdo("click", str(button))
 
-    def shoot(self, xid, path):
-        subprocess.run(["import", "-window", xid, path], env=self.env, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, check=True)
+    def shoot(self, xid, path, frame=False):
+        subprocess.run(["import"] + (["-frame"] if frame else []) + ["-window", xid, path], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
 
 
 S = None  # the session, for all tests
@@ -348,10 +348,10 @@ class T01StartAndWindow(unittest.TestCase):
             self.assertEqual(appwin["title"], TITLE)
             self.assertEqual(appwin["rect"][2] - appwin["rect"][0], 0)
             xid = S.xid(FORM)
-            S.shoot(xid, os.path.join(S.shots, "win32-215.png"))
+            S.shoot(xid, os.path.join(S.shots, "win32-215.png"), frame=True)
             app.press("设置")
             self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
-            S.shoot(xid, os.path.join(S.shots, "win32-305.png"))
+            S.shoot(xid, os.path.join(S.shots, "win32-305.png"), frame=True)
             app.press("设置")
             self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 215), 5))
         finally:
