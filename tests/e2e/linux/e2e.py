@@ -171,6 +171,21 @@ def moves_freely(rect):
     return relative(60, 0)[0] > r
 
 
+def red_pixels(win):
+    """How many strongly red pixels a window shows (the stop icon is red)."""
+    out = subprocess.run(["import", "-window", str(win), "-depth", "8", "txt:-"], capture_output=True, text=True,
+                         env=SESSION["env"], timeout=20).stdout
+    count = 0
+    for line in out.splitlines()[1:]:
+        try:
+            r, g, b = (int(v) for v in line.split("(", 1)[1].split(")", 1)[0].split(",")[:3])
+        except (IndexError, ValueError):
+            continue
+        if r > 160 and g < 90 and b < 90:
+            count += 1
+    return count
+
+
 class TargetWindow:
     """A plain X window of the tests' own helper, framed by openbox."""
 
@@ -262,6 +277,8 @@ class Quorvelle:
 
     def dismiss(self, box):
         for _ in range(10):
+            if not (geometry(box) or {}).get("viewable"):
+                return
             self.focus(box)
             xdo("key", "Return")
             if wait_for(lambda: (geometry(box) or {}).get("viewable") is not True, 1):
@@ -382,6 +399,7 @@ class StartUp(ProgramTest):
         box = wait_for(second.box, 10)
         self.assertTrue(box, "no already-running box")
         self.assertEqual(second.box_text(box), ("Quorvelle", "Quorvelle已经在运行！"))
+        self.assertEqual(red_pixels(box), 0, "the already-running box has no icon")
         second.dismiss(box)
         self.assertEqual(second.wait_exit(10), 0, run("xwininfo", "-root", "-tree"))
         self.assertEqual(len([w for w in q.windows() if geometry(w)["viewable"]]), 1)
@@ -413,6 +431,18 @@ class Lock(ProgramTest):
         time.sleep(0.2)
         self.assertTrue(moves_freely(clip))
 
+    def test_lock_with_its_own_window_in_front(self):
+        q = self.program()
+        self.assertEqual(active_window(), q.main)
+        xdo("key", "ctrl+l")
+        time.sleep(0.35)
+        clip = shrink(outer_rect(q.main))
+        l, top, r, b = clip
+        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        xdo("key", "ctrl+l")
+        time.sleep(0.2)
+        self.assertTrue(moves_freely(clip))
+
     def test_invalid_inset_gives_the_error_box_and_no_clip(self):
         q = self.program(settings="[Option]\nTitleHeight=abc\n")
         t = self.target()
@@ -421,9 +451,15 @@ class Lock(ProgramTest):
         box = wait_for(q.box, 5)
         self.assertTrue(box, "no error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
-        # Ticks and hot keys go on under the box; no clip was taken.
+        self.assertGreater(red_pixels(box), 50, "no stop icon")
+        # Hot keys go on under the box: Ctrl+L again fails again, in a second box.
+        xdo("key", "ctrl+l")
+        self.assertTrue(wait_for(lambda: len([w for w in q.windows() if w != q.main and
+                                              (geometry(w) or {}).get("viewable")]) == 2, 3))
+        # No clip was taken.
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
-        q.dismiss(box)
+        while q.box():
+            q.dismiss(q.box())
         self.assertIsNone(q.proc.poll())
 
     def test_release_when_another_window_comes_in_front_and_back(self):
@@ -508,6 +544,19 @@ class ShowAndHide(ProgramTest):
         self.assertTrue(wait_for(q.main_visible, 3))
         self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
 
+    def test_tray_menu_show(self):
+        q = self.program()
+        xdo("windowminimize", "--sync", str(q.main))
+        self.assertTrue(wait_for(lambda: not q.main_visible(), 3))
+        icon = wait_for(q.tray_icon, 5)
+        xdo("mousemove", "--window", str(icon), "5", "5")
+        xdo("click", "3")
+        time.sleep(0.5)
+        self.assertFalse(q.main_visible(), "the right click alone shows nothing")
+        xdo("key", "Down", "Return")  # 呼出
+        self.assertTrue(wait_for(q.main_visible, 3))
+        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+
     def test_tray_menu_exit_writes_the_settings(self):
         q = self.program()
         self.assertFalse(os.path.exists(q.ini))
@@ -538,6 +587,36 @@ class ShowAndHide(ProgramTest):
         q.click(192 + 40, 176 + 12)  # btnExit
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+K")
+
+
+    def test_typed_alt_combination_kept_and_a_cleared_edit_releases_the_key(self):
+        q = self.program()
+        q.click(16 + 40, 176 + 12)
+        wait_for(lambda: q.client_height() == 305, 2)
+        q.click(128 + 70, 248 + 9)  # hkLock
+        xdo("key", "alt+l")  # a modifier the rule allows: kept as typed
+        time.sleep(0.2)
+        q.click(128 + 70, 224 + 9)  # hkShow
+        xdo("key", "BackSpace")  # no key: the show key is released
+        time.sleep(0.2)
+        t = self.target()
+        t.activate()
+        xdo("key", "ctrl+l")  # no longer the lock key
+        time.sleep(0.35)
+        self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+        xdo("key", "alt+l")
+        time.sleep(0.35)
+        self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+        xdo("key", "alt+l")
+        time.sleep(0.2)
+        xdo("key", "ctrl+q")  # released
+        time.sleep(0.3)
+        self.assertNotEqual(active_window(), q.main)
+        q.focus(q.main)
+        q.click(192 + 40, 176 + 12)  # btnExit
+        self.assertEqual(q.wait_exit(), 0)
+        values = ini_values(q.settings())
+        self.assertEqual((values[("hotkey", "showkey")], values[("hotkey", "lockkey")]), ("", "Alt+L"))
 
 
 class Settings(ProgramTest):
@@ -652,6 +731,21 @@ class HotKeys(ProgramTest):
         self.assertIsNone(q.proc.poll())
         xdo("key", "ctrl+q")  # the other key works
         self.assertTrue(wait_for(lambda: active_window() == q.main, 3))
+
+    def test_keys_grabbed_again_after_a_keymap_change(self):
+        q = self.program()
+        t = self.target()
+        t.activate()
+        # xdotool types a key symbol the keymap lacks by mapping it onto a
+        # spare key code for the moment: two keymap changes.
+        xdo("key", "ssharp")
+        time.sleep(0.3)
+        xdo("key", "ctrl+l")
+        time.sleep(0.35)
+        self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+        xdo("key", "ctrl+l")
+        time.sleep(0.2)
+        self.assertIsNone(q.proc.poll())
 
     def test_lock_modifiers_do_not_matter(self):
         q = self.program()
