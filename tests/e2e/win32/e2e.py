@@ -607,6 +607,40 @@ class T05Shell(unittest.TestCase):
             app.kill()
 
 
+def muldiv(value, num, den):
+    """Windows' MulDiv: rounded half away from zero."""
+    q, r = divmod(abs(value) * num, den)
+    q += 1 if 2 * r >= den else 0
+    return q if value >= 0 else -q
+
+
+class T06HighDpi(unittest.TestCase):
+    """Last: it changes the prefix's DPI and restarts its wineserver."""
+
+    def test_layout_scales_with_dpi(self):
+        dpi = 144
+        S.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+               str(dpi), "/f"])
+        S.run(["wineserver", "-k"])
+        S.run(["wineserver", "-w"])
+        app = App("dpi").start()
+        try:
+            scale = lambda v: muldiv(v, dpi, 96)
+            self.assertEqual(S.window(FORM)["client"], (scale(289), scale(215)))
+            got = {rect: text for _, rect, text in S.children(FORM)}
+            for (left, top, width, height), text in [((192, 176, 81, 25), "退出"), ((224, 272, 49, 20), "3"),
+                                                     ((16, 227, 102, 12), "呼出本窗口快捷键:")]:
+                rect = (scale(left), scale(top), scale(left) + scale(width), scale(top) + scale(height))
+                self.assertEqual(got.get(rect), text, rect)
+            app.press("设置")
+            self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(305)), 5))
+            # The settings area is whole: edtBW ends inside the client area.
+            self.assertLessEqual(scale(272) + scale(20), scale(305))
+            S.shoot(S.xid(FORM), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
+        finally:
+            app.kill()
+
+
 def main():
     global S
     args = sys.argv[1:]
@@ -637,16 +671,32 @@ def main():
     return 0 if failed == 0 and result.testsRun > 0 else 1
 
 
-def measure():
-    """Start-up time to a shown window and resident memory, quorvelle.exe
-    beside a bare window program, each the median of a few starts."""
-    def one(exe, cls):
-        out = S.probe("launch", S.winpath(exe), cls)
-        fields = dict(f.split("=") for f in out.split())
-        for w in S.windows(cls):
-            S.probe("close-pid", fields["pid"])
-        return float(fields["ms"]), int(fields["ws_kib"]), fields["pid"]
-    raise NotImplementedError
+def measure(runs=5):
+    """Time from start to the window shown, and the working set a second
+    after, of quorvelle.exe beside a bare window program of ours, started in
+    turn in the same session; medians of `runs` starts each."""
+    app = App("measure")
+    programs = [("quorvelle.exe", app.exe, FORM), ("qv_bare.exe", os.path.join(S.helpers, "qv_bare.exe"), "QvBare")]
+    seen = {name: [] for name, _, _ in programs}
+    for _ in range(runs):
+        for name, exe, cls in programs:
+            out = S.probe("launch", S.winpath(exe), cls)
+            fields = dict(f.split("=") for f in out.split())
+            seen[name].append((float(fields["ms"]), int(fields["ws_kib"])))
+            S.probe("close", cls)
+            if not poll(lambda: not S.windows(cls), 10):
+                S.probe("kill", fields["pid"])
+
+    def median(values):
+        values = sorted(values)
+        return values[len(values) // 2]
+
+    figures = {name: (median(v[0] for v in seen[name]), median(v[1] for v in seen[name])) for name in seen}
+    (q_ms, q_kib), (b_ms, b_kib) = figures["quorvelle.exe"], figures["qv_bare.exe"]
+    print("start to window shown: quorvelle.exe %.0f ms, bare %.0f ms, ratio %.2f" % (q_ms, b_ms, q_ms / b_ms))
+    print("working set:           quorvelle.exe %d KiB, bare %d KiB, ratio %.2f" % (q_kib, b_kib, q_kib / b_kib))
+    print("(medians of %d starts each, Wine %s)" % (runs, S.run(["wine", "--version"]).strip()))
+    return 0
 
 
 if __name__ == "__main__":
