@@ -67,13 +67,20 @@ void HotKeyEdit::keyPressEvent(QKeyEvent* e) {
     const int k = e->key();
     THKModifiers typed = ModsOf(e->modifiers());
     switch (k) {
-    case Qt::Key_Shift: typed |= hkShift; break;
-    case Qt::Key_Control: typed |= hkCtrl; break;
-    case Qt::Key_Alt: typed |= hkAlt; break;
-    default: break;
+        case Qt::Key_Shift:
+            typed |= hkShift;
+            break;
+        case Qt::Key_Control:
+            typed |= hkCtrl;
+            break;
+        case Qt::Key_Alt:
+            typed |= hkAlt;
+            break;
+        default:
+            break;
     }
-    if (k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta ||
-        k == Qt::Key_AltGr || k == Qt::Key_Super_L || k == Qt::Key_Super_R) {
+    if (k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr ||
+        k == Qt::Key_Super_L || k == Qt::Key_Super_R) {
         // Modifiers alone: shown while held, a state with no key.
         if (!e->isAutoRepeat() && (key_ != 0 || typed != mods_)) SetState(0, typed, true);
         return;
@@ -92,10 +99,17 @@ void HotKeyEdit::keyReleaseEvent(QKeyEvent* e) {
     // A combination left without a key falls back as the modifiers go.
     THKModifiers held = ModsOf(e->modifiers());
     switch (e->key()) {
-    case Qt::Key_Shift: held &= static_cast<THKModifiers>(~hkShift); break;
-    case Qt::Key_Control: held &= static_cast<THKModifiers>(~hkCtrl); break;
-    case Qt::Key_Alt: held &= static_cast<THKModifiers>(~hkAlt); break;
-    default: break;
+        case Qt::Key_Shift:
+            held &= static_cast<THKModifiers>(~hkShift);
+            break;
+        case Qt::Key_Control:
+            held &= static_cast<THKModifiers>(~hkCtrl);
+            break;
+        case Qt::Key_Alt:
+            held &= static_cast<THKModifiers>(~hkAlt);
+            break;
+        default:
+            break;
     }
     if (held != mods_) SetState(0, held, true);
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QLineEdit>
-
 #include <functional>
 
 #include "hotkeys/HotKeyEditRule.h"

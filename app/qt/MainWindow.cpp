@@ -1,14 +1,13 @@
 #include "MainWindow.h"
 
 #include <QApplication>
-
-#include <algorithm>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <algorithm>
 
 #include "app/Exception.h"
 
@@ -21,7 +20,9 @@ constexpr int kTimerInterval = 100;
 constexpr int kFontPixels = 12;   // SimSun at height -12
 constexpr int kTitlePixels = 16;  // Arial at height -16
 
-QColor ClBtnFace() { return QGuiApplication::palette().color(QPalette::Window); }
+QColor ClBtnFace() {
+    return QGuiApplication::palette().color(QPalette::Window);
+}
 
 void Fill(QWidget* w, const QColor& colour) {
     QPalette p = w->palette();
@@ -181,13 +182,21 @@ void MainWindow::ShowFirstTime() {
     show();
 }
 
-std::string MainWindow::Caption() { return windowTitle().toStdString(); }
+std::string MainWindow::Caption() {
+    return windowTitle().toStdString();
+}
 
-void MainWindow::SetCaption(const std::string& caption) { setWindowTitle(QString::fromStdString(caption)); }
+void MainWindow::SetCaption(const std::string& caption) {
+    setWindowTitle(QString::fromStdString(caption));
+}
 
-void MainWindow::SetClientHeight(int h) { setFixedSize(kClientWidth, h); }
+void MainWindow::SetClientHeight(int h) {
+    setFixedSize(kClientWidth, h);
+}
 
-void MainWindow::SetTitleText(const std::string& text) { lblTitle_->setText(QString::fromStdString(text)); }
+void MainWindow::SetTitleText(const std::string& text) {
+    lblTitle_->setText(QString::fromStdString(text));
+}
 
 void MainWindow::SetIntroText(const std::string& text) {
     memShow_->setPlainText(QString::fromStdString(text));
@@ -200,9 +209,13 @@ void MainWindow::SetIntroText(const std::string& text) {
     cursor.mergeBlockFormat(format);
 }
 
-void MainWindow::SetAuthorText(const std::string& text) { lblAuthor_->setText(QString::fromStdString(text)); }
+void MainWindow::SetAuthorText(const std::string& text) {
+    lblAuthor_->setText(QString::fromStdString(text));
+}
 
-void MainWindow::SetEMailText(const std::string& text) { lblEMail_->setText(QString::fromStdString(text)); }
+void MainWindow::SetEMailText(const std::string& text) {
+    lblEMail_->setText(QString::fromStdString(text));
+}
 
 void MainWindow::SetLockCaption(const std::string& caption) {
     lblLockCaption_->SetText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));

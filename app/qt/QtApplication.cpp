@@ -37,7 +37,7 @@ protected:
 
 void ShowMessageBox(QWidget* owner, bool stopIcon, const QString& text) {
     MessageBox box(stopIcon ? QMessageBox::Critical : QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), text,
-                    QMessageBox::Ok, owner != nullptr && owner->isVisible() ? owner : nullptr);
+                   QMessageBox::Ok, owner != nullptr && owner->isVisible() ? owner : nullptr);
     box.setTextFormat(Qt::PlainText);
     // The program's other windows are disabled while the box is up.
     box.setWindowModality(Qt::ApplicationModal);
@@ -51,7 +51,9 @@ void QtApplication::ShowAppWindow() {
     window_.show();
 }
 
-void QtApplication::HideAppWindow() { window_.hide(); }
+void QtApplication::HideAppWindow() {
+    window_.hide();
+}
 
 void QtApplication::Restore() {
     if (window_.windowState() & Qt::WindowMinimized) {
@@ -68,7 +70,9 @@ void QtApplication::BringAppToFront() {
     x_.SendRootMessage(static_cast<xcb_window_t>(window_.winId()), x_.Atom("_NET_ACTIVE_WINDOW"), data);
 }
 
-void QtApplication::SetOnMinimize(std::function<void()> handler) { window_.SetOnMinimized(std::move(handler)); }
+void QtApplication::SetOnMinimize(std::function<void()> handler) {
+    window_.SetOnMinimized(std::move(handler));
+}
 
 void QtApplication::ShowExceptionBox(const std::string& text) {
     ShowMessageBox(&window_, true, QString::fromStdString(text));

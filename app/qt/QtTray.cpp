@@ -43,6 +43,8 @@ Point QtTray::GetCursorPos() {
     return Point{p.x(), p.y()};
 }
 
-void QtTray::PopupMenu(Point at) { popupMenu1_.popup(QPoint(at.X, at.Y)); }
+void QtTray::PopupMenu(Point at) {
+    popupMenu1_.popup(QPoint(at.X, at.Y));
+}
 
 }  // namespace quorvelle::qt

@@ -4,7 +4,6 @@
 
 #include <QMenu>
 #include <QSystemTrayIcon>
-
 #include <memory>
 
 #include "app/MainForm.h"

@@ -1,18 +1,16 @@
 // The program entry on Linux: X11 only (the cursor lock needs it), one
 // instance per user, then the main form until it closes.
-#include <QApplication>
-#include <QSocketNotifier>
-
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
+#include <QApplication>
+#include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#include <xcb/xcb.h>
 
 #include "MainWindow.h"
 #include "QtApplication.h"
@@ -66,10 +64,11 @@ std::filesystem::path SettingsPath() {
 
 int main(int argc, char** argv) {
     if (!X11Reachable()) {
-        std::fputs("quorvelle: no X11 display to connect to (DISPLAY is unset or unreachable).\n"
-                   "The cursor lock needs X11: run Quorvelle in an X11 session, or under XWayland\n"
-                   "with DISPLAY set.\n",
-                   stderr);
+        std::fputs(
+            "quorvelle: no X11 display to connect to (DISPLAY is unset or unreachable).\n"
+            "The cursor lock needs X11: run Quorvelle in an X11 session, or under XWayland\n"
+            "with DISPLAY set.\n",
+            stderr);
         return 1;
     }
     // On a Wayland desktop Qt would pick Wayland, where no program may confine
@@ -109,9 +108,8 @@ int main(int argc, char** argv) {
     window.SetForm(&form);
     tray.SetForm(&form);
 
-    x11::X11EventFilter filter(*x, hotKeys, lockOs, [&form](std::uint32_t id) {
-        form.Guarded([&form, id] { form.WMHotKey(id); });
-    });
+    x11::X11EventFilter filter(*x, hotKeys, lockOs,
+                               [&form](std::uint32_t id) { form.Guarded([&form, id] { form.WMHotKey(id); }); });
     app.installNativeEventFilter(&filter);
 
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {

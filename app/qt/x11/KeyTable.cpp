@@ -1,7 +1,6 @@
 #include "x11/KeyTable.h"
 
 #include <QString>
-
 #include <array>
 
 namespace quorvelle::x11 {
@@ -107,10 +106,10 @@ const VirtualKey* Find(std::uint8_t vk) {
 }  // namespace
 
 std::vector<KeySym> KeySymsOfVirtualKey(std::uint8_t vk) {
-    if (vk >= 0x30 && vk <= 0x39) return {KeySym{vk}};                   // '0'..'9'
-    if (vk >= 0x41 && vk <= 0x5A) return {KeySym{vk} + 0x20u};           // 'a'..'z'
-    if (vk >= 0x60 && vk <= 0x69) return {0xffb0u + (vk - 0x60u)};       // KP_0..KP_9
-    if (vk >= 0x70 && vk <= 0x87) return {0xffbeu + (vk - 0x70u)};       // F1..F24
+    if (vk >= 0x30 && vk <= 0x39) return {KeySym{vk}};              // '0'..'9'
+    if (vk >= 0x41 && vk <= 0x5A) return {KeySym{vk} + 0x20u};      // 'a'..'z'
+    if (vk >= 0x60 && vk <= 0x69) return {0xffb0u + (vk - 0x60u)};  // KP_0..KP_9
+    if (vk >= 0x70 && vk <= 0x87) return {0xffbeu + (vk - 0x70u)};  // F1..F24
     std::vector<KeySym> syms;
     if (const VirtualKey* k = Find(vk)) {
         for (KeySym s : k->Syms) {

@@ -1,7 +1,6 @@
 #include "x11/X11Connection.h"
 
 #include <QGuiApplication>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -45,9 +44,9 @@ std::optional<X11Connection::Property> X11Connection::GetProperty(xcb_window_t w
     std::optional<Property> result;
     if (reply->type != XCB_NONE && reply->format != 0) {
         const int length = xcb_get_property_value_length(reply);
-        result = Property{reply->type, reply->format,
-                          std::string(static_cast<const char*>(xcb_get_property_value(reply)),
-                                      static_cast<std::size_t>(length))};
+        result = Property{
+            reply->type, reply->format,
+            std::string(static_cast<const char*>(xcb_get_property_value(reply)), static_cast<std::size_t>(length))};
     }
     std::free(reply);
     return result;
@@ -69,8 +68,7 @@ void X11Connection::SendRootMessage(xcb_window_t window, xcb_atom_t type, const 
     event.window = window;
     event.type = type;
     std::memcpy(event.data.data32, data, sizeof data);
-    xcb_send_event(conn_, 0, root_,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+    xcb_send_event(conn_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&event));
     xcb_flush(conn_);
 }

@@ -32,8 +32,7 @@ public:
     };
     std::optional<Property> GetProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
                                         std::uint32_t maxLongs = 1024);
-    std::optional<std::vector<std::uint32_t>> GetCardinals(xcb_window_t window, xcb_atom_t property,
-                                                           xcb_atom_t type);
+    std::optional<std::vector<std::uint32_t>> GetCardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
 
     // Sends an EWMH client message to the root window, as pagers do.
     void SendRootMessage(xcb_window_t window, xcb_atom_t type, const std::uint32_t (&data)[5]);

@@ -3,7 +3,6 @@
 #include <xcb/xinput.h>
 
 #include <QTimer>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -43,42 +42,42 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
     auto* event = static_cast<xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
     switch (type) {
-    case XCB_KEY_PRESS:
-    case XCB_KEY_RELEASE: {
-        auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-        if (key->event != x_.Root()) return false;
-        const std::uint32_t id = hotKeys_.HotKeyOf(key->detail, key->state);
-        if (id == 0) return false;
-        if (type == XCB_KEY_PRESS) {
-            QTimer::singleShot(0, [this, id] { onHotKey_(id); });
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            if (key->event != x_.Root()) return false;
+            const std::uint32_t id = hotKeys_.HotKeyOf(key->detail, key->state);
+            if (id == 0) return false;
+            if (type == XCB_KEY_PRESS) {
+                QTimer::singleShot(0, [this, id] { onHotKey_(id); });
+            }
+            return true;
         }
-        return true;
-    }
-    case XCB_PROPERTY_NOTIFY: {
-        auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
-        if (p->window == x_.Root()) lock_.OnRootPropertyChanged(p->atom);
-        return false;  // Qt watches root properties too
-    }
-    case XCB_MAPPING_NOTIFY: {
-        auto* m = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
-        if (m->request != XCB_MAPPING_POINTER) QueueRegrab();
-        return false;
-    }
-    case XCB_GE_GENERIC: {
-        auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
-        if (lock_.XInputOpcode() != 0 && ge->extension == lock_.XInputOpcode() &&
-            ge->event_type == XCB_INPUT_RAW_MOTION) {
-            lock_.OnPointerMoved();
-            return true;  // ours alone: Qt never asked for raw events
+        case XCB_PROPERTY_NOTIFY: {
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            if (p->window == x_.Root()) lock_.OnRootPropertyChanged(p->atom);
+            return false;  // Qt watches root properties too
         }
-        return false;
-    }
-    default:
-        if (xkbFirstEvent_ != 0 && type == xkbFirstEvent_) {
-            const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(event)[1];
-            if (xkbType == kXkbNewKeyboardNotify || xkbType == kXkbMapNotify) QueueRegrab();
+        case XCB_MAPPING_NOTIFY: {
+            auto* m = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
+            if (m->request != XCB_MAPPING_POINTER) QueueRegrab();
+            return false;
         }
-        return false;
+        case XCB_GE_GENERIC: {
+            auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+            if (lock_.XInputOpcode() != 0 && ge->extension == lock_.XInputOpcode() &&
+                ge->event_type == XCB_INPUT_RAW_MOTION) {
+                lock_.OnPointerMoved();
+                return true;  // ours alone: Qt never asked for raw events
+            }
+            return false;
+        }
+        default:
+            if (xkbFirstEvent_ != 0 && type == xkbFirstEvent_) {
+                const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(event)[1];
+                if (xkbType == kXkbNewKeyboardNotify || xkbType == kXkbMapNotify) QueueRegrab();
+            }
+            return false;
     }
 }
 

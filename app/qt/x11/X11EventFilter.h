@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
-
 #include <functional>
 
 #include "x11/X11Connection.h"

@@ -16,7 +16,9 @@ constexpr std::uint16_t kModifierBits = 0xff;  // Shift .. Mod5; buttons above
 
 }  // namespace
 
-X11HotKeys::X11HotKeys(X11Connection& x) : x_(x) { ReadKeyboard(); }
+X11HotKeys::X11HotKeys(X11Connection& x) : x_(x) {
+    ReadKeyboard();
+}
 
 void X11HotKeys::ReadKeyboard() {
     xcb_connection_t* c = x_.Conn();
@@ -148,7 +150,8 @@ void X11HotKeys::UngrabKey(const HotKey& hk) {
     std::vector<xcb_void_cookie_t> cookies;
     for (const Grab& g : hk.Grabs) {
         for (std::uint16_t locks : LockCombinations()) {
-            cookies.push_back(xcb_ungrab_key_checked(c, g.Keycode, x_.Root(), static_cast<std::uint16_t>(g.Mask | locks)));
+            cookies.push_back(
+                xcb_ungrab_key_checked(c, g.Keycode, x_.Root(), static_cast<std::uint16_t>(g.Mask | locks)));
         }
     }
     for (xcb_void_cookie_t cookie : cookies) xcb_discard_reply(c, cookie.sequence);

@@ -4,7 +4,6 @@
 #include <xcb/xinput.h>
 
 #include <QTimer>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -28,7 +27,9 @@ std::string Latin1ToUtf8(const std::string& in) {
     return out;
 }
 
-std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return std::max(lo, std::min(v, hi)); }
+std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
+    return std::max(lo, std::min(v, hi));
+}
 
 }  // namespace
 
@@ -149,7 +150,9 @@ bool X11Lock::GetWindowRect(WindowId window, Rect& r) {
     return ok;
 }
 
-Rect X11Lock::ReleaseRect() { return Rect{0, 0, x_.ScreenWidth(), x_.ScreenHeight()}; }
+Rect X11Lock::ReleaseRect() {
+    return Rect{0, 0, x_.ScreenWidth(), x_.ScreenHeight()};
+}
 
 void X11Lock::ClipCursor(const Rect& requested) {
     const std::int32_t w = x_.ScreenWidth(), h = x_.ScreenHeight();
@@ -188,11 +191,11 @@ void X11Lock::ClipCursor(const Rect& requested) {
             if (!e.needed) continue;  // the screen's edge holds there already
             const std::uint32_t id = xcb_generate_id(c);
             // A refused barrier is ignored, like a failed ClipCursor; the watch still holds.
-            xcb_discard_reply(c, xcb_xfixes_create_pointer_barrier_checked(
-                                     c, id, x_.Root(), static_cast<std::uint16_t>(e.x1),
-                                     static_cast<std::uint16_t>(e.y1), static_cast<std::uint16_t>(e.x2),
-                                     static_cast<std::uint16_t>(e.y2), e.allowed, 0, nullptr)
-                                     .sequence);
+            xcb_discard_reply(
+                c, xcb_xfixes_create_pointer_barrier_checked(
+                       c, id, x_.Root(), static_cast<std::uint16_t>(e.x1), static_cast<std::uint16_t>(e.y1),
+                       static_cast<std::uint16_t>(e.x2), static_cast<std::uint16_t>(e.y2), e.allowed, 0, nullptr)
+                       .sequence);
             barriers_.push_back(id);
         }
     }

@@ -716,6 +716,51 @@ class Settings(ProgramTest):
         self.assertEqual(q.settings(), original)
 
 
+class WithoutWindowManager(unittest.TestCase):
+    """A bare X server of its own, no window manager: the foreground window is
+    the input focus's top-level window, and windows have no frame."""
+
+    def test_lock_follows_the_input_focus(self):
+        read_fd, write_fd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
+                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        procs = [xvfb]
+        try:
+            number = os.read(read_fd, 16).decode().strip()
+            os.close(read_fd)
+            env = dict(SESSION["env"], DISPLAY=":" + number)
+            home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+            os.makedirs(os.path.join(home, "run"), mode=0o700)
+            qenv = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                        XDG_RUNTIME_DIR=os.path.join(home, "run"))
+            q = subprocess.Popen([PROGRAM], env=qenv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            procs.append(q)
+            helper = subprocess.Popen([XHELPER, "window", "Plain", "50", "60", "300", "200"], env=env,
+                                      stdout=subprocess.PIPE, text=True)
+            procs.append(helper)
+            win = int(helper.stdout.readline())
+            here = lambda *a: run(*a, env=env, check=False)
+            wait_for(lambda: "IsViewable" in here("xwininfo", "-id", str(win)), 5)
+            wait_for(lambda: here("xdotool", "search", "--all", "--pid", str(q.pid), "--name", "^Quorvelle$").strip(),
+                     10)
+            time.sleep(0.5)
+            here("xdotool", "windowfocus", str(win))
+            here("xdotool", "key", "ctrl+l")
+            time.sleep(0.4)
+            # No frame: the clip is the window itself shrunk by 3/23/3/3.
+            for dx, dy, expect in ((-2000, 0, (53, None)), (2000, 0, (346, None)), (0, -2000, (None, 83)),
+                                   (0, 2000, (None, 256))):
+                here("xdotool", "mousemove", "200", "150")
+                here("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+                x, y = (int(v) for v in here(XHELPER, "pointer").split())
+                self.assertEqual((x if expect[0] is not None else None, y if expect[1] is not None else None), expect)
+            self.assertIsNone(q.poll())
+        finally:
+            for p in reversed(procs):
+                end_process(p, signal.SIGKILL)
+
+
 class HotKeys(ProgramTest):
     def test_key_held_by_another_client_leaves_the_program_silent(self):
         rival = subprocess.Popen([XHELPER, "grab", "l", "ctrl"], env=SESSION["env"], stdout=subprocess.PIPE, text=True)

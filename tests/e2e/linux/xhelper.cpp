@@ -5,12 +5,11 @@
 //                           prints "grabbed" or "refused", then waits
 //   pointer                 prints the pointer's root position "X Y"
 //   latency LOCKED OTHER N EDGE   the figures script's probe: see Latency()
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -72,7 +71,8 @@ int Window(int argc, char** argv) {
 
 int Grab(int argc, char** argv) {
     if (argc < 3) return 2;
-    const xcb_keysym_t sym = static_cast<xcb_keysym_t>(argv[2][0] >= 'A' && argv[2][0] <= 'Z' ? argv[2][0] + 32 : argv[2][0]);
+    const xcb_keysym_t sym =
+        static_cast<xcb_keysym_t>(argv[2][0] >= 'A' && argv[2][0] <= 'Z' ? argv[2][0] + 32 : argv[2][0]);
     uint16_t mods = 0;
     const std::string m = argc > 3 ? argv[3] : "";
     if (m.find("ctrl") != std::string::npos) mods |= XCB_MOD_MASK_CONTROL;
@@ -80,7 +80,9 @@ int Grab(int argc, char** argv) {
     if (m.find("alt") != std::string::npos) mods |= XCB_MOD_MASK_1;
     const xcb_setup_t* setup = xcb_get_setup(c);
     auto* map = xcb_get_keyboard_mapping_reply(
-        c, xcb_get_keyboard_mapping(c, setup->min_keycode, static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
+        c,
+        xcb_get_keyboard_mapping(c, setup->min_keycode,
+                                 static_cast<uint8_t>(setup->max_keycode - setup->min_keycode + 1)),
         nullptr);
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
     const int n = xcb_get_keyboard_mapping_keysyms_length(map);
@@ -90,9 +92,9 @@ int Grab(int argc, char** argv) {
         const auto code = static_cast<xcb_keycode_t>(setup->min_keycode + i / map->keysyms_per_keycode);
         // Every lock combination, as a careful program grabs it.
         for (uint16_t locks : {0, 2, 16, 18}) {
-            xcb_generic_error_t* err = xcb_request_check(
-                c, xcb_grab_key_checked(c, 1, screen->root, static_cast<uint16_t>(mods | locks), code,
-                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            xcb_generic_error_t* err =
+                xcb_request_check(c, xcb_grab_key_checked(c, 1, screen->root, static_cast<uint16_t>(mods | locks), code,
+                                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
             ok = ok || err == nullptr;
             free(err);
         }
