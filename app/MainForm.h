@@ -22,7 +22,7 @@ constexpr const char* kVersion = "0.2";
 constexpr const char* kIntroText = "　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。";
 // clang-format on
 constexpr const char* kAuthorText = "Author: Ombrelin";
-constexpr const char* kEMailText = "quorvelle@example.org";
+constexpr const char* kEMailText = "qv@example.org";
 constexpr const char* kAlreadyRunningSuffix = "已经在运行！";
 constexpr const char* kMenuShowForm = "呼出";
 constexpr const char* kMenuExit = "退出";
