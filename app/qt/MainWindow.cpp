@@ -69,7 +69,7 @@ QFont FormFont() {
     return font;
 }
 
-MainWindow::MainWindow(KeyNameSource& names, HotKeyEdit::KeycodeToVk keycodeToVk)
+MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keycodeToVk)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
     setWindowTitle(QStringLiteral("frmMain"));

@@ -20,7 +20,7 @@ namespace quorvelle::qt {
 
 class MainWindow final : public QWidget, public FormControls {
 public:
-    MainWindow(KeyNameSource& names, HotKeyEdit::KeycodeToVk keycodeToVk);
+    MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keycodeToVk);
 
     void SetForm(TfrmMain* form) { form_ = form; }
     void SetOnMinimized(std::function<void()> handler) { onMinimized_ = std::move(handler); }
