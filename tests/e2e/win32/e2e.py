@@ -330,7 +330,7 @@ class T01StartAndWindow(unittest.TestCase):
             expected = [
                 ((192, 176, 273, 201), "退出"), ((8, 8, 273, 137), ""), ((8, 16, 257, 41), "Quorvelle v0.2"),
                 ((8, 40, 257, 97), "pnlShow"), ((168, 96, 257, 108), "Author: Ombrelin"),
-                ((168, 112, 257, 124), "quorvelle@example.org"), ((16, 176, 97, 201), "设置"),
+                ((168, 112, 257, 124), "qv@example.org"), ((16, 176, 97, 201), "设置"),
                 ((16, 152, 94, 164), "当前锁定窗口:"), ((16, 227, 118, 239), "呼出本窗口快捷键:"),
                 ((128, 224, 273, 243), ""), ((16, 251, 112, 263), "锁定/解锁快键键:"), ((128, 248, 273, 267), ""),
                 ((16, 276, 82, 288), "标题栏高度:"), ((88, 272, 137, 292), "20"), ((160, 276, 214, 288), "边框宽度:"),
@@ -522,6 +522,31 @@ class T03ShowAndHide(unittest.TestCase):
             app.kill()
             target.close()
 
+    def test_typed_show_key_takes_effect_at_once(self):
+        app = App("typed").start()
+        target = TestWindow("QvTypedTarget", 600, 100, 300, 200)
+        try:
+            app.press("设置")
+            self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+            form_xid = S.xid(FORM)
+            # Click into hkShow and type W alone: the typing rule adds Ctrl.
+            x, y = S.probe("where-control", FORM, "1").split()
+            S.click_at(int(x), int(y))
+            self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "w") or True) and
+                                 S.probe("hotkeys", FORM).split()[0] == str(0x257), 6, 0.5),
+                            "hkShow holds %s" % S.probe("hotkeys", FORM))
+            S.xdo("windowminimize", form_xid)
+            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+            target.activate()
+            # The old key is gone, the new one works.
+            self.assertFalse(target.key("ctrl+q", lambda: S.window(FORM)["visible"], timeout=3))
+            self.assertTrue(target.key("ctrl+w", lambda: S.window(FORM)["visible"]), "Ctrl+W did not show it")
+            self.assertTrue(app.exit())
+            self.assertIn(b"ShowKey=Ctrl+W\r\n", app.ini())
+        finally:
+            app.kill()
+            target.close()
+
     def test_tray_click_shows_and_menu_exit_writes_settings(self):
         app = App("tray").start()
         try:
@@ -530,6 +555,13 @@ class T03ShowAndHide(unittest.TestCase):
             click_tray_icon(1)
             self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "left click did not show the window")
             self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
+            # The menu's first item brings it back too.
+            S.probe("minimize", FORM)
+            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+            menu = open_tray_menu()
+            self.assertIsNotNone(menu, "no tray menu")
+            S.click_at(menu["rect"][0] + 20, menu["rect"][1] + 10)
+            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "呼出 did not show the window")
             self.assertFalse(os.path.exists(app.ini_path))
             self.assertTrue(close_by_tray_menu(app), "menu exit did not end the program")
             self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"

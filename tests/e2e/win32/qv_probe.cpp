@@ -309,6 +309,26 @@ int main() {
             reinterpret_cast<LPARAM>(&ctx));
         return ctx.done ? 0 : 1;
     }
+    if (cmd == L"where-control" && argc >= 4) {
+        // The screen point at the middle of the N-th (from 1) hot-key edit.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        struct Ctx {
+            int left;
+        } ctx{_wtoi(argv[3])};
+        EnumChildWindows(
+            found.front(),
+            [](HWND c, LPARAM p) -> BOOL {
+                auto* x = reinterpret_cast<Ctx*>(p);
+                if (ClassOf(c) != L"msctls_hotkey32" || --x->left > 0) return TRUE;
+                RECT r;
+                GetWindowRect(c, &r);
+                Print(std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2));
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&ctx));
+        return ctx.left <= 0 ? 0 : 1;
+    }
     if (cmd == L"pid" && argc >= 3) {
         const auto found = TopLevel(argv[2]);
         if (found.empty()) return 1;
