@@ -1,5 +1,3 @@
-#include "app/win32/Win32.h"
-
 #include "app/win32/AppWindow.h"
 
 #include <vector>
@@ -7,6 +5,7 @@
 #include "app/win32/Resource.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/TextCodec.h"
+#include "app/win32/Win32.h"
 
 namespace quorvelle::win32 {
 namespace {
@@ -38,8 +37,8 @@ private:
 }  // namespace
 
 AppWindow::AppWindow(HINSTANCE instance, std::string title) : title_(std::move(title)) {
-    icon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON, 0, 0,
-                                          LR_DEFAULTSIZE | LR_SHARED));
+    icon_ = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = WndProc;
@@ -53,11 +52,13 @@ AppWindow::AppWindow(HINSTANCE instance, std::string title) : title_(std::move(t
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
     hwnd_ = CreateWindowExW(0, kAppClass, Widen(title_).c_str(),
-                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
-                            nullptr, nullptr, instance, this);
+                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0, nullptr,
+                            nullptr, instance, this);
 }
 
-AppWindow::~AppWindow() { IgnoreResult(DestroyWindow(hwnd_)); }
+AppWindow::~AppWindow() {
+    IgnoreResult(DestroyWindow(hwnd_));
+}
 
 void AppWindow::Minimize() {
     if (IsIconic(hwnd_)) return;
@@ -68,8 +69,12 @@ void AppWindow::Minimize() {
     if (onMinimize_) onMinimize_();
 }
 
-void AppWindow::ShowAppWindow() { IgnoreResult(ShowWindow(hwnd_, SW_SHOW)); }
-void AppWindow::HideAppWindow() { IgnoreResult(ShowWindow(hwnd_, SW_HIDE)); }
+void AppWindow::ShowAppWindow() {
+    IgnoreResult(ShowWindow(hwnd_, SW_SHOW));
+}
+void AppWindow::HideAppWindow() {
+    IgnoreResult(ShowWindow(hwnd_, SW_HIDE));
+}
 
 void AppWindow::Restore() {
     if (!IsIconic(hwnd_)) return;
@@ -77,14 +82,18 @@ void AppWindow::Restore() {
     if (mainForm_) IgnoreResult(ShowWindow(mainForm_, SW_SHOW));
 }
 
-void AppWindow::BringAppToFront() { IgnoreResult(SetForegroundWindow(hwnd_)); }
+void AppWindow::BringAppToFront() {
+    IgnoreResult(SetForegroundWindow(hwnd_));
+}
 
 void AppWindow::ShowMessage(const std::string& text, UINT flags) {
     TaskWindowsDisabled modal;
     IgnoreResult(MessageBoxW(hwnd_, Widen(text).c_str(), Widen(title_).c_str(), flags));
 }
 
-void AppWindow::ShowExceptionBox(const std::string& text) { ShowMessage(text, MB_OK | MB_ICONSTOP); }
+void AppWindow::ShowExceptionBox(const std::string& text) {
+    ShowMessage(text, MB_OK | MB_ICONSTOP);
+}
 
 LRESULT CALLBACK AppWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
@@ -101,12 +110,17 @@ LRESULT AppWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             // The taskbar button's commands act on the whole program.
             switch (wParam & 0xFFF0) {
-                case SC_MINIMIZE: Minimize(); return 0;
-                case SC_RESTORE: Restore(); return 0;
+                case SC_MINIMIZE:
+                    Minimize();
+                    return 0;
+                case SC_RESTORE:
+                    Restore();
+                    return 0;
                 case SC_CLOSE:
                     if (mainForm_) IgnoreResult(PostMessageW(mainForm_, WM_CLOSE, 0, 0));
                     return 0;
-                default: break;
+                default:
+                    break;
             }
             break;
         case WM_ACTIVATE:
@@ -117,7 +131,8 @@ LRESULT AppWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        default: break;
+        default:
+            break;
     }
     return DefWindowProcW(hwnd_, msg, wParam, lParam);
 }

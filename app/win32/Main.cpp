@@ -1,6 +1,4 @@
 // quorvelle.exe: the single-instance guard, the form and the message loop.
-#include "app/win32/Win32.h"
-
 #include <filesystem>
 #include <string>
 
@@ -9,6 +7,7 @@
 #include "app/win32/MainWindow.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/TextCodec.h"
+#include "app/win32/Win32.h"
 #include "settings/Settings.h"
 
 namespace {
@@ -44,8 +43,8 @@ int RunMessageLoop(HWND form) {
 int Run(HINSTANCE instance, int showCommand) {
     AppWindow app(instance, kAppTitle);
 
-    // Held until the process ends.
-    CreateMutexA(nullptr, FALSE, "Quorvelle");
+    // The handle stays open, and the mutex held, until the process ends.
+    IgnoreResult(CreateMutexA(nullptr, FALSE, "Quorvelle"));
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         app.ShowMessage(app.Title() + kAlreadyRunningSuffix, MB_OK);
         return 0;
@@ -82,9 +81,13 @@ int Run(HINSTANCE instance, int showCommand) {
 
     iconShown = false;
     form.Guarded([&form] { form.FormDestroy(); });
+    window.Detach();
+    tray.SetOnCommand(nullptr);
     return exitCode;
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) { return Run(instance, showCommand); }
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+    return Run(instance, showCommand);
+}

@@ -1,10 +1,9 @@
-#include "app/win32/Win32.h"
-
 #include "app/win32/MainWindow.h"
 
 #include "app/Exception.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/TextCodec.h"
+#include "app/win32/Win32.h"
 #include "hotkeys/HotKeyEditRule.h"
 
 namespace quorvelle::win32 {
@@ -50,7 +49,8 @@ const Layout kLayout[MainWindow::ControlCount] = {
     /* btnExit        */ {kForm, L"BUTTON", kButton, 0, 192, 176, 81, 25, Font::Form, "退出"},
     /* pnlClient      */ {kForm, kPanelClass, kRaisedPanel, WS_EX_CONTROLPARENT, 8, 8, 265, 129, Font::Form, ""},
     /* lblTitle       */ {MainWindow::pnlClient, L"STATIC", kCentredLabel, 0, 8, 16, 249, 25, Font::Title, "lblTitle"},
-    /* pnlShow        */ {MainWindow::pnlClient, kPanelClass, kFlatPanel | WS_DISABLED, 0, 8, 40, 249, 57, Font::Form, "pnlShow"},
+    /* pnlShow        */
+    {MainWindow::pnlClient, kPanelClass, kFlatPanel | WS_DISABLED, 0, 8, 40, 249, 57, Font::Form, "pnlShow"},
     /* memShow        */ {MainWindow::pnlShow, L"EDIT", kMemo, 0, 8, 8, 233, 49, Font::Form, "memShow"},
     /* lblAuthor      */ {MainWindow::pnlClient, L"STATIC", kCentredLabel, 0, 168, 96, 89, 12, Font::Form, "lblAuthor"},
     /* lblEMail       */ {MainWindow::pnlClient, L"STATIC", kCentredLabel, 0, 168, 112, 89, 12, Font::Form, "lblEMail"},
@@ -114,7 +114,8 @@ std::wstring WindowTextW(HWND hwnd) {
 // is drawn centred (pnlShow's lies hidden behind its memo).
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_ERASEBKGND: return 1;
+        case WM_ERASEBKGND:
+            return 1;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -132,7 +133,9 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        case WM_SETFONT: SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(wParam)); return 0;
+        case WM_SETFONT:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+            return 0;
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT: {
             HDC dc = reinterpret_cast<HDC>(wParam);
@@ -140,7 +143,8 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetBkColor(dc, RGB(255, 255, 255));
             return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
         }
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -188,7 +192,9 @@ MainWindow::~MainWindow() {
     IgnoreResult(DeleteObject(titleFont_));
 }
 
-int MainWindow::Scale(int value) const { return MulDiv(value, static_cast<int>(dpi_), kLayoutDpi); }
+int MainWindow::Scale(int value) const {
+    return MulDiv(value, static_cast<int>(dpi_), kLayoutDpi);
+}
 
 void MainWindow::CreateFonts() {
     if (formFont_) IgnoreResult(DeleteObject(formFont_));
@@ -205,10 +211,9 @@ void MainWindow::CreateControls(HINSTANCE instance) {
     for (int i = 0; i < ControlCount; ++i) {
         const Layout& l = kLayout[i];
         HWND parent = l.parent == kForm ? hwnd_ : controls_[l.parent];
-        controls_[i] = CreateWindowExW(l.exStyle, l.windowClass, Widen(l.text).c_str(), WS_CHILD | WS_VISIBLE | l.style,
-                                       0, 0, 0, 0, parent,
-                                       reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance,
-                                       nullptr);
+        controls_[i] = CreateWindowExW(
+            l.exStyle, l.windowClass, Widen(l.text).c_str(), WS_CHILD | WS_VISIBLE | l.style, 0, 0, 0, 0, parent,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     }
     // The typing rule of both edits: a key alone or with Shift alone gets Ctrl.
     for (Control hk : {hkShow, hkLock}) {
@@ -272,8 +277,12 @@ void MainWindow::ShowFirst(int showCommand) {
     IgnoreResult(SetForegroundWindow(hwnd_));
 }
 
-std::string MainWindow::Caption() { return Narrow(WindowTextW(hwnd_)); }
-void MainWindow::SetCaption(const std::string& caption) { IgnoreResult(SetWindowTextW(hwnd_, Widen(caption).c_str())); }
+std::string MainWindow::Caption() {
+    return Narrow(WindowTextW(hwnd_));
+}
+void MainWindow::SetCaption(const std::string& caption) {
+    IgnoreResult(SetWindowTextW(hwnd_, Widen(caption).c_str()));
+}
 
 void MainWindow::SetClientHeight(int height) {
     clientHeight_ = height;
@@ -302,7 +311,9 @@ void MainWindow::SetTimerEnabled(bool enabled) {
     timerEnabled_ = enabled;
 }
 
-std::string MainWindow::Text(Control c) const { return Narrow(WindowTextW(controls_[c])); }
+std::string MainWindow::Text(Control c) const {
+    return Narrow(WindowTextW(controls_[c]));
+}
 
 void MainWindow::SetText(Control c, const std::string& text) {
     IgnoreResult(SetWindowTextW(controls_[c], Widen(text).c_str()));
@@ -372,7 +383,9 @@ LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
 LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     switch (msg) {
-        case WM_COMMAND: OnCommand(wParam, lParam); return 0;
+        case WM_COMMAND:
+            OnCommand(wParam, lParam);
+            return 0;
         case WM_TIMER:
             if (wParam == kTimer1) Forward(&TfrmMain::Timer1Timer);
             return 0;
@@ -396,7 +409,9 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        case WM_CLOSE: Close(); return 0;
+        case WM_CLOSE:
+            Close();
+            return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focus = GetFocus();
@@ -405,7 +420,9 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 IgnoreResult(SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : controls_[btnExit]));
             }
             return 0;
-        case WM_PAINT: OnPaint(); return 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
         case WM_DPICHANGED: {
             dpi_ = HIWORD(wParam);
             CreateFonts();

@@ -46,6 +46,8 @@ public:
     HWND Hwnd() const { return hwnd_; }
     // From here on the window's events reach the form's handlers.
     void Attach(TfrmMain& form) { form_ = &form; }
+    // After FormDestroy: whatever still arrives goes to default processing.
+    void Detach() { form_ = nullptr; }
     void SetOnTaskbarCreated(std::function<void()> handler) { onTaskbarCreated_ = std::move(handler); }
     void CenterOnScreen();
     // The first show: normal, or straight to the tray when started minimized.

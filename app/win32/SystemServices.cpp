@@ -1,15 +1,16 @@
-#include "app/win32/Win32.h"
-
 #include "app/win32/SystemServices.h"
 
 #include <cstring>
 
 #include "app/MainForm.h"
 #include "app/win32/TextCodec.h"
+#include "app/win32/Win32.h"
 
 namespace quorvelle::win32 {
 
-WindowId Win32LockOs::GetForegroundWindow() { return ToWindowId(::GetForegroundWindow()); }
+WindowId Win32LockOs::GetForegroundWindow() {
+    return ToWindowId(::GetForegroundWindow());
+}
 
 std::string Win32LockOs::GetWindowText(WindowId window) {
     // Read wide so that a title shows right whatever the ANSI code page;
@@ -38,9 +39,15 @@ Rect Win32LockOs::ReleaseRect() {
     return Rect{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-Atom Win32HotKeyOs::GlobalFindAtom(const std::string& name) { return ::GlobalFindAtomA(name.c_str()); }
-Atom Win32HotKeyOs::GlobalAddAtom(const std::string& name) { return ::GlobalAddAtomA(name.c_str()); }
-void Win32HotKeyOs::GlobalDeleteAtom(Atom atom) { IgnoreResult(::GlobalDeleteAtom(atom)); }
+Atom Win32HotKeyOs::GlobalFindAtom(const std::string& name) {
+    return ::GlobalFindAtomA(name.c_str());
+}
+Atom Win32HotKeyOs::GlobalAddAtom(const std::string& name) {
+    return ::GlobalAddAtomA(name.c_str());
+}
+void Win32HotKeyOs::GlobalDeleteAtom(Atom atom) {
+    IgnoreResult(::GlobalDeleteAtom(atom));
+}
 
 void Win32HotKeyOs::RegisterHotKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t key) {
     IgnoreResult(::RegisterHotKey(window_, static_cast<int>(id), modifiers, key));
@@ -101,9 +108,9 @@ Win32Tray::Win32Tray(HINSTANCE instance) {
     owner_ = CreateWindowExW(0, kMenuOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
 
     menu_ = CreatePopupMenu();
-    AppendMenuW(menu_, MF_STRING, kCmdShowForm, Widen(kMenuShowForm).c_str());
-    AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr);  // N3
-    AppendMenuW(menu_, MF_STRING, kCmdExit, Widen(kMenuExit).c_str());
+    IgnoreResult(AppendMenuW(menu_, MF_STRING, kCmdShowForm, Widen(kMenuShowForm).c_str()));
+    IgnoreResult(AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr));  // N3
+    IgnoreResult(AppendMenuW(menu_, MF_STRING, kCmdExit, Widen(kMenuExit).c_str()));
 }
 
 Win32Tray::~Win32Tray() {

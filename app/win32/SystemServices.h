@@ -11,8 +11,12 @@
 
 namespace quorvelle::win32 {
 
-inline HWND ToHwnd(WindowId id) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id)); }
-inline WindowId ToWindowId(HWND hwnd) { return reinterpret_cast<std::uintptr_t>(hwnd); }
+inline HWND ToHwnd(WindowId id) {
+    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(id));
+}
+inline WindowId ToWindowId(HWND hwnd) {
+    return reinterpret_cast<std::uintptr_t>(hwnd);
+}
 
 // Marks a system call whose result the program ignores on purpose.
 template <class T>

@@ -1,6 +1,6 @@
-#include "app/win32/Win32.h"
-
 #include "app/win32/TextCodec.h"
+
+#include "app/win32/Win32.h"
 
 namespace quorvelle::win32 {
 namespace {
@@ -25,9 +25,17 @@ std::string FromWide(UINT codePage, std::wstring_view text) {
 
 }  // namespace
 
-std::wstring Widen(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
-std::string Narrow(std::wstring_view wide) { return FromWide(CP_UTF8, wide); }
-std::string Utf8ToAnsi(std::string_view utf8) { return FromWide(CP_ACP, Widen(utf8)); }
-std::string AnsiToUtf8(std::string_view ansi) { return Narrow(ToWide(CP_ACP, ansi)); }
+std::wstring Widen(std::string_view utf8) {
+    return ToWide(CP_UTF8, utf8);
+}
+std::string Narrow(std::wstring_view wide) {
+    return FromWide(CP_UTF8, wide);
+}
+std::string Utf8ToAnsi(std::string_view utf8) {
+    return FromWide(CP_ACP, Widen(utf8));
+}
+std::string AnsiToUtf8(std::string_view ansi) {
+    return Narrow(ToWide(CP_ACP, ansi));
+}
 
 }  // namespace quorvelle::win32

@@ -7,9 +7,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// <windows.h> first: the others build on it.
+// clang-format off
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+// clang-format on
 
 // The portable interfaces name their operations after the system calls they
 // stand for; the A/W macros of <windows.h> would rename our overrides.

@@ -7,9 +7,12 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// <windows.h> first: the others build on it.
+// clang-format off
 #include <windows.h>
 #include <psapi.h>
 #include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstdlib>
@@ -117,9 +120,10 @@ std::string DescribeBox(HWND box) {
 }
 
 int Usage() {
-    Print("usage: qv_probe clip | screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
-          "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | click CLASS TEXT | "
-          "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS");
+    Print(
+        "usage: qv_probe clip | screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
+        "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | click CLASS TEXT | "
+        "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS");
     return 2;
 }
 
@@ -149,9 +153,10 @@ int main() {
             GetWindowRect(w, &r);
             GetClientRect(w, &c);
             char head[160];
-            std::snprintf(head, sizeof head, "%llx|%d|%d|%s|%ld %ld|", static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)),
-                          IsWindowVisible(w) ? 1 : 0, IsIconic(w) ? 1 : 0, RectText(r).c_str(),
-                          static_cast<long>(c.right), static_cast<long>(c.bottom));
+            std::snprintf(head, sizeof head, "%llx|%d|%d|%s|%ld %ld|",
+                          static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), IsWindowVisible(w) ? 1 : 0,
+                          IsIconic(w) ? 1 : 0, RectText(r).c_str(), static_cast<long>(c.right),
+                          static_cast<long>(c.bottom));
             Print(head + Utf8(TextOf(w)));
         }
         return 0;
