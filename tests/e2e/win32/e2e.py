@@ -131,8 +131,8 @@ class Session:
     def windows(self, cls):
         out = []
         for line in self.probe("windows", cls).splitlines():
-            hwnd, visible, iconic, rect, client, title = line.split("|", 5)
-            out.append({"hwnd": hwnd, "visible": visible == "1", "iconic": iconic == "1",
+            hwnd, visible, iconic, enabled, rect, client, title = line.split("|", 6)
+            out.append({"hwnd": hwnd, "visible": visible == "1", "iconic": iconic == "1", "enabled": enabled == "1",
                         "rect": tuple(int(v) for v in rect.split()),
                         "client": tuple(int(v) for v in client.split()), "title": title})
         return out
@@ -300,7 +300,7 @@ class TestWindow:
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             S.xdo("key", "--window", self.xid, combo)
-            if poll(until, 1.5, 0.2):
+            if poll(until, 2.5, 0.2):
                 return True
         return False
 
@@ -488,6 +488,8 @@ class T02Lock(unittest.TestCase):
             def boxed():
                 return S.probe("box", TITLE, "300").startswith("text=")
             self.assertTrue(target.key("ctrl+l", boxed), "no exception box")
+            # While the box is up the form takes no input.
+            self.assertFalse(S.window(FORM)["enabled"])
             box = S.box()
             self.assertEqual(box["text"], "'abc' is not a valid integer value.")
             self.assertEqual(box["icon"], "yes")
@@ -495,6 +497,7 @@ class T02Lock(unittest.TestCase):
             time.sleep(0.5)
             self.assertEqual(S.clip(), screen)
             self.assertEqual(app.label(96, 152), "无")
+            self.assertTrue(poll(lambda: S.window(FORM)["enabled"], 3))
             # The program carries on.
             self.assertTrue(app.exit())
         finally:

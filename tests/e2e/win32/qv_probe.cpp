@@ -147,16 +147,16 @@ int main() {
         return 0;
     }
     if (cmd == L"windows" && argc >= 3) {
-        // hwnd|visible|iconic|window rect|client w h|title
+        // hwnd|visible|iconic|enabled|window rect|client w h|title
         for (HWND w : TopLevel(argv[2])) {
             RECT r, c;
             GetWindowRect(w, &r);
             GetClientRect(w, &c);
             char head[160];
-            std::snprintf(head, sizeof head, "%llx|%d|%d|%s|%ld %ld|",
+            std::snprintf(head, sizeof head, "%llx|%d|%d|%d|%s|%ld %ld|",
                           static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(w)), IsWindowVisible(w) ? 1 : 0,
-                          IsIconic(w) ? 1 : 0, RectText(r).c_str(), static_cast<long>(c.right),
-                          static_cast<long>(c.bottom));
+                          IsIconic(w) ? 1 : 0, IsWindowEnabled(w) ? 1 : 0, RectText(r).c_str(),
+                          static_cast<long>(c.right), static_cast<long>(c.bottom));
             Print(head + Utf8(TextOf(w)));
         }
         return 0;
