@@ -698,6 +698,28 @@ class Settings(ProgramTest):
                 values = ini_values(q.settings())
                 self.assertEqual((values[("hotkey", "showkey")], values[("hotkey", "lockkey")]), (show_out, lock_out))
 
+    def test_key_names_of_the_us_layout(self):
+        cases = [
+            # (ShowKey as written by hand, the key pressed, as written back)
+            ("ctrl+;", "ctrl+semicolon", "Ctrl+;"),
+            ("Alt+Num *", "alt+KP_Multiply", "Alt+Num *"),
+            # "/" names the numeric pad's key first, as on Windows.
+            ("Ctrl+/", "ctrl+KP_Divide", "Ctrl+/"),
+            ("Shift+Ctrl+F12", "shift+ctrl+F12", "Shift+Ctrl+F12"),
+        ]
+        for text, pressed, written in cases:
+            with self.subTest(text=text):
+                home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+                q = Quorvelle(home, settings=f"[HotKey]\nShowKey={text}\n")
+                self.started.append(q)
+                xdo("windowminimize", "--sync", str(q.main))
+                self.assertTrue(wait_for(lambda: not q.main_visible(), 3))
+                xdo("key", pressed)
+                self.assertTrue(wait_for(q.main_visible, 3), f"{pressed} did not bring the window back")
+                q.focus(q.main)
+                self.assertEqual(self.exit(q), 0)
+                self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], written)
+
     def test_read_only_file_gives_the_write_error_and_stays_untouched(self):
         original = b"[HotKey]\nShowKey=Ctrl+Q\n"
         q = self.program(settings=original)
