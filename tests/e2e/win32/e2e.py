@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 import unittest
 
 SCREEN = (1024, 768)
@@ -684,7 +685,12 @@ def main():
         return 2
     S = Session(args[0])
     try:
-        S.start()
+        try:
+            S.start()
+        except Exception:  # no display, no prefix: nothing can run
+            traceback.print_exc()
+            print("0 passed, 1 failed")
+            return 1
         if "--shots" in args:
             out = args[args.index("--shots") + 1]
             suite = unittest.TestSuite([T01StartAndWindow("test_window_layout_texts_and_heights")])

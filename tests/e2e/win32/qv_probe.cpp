@@ -122,8 +122,9 @@ std::string DescribeBox(HWND box) {
 int Usage() {
     Print(
         "usage: qv_probe clip | screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
-        "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | click CLASS TEXT | "
-        "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS");
+        "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | where CLASS TEXT | "
+        "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS | xid CLASS [TITLE] | "
+        "where-control CLASS N | pid CLASS | kill PID");
     return 2;
 }
 
@@ -230,34 +231,21 @@ int main() {
         Print(out);
         return 0;
     }
-    if ((cmd == L"click" || cmd == L"hotkeys") && argc >= 3) {
-        // click CLASS TEXT: presses the button of that caption in the first
-        // window of CLASS. hotkeys CLASS: the codes its hot-key edits hold.
+    if (cmd == L"hotkeys" && argc >= 3) {
+        // The HKM_GETHOTKEY words of the hot-key edits of CLASS's first window.
         const auto found = TopLevel(argv[2]);
         if (found.empty()) return 1;
-        struct Ctx {
-            bool click;
-            std::wstring text;
-            bool done = false;
-        } ctx{cmd == L"click", argc >= 4 ? argv[3] : L""};
+        bool any = false;
         EnumChildWindows(
             found.front(),
             [](HWND c, LPARAM p) -> BOOL {
-                auto* x = reinterpret_cast<Ctx*>(p);
-                const std::wstring cls = ClassOf(c);
-                if (x->click && (cls == L"Button" || cls == L"BUTTON") && TextOf(c) == x->text) {
-                    PostMessageW(c, BM_CLICK, 0, 0);
-                    x->done = true;
-                    return FALSE;
-                }
-                if (!x->click && cls == L"msctls_hotkey32") {
-                    Print(std::to_string(static_cast<WORD>(SendMessageW(c, WM_USER + 2, 0, 0))));  // HKM_GETHOTKEY
-                    x->done = true;
-                }
+                if (ClassOf(c) != L"msctls_hotkey32") return TRUE;
+                Print(std::to_string(static_cast<WORD>(SendMessageW(c, WM_USER + 2, 0, 0))));  // HKM_GETHOTKEY
+                *reinterpret_cast<bool*>(p) = true;
                 return TRUE;
             },
-            reinterpret_cast<LPARAM>(&ctx));
-        return ctx.done ? 0 : 1;
+            reinterpret_cast<LPARAM>(&any));
+        return any ? 0 : 1;
     }
     if (cmd == L"tray-forget" && argc >= 3) {
         // Takes the icon of CLASS's first window out of the notification
