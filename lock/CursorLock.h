@@ -22,7 +22,9 @@ class LockOs {
 public:
     virtual ~LockOs() = default;
     virtual WindowId GetForegroundWindow() = 0;
-    // The title as shown to the user (UTF-8), at most 254 characters.
+    // The title as shown to the user (UTF-8), at most 254 characters as the
+    // system counts them (UTF-16 units on Windows, bytes on X11, never cut
+    // inside a character).
     virtual std::string GetWindowText(WindowId window) = 0;
     // The outer rectangle; leaves `r` unchanged when it fails.
     virtual bool GetWindowRect(WindowId window, Rect& r) = 0;
