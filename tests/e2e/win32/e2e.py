@@ -366,6 +366,16 @@ class T01StartAndWindow(unittest.TestCase):
             box = S.box()
             self.assertIsNotNone(box, "no already-running box")
             self.assertEqual(box["text"], "Quorvelle已经在运行！")
+            second.wait(10)
+            S.procs.remove(second)
+            # Hidden, the first stays hidden: it is neither shown nor brought
+            # to the front by a second start.
+            S.probe("minimize", FORM)
+            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+            second = S.spawn(["wine", app.exe])
+            box = S.box()
+            self.assertIsNotNone(box, "no already-running box")
+            self.assertEqual(box["text"], "Quorvelle已经在运行！")
             self.assertEqual(box["icon"], "no")
             self.assertEqual(box["buttons"], "OK")
             second.wait(10)
@@ -373,7 +383,8 @@ class T01StartAndWindow(unittest.TestCase):
             forms = S.windows(FORM)
             self.assertEqual(len(forms), 1)
             self.assertEqual(forms[0]["rect"], before["rect"])
-            self.assertTrue(forms[0]["visible"])
+            self.assertFalse(forms[0]["visible"])
+            self.assertFalse(S.window(APPWIN)["visible"])
         finally:
             app.kill()
 
