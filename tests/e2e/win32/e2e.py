@@ -723,7 +723,7 @@ def main():
     return 0 if failed == 0 and result.testsRun > 0 else 1
 
 
-def measure(runs=5):
+def measure(runs=9):
     """Time from start to the window shown, and the working set a second
     after, of quorvelle.exe beside a bare window program of ours, started in
     turn in the same session; medians of `runs` starts each."""
