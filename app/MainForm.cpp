@@ -22,6 +22,7 @@ void TfrmMain::FormCreate() {
 
     TrayData_ = MakeTrayData(controls_.Handle(), app_.Icon(), controls_.Caption());
     services_.Tray.AddIcon(TrayData_);
+    trayIconAdded_ = true;
 
     app_.SetOnMinimize([this] { AppMinimize(); });
 
@@ -38,6 +39,7 @@ void TfrmMain::FormDestroy() {
     lock_.ReleaseAtExit();
 
     services_.Tray.DeleteIcon(TrayData_);
+    trayIconAdded_ = false;
     UnregisterShowKey();
     UnregisterLockKey();
 
@@ -90,6 +92,10 @@ std::intptr_t TfrmMain::WMTrayNotify(std::uintptr_t lParam) {
         ShowMainWindow();
     }
     return 0;
+}
+
+void TfrmMain::TaskbarCreated() {
+    if (trayIconAdded_) services_.Tray.AddIcon(TrayData_);
 }
 
 void TfrmMain::Guarded(const std::function<void()>& handler) {

@@ -96,6 +96,10 @@ public:
 
     // Returns the message's result (always 0).
     std::intptr_t WMTrayNotify(std::uintptr_t lParam);
+    // The shell's notification area was made anew: the icon, while we hold
+    // one, is added again, or a hidden program would have no way back but
+    // the hot key.
+    void TaskbarCreated();
     void mnuShowFormClick() { ShowMainWindow(); }
     void mnuExitClick() { btnExitClick(); }
 
@@ -117,6 +121,7 @@ private:
     HotKeyRegistration showKey_;
     HotKeyRegistration lockKey_;
     TrayData TrayData_;
+    bool trayIconAdded_ = false;
 };
 
 }  // namespace quorvelle

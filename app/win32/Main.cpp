@@ -67,19 +67,14 @@ int Run(HINSTANCE instance, int showCommand) {
             form.Guarded([&form] { form.mnuExitClick(); });
         }
     });
-    bool iconShown = false;
-    window.SetOnTaskbarCreated([&] {
-        if (iconShown) tray.AddIcon(form.Tray());
-    });
+    window.SetOnTaskbarCreated([&form] { form.Guarded([&form] { form.TaskbarCreated(); }); });
 
     form.Guarded([&form] { form.FormCreate(); });
-    iconShown = true;
     window.CenterOnScreen();
     window.ShowFirst(showCommand);
 
     const int exitCode = RunMessageLoop(window.Hwnd());
 
-    iconShown = false;
     form.Guarded([&form] { form.FormDestroy(); });
     window.Detach();
     tray.SetOnCommand(nullptr);

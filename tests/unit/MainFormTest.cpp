@@ -202,6 +202,19 @@ TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
     EXPECT_TRUE(controls.Closed);
 }
 
+TEST_F(MainFormTest, ANewNotificationAreaGetsTheIconAgainOnlyWhileItIsHeld) {
+    form->TaskbarCreated();  // before creation: no icon to restore
+    EXPECT_TRUE(tray.Added.empty());
+    form->FormCreate();
+    form->TaskbarCreated();
+    ASSERT_EQ(tray.Added.size(), 2u);
+    EXPECT_STREQ(tray.Added[1].szTip, "Quorvelle");
+    EXPECT_EQ(tray.Added[1].hWnd, tray.Added[0].hWnd);
+    form->FormDestroy();
+    form->TaskbarCreated();  // removed at exit: stays removed
+    EXPECT_EQ(tray.Added.size(), 2u);
+}
+
 TEST_F(MainFormTest, EditChangesRegisterNamedKeysAndReleaseOthers) {
     form->FormCreate();
     struct Case {
