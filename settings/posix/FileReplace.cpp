@@ -57,7 +57,10 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, const std::string&
     // ACL, owner bits without write) would be replaced all the same.
     if (exists && ::access(path.c_str(), W_OK) != 0) return false;
 
-    std::string tempName = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
+    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string.
+    std::string hidden(".");
+    hidden.append(path.filename().string()).append(".XXXXXX");
+    std::string tempName = (dir / hidden).string();
     std::vector<char> templ(tempName.begin(), tempName.end());
     templ.push_back('\0');
     const int fd = ::mkstemp(templ.data());

@@ -3,23 +3,13 @@
 
 #include "hotkeys/HotKeyText.h"
 #include "lock/CursorLock.h"
+#include "support/AsciiKeyNames.h"
 
 namespace {
 
 using namespace quorvelle;
 
-class Names : public KeyNameSource {
-public:
-    std::string SystemKeyName(std::uint8_t key) override { return key == 0xBA ? ";" : std::string(); }
-    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-            if (lower(a[i]) != lower(b[i])) return false;
-        }
-        return true;
-    }
-};
+test::AsciiKeyNames BenchKeyNames() { return test::AsciiKeyNames({{0xBA, ";"}}); }
 
 class Os : public LockOs {
 public:
@@ -43,13 +33,13 @@ public:
 };
 
 void BM_HotKeyCodeToText(benchmark::State& state) {
-    Names names;
+    auto names = BenchKeyNames();
     for (auto _ : state) benchmark::DoNotOptimize(HotKeyCodeToText(57390, names));
 }
 BENCHMARK(BM_HotKeyCodeToText);
 
 void BM_TextToHotKeyCode(benchmark::State& state) {
-    Names names;
+    auto names = BenchKeyNames();
     // "Ctrl+Q" is found early; "Ctrl+Foo" runs the whole key range.
     const char* text = state.range(0) == 0 ? "Ctrl+Q" : "Ctrl+Foo";
     for (auto _ : state) benchmark::DoNotOptimize(TextToHotKeyCode(text, names));

@@ -6,33 +6,16 @@
 #include <string>
 
 #include "hotkeys/HotKeyText.h"
+#include "support/AsciiKeyNames.h"
 
 namespace {
 
-class AsciiNames : public quorvelle::KeyNameSource {
-public:
-    std::string SystemKeyName(std::uint8_t key) override {
-        switch (key) {
-            case 0xBA: return ";";
-            case 0x6A: return "Num *";
-            case 0x14: return "Caps Lock";
-            default: return {};
-        }
-    }
-    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-            if (lower(a[i]) != lower(b[i])) return false;
-        }
-        return true;
-    }
-};
+quorvelle::test::AsciiKeyNames AsciiNames() { return quorvelle::test::AsciiKeyNames({{0xBA, ";"}, {0x6A, "Num *"}, {0x14, "Caps Lock"}}); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    AsciiNames names;
+    auto names = AsciiNames();
     const std::string text(reinterpret_cast<const char*>(data), size);
     const quorvelle::TShortCut code = quorvelle::TextToHotKeyCode(text, names);
     if (code != 0) {

@@ -9,6 +9,7 @@
 
 #include "app/Exception.h"
 #include "app/MainForm.h"
+#include "support/AsciiKeyNames.h"
 
 namespace quorvelle::test {
 
@@ -19,25 +20,23 @@ inline std::string RectText(const Rect& r) {
            std::to_string(r.Bottom);
 }
 
-// US English names for a few keys outside the fixed tables, and the locale's
-// comparison reduced to ASCII, which is all the tests need.
-class FakeKeyNames : public KeyNameSource {
+// US English names for a few keys outside the fixed tables, and two made to
+// look like prefixes.
+class FakeKeyNames : public AsciiKeyNames {
 public:
-    std::map<std::uint8_t, std::string> Names = {
-        {0x10, "Shift"}, {0x11, "Ctrl"}, {0x14, "Caps Lock"}, {0x6A, "Num *"}, {0x6B, "Num +"}, {0xBA, ";"},
-        {0xBB, "="},     {0xC0, "`"},    {0x90, "Num Lock"},  {0x0C, "Num 5"}, {0xE0, "^Weird"}, {0xE1, "ctrl+Odd"}};
-    std::string SystemKeyName(std::uint8_t key) override {
-        auto it = Names.find(key);
-        return it == Names.end() ? std::string() : it->second;
-    }
-    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-            if (lower(a[i]) != lower(b[i])) return false;
-        }
-        return true;
-    }
+    FakeKeyNames()
+        : AsciiKeyNames({{0x10, "Shift"},
+                         {0x11, "Ctrl"},
+                         {0x14, "Caps Lock"},
+                         {0x6A, "Num *"},
+                         {0x6B, "Num +"},
+                         {0xBA, ";"},
+                         {0xBB, "="},
+                         {0xC0, "`"},
+                         {0x90, "Num Lock"},
+                         {0x0C, "Num 5"},
+                         {0xE0, "^Weird"},
+                         {0xE1, "ctrl+Odd"}}) {}
 };
 
 class FakeLockOs : public LockOs {

@@ -19,42 +19,22 @@
 #include "app/Exception.h"
 #include "settings/FileReplace.h"
 #include "settings/IniFile.h"
+#include "support/TestFiles.h"
 
 namespace quorvelle {
 namespace {
+
+using test::FileBytes;
+using test::MakeReadOnly;
+using test::MakeWritable;
+using test::OnWindows;
+using test::PutFile;
+using test::TempDir;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 constexpr std::size_t kMegabyte = std::size_t{1024} * 1024;
-
-bool OnWindows() {
-    return fs::path::preferred_separator == '\\';
-}
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
-}
-
-void PutFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    ASSERT_TRUE(out) << PathToUtf8(path);
-}
-
-void MakeReadOnly(const fs::path& path) {
-    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-}
-
-void MakeWritable(const fs::path& path) {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-}
 
 // The same bytes from a fixed seed on every system: mt19937's output is fixed
 // by the standard, unlike that of the distributions.
@@ -67,35 +47,6 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
     }
     return bytes;
 }
-
-// A fresh folder of its own, removed afterwards, also when a test left parts
-// of it read-only.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device rd;
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        do {
-            path_ = fs::temp_directory_path() /
-                    ("quorvelle-ini-" + std::to_string(stamp) + "-" + std::to_string(rd()) + std::to_string(rd()));
-        } while (!fs::create_directory(path_));
-    }
-    ~TempDir() {
-        MakeWritable(path_);
-        std::error_code ec;
-        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
-             it.increment(ec)) {
-            MakeWritable(it->path());
-        }
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // The message of the Exception a write throws, or nullopt when it succeeds.
 std::optional<std::string> WriteError(IniFile& ini, std::string_view section, std::string_view key,

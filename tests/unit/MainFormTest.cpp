@@ -8,21 +8,15 @@
 #include "Fakes.h"
 #include "app/MainForm.h"
 #include "settings/FileReplace.h"
+#include "support/TestFiles.h"
 
 namespace quorvelle {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using test::FileBytes;
+using test::PutFile;
 
 class MainFormTest : public ::testing::Test {
 protected:
@@ -34,32 +28,21 @@ protected:
     Utf8FileCodec codec;
     test::FakeControls controls{log};
     test::FakeApp app{log};
-    fs::path dir;
-    fs::path ini;
+    test::TempDir temp{"quorvelle-form"};
+    const fs::path& dir = temp.Path();
+    fs::path ini = dir / kSettingsFileName;
     std::unique_ptr<TfrmMain> form;
 
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        dir = fs::temp_directory_path() /
-              ("quorvelle-form-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-               std::to_string(counter++) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        ini = dir / kSettingsFileName;
         form = std::make_unique<TfrmMain>(controls, app,
                                           FormServices{lockOs, hotKeyOs, names, tray, codec, ini, "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(ini, fs::perms::owner_all, ec);
-        fs::remove_all(dir, ec);
     }
     std::string Id(const HotKeyRegistration& r) { return std::to_string(r.AtomValue()); }
 };
 
 TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys) {
-    WriteFile(ini, "[HotKey]\r\nShowKey=Ctrl+W\r\n[Option]\r\nBorderWidth=5\r\n");
+    PutFile(ini, "[HotKey]\r\nShowKey=Ctrl+W\r\n[Option]\r\nBorderWidth=5\r\n");
     form->FormCreate();
     EXPECT_EQ(controls.CaptionText, "Quorvelle");
     EXPECT_EQ(controls.Height, 215);
@@ -112,7 +95,7 @@ TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSetti
     EXPECT_TRUE(hotKeyOs.Registered.empty());
     EXPECT_TRUE(hotKeyOs.Atoms.empty());
     EXPECT_FALSE(controls.TimerOn);
-    EXPECT_EQ(ReadFile(ini),
+    EXPECT_EQ(FileBytes(ini),
               "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n");
 }
 
@@ -125,19 +108,19 @@ TEST_F(MainFormTest, ShowKeyUnregisteredByTheUserIsNotReleasedAgainAtExit) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& s) { return s.rfind("UnregisterHotKey", 0) == 0; }),
               1);
-    EXPECT_NE(ReadFile(ini).find("ShowKey=\r\n"), std::string::npos);  // the empty text is written
+    EXPECT_NE(FileBytes(ini).find("ShowKey=\r\n"), std::string::npos);  // the empty text is written
 }
 
 TEST_F(MainFormTest, FailedWriteAtExitShowsTheBoxAndStopsAtThatWrite) {
     const std::string before = "[hotkey]\r\nshowkey=Alt+F1\r\n";
-    WriteFile(ini, before);
+    PutFile(ini, before);
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     form->FormCreate();
     form->Guarded([&] { form->FormDestroy(); });
     ASSERT_EQ(app.Boxes.size(), 1u);
     EXPECT_EQ(app.Boxes[0], "Unable to write to " + PathToUtf8(ini) + ".");
     EXPECT_TRUE(hotKeyOs.Registered.empty());  // the steps before the write all ran
-    EXPECT_EQ(ReadFile(ini), before);
+    EXPECT_EQ(FileBytes(ini), before);
 }
 
 TEST_F(MainFormTest, SettingsButtonTogglesBetweenTheTwoHeights) {

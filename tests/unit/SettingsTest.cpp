@@ -16,6 +16,8 @@
 #include "app/Exception.h"
 #include "settings/FileReplace.h"
 #include "settings/Settings.h"
+#include "support/AsciiKeyNames.h"
+#include "support/TestFiles.h"
 
 namespace quorvelle {
 namespace {
@@ -24,24 +26,9 @@ namespace fs = std::filesystem;
 
 using Log = std::vector<std::string>;
 
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return std::move(bytes).str();
-}
-
-void PutFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    ASSERT_TRUE(out) << PathToUtf8(path);
-}
-
-void MakeReadOnly(const fs::path& path) {
-    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-}
+using test::FileBytes;
+using test::MakeReadOnly;
+using test::PutFile;
 
 // The controls as the layout sets them up, recording each call.
 class FakeControls : public SettingsControls {
@@ -87,18 +74,7 @@ public:
 };
 
 // Only the fixed names of the text form, compared with ASCII case ignored.
-class AsciiKeyNames : public KeyNameSource {
-public:
-    std::string SystemKeyName(std::uint8_t) override { return {}; }
-    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override {
-        if (a.size() != b.size()) return false;
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        for (std::size_t i = 0; i < a.size(); ++i) {
-            if (lower(a[i]) != lower(b[i])) return false;
-        }
-        return true;
-    }
-};
+using test::AsciiKeyNames;
 
 // Latin-1 in the file, UTF-8 in the program, as a code page would be; logs
 // each conversion and can act before a given ToFile call returns.
@@ -141,20 +117,7 @@ public:
 
 class SettingsTest : public ::testing::Test {
 protected:
-    SettingsTest() {
-        std::random_device rd;
-        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-        do {
-            dir_ = fs::temp_directory_path() /
-                   ("quorvelle-settings-" + std::to_string(stamp) + "-" + std::to_string(rd()) + std::to_string(rd()));
-        } while (!fs::create_directory(dir_));
-        file_ = dir_ / kSettingsFileName;
-    }
-    ~SettingsTest() override {
-        std::error_code ec;
-        fs::permissions(file_, fs::perms::owner_write, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
+    test::TempDir temp_{"quorvelle-settings"};
 
     void Read() {
         const IniFile ini(file_);
@@ -178,8 +141,8 @@ protected:
         return names;
     }
 
-    fs::path dir_;
-    fs::path file_;
+    const fs::path& dir_ = temp_.Path();
+    fs::path file_ = dir_ / kSettingsFileName;
     FakeControls controls_;
     AsciiKeyNames names_;
     Latin1Codec codec_;
