@@ -52,7 +52,9 @@ void TfrmMain::btnSetKeyClick() {
                                                                               : kClientHeightClosed);
 }
 
-void TfrmMain::btnExitClick() { controls_.Close(); }
+void TfrmMain::btnExitClick() {
+    controls_.Close();
+}
 
 void TfrmMain::ShowMainWindow() {
     app_.ShowAppWindow();
@@ -60,7 +62,9 @@ void TfrmMain::ShowMainWindow() {
     app_.BringAppToFront();
 }
 
-void TfrmMain::AppMinimize() { app_.HideAppWindow(); }
+void TfrmMain::AppMinimize() {
+    app_.HideAppWindow();
+}
 
 void TfrmMain::hkShowChange() {
     // The text decides: a code whose key byte has no name is no key.

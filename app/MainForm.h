@@ -51,10 +51,10 @@ public:
     virtual ~Application() = default;
     virtual std::string Title() = 0;
     virtual IconId Icon() = 0;
-    virtual void ShowAppWindow() = 0;       // ShowWindow(app, SW_SHOW)
-    virtual void HideAppWindow() = 0;       // ShowWindow(app, SW_HIDE)
-    virtual void Restore() = 0;             // restores when minimized, else nothing
-    virtual void BringAppToFront() = 0;     // SetForegroundWindow(app)
+    virtual void ShowAppWindow() = 0;    // ShowWindow(app, SW_SHOW)
+    virtual void HideAppWindow() = 0;    // ShowWindow(app, SW_HIDE)
+    virtual void Restore() = 0;          // restores when minimized, else nothing
+    virtual void BringAppToFront() = 0;  // SetForegroundWindow(app)
     virtual void SetOnMinimize(std::function<void()> handler) = 0;
     // The default exception box: owner the application window, caption the
     // title, stop icon; `text` is already in its final form.

@@ -27,7 +27,9 @@ enum THKInvalidKey : std::uint8_t {
     hcShiftCtrlAlt
 };
 using THKInvalidKeys = std::uint8_t;
-constexpr THKInvalidKeys InvalidKeySet(THKInvalidKey k) { return static_cast<THKInvalidKeys>(1u << k); }
+constexpr THKInvalidKeys InvalidKeySet(THKInvalidKey k) {
+    return static_cast<THKInvalidKeys>(1u << k);
+}
 
 // Both edits of the form: no modifier and Shift alone are forbidden, and Ctrl
 // is added to a forbidden combination.

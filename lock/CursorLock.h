@@ -37,8 +37,8 @@ public:
 class LockControls {
 public:
     virtual ~LockControls() = default;
-    virtual std::string TitleHeightText() = 0;  // edtTH
-    virtual std::string BorderWidthText() = 0;  // edtBW
+    virtual std::string TitleHeightText() = 0;                    // edtTH
+    virtual std::string BorderWidthText() = 0;                    // edtBW
     virtual void SetLockCaption(const std::string& caption) = 0;  // lblLockCaption
     // Timer1; enabling throws Exception("Not enough timers available") when
     // the system has none to give.

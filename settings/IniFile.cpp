@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -20,7 +22,9 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualIgnoreCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -37,9 +41,9 @@ struct Line {
     std::size_t End = 0;        // one past its last byte, line end excluded
     std::size_t EolLength = 0;  // 0 for a last line without a line end
     LineKind Kind = LineKind::Other;
-    std::string_view Name;         // section or key name, trimmed
-    std::size_t EqualsEnd = 0;     // keys: first byte after "="
-    std::size_t ValueBegin = 0;    // keys: first byte after "=" and its blanks
+    std::string_view Name;       // section or key name, trimmed
+    std::size_t EqualsEnd = 0;   // keys: first byte after "="
+    std::size_t ValueBegin = 0;  // keys: first byte after "=" and its blanks
 };
 
 // Reads and classifies the line that starts at `begin`: lines end at LF, and
@@ -137,8 +141,8 @@ std::optional<std::string> IniLookup(std::string_view content, std::string_view 
     return std::string(CutValue(content.substr(line.ValueBegin, line.End - line.ValueBegin)));
 }
 
-std::string IniReplace(std::string_view content, std::string_view section, std::string_view key,
-                       std::string_view value, std::string_view newline) {
+std::string IniReplace(std::string_view content, std::string_view section, std::string_view key, std::string_view value,
+                       std::string_view newline) {
     value = SingleLine(value);
     // New lines copy the file's own (first) line end.
     std::string eol(newline);

@@ -16,11 +16,10 @@ namespace quorvelle {
 constexpr std::size_t kIniMaxValue = 2047;
 
 // Pure text operations, on the file's bytes.
-std::optional<std::string> IniLookup(std::string_view content, std::string_view section,
-                                     std::string_view key);
+std::optional<std::string> IniLookup(std::string_view content, std::string_view section, std::string_view key);
 // `newline` ends lines this adds when the file has no line end to copy.
-std::string IniReplace(std::string_view content, std::string_view section, std::string_view key,
-                       std::string_view value, std::string_view newline);
+std::string IniReplace(std::string_view content, std::string_view section, std::string_view key, std::string_view value,
+                       std::string_view newline);
 
 class IniFile {
 public:

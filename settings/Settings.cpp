@@ -7,8 +7,10 @@ void ReadSettings(const IniFile& ini, SettingsControls& controls, KeyNameSource&
     const auto read = [&](const char* section, const char* key, const std::string& current) {
         return codec.FromFile(ini.ReadString(section, key, codec.ToFile(current)));
     };
-    controls.SetShowKey(TextToHotKeyCode(read(kSectionHotKey, kKeyShowKey, HotKeyCodeToText(controls.ShowKey(), names)), names));
-    controls.SetLockKey(TextToHotKeyCode(read(kSectionHotKey, kKeyLockKey, HotKeyCodeToText(controls.LockKey(), names)), names));
+    controls.SetShowKey(
+        TextToHotKeyCode(read(kSectionHotKey, kKeyShowKey, HotKeyCodeToText(controls.ShowKey(), names)), names));
+    controls.SetLockKey(
+        TextToHotKeyCode(read(kSectionHotKey, kKeyLockKey, HotKeyCodeToText(controls.LockKey(), names)), names));
     controls.SetTitleHeightText(read(kSectionOption, kKeyTitleHeight, controls.TitleHeightText()));
     controls.SetBorderWidthText(read(kSectionOption, kKeyBorderWidth, controls.BorderWidthText()));
 }

@@ -7,7 +7,7 @@
 
 namespace quorvelle {
 
-constexpr std::uint32_t WM_TRAYNOTIFY = 0x0401;  // WM_USER + 1
+constexpr std::uint32_t WM_TRAYNOTIFY = 0x0401;   // WM_USER + 1
 constexpr std::uint32_t kTrayMouseLeftUp = 514;   // WM_LBUTTONUP
 constexpr std::uint32_t kTrayMouseRightUp = 517;  // WM_RBUTTONUP
 

@@ -9,7 +9,9 @@ namespace {
 
 using namespace quorvelle;
 
-test::AsciiKeyNames BenchKeyNames() { return test::AsciiKeyNames({{0xBA, ";"}}); }
+test::AsciiKeyNames BenchKeyNames() {
+    return test::AsciiKeyNames({{0xBA, ";"}});
+}
 
 class Os : public LockOs {
 public:

@@ -10,7 +10,9 @@
 
 namespace {
 
-quorvelle::test::AsciiKeyNames AsciiNames() { return quorvelle::test::AsciiKeyNames({{0xBA, ";"}, {0x6A, "Num *"}, {0x14, "Caps Lock"}}); }
+quorvelle::test::AsciiKeyNames AsciiNames() {
+    return quorvelle::test::AsciiKeyNames({{0xBA, ";"}, {0x6A, "Num *"}, {0x14, "Caps Lock"}});
+}
 
 }  // namespace
 

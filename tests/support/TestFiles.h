@@ -2,6 +2,8 @@
 // folder of a test's own.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -9,13 +11,13 @@
 #include <sstream>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "settings/FileReplace.h"
 
 namespace quorvelle::test {
 
-inline bool OnWindows() { return std::filesystem::path::preferred_separator == '\\'; }
+inline bool OnWindows() {
+    return std::filesystem::path::preferred_separator == '\\';
+}
 
 inline std::string FileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -11,14 +11,14 @@ TEST(HotKeyEditRule, AddsCtrlOnlyToForbiddenCombinations) {
         THKModifiers Kept;
     };
     const Case cases[] = {
-        {0, hkCtrl},                                       // L gives Ctrl+L
-        {hkShift, hkShift | hkCtrl},                       // Shift+L gives Shift+Ctrl+L
+        {0, hkCtrl},                  // L gives Ctrl+L
+        {hkShift, hkShift | hkCtrl},  // Shift+L gives Shift+Ctrl+L
         {hkCtrl, hkCtrl},
-        {hkAlt, hkAlt},                                    // Alt+L stays Alt+L
+        {hkAlt, hkAlt},  // Alt+L stays Alt+L
         {hkShift | hkAlt, hkShift | hkAlt},
         {hkCtrl | hkAlt, hkCtrl | hkAlt},
         {hkShift | hkCtrl | hkAlt, hkShift | hkCtrl | hkAlt},
-        {hkExt, hkExt | hkCtrl},                           // the extended flag is no modifier
+        {hkExt, hkExt | hkCtrl},  // the extended flag is no modifier
         {hkAlt | hkExt, hkAlt | hkExt},
     };
     for (const auto& c : cases) {

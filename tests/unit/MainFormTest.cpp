@@ -34,8 +34,8 @@ protected:
     std::unique_ptr<TfrmMain> form;
 
     void SetUp() override {
-        form = std::make_unique<TfrmMain>(controls, app,
-                                          FormServices{lockOs, hotKeyOs, names, tray, codec, ini, "\r\n"});
+        form =
+            std::make_unique<TfrmMain>(controls, app, FormServices{lockOs, hotKeyOs, names, tray, codec, ini, "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
     std::string Id(const HotKeyRegistration& r) { return std::to_string(r.AtomValue()); }
@@ -105,9 +105,9 @@ TEST_F(MainFormTest, ShowKeyUnregisteredByTheUserIsNotReleasedAgainAtExit) {
     form->hkShowChange();
     log.clear();
     form->FormDestroy();
-    EXPECT_EQ(std::count_if(log.begin(), log.end(),
-                            [](const std::string& s) { return s.rfind("UnregisterHotKey", 0) == 0; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("UnregisterHotKey", 0) == 0; }),
+        1);
     EXPECT_NE(FileBytes(ini).find("ShowKey=\r\n"), std::string::npos);  // the empty text is written
 }
 

@@ -40,9 +40,9 @@ TEST(StrToInt, AcceptsThePlatformForms) {
 }
 
 TEST(StrToInt, RejectsEverythingElseWithTheConversionMessage) {
-    const char* bad[] = {"",      "abc",  " ",     "-",          "+",          "$",   "0x",  "x",
-                         "12 ",   "\t12", "1 2",   "1.5",        "1e3",        "--1", "+-1", "- 1",
-                         "$G",    "0x1g", "12abc", "2147483648", "-2147483649", "$100000000", "$-1", "１２"};
+    const char* bad[] = {"",    "abc",  " ",     "-",          "+",           "$",          "0x",  "x",
+                         "12 ", "\t12", "1 2",   "1.5",        "1e3",         "--1",        "+-1", "- 1",
+                         "$G",  "0x1g", "12abc", "2147483648", "-2147483649", "$100000000", "$-1", "１２"};
     for (const char* text : bad) {
         EXPECT_FALSE(TryStrToInt(text).has_value()) << '"' << text << '"';
         try {
