@@ -44,9 +44,9 @@ void HotKeyEdit::Redisplay() {
         text = QString::fromStdString(HotKeyCodeToText(code, names_));
     } else {
         // Modifiers held while a combination is being typed.
-        if (mods_ & hkShift) text += QLatin1String("Shift+");
-        if (mods_ & hkCtrl) text += QLatin1String("Ctrl+");
-        if (mods_ & hkAlt) text += QLatin1String("Alt+");
+        if (mods_ & hkShift) text += QLatin1String(kShiftPrefix);
+        if (mods_ & hkCtrl) text += QLatin1String(kCtrlPrefix);
+        if (mods_ & hkAlt) text += QLatin1String(kAltPrefix);
     }
     if (text.isEmpty()) text = QString::fromUtf8(kNoKeyText);
     setText(text);

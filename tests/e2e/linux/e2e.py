@@ -14,6 +14,9 @@ import tempfile
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xserver import start_xvfb, wait_for  # noqa: E402
+
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
 PROGRAM = os.path.join(BUILD, "quorvelle")
 XHELPER = os.path.join(BUILD, "tests", "e2e", "linux", "qv_xhelper")
@@ -22,15 +25,6 @@ TICK = 0.1
 
 # The X session every test shares; each test has its own HOME and program.
 SESSION = {}
-
-
-def wait_for(predicate, timeout=5.0, step=0.05):
-    end = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value or time.monotonic() > end:
-            return value
-        time.sleep(step)
 
 
 def run(*args, check=True, env=None, timeout=10):
@@ -48,21 +42,10 @@ def start_session():
     tmp = tempfile.mkdtemp(prefix="qv-e2e-")
     SESSION["tmp"] = tmp
     SESSION["procs"] = []
-    read_fd, write_fd = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{SCREEN_W}x{SCREEN_H}x24", "-nolisten", "tcp"],
-        pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_fd)
+    xvfb, display = start_xvfb(SCREEN_W, SCREEN_H)
     SESSION["procs"].append(xvfb)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(read_fd, 16)
-        if not chunk:
-            raise RuntimeError("Xvfb did not start")
-        number += chunk
-    os.close(read_fd)
     env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
-    env["DISPLAY"] = ":" + number.decode().strip()
+    env["DISPLAY"] = display
     env["HOME"] = os.path.join(tmp, "session-home")
     os.makedirs(env["HOME"])
     SESSION["env"] = env
@@ -743,15 +726,10 @@ class WithoutWindowManager(unittest.TestCase):
     the input focus's top-level window, and windows have no frame."""
 
     def test_lock_follows_the_input_focus(self):
-        read_fd, write_fd = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "800x600x24", "-nolisten", "tcp"],
-                                pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
+        xvfb, display = start_xvfb(800, 600)
         procs = [xvfb]
         try:
-            number = os.read(read_fd, 16).decode().strip()
-            os.close(read_fd)
-            env = dict(SESSION["env"], DISPLAY=":" + number)
+            env = dict(SESSION["env"], DISPLAY=display)
             home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
             os.makedirs(os.path.join(home, "run"), mode=0o700)
             qenv = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),

@@ -21,6 +21,9 @@ import time
 import traceback
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xserver import start_xvfb, wait_for  # noqa: E402
+
 SCREEN = (1024, 768)
 TITLE = "Quorvelle"
 FORM = "TfrmMain"
@@ -29,12 +32,7 @@ APPWIN = "QuorvelleApp"
 
 def poll(fn, timeout=10.0, interval=0.2):
     """fn's first truthy result within timeout, else the last result."""
-    end = time.monotonic() + timeout
-    while True:
-        result = fn()
-        if result or time.monotonic() > end:
-            return result
-        time.sleep(interval)
+    return wait_for(fn, timeout, interval)
 
 
 class Session:
@@ -69,23 +67,12 @@ class Session:
         if os.path.exists(self.root):
             shutil.rmtree(self.root)
         os.makedirs(self.shots)
-        read_fd, write_fd = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp"],
-            pass_fds=[write_fd], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        display = b""
-        while not display.endswith(b"\n"):
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                raise RuntimeError("Xvfb gave no display")
-            display += chunk
-        os.close(read_fd)
+        self.xvfb, display = start_xvfb(*SCREEN)
         self.env = dict(os.environ)
         for var in ("WAYLAND_DISPLAY", "XAUTHORITY"):
             self.env.pop(var, None)
         self.env.update({
-            "DISPLAY": ":" + display.decode().strip(),
+            "DISPLAY": display,
             "WINEPREFIX": os.path.join(self.root, "prefix"),
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
