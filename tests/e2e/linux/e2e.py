@@ -641,6 +641,18 @@ class Settings(ProgramTest):
             ("alt+ctrl+shift+del", "^q", "Shift+Ctrl+Alt+Del", "Ctrl+Q", "ctrl+q"),
             ("Ctrl+Foo", "^L", "", "Ctrl+L", "ctrl+l"),
         ]
+        def lock_and_release(key):
+            # The key locks onto a window in front of it, and releases again.
+            t = self.target()
+            t.activate()
+            xdo("key", key)
+            time.sleep(0.35)
+            self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+            xdo("key", key)
+            time.sleep(0.2)
+            t.close()
+            self.started.remove(t)
+
         for show, lock, show_out, lock_out, working in cases:
             with self.subTest(show=show, lock=lock):
                 home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
@@ -648,15 +660,7 @@ class Settings(ProgramTest):
                 self.started.append(q)
                 if lock == "^q":
                     # Ctrl+Q is now the lock key: it locks onto the window in front.
-                    t = self.target()
-                    t.activate()
-                    xdo("key", working)
-                    time.sleep(0.35)
-                    self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
-                    xdo("key", working)
-                    time.sleep(0.2)
-                    t.close()
-                    self.started.remove(t)
+                    lock_and_release(working)
                 else:
                     # No show key; the lock key still works.
                     xdo("windowminimize", "--sync", str(q.main))
@@ -664,15 +668,7 @@ class Settings(ProgramTest):
                     xdo("key", "ctrl+q")
                     time.sleep(0.3)
                     self.assertFalse(q.main_visible())
-                    t = self.target()
-                    t.activate()
-                    xdo("key", working)
-                    time.sleep(0.35)
-                    self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
-                    xdo("key", working)
-                    time.sleep(0.2)
-                    t.close()
-                    self.started.remove(t)
+                    lock_and_release(working)
                     icon = wait_for(q.tray_icon, 5)
                     xdo("mousemove", "--window", str(icon), "5", "5")
                     xdo("click", "1")
