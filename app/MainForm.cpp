@@ -1,6 +1,6 @@
 #include "app/MainForm.h"
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 
 namespace quorvelle {
 

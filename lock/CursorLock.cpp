@@ -26,8 +26,8 @@ void CursorLock::Release() {
     controls_.SetLockCaption(kNoWindowCaption);
     LockedWnd_ = 0;
     SetTimer(false);
-    ClipRect_ = os_.ReleaseRect();
-    os_.ClipCursor(ClipRect_);
+    ClipRect_ = os_.DesktopRect();
+    os_.Clip(ClipRect_);
 }
 
 void CursorLock::ToggleLock() {
@@ -38,8 +38,8 @@ void CursorLock::ToggleLock() {
     }
     TitleHeightPx_ = StrToInt(controls_.TitleHeightText());
     BorderWidthPx_ = StrToInt(controls_.BorderWidthText());
-    LockedWnd_ = os_.GetForegroundWindow();
-    controls_.SetLockCaption(os_.GetWindowText(LockedWnd_));
+    LockedWnd_ = os_.ForegroundWindow();
+    controls_.SetLockCaption(os_.WindowTitle(LockedWnd_));
     SetTimer(true);
     // No clip yet: the first one comes with the first tick.
 }
@@ -48,16 +48,16 @@ void CursorLock::Timer1Timer() {
     // A lock taken with no window in front records none; there is nothing to
     // follow, and no stale rectangle to shrink again.
     if (LockedWnd_ == 0) return;
-    const WindowId fg = os_.GetForegroundWindow();
+    const WindowId fg = os_.ForegroundWindow();
     if (fg == LockedWnd_) {
         if (ClipSettled_) return;
-        os_.GetWindowRect(LockedWnd_, ClipRect_);  // result ignored: a failed read keeps the old rectangle
+        if (auto r = os_.WindowRect(LockedWnd_)) ClipRect_ = *r;  // a failed read keeps the old rectangle
         // Negative insets enlarge the rectangle; it is passed as computed.
         ClipRect_.Left = Add(ClipRect_.Left, BorderWidthPx_);
         ClipRect_.Top = Add(ClipRect_.Top, Add(BorderWidthPx_, TitleHeightPx_));
         ClipRect_.Right = Sub(ClipRect_.Right, BorderWidthPx_);
         ClipRect_.Bottom = Sub(ClipRect_.Bottom, BorderWidthPx_);
-        os_.ClipCursor(ClipRect_);
+        os_.Clip(ClipRect_);
         ++ApplyTicks_;
         FreeTicks_ = 0;
         if (ApplyTicks_ > kSettleCount) {
@@ -66,8 +66,8 @@ void CursorLock::Timer1Timer() {
         }
     } else {
         if (!ClipSettled_) return;
-        ClipRect_ = os_.ReleaseRect();
-        os_.ClipCursor(ClipRect_);
+        ClipRect_ = os_.DesktopRect();
+        os_.Clip(ClipRect_);
         ++FreeTicks_;
         ApplyTicks_ = 0;
         if (FreeTicks_ > kSettleCount) {

@@ -3,34 +3,28 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "core/Geometry.h"
+
 namespace quorvelle {
-
-using WindowId = std::uint64_t;  // 0 = none
-
-struct Rect {
-    std::int32_t Left = 0;
-    std::int32_t Top = 0;
-    std::int32_t Right = 0;
-    std::int32_t Bottom = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 // What the lock asks of the system.
 class LockOs {
 public:
     virtual ~LockOs() = default;
-    virtual WindowId GetForegroundWindow() = 0;
+    virtual WindowId ForegroundWindow() = 0;
     // The title as shown to the user (UTF-8), at most 254 characters as the
     // system counts them (UTF-16 units on Windows, bytes on X11, never cut
     // inside a character).
-    virtual std::string GetWindowText(WindowId window) = 0;
-    // The outer rectangle; leaves `r` unchanged when it fails.
-    virtual bool GetWindowRect(WindowId window, Rect& r) = 0;
-    virtual void ClipCursor(const Rect& r) = 0;
-    // The rectangle a release clips to: the whole desktop, every monitor.
-    virtual Rect ReleaseRect() = 0;
+    virtual std::string WindowTitle(WindowId window) = 0;
+    // The outer rectangle; nullopt when it cannot be read.
+    virtual std::optional<Rect> WindowRect(WindowId window) = 0;
+    // Confines the cursor to `r`.
+    virtual void Clip(const Rect& r) = 0;
+    // The whole desktop, every monitor: what a release frees the cursor to.
+    virtual Rect DesktopRect() = 0;
 };
 
 // The controls of the form that the lock reads and writes.

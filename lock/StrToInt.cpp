@@ -1,6 +1,6 @@
 #include "lock/StrToInt.h"
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 
 namespace quorvelle {
 

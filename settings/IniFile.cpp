@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 #include "settings/FileReplace.h"
 
 namespace quorvelle {

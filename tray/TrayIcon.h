@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-#include "lock/CursorLock.h"
+#include <string>
+
+#include "core/Geometry.h"
 
 namespace quorvelle {
 
@@ -32,11 +34,6 @@ struct TrayData {
 };
 
 TrayData MakeTrayData(WindowId window, IconId icon, const std::string& caption);
-
-struct Point {
-    std::int32_t X = 0;
-    std::int32_t Y = 0;
-};
 
 class TrayOs {
 public:

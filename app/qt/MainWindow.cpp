@@ -9,7 +9,7 @@
 #include <QTextCursor>
 #include <algorithm>
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 
 namespace quorvelle::qt {
 

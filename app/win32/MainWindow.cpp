@@ -1,6 +1,6 @@
 #include "app/win32/MainWindow.h"
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/TextCodec.h"
 #include "app/win32/Win32.h"

@@ -8,11 +8,11 @@
 
 namespace quorvelle::win32 {
 
-WindowId Win32LockOs::GetForegroundWindow() {
+WindowId Win32LockOs::ForegroundWindow() {
     return ToWindowId(::GetForegroundWindow());
 }
 
-std::string Win32LockOs::GetWindowText(WindowId window) {
+std::string Win32LockOs::WindowTitle(WindowId window) {
     // Read wide so that a title shows right whatever the ANSI code page;
     // 255 lets through at most 254 characters, as the lock label always had.
     wchar_t buffer[256] = {};
@@ -20,19 +20,18 @@ std::string Win32LockOs::GetWindowText(WindowId window) {
     return Narrow(buffer);
 }
 
-bool Win32LockOs::GetWindowRect(WindowId window, Rect& r) {
+std::optional<Rect> Win32LockOs::WindowRect(WindowId window) {
     RECT rc;
-    if (!::GetWindowRect(ToHwnd(window), &rc)) return false;
-    r = Rect{rc.left, rc.top, rc.right, rc.bottom};
-    return true;
+    if (!::GetWindowRect(ToHwnd(window), &rc)) return std::nullopt;
+    return Rect{rc.left, rc.top, rc.right, rc.bottom};
 }
 
-void Win32LockOs::ClipCursor(const Rect& r) {
+void Win32LockOs::Clip(const Rect& r) {
     const RECT rc{r.Left, r.Top, r.Right, r.Bottom};
     IgnoreResult(::ClipCursor(&rc));
 }
 
-Rect Win32LockOs::ReleaseRect() {
+Rect Win32LockOs::DesktopRect() {
     // Every monitor, so that a release never strands the cursor on one.
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
     const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);

@@ -24,11 +24,11 @@ void IgnoreResult(T) {}
 
 class Win32LockOs final : public LockOs {
 public:
-    WindowId GetForegroundWindow() override;
-    std::string GetWindowText(WindowId window) override;
-    bool GetWindowRect(WindowId window, Rect& r) override;
-    void ClipCursor(const Rect& r) override;
-    Rect ReleaseRect() override;
+    WindowId ForegroundWindow() override;
+    std::string WindowTitle(WindowId window) override;
+    std::optional<Rect> WindowRect(WindowId window) override;
+    void Clip(const Rect& r) override;
+    Rect DesktopRect() override;
 };
 
 // Hot keys belong to the main form's window, known once it exists.

@@ -13,9 +13,3 @@
 #include <commctrl.h>
 #include <shellapi.h>
 // clang-format on
-
-// The portable interfaces name their operations after the system calls they
-// stand for; the A/W macros of <windows.h> would rename our overrides.
-#undef GetWindowText
-#undef GlobalFindAtom
-#undef GlobalAddAtom

@@ -16,14 +16,11 @@ test::AsciiKeyNames BenchKeyNames() {
 class Os : public LockOs {
 public:
     WindowId Foreground = 1;
-    WindowId GetForegroundWindow() override { return Foreground; }
-    std::string GetWindowText(WindowId) override { return "game"; }
-    bool GetWindowRect(WindowId, Rect& r) override {
-        r = {100, 100, 900, 700};
-        return true;
-    }
-    void ClipCursor(const Rect& r) override { benchmark::DoNotOptimize(r); }
-    Rect ReleaseRect() override { return {0, 0, 1920, 1080}; }
+    WindowId ForegroundWindow() override { return Foreground; }
+    std::string WindowTitle(WindowId) override { return "game"; }
+    std::optional<Rect> WindowRect(WindowId) override { return Rect{100, 100, 900, 700}; }
+    void Clip(const Rect& r) override { benchmark::DoNotOptimize(r); }
+    Rect DesktopRect() override { return {0, 0, 1920, 1080}; }
 };
 
 class Controls : public LockControls {

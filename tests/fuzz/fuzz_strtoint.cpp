@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 #include "lock/StrToInt.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 
 namespace quorvelle {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 #include "app/MainForm.h"
 #include "support/AsciiKeyNames.h"
 
@@ -49,25 +49,24 @@ public:
     std::vector<Rect> Clips;
     int ForegroundCalls = 0;
 
-    WindowId GetForegroundWindow() override {
+    WindowId ForegroundWindow() override {
         ++ForegroundCalls;
         return Foreground;
     }
-    std::string GetWindowText(WindowId w) override {
+    std::string WindowTitle(WindowId w) override {
         auto it = Titles.find(w);
         return it == Titles.end() ? std::string() : it->second;
     }
-    bool GetWindowRect(WindowId w, Rect& r) override {
+    std::optional<Rect> WindowRect(WindowId w) override {
         auto it = Rects.find(w);
-        if (it == Rects.end()) return false;
-        r = it->second;
-        return true;
+        if (it == Rects.end()) return std::nullopt;
+        return it->second;
     }
-    void ClipCursor(const Rect& r) override {
+    void Clip(const Rect& r) override {
         Clips.push_back(r);
         log_.push_back("ClipCursor(" + RectText(r) + ")");
     }
-    Rect ReleaseRect() override { return Desktop; }
+    Rect DesktopRect() override { return Desktop; }
 
 private:
     CallLog& log_;

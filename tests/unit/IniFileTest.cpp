@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 #include "settings/FileReplace.h"
 #include "settings/IniFile.h"
 #include "support/TestFiles.h"

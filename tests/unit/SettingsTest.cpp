@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 #include "settings/FileReplace.h"
 #include "settings/Settings.h"
 #include "support/AsciiKeyNames.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Exception.h"
+#include "core/Exception.h"
 #include "lock/StrToInt.h"
 
 namespace quorvelle {

@@ -80,7 +80,7 @@ void X11Lock::OnRootPropertyChanged(xcb_atom_t atom) {
     }
 }
 
-WindowId X11Lock::GetForegroundWindow() {
+WindowId X11Lock::ForegroundWindow() {
     if (netActiveWindow_) {
         // Followed through property events: a tick costs no request while
         // nothing changes.
@@ -108,7 +108,7 @@ WindowId X11Lock::GetForegroundWindow() {
     }
 }
 
-std::string X11Lock::GetWindowText(WindowId window) {
+std::string X11Lock::WindowTitle(WindowId window) {
     if (window == 0) return "";
     const auto w = static_cast<xcb_window_t>(window);
     constexpr std::uint32_t kLongs = 64;  // 256 bytes: enough for 254 and a look past them
@@ -123,16 +123,16 @@ std::string X11Lock::GetWindowText(WindowId window) {
     return "";
 }
 
-bool X11Lock::GetWindowRect(WindowId window, Rect& r) {
-    if (window == 0) return false;
+std::optional<Rect> X11Lock::WindowRect(WindowId window) {
+    if (window == 0) return std::nullopt;
     xcb_connection_t* c = x_.Conn();
     const auto w = static_cast<xcb_window_t>(window);
     auto geometryCookie = xcb_get_geometry(c, w);
     auto translateCookie = xcb_translate_coordinates(c, w, x_.Root(), 0, 0);
     auto* g = xcb_get_geometry_reply(c, geometryCookie, nullptr);
     auto* t = xcb_translate_coordinates_reply(c, translateCookie, nullptr);
-    const bool ok = g != nullptr && t != nullptr;
-    if (ok) {
+    std::optional<Rect> r;
+    if (g != nullptr && t != nullptr) {
         std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
         if (auto e = x_.GetCardinals(w, x_.Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL); e && e->size() >= 4) {
             left = (*e)[0];
@@ -140,21 +140,20 @@ bool X11Lock::GetWindowRect(WindowId window, Rect& r) {
             top = (*e)[2];
             bottom = (*e)[3];
         }
-        r.Left = t->dst_x - static_cast<std::int32_t>(left);
-        r.Top = t->dst_y - static_cast<std::int32_t>(top);
-        r.Right = t->dst_x + g->width + static_cast<std::int32_t>(right);
-        r.Bottom = t->dst_y + g->height + static_cast<std::int32_t>(bottom);
+        r = Rect{t->dst_x - static_cast<std::int32_t>(left), t->dst_y - static_cast<std::int32_t>(top),
+                 t->dst_x + g->width + static_cast<std::int32_t>(right),
+                 t->dst_y + g->height + static_cast<std::int32_t>(bottom)};
     }
     std::free(g);
     std::free(t);
-    return ok;
+    return r;
 }
 
-Rect X11Lock::ReleaseRect() {
+Rect X11Lock::DesktopRect() {
     return Rect{0, 0, x_.ScreenWidth(), x_.ScreenHeight()};
 }
 
-void X11Lock::ClipCursor(const Rect& requested) {
+void X11Lock::Clip(const Rect& requested) {
     const std::int32_t w = x_.ScreenWidth(), h = x_.ScreenHeight();
     // As on Windows, the clip is the rectangle's part on the screen; right and
     // bottom are exclusive, and an empty rectangle still holds one pixel.

@@ -16,11 +16,11 @@ class X11Lock final : public LockOs {
 public:
     explicit X11Lock(X11Connection& x);
 
-    WindowId GetForegroundWindow() override;
-    std::string GetWindowText(WindowId window) override;
-    bool GetWindowRect(WindowId window, Rect& r) override;
-    void ClipCursor(const Rect& r) override;
-    Rect ReleaseRect() override;
+    WindowId ForegroundWindow() override;
+    std::string WindowTitle(WindowId window) override;
+    std::optional<Rect> WindowRect(WindowId window) override;
+    void Clip(const Rect& r) override;
+    Rect DesktopRect() override;
 
     // From the event filter.
     void OnRootPropertyChanged(xcb_atom_t atom);

@@ -1,4 +1,4 @@
-#include "app/Exception.h"
+#include "core/Exception.h"
 
 namespace quorvelle {
 
