@@ -84,7 +84,9 @@ public:
     void AppMinimize();
 
     void ToggleLock() { lock_.ToggleLock(); }
-    void Timer1Timer() { lock_.Timer1Timer(); }
+    void OnLockTick() { lock_.OnLockTick(); }
+    // Foreground changes, the locked window's moves and end, display changes.
+    void OnLockEvent(LockEvent event, WindowId window) { lock_.OnLockEvent(event, window); }
 
     void RegisterShowKey() { showKey_.Register(controls_.ShowKey()); }
     void RegisterLockKey() { lockKey_.Register(controls_.LockKey()); }

@@ -169,7 +169,7 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     connect(btnExit, &QPushButton::clicked, this, [this] { Run(&TfrmMain::btnExitClick); });
     connect(hkShow_, &HotKeyEdit::changed, this, [this] { Run(&TfrmMain::hkShowChange); });
     connect(hkLock_, &HotKeyEdit::changed, this, [this] { Run(&TfrmMain::hkLockChange); });
-    connect(&timer1_, &QTimer::timeout, this, [this] { Run(&TfrmMain::Timer1Timer); });
+    connect(&timer1_, &QTimer::timeout, this, [this] { Run(&TfrmMain::OnLockTick); });
 }
 
 void MainWindow::Run(void (TfrmMain::*handler)()) {

@@ -111,6 +111,9 @@ int main(int argc, char** argv) {
     x11::X11EventFilter filter(*x, hotKeys, lockOs,
                                [&form](std::uint32_t id) { form.Guarded([&form, id] { form.WMHotKey(id); }); });
     app.installNativeEventFilter(&filter);
+    lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
+        form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+    });
 
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);

@@ -387,7 +387,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnCommand(wParam, lParam);
             return 0;
         case WM_TIMER:
-            if (wParam == kTimer1) Forward(&TfrmMain::Timer1Timer);
+            if (wParam == kTimer1) Forward(&TfrmMain::OnLockTick);
             return 0;
         case WM_HOTKEY:
             if (form_) {

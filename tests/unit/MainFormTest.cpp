@@ -80,7 +80,7 @@ TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSetti
     form->FormCreate();
     lockOs.Foreground = 0x100;
     form->ToggleLock();
-    form->Timer1Timer();
+    form->OnLockTick();
     log.clear();
     form->FormDestroy();
     const std::string show = Id(form->ShowKeyReg()), lock = Id(form->LockKeyReg());
@@ -88,7 +88,7 @@ TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSetti
     EXPECT_EQ(lock, "0");
     ASSERT_GE(log.size(), 6u);
     EXPECT_EQ(log[0], "TimerOff");
-    EXPECT_EQ(log[1], "ClipCursor(0,0,1024,768)");
+    EXPECT_EQ(log[1], "ClipCursor(NULL)");
     EXPECT_EQ(log[2], "DeleteIcon");
     EXPECT_EQ(log[3].rfind("UnregisterHotKey(", 0), 0u);
     EXPECT_EQ(log[4].rfind("GlobalDeleteAtom(", 0), 0u);
@@ -148,11 +148,11 @@ TEST_F(MainFormTest, HotKeyMessagesDispatchByAtom) {
     log.clear();
     form->WMHotKey(form->ShowKeyReg().AtomValue());
     EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
-    EXPECT_EQ(form->Lock().LockedWnd(), 0u);
+    EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     log.clear();
     form->WMHotKey(form->LockKeyReg().AtomValue());
-    EXPECT_EQ(form->Lock().LockedWnd(), 0x100u);
-    EXPECT_EQ(log, test::CallLog{"TimerOn"});
+    EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
+    EXPECT_EQ(log, (test::CallLog{"ClipCursor(103,123,897,697)", "TimerOn"}));
     log.clear();
     form->WMHotKey(0xBEEF);
     EXPECT_TRUE(log.empty());
@@ -249,11 +249,11 @@ TEST_F(MainFormTest, GuardedShowsTheMessageWithItsFullStopAndCarriesOn) {
     form->Guarded([&] { form->ToggleLock(); });
     ASSERT_EQ(app.Boxes.size(), 1u);
     EXPECT_EQ(app.Boxes[0], "'abc' is not a valid integer value.");
-    EXPECT_EQ(form->Lock().LockedWnd(), 0u);
+    EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     EXPECT_TRUE(lockOs.Clips.empty());
     controls.TH = "20";
     form->Guarded([&] { form->ToggleLock(); });
-    EXPECT_EQ(form->Lock().LockedWnd(), 0x100u);
+    EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
     EXPECT_EQ(app.Boxes.size(), 1u);
 }
 
