@@ -52,6 +52,7 @@ int Run(HINSTANCE instance, int showCommand) {
 
     MainWindow window(instance, app);
     Win32LockOs lockOs;
+    lockOs.SetEventWindow(window.Hwnd());
     Win32HotKeyOs hotKeys;
     hotKeys.SetWindow(window.Hwnd());
     Win32KeyNames keyNames;

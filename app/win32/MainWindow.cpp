@@ -1,9 +1,9 @@
 #include "app/win32/MainWindow.h"
 
-#include "core/Exception.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/TextCodec.h"
 #include "app/win32/Win32.h"
+#include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
 
 namespace quorvelle::win32 {
@@ -340,6 +340,12 @@ void MainWindow::Forward(void (TfrmMain::*handler)()) {
     form.Guarded([&form, handler] { (form.*handler)(); });
 }
 
+void MainWindow::ForwardLockEvent(LockEvent event, WindowId window) {
+    if (!form_) return;
+    TfrmMain& form = *form_;
+    form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+}
+
 void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam) - kFirstControlId;
     const UINT code = HIWORD(wParam);
@@ -389,6 +395,12 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == kTimer1) Forward(&TfrmMain::OnLockTick);
             return 0;
+        case kLockEventMessage:
+            ForwardLockEvent(static_cast<LockEvent>(wParam), ToWindowId(reinterpret_cast<HWND>(lParam)));
+            return 0;
+        case WM_DISPLAYCHANGE:
+            ForwardLockEvent(LockEvent::DisplayChanged, 0);
+            break;
         case WM_HOTKEY:
             if (form_) {
                 TfrmMain& form = *form_;
@@ -431,6 +443,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             const SIZE size = WindowSizeForClient(Scale(kClientWidth), Scale(clientHeight_), dpi_);
             IgnoreResult(SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, size.cx, size.cy,
                                       SWP_NOZORDER | SWP_NOACTIVATE));
+            ForwardLockEvent(LockEvent::DisplayChanged, 0);
             return 0;
         }
         default:

@@ -81,6 +81,7 @@ private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
     void Forward(void (TfrmMain::*handler)());
+    void ForwardLockEvent(LockEvent event, WindowId window);
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnPaint();
 
