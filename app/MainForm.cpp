@@ -4,14 +4,26 @@
 
 namespace quorvelle {
 
+std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts) {
+    std::string text = kRefusedKeysPrefix;
+    for (std::size_t i = 0; i < keyTexts.size(); ++i) {
+        if (i > 0) text += kRefusedKeysSeparator;
+        text += keyTexts[i];
+    }
+    return text + kRefusedKeysSuffix;
+}
+
 MainForm::MainForm(FormControls& controls, Application& app, FormServices services)
     : controls_(controls),
       app_(app),
       services_(std::move(services)),
       lock_(services_.Lock, controls),
+      autoLock_(lock_, services_.Lock, services_.Programs),
       showKey_(services_.HotKeys, HotKeySlot::Show),
       lockKey_(services_.HotKeys, HotKeySlot::Lock),
-      tray_(services_.Tray) {}
+      tray_(services_.Tray) {
+    lock_.SetListener(this);
+}
 
 void MainForm::Create() {
     controls_.SetCaption(app_.Title());
@@ -30,6 +42,10 @@ void MainForm::Create() {
 
     showKey_.Register(controls_.ShowKey());
     lockKey_.Register(controls_.LockKey());
+    NotifyRefused({&showKey_, &lockKey_});
+
+    // A listed program may be in front already.
+    ConsiderAutoLock();
 }
 
 void MainForm::Destroy() {
@@ -64,9 +80,57 @@ void MainForm::OnMinimized() {
     app_.HideAppWindow();
 }
 
+void MainForm::OnLockTick() {
+    const bool locked = lock_.LockedWindow() != 0;
+    lock_.OnLockTick();
+    // The tick found the locked window gone: what is in front now may be a
+    // listed program's.
+    if (locked && lock_.LockedWindow() == 0) ConsiderAutoLock();
+}
+
+void MainForm::OnLockEvent(LockEvent event, WindowId window) {
+    lock_.OnLockEvent(event, window);
+    if (event == LockEvent::ForegroundChanged) {
+        autoLock_.Consider(window);
+    } else {
+        ConsiderAutoLock();
+    }
+}
+
+void MainForm::ConsiderAutoLock() {
+    // Asks for the window in front only when it could matter.
+    if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) {
+        autoLock_.Consider(services_.Lock.ForegroundWindow());
+    }
+}
+
+void MainForm::LockStarted(WindowId window, const std::string& title) {
+    autoLock_.LockStarted(window);
+    tray_.ShowLocked(title);
+}
+
+void MainForm::LockEnded(WindowId window, LockEnd how) {
+    autoLock_.LockEnded(window, how);
+    // At exit the icon goes next; nothing to show on it.
+    if (how != LockEnd::AtExit) tray_.ShowUnlocked();
+}
+
+void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations) {
+    std::vector<std::string> refused;
+    for (const HotKeyRegistration* registration : registrations) {
+        if (!registration->Refused()) continue;
+        const HotKeyCode code = registration->Slot() == HotKeySlot::Show ? controls_.ShowKey() : controls_.LockKey();
+        std::string text = HotKeyCodeToText(code, services_.KeyNames);
+        // No key asks for nothing: only a named key can be held elsewhere.
+        if (!text.empty()) refused.push_back(std::move(text));
+    }
+    if (!refused.empty()) tray_.Notify(RefusedKeysNotice(refused));
+}
+
 void MainForm::ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code) {
     if (!HotKeyCodeToText(code, services_.KeyNames).empty()) {
         registration.Register(code);
+        NotifyRefused({&registration});
     } else {
         registration.Unregister();
     }

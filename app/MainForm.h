@@ -5,10 +5,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
+#include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
 #include "settings/Settings.h"
 #include "tray/TrayIcon.h"
@@ -25,6 +28,12 @@ constexpr const char* kEMailText = "qv@example.org";
 constexpr const char* kAlreadyRunningSuffix = "已经在运行！";
 constexpr const char* kMenuShowForm = "呼出";
 constexpr const char* kMenuExit = "退出";
+
+// The balloon for hot keys the system refused, each named by its text.
+constexpr const char* kRefusedKeysPrefix = "快捷键 ";
+constexpr const char* kRefusedKeysSeparator = "、";
+constexpr const char* kRefusedKeysSuffix = " 无法注册，可能已被其他程序占用。";
+std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts);
 
 constexpr int kClientHeightClosed = 215;
 constexpr int kClientHeightOpen = 305;
@@ -60,6 +69,7 @@ public:
 
 struct FormServices {
     LockOs& Lock;
+    ProgramOs& Programs;
     HotKeyOs& HotKeys;
     KeyNameSource& KeyNames;
     TrayOs& Tray;
@@ -68,7 +78,7 @@ struct FormServices {
     std::string SettingsNewline = "\r\n";
 };
 
-class MainForm {
+class MainForm : private LockListener {
 public:
     MainForm(FormControls& controls, Application& app, FormServices services);
 
@@ -85,9 +95,16 @@ public:
     void OnMinimized();
 
     void ToggleLock() { lock_.ToggleLock(); }
-    void OnLockTick() { lock_.OnLockTick(); }
-    // Foreground changes, the locked window's moves and end, display changes.
-    void OnLockEvent(LockEvent event, WindowId window) { lock_.OnLockEvent(event, window); }
+    void OnLockTick();
+    // Foreground changes, the locked window's moves and end, display changes;
+    // with no lock in force after one, the window in front may be locked by
+    // its program.
+    void OnLockEvent(LockEvent event, WindowId window);
+
+    // The tray's choices: the mode of the next lock, and the locked window's
+    // program on or off the auto-lock list.
+    void SetClipMode(ClipMode mode) { lock_.SetClipMode(mode); }
+    void ToggleAutoLockOfLockedProgram() { autoLock_.ToggleLockedProgram(); }
 
     void OnShowKeyEdited();
     void OnLockKeyEdited();
@@ -102,18 +119,26 @@ public:
     void Guarded(const std::function<void()>& handler);
 
     const CursorLock& Lock() const { return lock_; }
+    AutoLock& AutoLocks() { return autoLock_; }
     const HotKeyRegistration& ShowKeyRegistration() const { return showKey_; }
     const HotKeyRegistration& LockKeyRegistration() const { return lockKey_; }
     const TrayIcon& Tray() const { return tray_; }
 
 private:
+    void LockStarted(WindowId window, const std::string& title) override;
+    void LockEnded(WindowId window, LockEnd how) override;
+    void ConsiderAutoLock();
+
     // A key whose text is empty (a key byte without a name) is no key.
     void ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code);
+    // One balloon naming every key of `registrations` the system refused.
+    void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations);
 
     FormControls& controls_;
     Application& app_;
     FormServices services_;
     CursorLock lock_;
+    AutoLock autoLock_;
     HotKeyRegistration showKey_;
     HotKeyRegistration lockKey_;
     TrayIcon tray_;

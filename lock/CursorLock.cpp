@@ -6,21 +6,6 @@ namespace quorvelle {
 
 namespace {
 
-// Rectangle arithmetic wraps as the 32-bit record always did; extreme insets
-// must not be undefined behaviour.
-std::int32_t Add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t Sub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
-// Negative insets enlarge the rectangle; it is passed as computed.
-Rect Shrink(const Rect& r, std::int32_t titleHeight, std::int32_t borderWidth) {
-    return Rect{Add(r.Left, borderWidth), Add(r.Top, Add(borderWidth, titleHeight)), Sub(r.Right, borderWidth),
-                Sub(r.Bottom, borderWidth)};
-}
-
 bool Inside(const Rect& inner, const Rect& outer) {
     return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
            inner.Bottom <= outer.Bottom;
@@ -40,29 +25,48 @@ void CursorLock::SetTimer(bool enabled) {
 
 void CursorLock::ToggleLock() {
     if (lockedWindow_ != 0) {
-        EndLock();
+        EndLock(LockEnd::ByUser);
         return;
     }
-    titleHeight_ = StrToInt(controls_.TitleHeightText());
-    borderWidth_ = StrToInt(controls_.BorderWidthText());
-    const WindowId window = os_.ForegroundWindow();
+    Take(0, chosenMode_);
+}
+
+void CursorLock::LockWindow(WindowId window, ClipMode mode) {
+    if (lockedWindow_ != 0 || window == 0) return;
+    Take(window, mode);
+}
+
+void CursorLock::Take(WindowId window, ClipMode mode) {
+    // Only the window's own rectangle is shrunk by the insets; the other
+    // modes take none, so a bad inset text cannot stop them.
+    if (mode == ClipMode::Window) {
+        titleHeight_ = StrToInt(controls_.TitleHeightText());
+        borderWidth_ = StrToInt(controls_.BorderWidthText());
+    }
+    if (window == 0) window = os_.ForegroundWindow();
     if (window == 0) return;  // nothing in front to lock
     lockedWindow_ = window;
+    lockedMode_ = mode;
     windowClip_.reset();
-    controls_.SetLockCaption(os_.WindowTitle(window));
+    const std::string title = os_.WindowTitle(window);
+    controls_.SetLockCaption(title);
     os_.StartWatching(window);
     Update(window, Check::InForce);
+    // Told before the timer, which may fail: the lock is in force all the same.
+    if (listener_ != nullptr) listener_->LockStarted(window, title);
     // Last: without a timer the lock still follows events, only unhealed.
     SetTimer(true);
 }
 
-void CursorLock::EndLock() {
+void CursorLock::EndLock(LockEnd how) {
+    const WindowId window = lockedWindow_;
     controls_.SetLockCaption(kNoWindowCaption);
     lockedWindow_ = 0;
     windowClip_.reset();
     os_.StopWatching();
     SetTimer(false);
     Free();
+    if (listener_ != nullptr) listener_->LockEnded(window, how);
 }
 
 void CursorLock::OnLockTick() {
@@ -70,7 +74,7 @@ void CursorLock::OnLockTick() {
     const WindowId foreground = os_.ForegroundWindow();
     // A window in front exists; one behind may have ended unseen.
     if (foreground != lockedWindow_ && !os_.WindowExists(lockedWindow_)) {
-        EndLock();
+        EndLock(LockEnd::WindowGone);
         return;
     }
     Update(foreground, Check::InForce);
@@ -88,7 +92,7 @@ void CursorLock::WindowMoved(WindowId window) {
 
 void CursorLock::WindowGone(WindowId window) {
     if (lockedWindow_ == 0 || window != lockedWindow_) return;
-    EndLock();
+    EndLock(LockEnd::WindowGone);
 }
 
 void CursorLock::DisplayChanged() {
@@ -115,7 +119,7 @@ void CursorLock::OnLockEvent(LockEvent event, WindowId window) {
 }
 
 void CursorLock::ReleaseAtExit() {
-    if (lockedWindow_ != 0) EndLock();
+    if (lockedWindow_ != 0) EndLock(LockEnd::AtExit);
 }
 
 void CursorLock::Update(WindowId foreground, Check check) {
@@ -123,11 +127,28 @@ void CursorLock::Update(WindowId foreground, Check check) {
         Free();
         return;
     }
-    if (auto r = os_.WindowRect(lockedWindow_)) windowClip_ = Shrink(*r, titleHeight_, borderWidth_);
+    if (auto r = ReadClip()) windowClip_ = *r;
     // A failed read applies nothing new: the last good clip stands, and with
     // none there is nothing to apply.
     if (!windowClip_) return;
     Confine(*windowClip_, check);
+}
+
+std::optional<Rect> CursorLock::ReadClip() {
+    std::optional<Rect> geometry;
+    switch (lockedMode_) {
+        case ClipMode::Window:
+            geometry = os_.WindowRect(lockedWindow_);
+            break;
+        case ClipMode::Client:
+            geometry = os_.ClientRect(lockedWindow_);
+            break;
+        case ClipMode::Monitor:
+            geometry = os_.MonitorRect(lockedWindow_);
+            break;
+    }
+    if (!geometry) return std::nullopt;
+    return ModeClip(lockedMode_, *geometry, titleHeight_, borderWidth_);
 }
 
 void CursorLock::Confine(const Rect& clip, Check check) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/Geometry.h"
+#include "lock/ClipMode.h"
 
 namespace quorvelle {
 
@@ -24,6 +25,10 @@ public:
     virtual std::string WindowTitle(WindowId window) = 0;
     // The outer rectangle; nullopt when it cannot be read.
     virtual std::optional<Rect> WindowRect(WindowId window) = 0;
+    // The client area in screen pixels, frame and title bar left out.
+    virtual std::optional<Rect> ClientRect(WindowId window) = 0;
+    // The whole monitor that holds most of the window.
+    virtual std::optional<Rect> MonitorRect(WindowId window) = 0;
     virtual bool IsMinimized(WindowId window) = 0;
     virtual bool WindowExists(WindowId window) = 0;
     // The rectangle the cursor is held to now, whoever set it; the whole
@@ -57,14 +62,34 @@ public:
 // new foreground window for ForegroundChanged, unused for DisplayChanged).
 enum class LockEvent { ForegroundChanged, WindowMoved, WindowGone, DisplayChanged };
 
+// How a lock came to its end.
+enum class LockEnd {
+    ByUser,      // Ctrl+L, or whatever else toggles it
+    WindowGone,  // the locked window closed
+    AtExit,
+};
+
+// Told when a lock starts and ends, whatever started or ended it: a lock
+// can end by itself when its window closes.
+class LockListener {
+public:
+    virtual ~LockListener() = default;
+    virtual void LockStarted(WindowId window, const std::string& title) = 0;
+    virtual void LockEnded(WindowId window, LockEnd how) = 0;
+};
+
 class CursorLock {
 public:
     static constexpr const char* kNoWindowCaption = "无";
 
     CursorLock(LockOs& os, LockControls& controls) : os_(os), controls_(controls) {}
 
-    // Takes a lock on the window in front, or ends the lock in force.
+    // Takes a lock on the window in front with the chosen mode, or ends the
+    // lock in force.
     void ToggleLock();
+    // Takes a lock on `window`, the one in front, as ToggleLock would take
+    // it but in `mode`; with a lock in force or no window, nothing.
+    void LockWindow(WindowId window, ClipMode mode);
     // The safety net: reads everything again and heals a lost clip.
     void OnLockTick();
 
@@ -78,6 +103,13 @@ public:
     // a window that may be gone.
     void ReleaseAtExit();
 
+    void SetListener(LockListener* listener) { listener_ = listener; }
+    // The mode the next lock taken by the hot key uses.
+    void SetClipMode(ClipMode mode) { chosenMode_ = mode; }
+    ClipMode ChosenClipMode() const { return chosenMode_; }
+    // The mode of the lock in force, taken with it.
+    ClipMode LockedMode() const { return lockedMode_; }
+
     WindowId LockedWindow() const { return lockedWindow_; }
     std::int32_t TitleHeight() const { return titleHeight_; }
     std::int32_t BorderWidth() const { return borderWidth_; }
@@ -90,7 +122,10 @@ private:
     // the clip we set still holds.
     enum class Check { Changes, InForce, Reapply };
 
-    void EndLock();
+    // `window` 0: the one in front.
+    void Take(WindowId window, ClipMode mode);
+    void EndLock(LockEnd how);
+    std::optional<Rect> ReadClip();
     void Update(WindowId foreground, Check check);
     void Confine(const Rect& clip, Check check);
     void Free();
@@ -98,11 +133,14 @@ private:
 
     LockOs& os_;
     LockControls& controls_;
+    LockListener* listener_ = nullptr;
+    ClipMode chosenMode_ = ClipMode::Window;
+    ClipMode lockedMode_ = ClipMode::Window;
     WindowId lockedWindow_ = 0;
     std::int32_t titleHeight_ = 0;
     std::int32_t borderWidth_ = 0;
     bool timerEnabled_ = false;
-    // The last clip the locked window's rectangle gave, kept for a failed read.
+    // The last clip the locked window's geometry gave, kept for a failed read.
     std::optional<Rect> windowClip_;
     // The clip we set: as asked for, and as the system then reported it (it
     // keeps only the part on the desktop).

@@ -2,10 +2,22 @@
 
 namespace quorvelle {
 
-void TrayIcon::Show(const std::string& tip) {
-    tip_ = tip;
+std::string LockedTip(const std::string& appTitle, const std::string& windowTitle) {
+    return appTitle + kLockedTipSeparator + windowTitle;
+}
+
+std::string TrayIcon::Tip() const {
+    return locked_ ? LockedTip(appTitle_, windowTitle_) : appTitle_;
+}
+
+void TrayIcon::Update() {
+    if (shown_) os_.ShowIcon(Tip(), Kind());
+}
+
+void TrayIcon::Show(const std::string& appTitle) {
+    appTitle_ = appTitle;
     shown_ = true;
-    os_.ShowIcon(tip_);
+    os_.ShowIcon(Tip(), Kind());
 }
 
 void TrayIcon::Remove() {
@@ -15,7 +27,24 @@ void TrayIcon::Remove() {
 }
 
 void TrayIcon::HostRestarted() {
-    if (shown_) os_.ShowIcon(tip_);
+    Update();
+}
+
+void TrayIcon::ShowLocked(const std::string& windowTitle) {
+    locked_ = true;
+    windowTitle_ = windowTitle;
+    Update();
+}
+
+void TrayIcon::ShowUnlocked() {
+    if (!locked_) return;
+    locked_ = false;
+    windowTitle_.clear();
+    Update();
+}
+
+void TrayIcon::Notify(const std::string& text) {
+    if (shown_) os_.ShowNotice(appTitle_, text);
 }
 
 }  // namespace quorvelle

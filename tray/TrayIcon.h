@@ -1,5 +1,6 @@
-// The notification-area icon: whether it is shown and with which tip, and
-// what a click on it asks for. How the system shows it is the platform's.
+// The notification-area icon: whether it is shown, with which tip and which
+// picture (the lock's state), and what a click on it asks for. How the system
+// shows it is the platform's.
 #pragma once
 
 #include <string>
@@ -10,16 +11,27 @@ namespace quorvelle {
 
 enum class TrayClick { Left, Right };
 
+// Our icon while no lock is in force; the same with a padlock while one is.
+enum class TrayIconKind { Unlocked, Locked };
+
+constexpr const char* kLockedTipSeparator = " - 已锁定: ";
+
+// "Quorvelle - 已锁定: <window title>".
+std::string LockedTip(const std::string& appTitle, const std::string& windowTitle);
+
 class TrayOs {
 public:
     virtual ~TrayOs() = default;
-    // Shows the icon with `tip` (UTF-8; the platform cuts it to what its tray
-    // allows, never inside a character), or updates the tip of the one shown.
-    // A missing notification area is ignored: the hot key still brings the
-    // window back.
-    virtual void ShowIcon(const std::string& tip) = 0;
+    // Shows the icon of that kind with `tip` (UTF-8; the platform cuts it to
+    // what its tray allows, never inside a character), or updates the one
+    // shown. A missing notification area is ignored: the hot key still brings
+    // the window back.
+    virtual void ShowIcon(const std::string& tip, TrayIconKind kind) = 0;
     virtual void RemoveIcon() = 0;
     virtual Point CursorPos() = 0;
+    // A balloon (a desktop notification) from the icon shown, which goes by
+    // itself; where the tray cannot show one, nothing.
+    virtual void ShowNotice(const std::string& title, const std::string& text) = 0;
     // Opens the icon's menu ("呼出" / separator / "退出") at a screen point.
     virtual void PopupMenu(Point at) = 0;
 };
@@ -28,20 +40,32 @@ class TrayIcon {
 public:
     explicit TrayIcon(TrayOs& os) : os_(os) {}
 
-    void Show(const std::string& tip);
+    // Shows the icon with `appTitle` as its tip while no lock is in force.
+    void Show(const std::string& appTitle);
     void Remove();
+    // The lock's state: the locked picture and the window's title in the
+    // tip, or back to the plain icon.
+    void ShowLocked(const std::string& windowTitle);
+    void ShowUnlocked();
+    // A balloon from the icon, while it is shown.
+    void Notify(const std::string& text);
     // The notification area was made anew (the shell restarted): the icon,
     // while we hold one, is shown again, or a hidden program would have no
     // way back but the hot key.
     void HostRestarted();
 
     bool Shown() const { return shown_; }
-    const std::string& Tip() const { return tip_; }
+    std::string Tip() const;
+    TrayIconKind Kind() const { return locked_ ? TrayIconKind::Locked : TrayIconKind::Unlocked; }
 
 private:
+    void Update();
+
     TrayOs& os_;
     bool shown_ = false;
-    std::string tip_;
+    std::string appTitle_;
+    bool locked_ = false;
+    std::string windowTitle_;
 };
 
 }  // namespace quorvelle

@@ -7,6 +7,22 @@
 
 namespace quorvelle::qt {
 
+namespace {
+
+// How long a balloon stays, where the host lets us say.
+constexpr int kNoticeMilliseconds = 10000;
+
+QIcon IconOf(TrayIconKind kind) {
+    if (kind == TrayIconKind::Unlocked) return MainIcon();
+    QIcon icon;
+    for (int size : {32, 48, 256}) {
+        icon.addFile(QStringLiteral(":/quorvelle-locked-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+}  // namespace
+
 QtTray::QtTray() {
     QAction* mnuShowForm = popupMenu1_.addAction(QString::fromUtf8(kMenuShowForm));
     popupMenu1_.addSeparator();  // N3
@@ -19,26 +35,29 @@ void QtTray::Run(const std::function<void()>& handler) {
     if (form_ != nullptr) form_->Guarded(handler);
 }
 
-void QtTray::ShowIcon(const std::string& tip) {
+void QtTray::ShowIcon(const std::string& tip, TrayIconKind kind) {
     if (icon_) {
+        if (kind != kind_) icon_->setIcon(IconOf(kind));
+        kind_ = kind;
         icon_->setToolTip(QString::fromStdString(tip));
         return;
     }
-    icon_ = std::make_unique<QSystemTrayIcon>(MainIcon());
+    kind_ = kind;
+    icon_ = std::make_unique<QSystemTrayIcon>(IconOf(kind));
     icon_->setToolTip(QString::fromStdString(tip));
-    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, &context_,
-                     [this](QSystemTrayIcon::ActivationReason reason) {
-                         TrayClick click;
-                         if (reason == QSystemTrayIcon::Trigger) {
-                             click = TrayClick::Left;
-                         } else if (reason == QSystemTrayIcon::Context) {
-                             click = TrayClick::Right;
-                         } else {
-                             return;  // other clicks do nothing
-                         }
-                         // Out of Qt's mouse handling first: the handler may open a menu or a box.
-                         QTimer::singleShot(0, &context_, [this, click] { Run([this, click] { form_->OnTrayClick(click); }); });
-                     });
+    QObject::connect(
+        icon_.get(), &QSystemTrayIcon::activated, &context_, [this](QSystemTrayIcon::ActivationReason reason) {
+            TrayClick click;
+            if (reason == QSystemTrayIcon::Trigger) {
+                click = TrayClick::Left;
+            } else if (reason == QSystemTrayIcon::Context) {
+                click = TrayClick::Right;
+            } else {
+                return;  // other clicks do nothing
+            }
+            // Out of Qt's mouse handling first: the handler may open a menu or a box.
+            QTimer::singleShot(0, &context_, [this, click] { Run([this, click] { form_->OnTrayClick(click); }); });
+        });
     icon_->show();  // a missing notification area is ignored: the hot key still brings the window back
 }
 
@@ -50,6 +69,14 @@ void QtTray::RemoveIcon() {
 Point QtTray::CursorPos() {
     const QPoint p = QCursor::pos();
     return Point{p.x(), p.y()};
+}
+
+void QtTray::ShowNotice(const std::string& title, const std::string& text) {
+    // A host without balloons shows nothing; the program carries on.
+    if (icon_ && icon_->isVisible()) {
+        icon_->showMessage(QString::fromStdString(title), QString::fromStdString(text), QSystemTrayIcon::Warning,
+                           kNoticeMilliseconds);
+    }
 }
 
 void QtTray::PopupMenu(Point at) {

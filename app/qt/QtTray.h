@@ -15,9 +15,10 @@ public:
     QtTray();
     void SetForm(MainForm* form) { form_ = form; }
 
-    void ShowIcon(const std::string& tip) override;
+    void ShowIcon(const std::string& tip, TrayIconKind kind) override;
     void RemoveIcon() override;
     Point CursorPos() override;
+    void ShowNotice(const std::string& title, const std::string& text) override;
     void PopupMenu(Point at) override;
 
 private:
@@ -25,6 +26,7 @@ private:
 
     MainForm* form_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> icon_;
+    TrayIconKind kind_ = TrayIconKind::Unlocked;
     QMenu popupMenu1_;
     // Owns the deferred click handlers: none runs once the tray is gone.
     QObject context_;

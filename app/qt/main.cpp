@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     });
     qt::QtApplication application(window, *x);
     Utf8FileCodec codec;
-    FormServices services{lockOs, hotKeys, keyNames, tray, codec, SettingsPath(), "\n"};
+    FormServices services{lockOs, lockOs, hotKeys, keyNames, tray, codec, SettingsPath(), "\n"};
     MainForm form(window, application, services);
     window.SetForm(&form);
     tray.SetForm(&form);

@@ -59,7 +59,7 @@ int Run(HINSTANCE instance, int showCommand) {
     Win32Tray tray(instance, app.MainIcon());
     tray.SetWindow(window.Hwnd());
     AnsiFileCodec settingsCodec;
-    MainForm form(window, app, FormServices{lockOs, hotKeys, keyNames, tray, settingsCodec, SettingsPath()});
+    MainForm form(window, app, FormServices{lockOs, lockOs, hotKeys, keyNames, tray, settingsCodec, SettingsPath()});
 
     window.Attach(form, hotKeys);
     tray.SetOnCommand([&form](Win32Tray::MenuCommand command) {

@@ -1,8 +1,10 @@
 #include "app/win32/SystemServices.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "app/MainForm.h"
+#include "app/win32/Resource.h"
 #include "app/win32/TextCodec.h"
 #include "app/win32/Win32.h"
 
@@ -31,6 +33,44 @@ std::optional<Rect> Win32LockOs::WindowRect(WindowId window) {
     RECT rc;
     if (!::GetWindowRect(ToHwnd(window), &rc)) return std::nullopt;
     return Rect{rc.left, rc.top, rc.right, rc.bottom};
+}
+
+std::optional<Rect> Win32LockOs::ClientRect(WindowId window) {
+    // Both corners through ClientToScreen: the process is per-monitor DPI
+    // aware, so this is the client area in the screen's own pixels, as the
+    // clip takes them, whatever the window's own awareness.
+    const HWND hwnd = ToHwnd(window);
+    RECT rc;
+    if (!::GetClientRect(hwnd, &rc)) return std::nullopt;
+    POINT corners[2] = {{rc.left, rc.top}, {rc.right, rc.bottom}};
+    if (!::ClientToScreen(hwnd, &corners[0]) || !::ClientToScreen(hwnd, &corners[1])) return std::nullopt;
+    // A right-to-left window mirrors its client area: left and right swap.
+    return Rect{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
+}
+
+std::optional<Rect> Win32LockOs::MonitorRect(WindowId window) {
+    // The monitor with the largest part of the window, else the nearest.
+    const HMONITOR monitor = ::MonitorFromWindow(ToHwnd(window), MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (monitor == nullptr || !::GetMonitorInfoW(monitor, &info)) return std::nullopt;
+    return Rect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
+}
+
+std::string Win32LockOs::ProgramOf(WindowId window) {
+    DWORD processId = 0;
+    if (::GetWindowThreadProcessId(ToHwnd(window), &processId) == 0 || processId == 0) return "";
+    // The least access that names the image; an elevated or another user's
+    // process refuses even that, and is then simply not matched.
+    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (process == nullptr) return "";
+    wchar_t path[1024];
+    DWORD size = static_cast<DWORD>(std::size(path));
+    const bool named = ::QueryFullProcessImageNameW(process, 0, path, &size) != FALSE;
+    IgnoreResult(::CloseHandle(process));
+    if (!named) return "";
+    return ProgramBaseName(Narrow(std::wstring_view(path, size)));
 }
 
 bool Win32LockOs::IsMinimized(WindowId window) {
@@ -72,12 +112,23 @@ Win32LockOs* watcher = nullptr;
 
 Win32LockOs::~Win32LockOs() {
     StopWatching();
+    if (foregroundHook_ != nullptr) IgnoreResult(UnhookWinEvent(foregroundHook_));
+    if (watcher == this) watcher = nullptr;
+}
+
+void Win32LockOs::SetEventWindow(HWND window) {
+    eventWindow_ = window;
+    watcher = this;
+    // A hook that cannot be had is ignored: a lock still sees the change on its tick.
+    if (foregroundHook_ == nullptr) {
+        foregroundHook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnWinEvent, 0, 0,
+                                          WINEVENT_OUTOFCONTEXT);
+    }
 }
 
 void Win32LockOs::StartWatching(WindowId window) {
     StopWatching();
     watched_ = ToHwnd(window);
-    watcher = this;
     DWORD process = 0;
     const DWORD thread = GetWindowThreadProcessId(watched_, &process);
     const auto hook = [this](DWORD first, DWORD last, DWORD inProcess, DWORD inThread) {
@@ -87,7 +138,6 @@ void Win32LockOs::StartWatching(WindowId window) {
             hooks_.push_back(h);
         }
     };
-    hook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, 0, 0);
     if (thread == 0) return;  // gone already
     // Only the locked window's thread: every window of every program moves.
     hook(EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZEEND, process, thread);
@@ -99,7 +149,6 @@ void Win32LockOs::StopWatching() {
     for (HWINEVENTHOOK h : hooks_) IgnoreResult(UnhookWinEvent(h));
     hooks_.clear();
     watched_ = nullptr;
-    if (watcher == this) watcher = nullptr;
 }
 
 void CALLBACK Win32LockOs::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
@@ -107,7 +156,7 @@ void CALLBACK Win32LockOs::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LON
     if (watcher == nullptr || object != OBJID_WINDOW || child != CHILDID_SELF) return;
     LockEvent kind = LockEvent::ForegroundChanged;
     if (event != EVENT_SYSTEM_FOREGROUND) {
-        if (hwnd != watcher->watched_) return;
+        if (hwnd == nullptr || hwnd != watcher->watched_) return;
         kind = event == EVENT_OBJECT_DESTROY ? LockEvent::WindowGone : LockEvent::WindowMoved;
     }
     // Handled in turn with the other messages, never inside whatever call
@@ -171,6 +220,7 @@ namespace {
 constexpr const wchar_t* kMenuOwnerClass = L"QuorvelleMenuOwner";
 constexpr UINT kCmdShowForm = 1;
 constexpr UINT kCmdExit = 2;
+constexpr UINT kNoticeMilliseconds = 10000;
 
 }  // namespace
 
@@ -180,7 +230,12 @@ std::optional<TrayClick> Win32Tray::ClickOf(LPARAM mouseMessage) {
     return std::nullopt;  // other mouse messages do nothing
 }
 
-Win32Tray::Win32Tray(HINSTANCE instance, HICON icon) : icon_(icon) {
+Win32Tray::Win32Tray(HINSTANCE instance, HICON icon)
+    : icon_(icon),
+      lockedIcon_(static_cast<HICON>(
+          LoadImageW(instance, MAKEINTRESOURCEW(IDI_LOCKEDICON), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED))) {
+    // Without its own picture the lock still shows in the tip.
+    if (lockedIcon_ == nullptr) lockedIcon_ = icon_;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = OwnerProc;
@@ -201,31 +256,46 @@ Win32Tray::~Win32Tray() {
     IgnoreResult(DestroyWindow(owner_));
 }
 
-NOTIFYICONDATAW Win32Tray::Record(const std::string& tip) const {
+NOTIFYICONDATAW Win32Tray::Record() const {
     NOTIFYICONDATAW record{};
-    // The first record form: every shell takes it.
-    record.cbSize = NOTIFYICONDATAW_V1_SIZE;
+    // The second record form (Windows 2000 on): a tip of 127 units and balloons.
+    record.cbSize = NOTIFYICONDATAW_V2_SIZE;
     record.hWnd = window_;
     record.uID = 0;
     record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     record.uCallbackMessage = kCallbackMessage;
-    record.hIcon = icon_;
-    const std::wstring wide = CutUtf16(Widen(tip), std::size(record.szTip) - 1);
+    record.hIcon = kind_ == TrayIconKind::Locked ? lockedIcon_ : icon_;
+    const std::wstring wide = CutUtf16(Widen(tip_), std::size(record.szTip) - 1);
     wide.copy(record.szTip, wide.size());
     return record;
 }
 
-void Win32Tray::ShowIcon(const std::string& tip) {
-    NOTIFYICONDATAW record = Record(tip);
+void Win32Tray::ShowIcon(const std::string& tip, TrayIconKind kind) {
+    tip_ = tip;
+    kind_ = kind;
+    NOTIFYICONDATAW record = Record();
     // A modify fails when the shell lost the icon (it restarted): add it anew.
     if (added_ && Shell_NotifyIconW(NIM_MODIFY, &record)) return;
     added_ = Shell_NotifyIconW(NIM_ADD, &record) != FALSE;
 }
 
 void Win32Tray::RemoveIcon() {
-    NOTIFYICONDATAW record = Record({});
+    NOTIFYICONDATAW record = Record();
     IgnoreResult(Shell_NotifyIconW(NIM_DELETE, &record));
     added_ = false;
+}
+
+void Win32Tray::ShowNotice(const std::string& title, const std::string& text) {
+    if (!added_) return;  // no icon, no balloon: the program carries on
+    NOTIFYICONDATAW record = Record();
+    record.uFlags |= NIF_INFO;
+    record.dwInfoFlags = NIIF_WARNING;
+    record.uTimeout = kNoticeMilliseconds;  // ignored since Vista, which takes the user's setting
+    const std::wstring wideText = CutUtf16(Widen(text), std::size(record.szInfo) - 1);
+    wideText.copy(record.szInfo, wideText.size());
+    const std::wstring wideTitle = CutUtf16(Widen(title), std::size(record.szInfoTitle) - 1);
+    wideTitle.copy(record.szInfoTitle, wideTitle.size());
+    IgnoreResult(Shell_NotifyIconW(NIM_MODIFY, &record));
 }
 
 Point Win32Tray::CursorPos() {

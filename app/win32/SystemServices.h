@@ -8,6 +8,7 @@
 #include "app/win32/Win32.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
+#include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
 #include "tray/TrayIcon.h"
 
@@ -30,20 +31,26 @@ constexpr UINT kLockEventMessage = WM_APP + 1;
 
 // The lock's system side: foreground changes and the locked window's moves,
 // minimizing and end come from WinEvent hooks, out of context, so they arrive
-// through our own message loop on the GUI thread.
-class Win32LockOs final : public LockOs {
+// through our own message loop on the GUI thread. Foreground changes are
+// watched all the time, locked or not: a listed program coming in front is
+// locked by them.
+class Win32LockOs final : public LockOs, public ProgramOs {
 public:
     Win32LockOs() = default;
     ~Win32LockOs() override;
     Win32LockOs(const Win32LockOs&) = delete;
     Win32LockOs& operator=(const Win32LockOs&) = delete;
 
-    // Where the events go, as kLockEventMessage.
-    void SetEventWindow(HWND window) { eventWindow_ = window; }
+    // Where the events go, as kLockEventMessage; foreground changes are
+    // reported from here on.
+    void SetEventWindow(HWND window);
 
     WindowId ForegroundWindow() override;
     std::string WindowTitle(WindowId window) override;
     std::optional<Rect> WindowRect(WindowId window) override;
+    std::optional<Rect> ClientRect(WindowId window) override;
+    std::optional<Rect> MonitorRect(WindowId window) override;
+    std::string ProgramOf(WindowId window) override;
     bool IsMinimized(WindowId window) override;
     bool WindowExists(WindowId window) override;
     std::optional<Rect> CurrentClip() override;
@@ -58,6 +65,7 @@ private:
                                     DWORD time);
 
     HWND eventWindow_ = nullptr;
+    HWINEVENTHOOK foregroundHook_ = nullptr;
     HWND watched_ = nullptr;
     std::vector<HWINEVENTHOOK> hooks_;
 };
@@ -109,16 +117,20 @@ public:
     void SetWindow(HWND window) { window_ = window; }
     void SetOnCommand(std::function<void(MenuCommand)> handler) { onCommand_ = std::move(handler); }
 
-    void ShowIcon(const std::string& tip) override;
+    void ShowIcon(const std::string& tip, TrayIconKind kind) override;
     void RemoveIcon() override;
     Point CursorPos() override;
+    void ShowNotice(const std::string& title, const std::string& text) override;
     void PopupMenu(Point at) override;
 
 private:
     static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    NOTIFYICONDATAW Record(const std::string& tip) const;
+    NOTIFYICONDATAW Record() const;
 
     HICON icon_;
+    HICON lockedIcon_;
+    std::string tip_;
+    TrayIconKind kind_ = TrayIconKind::Unlocked;
     HWND window_ = nullptr;
     HWND owner_ = nullptr;
     HMENU menu_ = nullptr;

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "hotkeys/HotKeyText.h"
+#include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
 #include "support/AsciiKeyNames.h"
 
@@ -21,6 +22,8 @@ public:
     WindowId ForegroundWindow() override { return Foreground; }
     std::string WindowTitle(WindowId) override { return "game"; }
     std::optional<Rect> WindowRect(WindowId) override { return Rect{100, 100, 900, 700}; }
+    std::optional<Rect> ClientRect(WindowId) override { return Rect{108, 131, 892, 692}; }
+    std::optional<Rect> MonitorRect(WindowId) override { return Rect{0, 0, 1920, 1080}; }
     bool IsMinimized(WindowId) override { return false; }
     bool WindowExists(WindowId) override { return true; }
     std::optional<Rect> CurrentClip() override { return Held.value_or(DesktopRect()); }
@@ -29,6 +32,11 @@ public:
     Rect DesktopRect() override { return {0, 0, 1920, 1080}; }
     void StartWatching(WindowId) override {}
     void StopWatching() override {}
+};
+
+class Programs : public ProgramOs {
+public:
+    std::string ProgramOf(WindowId) override { return "explorer.exe"; }
 };
 
 class Controls : public LockControls {
@@ -79,6 +87,21 @@ void BM_LockForegroundAwayAndBack(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LockForegroundAwayAndBack);
+
+// A foreground change with no lock in force against a list of 50 programs,
+// none of them the one in front: what every window switch costs.
+void BM_AutoLockConsiderUnlisted(benchmark::State& state) {
+    Os os;
+    Controls controls;
+    Programs programs;
+    CursorLock lock(os, controls);
+    AutoLock autoLock(lock, os, programs);
+    std::vector<AutoLockProgram> list;
+    for (int i = 0; i < 50; ++i) list.push_back({"Game" + std::to_string(i) + ".exe", ClipMode::Client});
+    autoLock.SetPrograms(std::move(list));
+    for (auto _ : state) autoLock.Consider(1);
+}
+BENCHMARK(BM_AutoLockConsiderUnlisted);
 
 }  // namespace
 

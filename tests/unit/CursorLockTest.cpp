@@ -407,5 +407,122 @@ TEST_F(CursorLockTest, TenThousandCyclesLeaveNothingBehind) {
     EXPECT_EQ(os.SystemClip, kFree);
 }
 
+// What the lock tells its listener, as "started(window,title)" and "ended(window,how)".
+class RecordingListener : public LockListener {
+public:
+    std::vector<std::string> Heard;
+    void LockStarted(WindowId window, const std::string& title) override {
+        Heard.push_back("started(" + std::to_string(window) + "," + title + ")");
+    }
+    void LockEnded(WindowId window, LockEnd how) override {
+        const char* names[] = {"user", "gone", "exit"};
+        Heard.push_back("ended(" + std::to_string(window) + "," + names[static_cast<int>(how)] + ")");
+    }
+};
+
+TEST_F(CursorLockTest, EachModeClipsToItsOwnGeometry) {
+    const Rect client{108, 131, 892, 692};
+    const Rect monitor{0, 0, 1024, 768};
+    const Rect movedClient{208, 231, 592, 492};
+    const struct {
+        ClipMode Mode;
+        Rect Clip, AfterMove;
+    } cases[] = {
+        {ClipMode::Window, kGameClip, kMovedClip},
+        {ClipMode::Client, client, movedClient},
+        {ClipMode::Monitor, {0, 0, 1024, 768}, {0, 0, 1024, 768}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ClipModeName(c.Mode));
+        World world;
+        world.os.Clients[kGame] = client;
+        world.os.Monitors[kGame] = monitor;
+        world.lock.SetClipMode(c.Mode);
+        world.lock.ToggleLock();
+        EXPECT_EQ(world.lock.LockedMode(), c.Mode);
+        ASSERT_EQ(world.os.Clips.size(), 1u);
+        EXPECT_EQ(world.os.Clips.back(), c.Clip);
+        world.os.Rects[kGame] = kMovedRect;
+        world.os.Clients[kGame] = movedClient;
+        world.lock.WindowMoved(kGame);
+        EXPECT_EQ(world.os.Clips.back(), c.AfterMove);
+    }
+}
+
+TEST_F(CursorLockTest, TheModeIsTakenWithTheLockAndOnlyTheWindowModeReadsTheInsets) {
+    os.Clients[kGame] = {108, 131, 892, 692};
+    lock.SetClipMode(ClipMode::Client);
+    controls.TH = "abc";  // not read: the client area takes no inset
+    lock.ToggleLock();
+    EXPECT_EQ(lock.LockedWindow(), kGame);
+    EXPECT_EQ(os.SystemClip, (Rect{108, 131, 892, 692}));
+    lock.SetClipMode(ClipMode::Window);  // chosen while locked: the lock keeps its mode
+    lock.WindowMoved(kGame);
+    lock.OnLockTick();
+    EXPECT_EQ(lock.LockedMode(), ClipMode::Client);
+    EXPECT_EQ(os.SystemClip, (Rect{108, 131, 892, 692}));
+    lock.ToggleLock();
+    EXPECT_THROW(lock.ToggleLock(), Exception);  // the next lock is a Window one and reads the bad inset
+    EXPECT_EQ(lock.LockedWindow(), 0u);
+    // A lock on a given window in a given mode, as the auto-lock takes one.
+    lock.LockWindow(kGame, ClipMode::Client);
+    EXPECT_EQ(lock.LockedMode(), ClipMode::Client);
+    lock.LockWindow(kOther, ClipMode::Monitor);  // a lock is in force: nothing
+    EXPECT_EQ(lock.LockedWindow(), kGame);
+}
+
+TEST_F(CursorLockTest, AGeometryThatCannotBeReadKeepsTheLastClipInEveryMode) {
+    for (ClipMode mode : {ClipMode::Client, ClipMode::Monitor}) {
+        SCOPED_TRACE(ClipModeName(mode));
+        World world;
+        world.os.Clients[kGame] = {108, 131, 892, 692};
+        world.os.Monitors[kGame] = {0, 0, 800, 600};
+        world.lock.SetClipMode(mode);
+        world.lock.ToggleLock();
+        const std::optional<Rect> first = world.os.SystemClip;
+        world.os.Clients.clear();
+        world.os.Monitors.clear();
+        world.lock.WindowMoved(kGame);
+        world.lock.OnLockTick();
+        EXPECT_EQ(world.os.SystemClip, first);
+        EXPECT_EQ(world.os.ClipCalls, 1);
+    }
+}
+
+TEST_F(CursorLockTest, TheListenerHearsEveryStartAndEndAndHow) {
+    RecordingListener listener;
+    lock.SetListener(&listener);
+    os.Titles[kGame] = "Diablo II";
+    lock.ToggleLock();
+    lock.ToggleLock();
+    lock.ToggleLock();
+    lock.WindowGone(kOther);  // another window: nothing
+    os.Gone.insert(kGame);
+    lock.WindowGone(kGame);
+    os.Gone.clear();
+    lock.ToggleLock();
+    os.Foreground = kOther;
+    os.Gone.insert(kGame);
+    lock.OnLockTick();  // gone behind another window, unseen
+    os.Gone.clear();
+    os.Foreground = kGame;
+    lock.ToggleLock();
+    lock.ReleaseAtExit();
+    lock.ReleaseAtExit();
+    os.Foreground = 0;
+    lock.ToggleLock();  // nothing in front: no lock, nothing heard
+    const std::string g = std::to_string(kGame);
+    EXPECT_EQ(listener.Heard, (std::vector<std::string>{
+                                  "started(" + g + ",Diablo II)",
+                                  "ended(" + g + ",user)",
+                                  "started(" + g + ",Diablo II)",
+                                  "ended(" + g + ",gone)",
+                                  "started(" + g + ",Diablo II)",
+                                  "ended(" + g + ",gone)",
+                                  "started(" + g + ",Diablo II)",
+                                  "ended(" + g + ",exit)",
+                              }));
+}
+
 }  // namespace
 }  // namespace quorvelle

@@ -49,6 +49,8 @@ public:
     explicit FakeLockOs(CallLog& log) : log_(log) {}
     WindowId Foreground = 0;
     std::map<WindowId, Rect> Rects;
+    std::map<WindowId, Rect> Clients;   // client areas
+    std::map<WindowId, Rect> Monitors;  // the monitor holding each window
     std::map<WindowId, std::string> Titles;
     std::set<WindowId> Minimized;
     std::set<WindowId> Gone;
@@ -67,11 +69,9 @@ public:
         auto it = Titles.find(w);
         return it == Titles.end() ? std::string() : it->second;
     }
-    std::optional<Rect> WindowRect(WindowId w) override {
-        auto it = Rects.find(w);
-        if (it == Rects.end() || Gone.count(w)) return std::nullopt;
-        return it->second;
-    }
+    std::optional<Rect> WindowRect(WindowId w) override { return Read(Rects, w); }
+    std::optional<Rect> ClientRect(WindowId w) override { return Read(Clients, w); }
+    std::optional<Rect> MonitorRect(WindowId w) override { return Read(Monitors, w); }
     bool IsMinimized(WindowId w) override { return Minimized.count(w) != 0; }
     bool WindowExists(WindowId w) override { return Gone.count(w) == 0; }
     std::optional<Rect> CurrentClip() override { return SystemClip.value_or(Desktop); }
@@ -92,7 +92,24 @@ public:
     void StopWatching() override { Watched = 0; }
 
 private:
+    std::optional<Rect> Read(const std::map<WindowId, Rect>& rects, WindowId w) const {
+        auto it = rects.find(w);
+        if (it == rects.end() || Gone.count(w)) return std::nullopt;
+        return it->second;
+    }
     CallLog& log_;
+};
+
+// Programs by window, as the system would name them.
+class FakeProgramOs : public ProgramOs {
+public:
+    std::map<WindowId, std::string> Programs;
+    int Calls = 0;
+    std::string ProgramOf(WindowId w) override {
+        ++Calls;
+        auto it = Programs.find(w);
+        return it == Programs.end() ? std::string() : it->second;
+    }
 };
 
 inline std::string SlotName(HotKeySlot slot) {
@@ -132,10 +149,17 @@ public:
     Point Cursor{640, 480};
     std::vector<std::string> Shown;  // the tip of every show
     bool Visible = false;
-    void ShowIcon(const std::string& tip) override {
+    TrayIconKind Kind = TrayIconKind::Unlocked;
+    std::vector<std::string> Notices;
+    void ShowIcon(const std::string& tip, TrayIconKind kind) override {
         Shown.push_back(tip);
         Visible = true;
-        log_.push_back("ShowIcon(" + tip + ")");
+        Kind = kind;
+        log_.push_back((kind == TrayIconKind::Locked ? "ShowLockedIcon(" : "ShowIcon(") + tip + ")");
+    }
+    void ShowNotice(const std::string& title, const std::string& text) override {
+        Notices.push_back(text);
+        log_.push_back("Notice(" + title + "," + text + ")");
     }
     void RemoveIcon() override {
         Visible = false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "Fakes.h"
 #include "app/MainForm.h"
@@ -22,6 +23,7 @@ class MainFormTest : public ::testing::Test {
 protected:
     test::CallLog log;
     test::FakeLockOs lockOs{log};
+    test::FakeProgramOs programs;
     test::FakeHotKeyOs hotKeyOs{log};
     test::FakeKeyNames names;
     test::FakeTray tray{log};
@@ -34,8 +36,8 @@ protected:
     std::unique_ptr<MainForm> form;
 
     void SetUp() override {
-        form =
-            std::make_unique<MainForm>(controls, app, FormServices{lockOs, hotKeyOs, names, tray, codec, ini, "\r\n"});
+        form = std::make_unique<MainForm>(controls, app,
+                                          FormServices{lockOs, programs, hotKeyOs, names, tray, codec, ini, "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
 };
@@ -50,7 +52,6 @@ TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys
     EXPECT_EQ(controls.Intro.substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
     EXPECT_EQ(controls.Author, "Author: Ombrelin");
     EXPECT_NE(controls.EMail.find("@example.org"), std::string::npos);
-
 
     // Settings are read before the keys are registered: the show key is the file's.
     EXPECT_EQ(controls.Show, 0x4057);
@@ -74,8 +75,8 @@ TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSetti
     form->OnLockTick();
     log.clear();
     form->Destroy();
-    EXPECT_EQ(log, (test::CallLog{"TimerOff", "ClipCursor(NULL)", "RemoveIcon", "Unregister(Show)",
-                                  "Unregister(Lock)"}));
+    EXPECT_EQ(log,
+              (test::CallLog{"TimerOff", "ClipCursor(NULL)", "RemoveIcon", "Unregister(Show)", "Unregister(Lock)"}));
     EXPECT_TRUE(hotKeyOs.Registered.empty());
     EXPECT_FALSE(form->ShowKeyRegistration().Held());
     EXPECT_FALSE(controls.TimerOn);
@@ -133,9 +134,11 @@ TEST_F(MainFormTest, HotKeysDispatchBySlot) {
     EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
     EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     log.clear();
+    lockOs.Titles[0x100] = "Game";
     form->OnHotKey(HotKeySlot::Lock);
     EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
-    EXPECT_EQ(log, (test::CallLog{"ClipCursor(103,123,897,697)", "TimerOn"}));
+    EXPECT_EQ(log,
+              (test::CallLog{"ClipCursor(103,123,897,697)", "ShowLockedIcon(Quorvelle - 已锁定: Game)", "TimerOn"}));
 }
 
 TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
@@ -214,6 +217,114 @@ TEST_F(MainFormTest, GuardedShowsTheMessageWithItsFullStopAndCarriesOn) {
     form->Guarded([&] { form->ToggleLock(); });
     EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
     EXPECT_EQ(app.Boxes.size(), 1u);
+}
+
+TEST_F(MainFormTest, TheTrayIconFollowsTheLockHoweverItEnds) {
+    form->Create();
+    lockOs.Titles[0x100] = "暗黑破坏神 II";
+    lockOs.Foreground = 0x100;
+    const auto lockAndEnd = [&](const std::function<void()>& end) {
+        tray.Shown.clear();
+        form->ToggleLock();
+        EXPECT_EQ(tray.Kind, TrayIconKind::Locked);
+        EXPECT_EQ(form->Tray().Tip(), "Quorvelle - 已锁定: 暗黑破坏神 II");
+        end();
+        EXPECT_EQ(tray.Kind, TrayIconKind::Unlocked);
+        EXPECT_EQ(tray.Shown, (std::vector<std::string>{"Quorvelle - 已锁定: 暗黑破坏神 II", "Quorvelle"}));
+    };
+    lockAndEnd([&] { form->OnHotKey(HotKeySlot::Lock); });
+    lockAndEnd([&] {
+        lockOs.Gone.insert(0x100);
+        form->OnLockEvent(LockEvent::WindowGone, 0x100);
+    });
+    lockOs.Gone.clear();
+    lockAndEnd([&] {
+        lockOs.Gone.insert(0x100);
+        lockOs.Foreground = 0x200;  // closed behind another window, unseen
+        form->OnLockTick();
+    });
+    // A shell that restarts while locked gets the locked icon back.
+    lockOs.Gone.clear();
+    lockOs.Foreground = 0x100;
+    form->ToggleLock();
+    log.clear();
+    form->OnTrayHostRestarted();
+    EXPECT_EQ(log, test::CallLog{"ShowLockedIcon(Quorvelle - 已锁定: 暗黑破坏神 II)"});
+    // At exit the icon goes without changing first.
+    log.clear();
+    form->Destroy();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& c) { return c.rfind("Show", 0) == 0; }), 0);
+}
+
+TEST_F(MainFormTest, RefusedKeysAreNamedInOneBalloonAndTheProgramCarriesOn) {
+    struct Case {
+        const char* Name;
+        std::set<HotKeyCode> HeldElsewhere;
+        std::vector<std::string> Notices;
+    };
+    const Case cases[] = {
+        {"both free", {}, {}},
+        {"the lock key held", {kDefaultLockKey}, {"快捷键 Ctrl+L 无法注册，可能已被其他程序占用。"}},
+        {"both held", {kDefaultShowKey, kDefaultLockKey}, {"快捷键 Ctrl+Q、Ctrl+L 无法注册，可能已被其他程序占用。"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::CallLog calls;
+        test::FakeLockOs os{calls};
+        test::FakeProgramOs programs;
+        test::FakeHotKeyOs keys{calls};
+        keys.HeldElsewhere = c.HeldElsewhere;
+        test::FakeTray icon{calls};
+        test::FakeControls formControls{calls};
+        test::FakeApp application{calls};
+        MainForm f(formControls, application, FormServices{os, programs, keys, names, icon, codec, ini, "\r\n"});
+        f.Create();
+        EXPECT_EQ(icon.Notices, c.Notices);
+        EXPECT_TRUE(application.Boxes.empty());
+    }
+}
+
+TEST_F(MainFormTest, AKeySetInTheEditThatIsRefusedSaysSoEachTime) {
+    form->Create();
+    hotKeyOs.HeldElsewhere = {0x4057};  // Ctrl+W
+    controls.Show = 0x4057;
+    form->OnShowKeyEdited();
+    controls.Show = 0x4045;  // Ctrl+E: free
+    form->OnShowKeyEdited();
+    controls.Show = 0;  // no key: nothing to refuse
+    form->OnShowKeyEdited();
+    controls.Lock = 0x4057;
+    form->OnLockKeyEdited();
+    EXPECT_EQ(tray.Notices, (std::vector<std::string>{"快捷键 Ctrl+W 无法注册，可能已被其他程序占用。",
+                                                      "快捷键 Ctrl+W 无法注册，可能已被其他程序占用。"}));
+}
+
+TEST_F(MainFormTest, AListedProgramIsLockedAsItComesInFrontAndAtStart) {
+    constexpr WindowId kGame = 0x300, kEditor = 0x400;
+    lockOs.Rects[kGame] = {0, 0, 640, 480};
+    lockOs.Clients[kGame] = {8, 31, 632, 472};
+    lockOs.Rects[kEditor] = {10, 10, 50, 50};
+    programs.Programs = {{kGame, "Game.exe"}, {kEditor, "notepad.exe"}};
+    form->AutoLocks().SetPrograms({{"game.EXE", ClipMode::Client}});
+    lockOs.Foreground = kGame;
+    form->Create();  // in front at start
+    EXPECT_EQ(form->Lock().LockedWindow(), kGame);
+    EXPECT_EQ(lockOs.SystemClip, (Rect{8, 31, 632, 472}));
+    EXPECT_EQ(tray.Kind, TrayIconKind::Locked);
+    // The window closes behind another one, unseen: the tick ends the lock and
+    // the window in front, not listed, is left alone.
+    lockOs.Gone.insert(kGame);
+    lockOs.Foreground = kEditor;
+    form->OnLockTick();
+    EXPECT_EQ(form->Lock().LockedWindow(), 0u);
+    // A new game window comes in front.
+    constexpr WindowId kGame2 = 0x500;
+    lockOs.Clients[kGame2] = {100, 100, 300, 300};
+    programs.Programs[kGame2] = "GAME.exe";
+    lockOs.Foreground = kGame2;
+    form->OnLockEvent(LockEvent::ForegroundChanged, kGame2);
+    EXPECT_EQ(form->Lock().LockedWindow(), kGame2);
+    EXPECT_EQ(lockOs.SystemClip, (Rect{100, 100, 300, 300}));
 }
 
 }  // namespace

@@ -66,6 +66,8 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
                 if (e->width != x_.ScreenWidth() || e->height != x_.ScreenHeight()) {
                     x_.ScreenResized(e->width, e->height);
                     lock_.OnScreenResized();
+                } else {
+                    lock_.OnMonitorsChanged();  // RandR says so when a monitor is set or removed
                 }
             } else if (e->event == e->window) {
                 lock_.OnConfigured(e->window);

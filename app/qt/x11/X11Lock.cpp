@@ -1,11 +1,14 @@
 #include "x11/X11Lock.h"
 
+#include <unistd.h>
+#include <xcb/randr.h>
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 namespace quorvelle::x11 {
 
@@ -69,6 +72,13 @@ X11Lock::X11Lock(X11Connection& x) : x_(x) {
     if (auto* r = xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr)) {
         barriersAvailable_ = r->major_version >= 5;
         std::free(r);
+    }
+    // Monitors came with RandR 1.5; asking does not lower what Qt asked for.
+    if (const xcb_query_extension_reply_t* rr = xcb_get_extension_data(c, &xcb_randr_id); rr && rr->present) {
+        if (auto* r = xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr)) {
+            randrMonitors_ = r->major_version > 1 || (r->major_version == 1 && r->minor_version >= 5);
+            std::free(r);
+        }
     }
     if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id); xi && xi->present) {
         xiOpcode_ = xi->major_opcode;
@@ -263,6 +273,12 @@ void X11Lock::OnConfigured(xcb_window_t window) {
 
 void X11Lock::OnScreenResized() {
     rectDirty_ = true;
+    monitorsDirty_ = true;
+    Queue(LockEvent::DisplayChanged);
+}
+
+void X11Lock::OnMonitorsChanged() {
+    monitorsDirty_ = true;
     Queue(LockEvent::DisplayChanged);
 }
 
@@ -350,22 +366,66 @@ std::string X11Lock::WindowTitle(WindowId window) {
 std::optional<Rect> X11Lock::WindowRect(WindowId window) {
     if (window == 0) return std::nullopt;
     const auto w = static_cast<xcb_window_t>(window);
-    if (w != watched_.Window) return ReadRect(w);
+    if (w != watched_.Window) {
+        auto r = ReadRects(w);
+        return r ? std::optional<Rect>(r->Outer) : std::nullopt;
+    }
     // Read again only after its frame moved, was resized or changed.
     if (rectDirty_) {
-        rect_ = watchedGone_ ? std::nullopt : ReadRect(w);
+        rect_ = watchedGone_ ? std::nullopt : ReadRects(w);
         rectDirty_ = false;
     }
-    return rect_;
+    return rect_ ? std::optional<Rect>(rect_->Outer) : std::nullopt;
 }
 
-std::optional<Rect> X11Lock::ReadRect(xcb_window_t w) {
+std::optional<Rect> X11Lock::ClientRect(WindowId window) {
+    if (window == 0) return std::nullopt;
+    const auto w = static_cast<xcb_window_t>(window);
+    if (w != watched_.Window) {
+        auto r = ReadRects(w);
+        return r ? std::optional<Rect>(r->Client) : std::nullopt;
+    }
+    // One read gives both; the outer rectangle keeps its cache.
+    if (!WindowRect(window)) return std::nullopt;
+    return rect_->Client;
+}
+
+std::optional<Rect> X11Lock::MonitorRect(WindowId window) {
+    const std::optional<Rect> outer = WindowRect(window);
+    if (!outer) return std::nullopt;
+    // Without RandR monitors the screen is one.
+    return MonitorHolding(*outer, Monitors()).value_or(DesktopRect());
+}
+
+const std::vector<Rect>& X11Lock::Monitors() {
+    if (!monitorsDirty_) return monitors_;
+    monitorsDirty_ = false;
+    monitors_.clear();
+    if (!randrMonitors_) return monitors_;
+    xcb_connection_t* c = x_.Conn();
+    auto* r = xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x_.Root(), 1), nullptr);
+    if (r == nullptr) return monitors_;
+    // The primary first: it wins a tie.
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem; xcb_randr_monitor_info_next(&it)) {
+        const xcb_randr_monitor_info_t* m = it.data;
+        const Rect rect{m->x, m->y, m->x + m->width, m->y + m->height};
+        if (m->primary) {
+            monitors_.insert(monitors_.begin(), rect);
+        } else {
+            monitors_.push_back(rect);
+        }
+    }
+    std::free(r);
+    return monitors_;
+}
+
+std::optional<X11Lock::Rects> X11Lock::ReadRects(xcb_window_t w) {
     xcb_connection_t* c = x_.Conn();
     auto geometryCookie = xcb_get_geometry(c, w);
     auto translateCookie = xcb_translate_coordinates(c, w, x_.Root(), 0, 0);
     auto* g = xcb_get_geometry_reply(c, geometryCookie, nullptr);
     auto* t = xcb_translate_coordinates_reply(c, translateCookie, nullptr);
-    std::optional<Rect> r;
+    std::optional<Rects> r;
     if (g != nullptr && t != nullptr) {
         std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
         if (auto e = x_.GetCardinals(w, x_.Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL); e && e->size() >= 4) {
@@ -374,13 +434,33 @@ std::optional<Rect> X11Lock::ReadRect(xcb_window_t w) {
             top = (*e)[2];
             bottom = (*e)[3];
         }
-        r = Rect{t->dst_x - static_cast<std::int32_t>(left), t->dst_y - static_cast<std::int32_t>(top),
-                 t->dst_x + g->width + static_cast<std::int32_t>(right),
-                 t->dst_y + g->height + static_cast<std::int32_t>(bottom)};
+        const Rect client{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
+        r = Rects{
+            Rect{client.Left - static_cast<std::int32_t>(left), client.Top - static_cast<std::int32_t>(top),
+                 client.Right + static_cast<std::int32_t>(right), client.Bottom + static_cast<std::int32_t>(bottom)},
+            client};
     }
     std::free(g);
     std::free(t);
     return r;
+}
+
+std::string X11Lock::ProgramOf(WindowId window) {
+    if (window == 0) return "";
+    const auto w = static_cast<xcb_window_t>(window);
+    // Wine and Proton name the instance after the .exe.
+    if (auto p = x_.GetProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64); p && p->Format == 8) {
+        const std::string instance = p->Bytes.substr(0, p->Bytes.find('\0'));
+        if (!instance.empty()) return instance;
+    }
+    auto pid = x_.GetCardinals(w, x_.Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    if (!pid || pid->empty() || (*pid)[0] == 0) return "";
+    // Another user's process cannot be read: not matched, never an error.
+    char target[4096];
+    const std::string link = "/proc/" + std::to_string((*pid)[0]) + "/exe";
+    const ssize_t n = readlink(link.c_str(), target, sizeof target);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return "";
+    return ProgramBaseName(std::string_view(target, static_cast<std::size_t>(n)));
 }
 
 bool X11Lock::StillManaged() {

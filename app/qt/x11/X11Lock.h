@@ -1,6 +1,7 @@
 // The cursor lock's system side on X11: the active window (EWMH, or the input
-// focus without a window manager), the locked window's outer rectangle, state
-// and end, followed through its events, and the clip as XFixes pointer
+// focus without a window manager), the locked window's outer and client
+// rectangles, its monitor (RandR 1.5), state and end, followed through its
+// events, the program behind a window, and the clip as XFixes pointer
 // barriers plus a watch on the devices barriers cannot hold. What the events
 // say is kept, so that a tick costs at most one round trip.
 #pragma once
@@ -11,12 +12,13 @@
 #include <optional>
 #include <vector>
 
+#include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
 #include "x11/X11Connection.h"
 
 namespace quorvelle::x11 {
 
-class X11Lock final : public LockOs {
+class X11Lock final : public LockOs, public ProgramOs {
 public:
     explicit X11Lock(X11Connection& x);
 
@@ -27,6 +29,9 @@ public:
     WindowId ForegroundWindow() override;
     std::string WindowTitle(WindowId window) override;
     std::optional<Rect> WindowRect(WindowId window) override;
+    std::optional<Rect> ClientRect(WindowId window) override;
+    std::optional<Rect> MonitorRect(WindowId window) override;
+    std::string ProgramOf(WindowId window) override;
     bool IsMinimized(WindowId window) override;
     bool WindowExists(WindowId window) override;
     std::optional<Rect> CurrentClip() override;
@@ -40,6 +45,8 @@ public:
     void OnPropertyChanged(xcb_window_t window, xcb_atom_t atom);
     void OnConfigured(xcb_window_t window);
     void OnScreenResized();
+    // The root window configured at the same size: RandR monitors set or removed.
+    void OnMonitorsChanged();
     void OnDestroyed(xcb_window_t window);
     void OnUnmapped(xcb_window_t window);
     void OnMapped(xcb_window_t window);
@@ -67,7 +74,12 @@ private:
     std::optional<Selection> Select(xcb_window_t window, std::uint32_t events);
     void Deselect(Selection& selection);
     void FollowFrame();
-    std::optional<Rect> ReadRect(xcb_window_t window);
+    // The outer rectangle (frame extents added) and the client's own.
+    struct Rects {
+        Rect Outer, Client;
+    };
+    std::optional<Rects> ReadRects(xcb_window_t window);
+    const std::vector<Rect>& Monitors();
     bool ReadMinimized(xcb_window_t window);
     std::optional<std::uint32_t> ReadWmState(xcb_window_t window);
     bool StillManaged();
@@ -93,9 +105,14 @@ private:
     bool goneCheck_ = false;  // unmapped or WM_STATE changed: see whether it is still managed
     bool watchedGone_ = false;
     bool rectDirty_ = true;
-    std::optional<Rect> rect_;
+    std::optional<Rects> rect_;
     bool minimizedDirty_ = true;
     bool minimized_ = false;
+
+    // RandR 1.5 monitors, read again after the root was configured.
+    bool randrMonitors_ = false;
+    bool monitorsDirty_ = true;
+    std::vector<Rect> monitors_;
 
     // The clip in force.
     bool clipped_ = false;
