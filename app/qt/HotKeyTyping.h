@@ -39,7 +39,7 @@ public:
 private:
     std::uint8_t key_ = 0;
     EditModifiers mods_ = 0;
-    bool typing_ = false;    // modifiers down and no key typed since
+    bool typing_ = false;      // modifiers down and no key typed since
     EditModifiers shown_ = 0;  // the modifiers shown while typing
 };
 

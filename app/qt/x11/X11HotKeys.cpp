@@ -47,13 +47,13 @@ void X11HotKeys::SetUpXkb() {
     }
     keyboardId_ = xkb_x11_get_core_keyboard_device_id(c);
     if (keyboardId_ < 0) return;
-    xkb_ = xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES |
-                                                          XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    xkb_ = xkb_context_new(
+        static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     // Added to what Qt selected on the same connection, which the affect
     // masks leave as it is: a new keyboard, new symbols or modifiers, and a
     // change of the locked group.
-    constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
-                                      XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    constexpr std::uint16_t kEvents =
+        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
     constexpr std::uint16_t kMapParts =
         XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP;
     xcb_xkb_select_events_details_t details{};
