@@ -50,6 +50,21 @@ std::vector<Keycode> KeycodesOfVirtualKey(const Keymap& keymap, std::uint8_t vk,
     for (const KeymapKey& key : keymap) {
         if (VirtualKeyOfKey(key, group) == vk) codes.push_back(key.Code);
     }
+    if (codes.empty()) {
+        // No key gives it in the active group (Q on a Greek layout, whose Q
+        // key has a semicolon): the key that gives it in the first group
+        // that has one, else the one at its US place.
+        std::size_t groups = 0;
+        for (const KeymapKey& key : keymap) groups = std::max(groups, key.Groups.size());
+        for (std::size_t g = 0; g < groups && codes.empty(); ++g) {
+            for (const KeymapKey& key : keymap) {
+                if (g < key.Groups.size() && VirtualKeyOfLevels(key.Groups[g]) == vk) codes.push_back(key.Code);
+            }
+        }
+        for (const KeymapKey& key : keymap) {
+            if (codes.empty() && VirtualKeyOfUsPosition(key.Name) == vk) codes.push_back(key.Code);
+        }
+    }
     std::sort(codes.begin(), codes.end());
     codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
     return codes;

@@ -34,6 +34,8 @@ using Keymap = std::vector<KeymapKey>;
 // 0 for none.
 std::uint8_t VirtualKeyOfKeycode(const Keymap& keymap, Keycode code, unsigned group);
 // Every key code that gives `vk` with `group` active, in key-code order.
+// Where none does, the ones that give it in the first group that has it,
+// else the one at its US place.
 std::vector<Keycode> KeycodesOfVirtualKey(const Keymap& keymap, std::uint8_t vk, unsigned group);
 
 // The modifier bits (Shift = bit 0 .. Mod5 = bit 7) of Alt, Num Lock and

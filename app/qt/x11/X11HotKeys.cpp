@@ -129,7 +129,11 @@ unsigned X11HotKeys::ReadLockedGroup() const {
         group = s->lockedGroup;
         std::free(s);
     }
-    return group;
+    // The server keeps the locked group across a new keymap with fewer
+    // groups; it wraps, as the keymap's keys do.
+    std::size_t groups = 0;
+    for (const KeymapKey& key : keymap_) groups = std::max(groups, key.Groups.size());
+    return groups == 0 ? 0 : group % static_cast<unsigned>(groups);
 }
 
 KeyGrabs X11HotKeys::GrabsFor(const SplitCode& code) const {

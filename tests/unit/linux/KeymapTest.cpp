@@ -47,7 +47,12 @@ const Keymap kRuUs = {
     {kAC09, "AC09", {{kCyrillicDe, kCyrillicDE}, {l, L}}},
 };
 const Keymap kGrUs = {
+    {kAD01, "AD01", {{kSemicolon, kColon}, {q, Q}}},
     {kAC09, "AC09", {{kGreekLamda, kGreekLAMDA}, {l, L}}},
+};
+const Keymap kGr = {
+    {kAD01, "AD01", {{kSemicolon, kColon}}},
+    {kAC09, "AC09", {{kGreekLamda, kGreekLAMDA}}},
 };
 
 TEST(Keymap, KeycodesOfAVirtualKeyInTheActiveGroup) {
@@ -87,7 +92,14 @@ TEST(Keymap, KeycodesOfAVirtualKeyInTheActiveGroup) {
         // Russian's own full stop sits where the US slash is; the key where
         // the US full stop is gives it too, as on Windows.
         {"ru: .", kRu, 0xBE, 0, {kAB09, kAB10}},
-        {"ru: /", kRu, 0xBF, 0, {}},
+        // Where the layout has no key for it at all: the US place, even when
+        // that key gives something else (the Russian full stop).
+        {"ru: /", kRu, 0xBF, 0, {kAB10}},
+        // Greek has a semicolon where Q is: Ctrl+Q stays there, and so does
+        // Ctrl+; with Greek active.
+        {"gr: Q", kGr, 'Q', 0, {kAD01}},
+        {"gr: ;", kGr, 0xBA, 0, {kAD01}},
+        {"gr,us Greek: Q from the US group", kGrUs, 'Q', 0, {kAD01}},
         {"no key", kRu, 0, 0, {}},
         {"a key no keyboard has", kUsFr, 'W', 0, {}},
     };
