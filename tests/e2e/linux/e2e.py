@@ -1025,8 +1025,13 @@ def current_desktop():
 
 
 class Desktops(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.desktops = xdo("get_num_desktops").strip()
+
     def tearDown(self):
         xdo("set_desktop", "0", check=False)
+        xdo("set_num_desktops", self.desktops, check=False)
         super().tearDown()
 
     def test_show_key_brings_the_window_to_the_desktop_in_view(self):
