@@ -98,18 +98,18 @@ int main(int argc, char** argv) {
     x11::X11Lock lockOs(*x);
     x11::X11HotKeys hotKeys(*x);
     qt::QtTray tray;
-    qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode) {
-        return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode));
+    qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode, quint32 state) {
+        return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode), state);
     });
     qt::QtApplication application(window, *x);
     Utf8FileCodec codec;
     FormServices services{lockOs, hotKeys, keyNames, tray, codec, SettingsPath(), "\n"};
-    TfrmMain form(window, application, services);
+    MainForm form(window, application, services);
     window.SetForm(&form);
     tray.SetForm(&form);
 
     x11::X11EventFilter filter(*x, hotKeys, lockOs,
-                               [&form](std::uint32_t id) { form.Guarded([&form, id] { form.WMHotKey(id); }); });
+                               [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
     app.installNativeEventFilter(&filter);
     lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
         form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
@@ -127,9 +127,9 @@ int main(int argc, char** argv) {
         std::signal(SIGHUP, OnTerminate);
     }
 
-    form.Guarded([&form] { form.FormCreate(); });
+    form.Guarded([&form] { form.Create(); });
     window.ShowFirstTime();
     QApplication::exec();
-    form.Guarded([&form] { form.FormDestroy(); });
+    form.Guarded([&form] { form.Destroy(); });
     return 0;
 }

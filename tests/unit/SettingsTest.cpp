@@ -33,25 +33,25 @@ using test::PutFile;
 // The controls as the layout sets them up, recording each call.
 class FakeControls : public SettingsControls {
 public:
-    TShortCut Show = kDefaultShowKey;
-    TShortCut Lock = kDefaultLockKey;
+    HotKeyCode Show = kDefaultShowKey;
+    HotKeyCode Lock = kDefaultLockKey;
     std::string TitleHeight = "20";
     std::string BorderWidth = "3";
     Log Calls;
 
-    TShortCut ShowKey() override {
+    HotKeyCode ShowKey() override {
         Calls.push_back("ShowKey");
         return Show;
     }
-    void SetShowKey(TShortCut code) override {
+    void SetShowKey(HotKeyCode code) override {
         Calls.push_back("SetShowKey " + std::to_string(code));
         Show = code;
     }
-    TShortCut LockKey() override {
+    HotKeyCode LockKey() override {
         Calls.push_back("LockKey");
         return Lock;
     }
-    void SetLockKey(TShortCut code) override {
+    void SetLockKey(HotKeyCode code) override {
         Calls.push_back("SetLockKey " + std::to_string(code));
         Lock = code;
     }
@@ -162,7 +162,7 @@ TEST_F(SettingsTest, NoFileLeavesTheControlsAsTheyWere) {
 
 // Each value in turn, the control's current value as its default.
 TEST_F(SettingsTest, ReadsInOrderWithTheControlsAsDefaults) {
-    controls_.Show = scShift | 0x70;  // Shift+F1
+    controls_.Show = kCodeShift | 0x70;  // Shift+F1
     controls_.Lock = 0;
     controls_.TitleHeight = "7";
     controls_.BorderWidth = "";
@@ -176,8 +176,8 @@ TEST_F(SettingsTest, ReadsInOrderWithTheControlsAsDefaults) {
 TEST_F(SettingsTest, ReadsTheFileOverTheControls) {
     PutFile(file_, "[hotkey]\r\nlockkey = Alt+F12 \r\nshowkey=Shift+Ctrl+Del\r\n[OPTION]\r\nBorderWidth=-4\r\n");
     Read();
-    EXPECT_EQ(controls_.Show, scShift | scCtrl | 0x2E);
-    EXPECT_EQ(controls_.Lock, scAlt | 0x7B);
+    EXPECT_EQ(controls_.Show, kCodeShift | kCodeCtrl | 0x2E);
+    EXPECT_EQ(controls_.Lock, kCodeAlt | 0x7B);
     EXPECT_EQ(controls_.TitleHeight, "20");  // missing: kept
     EXPECT_EQ(controls_.BorderWidth, "-4");
 }
@@ -185,7 +185,7 @@ TEST_F(SettingsTest, ReadsTheFileOverTheControls) {
 struct HotKeyTextCase {
     const char* Name;
     std::string Text;
-    TShortCut Code;
+    HotKeyCode Code;
 };
 
 const HotKeyTextCase kHotKeyTexts[] = {
@@ -193,10 +193,10 @@ const HotKeyTextCase kHotKeyTexts[] = {
     {"Caret", "^q", 16465},
     {"UnknownKey", "Ctrl+Foo", 0},
     {"Canonical", "Ctrl+L", 16460},
-    {"BlanksAroundIgnored", "  \tShift+F12\t ", scShift | 0x7B},
+    {"BlanksAroundIgnored", "  \tShift+F12\t ", kCodeShift | 0x7B},
     {"EmptyIsNoKey", "", 0},
     {"ModifiersOnly", "Ctrl+", 0},
-    {"NumericPad", "Alt+5", scAlt | 0x35},
+    {"NumericPad", "Alt+5", kCodeAlt | 0x35},
 };
 
 void PrintTo(const HotKeyTextCase& c, std::ostream* os) {
@@ -243,7 +243,7 @@ TEST_F(SettingsTest, EveryValueIsWrittenChangedOrNot) {
 }
 
 TEST_F(SettingsTest, WrittenValuesReadBack) {
-    controls_.Show = scAlt | scCtrl | 0x24;  // Ctrl+Alt+Home
+    controls_.Show = kCodeAlt | kCodeCtrl | 0x24;  // Ctrl+Alt+Home
     controls_.Lock = 0;
     controls_.TitleHeight = "0x1F";
     controls_.BorderWidth = "-1";
@@ -253,7 +253,7 @@ TEST_F(SettingsTest, WrittenValuesReadBack) {
     FakeControls fresh;
     controls_ = fresh;
     Read();
-    EXPECT_EQ(controls_.Show, scAlt | scCtrl | 0x24);
+    EXPECT_EQ(controls_.Show, kCodeAlt | kCodeCtrl | 0x24);
     EXPECT_EQ(controls_.Lock, 0);
     EXPECT_EQ(controls_.TitleHeight, "0x1F");
     EXPECT_EQ(controls_.BorderWidth, "-1");
