@@ -348,11 +348,13 @@ class ProgramTest(unittest.TestCase):
         return t
 
     def lock_on(self, target, th=20, bw=3):
-        """Ctrl+L with `target` in front; the clip the insets should give."""
+        """Ctrl+L with `target` in front; the clip the insets should give,
+        once it holds."""
         target.activate()
+        clip = shrink(outer_rect(target.id), th, bw)
         xdo("key", "ctrl+l")
-        time.sleep(0.35)
-        return shrink(outer_rect(target.id), th, bw)
+        wait_for(lambda: not moves_freely(clip), 1, 0.02)
+        return clip
 
 
 class StartUp(ProgramTest):
@@ -445,42 +447,72 @@ class Lock(ProgramTest):
             q.dismiss(q.box())
         self.assertIsNone(q.proc.poll())
 
-    def test_release_when_another_window_comes_in_front_and_back(self):
+    def held_to(self, clip, timeout=1):
+        """Waits for relative motion to stop at the clip's edges."""
+        l, top, r, b = clip
+        got = wait_for(lambda: confined_to(clip) == (l, top, r - 1, b - 1), timeout, 0.02)
+        self.assertTrue(got, f"not held to {clip}: {confined_to(clip)}")
+
+    def test_away_in_the_first_second_frees_at_once_and_back_clips_at_once(self):
         q = self.program()
         t = self.target("Game", 100, 100, 400, 300)
         other = self.target("Other", 600, 400, 300, 200)
         clip = self.lock_on(t)
-        time.sleep(1.4)  # settled
+        # Within the first second, where counting ticks left the pointer
+        # held with another window in front.
         other.activate()
-        # Released within the release ticks (the first one, in fact).
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 11 * TICK + 0.3))
-        time.sleep(1.4)  # the release count has run out
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "still held with another window in front")
         t.activate()
-        time.sleep(2 * TICK)
-        l, top, r, b = clip
-        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        self.held_to(clip)
+        # Away and straight back after the first second, where counting
+        # ticks lost the lock.
+        time.sleep(1.2)  # the scenario's time, not a wait for an effect
+        other.activate()
+        t.activate()
+        self.held_to(clip)
 
-    def test_settle_follows_early_moves_only(self):
+    def test_moves_and_resizes_are_followed_long_after_locking(self):
         q = self.program()
         t = self.target("Game", 100, 100, 400, 300)
         old = self.lock_on(t)
-        time.sleep(1.4)
-        t.move(300, 200)  # after the settle: not followed
-        time.sleep(0.5)
-        l, top, r, b = old
-        self.assertEqual(confined_to(old), (l, top, r - 1, b - 1))
-        xdo("key", "ctrl+l")  # release
-        time.sleep(0.2)
-        t.move(100, 100)
-        t.activate()
-        xdo("key", "ctrl+l")
-        time.sleep(0.25)
-        t.move(250, 150)  # during the first ticks: followed
-        time.sleep(1.0)
+        time.sleep(2)  # the scenario's time: counting ticks followed the first 1.1 s only
+        t.move(300, 200)
+        self.held_to(shrink(outer_rect(t.id)))
+        xdo("windowsize", "--sync", str(t.id), "360", "250")
         new = shrink(outer_rect(t.id))
-        self.assertNotEqual(new, old)
-        l, top, r, b = new
-        self.assertEqual(confined_to(new), (l, top, r - 1, b - 1))
+        self.assertNotEqual(new[:2], old[:2])
+        self.held_to(new)
+
+    def test_a_warp_outside_by_another_client_comes_back_within_a_tick(self):
+        q = self.program()
+        t = self.target()
+        l, top, r, b = self.lock_on(t)
+        run(XHELPER, "warp", str(SCREEN_W - 10), str(SCREEN_H - 10))
+        # A deadline, not a measure: a warp passes barriers, only the tick
+        # brings the pointer back.
+        self.assertTrue(wait_for(lambda: pointer() == (r - 1, b - 1), 1, 0.01), pointer())
+
+    def test_minimized_frees_and_restored_clips(self):
+        q = self.program()
+        t = self.target()
+        clip = self.lock_on(t)
+        xdo("windowminimize", "--sync", str(t.id))
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "held while minimized")
+        t.activate()  # restores it
+        self.held_to(clip)
+
+    def test_closing_the_locked_window_ends_the_lock(self):
+        q = self.program()
+        t = self.target("Game")
+        other = self.target("Other", 600, 400, 300, 200)
+        clip = self.lock_on(t)
+        t.close()
+        self.started.remove(t)
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "held after the window closed")
+        # The lock is over: Ctrl+L takes a new one instead of releasing.
+        other_clip = self.lock_on(other)
+        self.held_to(other_clip)
+        xdo("key", "ctrl+l")
 
     def test_exit_while_locked_leaves_the_pointer_free(self):
         q = self.program()
@@ -755,6 +787,120 @@ class WithoutWindowManager(unittest.TestCase):
         finally:
             for p in reversed(procs):
                 end_process(p, signal.SIGKILL)
+
+
+class OwnServer:
+    """An X server of a test's own, with the program and plain windows on it."""
+
+    def __init__(self, width, height):
+        self.procs = []
+        xvfb, display = start_xvfb(width, height)
+        self.procs.append(xvfb)
+        self.env = dict(SESSION["env"], DISPLAY=display)
+
+    def run(self, *args):
+        return run(*args, env=self.env, check=False)
+
+    def start(self, args):
+        p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(p)
+        return p
+
+    def program(self):
+        home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+        os.makedirs(os.path.join(home, "run"), mode=0o700)
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_RUNTIME_DIR=os.path.join(home, "run"))
+        q = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(q)
+        wait_for(lambda: self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid), "--name",
+                                  "^Quorvelle$").strip(), 10)
+        return q
+
+    def window(self, title, x, y, w, h):
+        helper = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)], env=self.env,
+                                  stdout=subprocess.PIPE, text=True)
+        self.procs.append(helper)
+        win = int(helper.stdout.readline())
+        wait_for(lambda: "IsViewable" in self.run("xwininfo", "-id", str(win)), 5)
+        return win
+
+    def pushed(self, x, y, dx, dy):
+        """Where relative motion by (dx, dy) from (x, y) ends."""
+        self.run("xdotool", "mousemove", str(x), str(y))
+        self.run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+        return tuple(int(v) for v in self.run(XHELPER, "pointer").split())
+
+    def root_size(self):
+        info = self.run("xwininfo", "-root")
+        get = lambda key: int(info.split(key + ":")[1].split()[0])
+        return get("Width"), get("Height")
+
+    def stop(self):
+        for p in reversed(self.procs):
+            end_process(p, signal.SIGKILL)
+
+
+class ScreenResize(unittest.TestCase):
+    """The root resized by RandR while a lock is in force; no window manager,
+    so a window may lie partly beyond the screen's edge."""
+
+    def test_clip_and_release_follow_the_new_screen_size(self):
+        # Xvfb resizes within the framebuffer it started with, to modes it
+        # is given; it forgets them when its last client leaves.
+        x = OwnServer(1600, 1200)
+        try:
+            wide = x.window("Wide", 700, 100, 500, 300)  # right edge at 1200, past the smaller screen's
+            x.run("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328", "768", "771", "775",
+                  "798", "-hsync", "+vsync")
+            x.run("xrandr", "--addmode", "screen", "1024x768")
+            x.run("xrandr", "--output", "screen", "--mode", "1024x768", "--fb", "1024x768")
+            self.assertTrue(wait_for(lambda: x.root_size() == (1024, 768), 5), x.root_size())
+            q = x.program()
+            x.run("xdotool", "windowfocus", str(wide))
+            x.run("xdotool", "key", "ctrl+l")
+            # Its clip is its part on the screen: the screen's edge holds on the right.
+            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 0, -2000)[1] == 123, 2))
+            self.assertEqual(x.pushed(800, 200, 2000, 0)[0], 1023)
+            x.run("xrandr", "--output", "screen", "--mode", "1600x1200", "--fb", "1600x1200")
+            self.assertTrue(wait_for(lambda: x.root_size() == (1600, 1200), 5), x.root_size())
+            # Computed again on the larger screen: held at the window's own inset.
+            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 2000, 0)[0] == 1196, 2),
+                            x.pushed(800, 200, 2000, 0))
+            x.run("xdotool", "key", "ctrl+l")
+            # Released: the whole new screen.
+            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 2000, 2000) == (1599, 1199), 2),
+                            x.pushed(800, 200, 2000, 2000))
+            self.assertIsNone(q.poll())
+        finally:
+            x.stop()
+
+
+class WindowManagerGone(unittest.TestCase):
+    """The window manager dies while a lock is in force: its _NET_ACTIVE_WINDOW
+    stays behind, stale; the lock follows the input focus from then on."""
+
+    def test_a_dead_window_manager_never_holds_the_lock(self):
+        x = OwnServer(1024, 768)
+        try:
+            wm = x.start(["openbox", "--sm-disable"])
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x.run("xprop", "-root"), 10)
+            q = x.program()
+            game = x.window("Game", 100, 100, 400, 300)
+            other = x.window("Other", 600, 400, 300, 200)
+            x.run("xdotool", "windowactivate", "--sync", str(game))
+            x.run("xdotool", "key", "ctrl+l")
+            inside = lambda: x.pushed(300, 250, 2000, 0)[0] < 600
+            self.assertTrue(wait_for(inside, 2), "no lock")
+            end_process(wm, signal.SIGKILL)
+            self.assertIn("_NET_ACTIVE_WINDOW", x.run("xprop", "-root"))  # stale, still naming the game
+            x.run("xdotool", "windowfocus", str(other))
+            self.assertTrue(wait_for(lambda: not inside(), 2), "the stale active window still holds the lock")
+            x.run("xdotool", "windowfocus", str(game))
+            self.assertTrue(wait_for(inside, 2), "the game's focus does not hold the pointer again")
+            self.assertIsNone(q.poll())
+        finally:
+            x.stop()
 
 
 class HotKeys(ProgramTest):
