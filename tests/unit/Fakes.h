@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
 #include "core/Exception.h"
+#include "app/MainForm.h"
 #include "support/AsciiKeyNames.h"
 
 namespace quorvelle::test {

@@ -348,11 +348,13 @@ class ProgramTest(unittest.TestCase):
         return t
 
     def lock_on(self, target, th=20, bw=3):
-        """Ctrl+L with `target` in front; the clip the insets should give."""
+        """Ctrl+L with `target` in front; the clip the insets should give,
+        once it holds."""
         target.activate()
+        clip = shrink(outer_rect(target.id), th, bw)
         xdo("key", "ctrl+l")
-        time.sleep(0.35)
-        return shrink(outer_rect(target.id), th, bw)
+        wait_for(lambda: not moves_freely(clip), 1, 0.02)
+        return clip
 
 
 class StartUp(ProgramTest):
@@ -445,42 +447,72 @@ class Lock(ProgramTest):
             q.dismiss(q.box())
         self.assertIsNone(q.proc.poll())
 
-    def test_release_when_another_window_comes_in_front_and_back(self):
+    def held_to(self, clip, timeout=1):
+        """Waits for relative motion to stop at the clip's edges."""
+        l, top, r, b = clip
+        got = wait_for(lambda: confined_to(clip) == (l, top, r - 1, b - 1), timeout, 0.02)
+        self.assertTrue(got, f"not held to {clip}: {confined_to(clip)}")
+
+    def test_away_in_the_first_second_frees_at_once_and_back_clips_at_once(self):
         q = self.program()
         t = self.target("Game", 100, 100, 400, 300)
         other = self.target("Other", 600, 400, 300, 200)
         clip = self.lock_on(t)
-        time.sleep(1.4)  # settled
+        # Within the first second, where counting ticks left the pointer
+        # held with another window in front.
         other.activate()
-        # Released within the release ticks (the first one, in fact).
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 11 * TICK + 0.3))
-        time.sleep(1.4)  # the release count has run out
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "still held with another window in front")
         t.activate()
-        time.sleep(2 * TICK)
-        l, top, r, b = clip
-        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        self.held_to(clip)
+        # Away and straight back after the first second, where counting
+        # ticks lost the lock.
+        time.sleep(1.2)  # the scenario's time, not a wait for an effect
+        other.activate()
+        t.activate()
+        self.held_to(clip)
 
-    def test_settle_follows_early_moves_only(self):
+    def test_moves_and_resizes_are_followed_long_after_locking(self):
         q = self.program()
         t = self.target("Game", 100, 100, 400, 300)
         old = self.lock_on(t)
-        time.sleep(1.4)
-        t.move(300, 200)  # after the settle: not followed
-        time.sleep(0.5)
-        l, top, r, b = old
-        self.assertEqual(confined_to(old), (l, top, r - 1, b - 1))
-        xdo("key", "ctrl+l")  # release
-        time.sleep(0.2)
-        t.move(100, 100)
-        t.activate()
-        xdo("key", "ctrl+l")
-        time.sleep(0.25)
-        t.move(250, 150)  # during the first ticks: followed
-        time.sleep(1.0)
+        time.sleep(2)  # the scenario's time: counting ticks followed the first 1.1 s only
+        t.move(300, 200)
+        self.held_to(shrink(outer_rect(t.id)))
+        xdo("windowsize", "--sync", str(t.id), "360", "250")
         new = shrink(outer_rect(t.id))
-        self.assertNotEqual(new, old)
-        l, top, r, b = new
-        self.assertEqual(confined_to(new), (l, top, r - 1, b - 1))
+        self.assertNotEqual(new[:2], old[:2])
+        self.held_to(new)
+
+    def test_a_warp_outside_by_another_client_comes_back_within_a_tick(self):
+        q = self.program()
+        t = self.target()
+        l, top, r, b = self.lock_on(t)
+        run(XHELPER, "warp", str(SCREEN_W - 10), str(SCREEN_H - 10))
+        # A deadline, not a measure: a warp passes barriers, only the tick
+        # brings the pointer back.
+        self.assertTrue(wait_for(lambda: pointer() == (r - 1, b - 1), 1, 0.01), pointer())
+
+    def test_minimized_frees_and_restored_clips(self):
+        q = self.program()
+        t = self.target()
+        clip = self.lock_on(t)
+        xdo("windowminimize", "--sync", str(t.id))
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "held while minimized")
+        t.activate()  # restores it
+        self.held_to(clip)
+
+    def test_closing_the_locked_window_ends_the_lock(self):
+        q = self.program()
+        t = self.target("Game")
+        other = self.target("Other", 600, 400, 300, 200)
+        clip = self.lock_on(t)
+        t.close()
+        self.started.remove(t)
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "held after the window closed")
+        # The lock is over: Ctrl+L takes a new one instead of releasing.
+        other_clip = self.lock_on(other)
+        self.held_to(other_clip)
+        xdo("key", "ctrl+l")
 
     def test_exit_while_locked_leaves_the_pointer_free(self):
         q = self.program()
@@ -757,6 +789,120 @@ class WithoutWindowManager(unittest.TestCase):
                 end_process(p, signal.SIGKILL)
 
 
+class OwnServer:
+    """An X server of a test's own, with the program and plain windows on it."""
+
+    def __init__(self, width, height):
+        self.procs = []
+        xvfb, display = start_xvfb(width, height)
+        self.procs.append(xvfb)
+        self.env = dict(SESSION["env"], DISPLAY=display)
+
+    def run(self, *args):
+        return run(*args, env=self.env, check=False)
+
+    def start(self, args):
+        p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(p)
+        return p
+
+    def program(self):
+        home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+        os.makedirs(os.path.join(home, "run"), mode=0o700)
+        env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                   XDG_RUNTIME_DIR=os.path.join(home, "run"))
+        q = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.procs.append(q)
+        wait_for(lambda: self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid), "--name",
+                                  "^Quorvelle$").strip(), 10)
+        return q
+
+    def window(self, title, x, y, w, h):
+        helper = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)], env=self.env,
+                                  stdout=subprocess.PIPE, text=True)
+        self.procs.append(helper)
+        win = int(helper.stdout.readline())
+        wait_for(lambda: "IsViewable" in self.run("xwininfo", "-id", str(win)), 5)
+        return win
+
+    def pushed(self, x, y, dx, dy):
+        """Where relative motion by (dx, dy) from (x, y) ends."""
+        self.run("xdotool", "mousemove", str(x), str(y))
+        self.run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+        return tuple(int(v) for v in self.run(XHELPER, "pointer").split())
+
+    def root_size(self):
+        info = self.run("xwininfo", "-root")
+        get = lambda key: int(info.split(key + ":")[1].split()[0])
+        return get("Width"), get("Height")
+
+    def stop(self):
+        for p in reversed(self.procs):
+            end_process(p, signal.SIGKILL)
+
+
+class ScreenResize(unittest.TestCase):
+    """The root resized by RandR while a lock is in force; no window manager,
+    so a window may lie partly beyond the screen's edge."""
+
+    def test_clip_and_release_follow_the_new_screen_size(self):
+        # Xvfb resizes within the framebuffer it started with, to modes it
+        # is given; it forgets them when its last client leaves.
+        x = OwnServer(1600, 1200)
+        try:
+            wide = x.window("Wide", 700, 100, 500, 300)  # right edge at 1200, past the smaller screen's
+            x.run("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328", "768", "771", "775",
+                  "798", "-hsync", "+vsync")
+            x.run("xrandr", "--addmode", "screen", "1024x768")
+            x.run("xrandr", "--output", "screen", "--mode", "1024x768", "--fb", "1024x768")
+            self.assertTrue(wait_for(lambda: x.root_size() == (1024, 768), 5), x.root_size())
+            q = x.program()
+            x.run("xdotool", "windowfocus", str(wide))
+            x.run("xdotool", "key", "ctrl+l")
+            # Its clip is its part on the screen: the screen's edge holds on the right.
+            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 0, -2000)[1] == 123, 2))
+            self.assertEqual(x.pushed(800, 200, 2000, 0)[0], 1023)
+            x.run("xrandr", "--output", "screen", "--mode", "1600x1200", "--fb", "1600x1200")
+            self.assertTrue(wait_for(lambda: x.root_size() == (1600, 1200), 5), x.root_size())
+            # Computed again on the larger screen: held at the window's own inset.
+            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 2000, 0)[0] == 1196, 2),
+                            x.pushed(800, 200, 2000, 0))
+            x.run("xdotool", "key", "ctrl+l")
+            # Released: the whole new screen.
+            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 2000, 2000) == (1599, 1199), 2),
+                            x.pushed(800, 200, 2000, 2000))
+            self.assertIsNone(q.poll())
+        finally:
+            x.stop()
+
+
+class WindowManagerGone(unittest.TestCase):
+    """The window manager dies while a lock is in force: its _NET_ACTIVE_WINDOW
+    stays behind, stale; the lock follows the input focus from then on."""
+
+    def test_a_dead_window_manager_never_holds_the_lock(self):
+        x = OwnServer(1024, 768)
+        try:
+            wm = x.start(["openbox", "--sm-disable"])
+            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x.run("xprop", "-root"), 10)
+            q = x.program()
+            game = x.window("Game", 100, 100, 400, 300)
+            other = x.window("Other", 600, 400, 300, 200)
+            x.run("xdotool", "windowactivate", "--sync", str(game))
+            x.run("xdotool", "key", "ctrl+l")
+            inside = lambda: x.pushed(300, 250, 2000, 0)[0] < 600
+            self.assertTrue(wait_for(inside, 2), "no lock")
+            end_process(wm, signal.SIGKILL)
+            self.assertIn("_NET_ACTIVE_WINDOW", x.run("xprop", "-root"))  # stale, still naming the game
+            x.run("xdotool", "windowfocus", str(other))
+            self.assertTrue(wait_for(lambda: not inside(), 2), "the stale active window still holds the lock")
+            x.run("xdotool", "windowfocus", str(game))
+            self.assertTrue(wait_for(inside, 2), "the game's focus does not hold the pointer again")
+            self.assertIsNone(q.poll())
+        finally:
+            x.stop()
+
+
 class HotKeys(ProgramTest):
     def test_key_held_by_another_client_leaves_the_program_silent(self):
         rival = subprocess.Popen([XHELPER, "grab", "l", "ctrl"], env=SESSION["env"], stdout=subprocess.PIPE, text=True)
@@ -802,6 +948,285 @@ class HotKeys(ProgramTest):
         finally:
             xdo("key", "Num_Lock")
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+
+
+# Key codes of the evdev keymap an X server on Linux uses, by XKB key name.
+KEYCODES = {"AD01": 24, "AD06": 29, "AC01": 38, "AC08": 45, "AC09": 46, "AC10": 47, "AB01": 52, "LCTL": 37}
+CONTROL = 4
+
+
+def tap(keys, times=1):
+    """Presses keys by their place on the keyboard (LCTL+AC09), whatever the layout."""
+    run(XHELPER, "tap", keys, str(times))
+
+
+def set_layout(*args):
+    """A new keymap with its first layout active (the server keeps the group
+    locked across keymaps)."""
+    run("setxkbmap", *args)
+    lock_group(0)
+
+
+def lock_group(n):
+    run(XHELPER, "group", str(n))
+
+
+def hide(q):
+    xdo("windowminimize", "--sync", str(q.main))
+    return wait_for(lambda: not q.main_visible(), 3)
+
+
+class KeyLog(TargetWindow):
+    """A target window that tells which key presses reach it."""
+
+    def __init__(self, title="Typing", x=100, y=100, w=400, h=300):
+        self.proc = subprocess.Popen([XHELPER, "keylog", title, str(x), str(y), str(w), str(h)], env=SESSION["env"],
+                                     stdout=subprocess.PIPE)
+        self.id = int(self.proc.stdout.readline())
+        os.set_blocking(self.proc.stdout.fileno(), False)
+        self.text = b""
+        wait_for(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False))
+        wait_for(lambda: (geometry(self.id) or {}).get("viewable"))
+
+    def presses(self):
+        """(key code, state) of every key press so far."""
+        try:
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            self.text += chunk or b""
+        except BlockingIOError:
+            pass
+        return [tuple(int(v) for v in line.split()[1:3]) for line in self.text.decode().splitlines()
+                if line.startswith("key ")]
+
+    def got(self, key, mods=CONTROL, timeout=3):
+        """Whether the key with at least `mods` reached the window within the time."""
+        return wait_for(lambda: any(k == KEYCODES[key] and s & mods == mods for k, s in self.presses()), timeout)
+
+    def close(self):
+        end_process(self.proc)
+        self.proc.stdout.close()
+
+
+class KeyboardLayouts(ProgramTest):
+    """Hot keys mean one key of the active layout, as on Windows; layouts
+    without Latin letters keep the Latin keys at their places."""
+
+    def tearDown(self):
+        set_layout("-layout", "us", "-option", "")
+        super().tearDown()
+
+    def keylog(self):
+        log = KeyLog()
+        self.started.append(log)
+        return log
+
+    def shows(self, q, log, key):
+        hide(q)
+        log.activate()
+        tap("LCTL+" + key)
+        return wait_for(q.main_visible, 3)
+
+    def reaches_the_window(self, q, log, key):
+        """The combination is not grabbed: it reaches the window in front."""
+        log.activate()
+        tap("LCTL+" + key)
+        return log.got(key)
+
+    def test_two_layouts_grab_the_key_of_the_active_group(self):
+        set_layout("-layout", "us,fr")
+        q = self.program()
+        log = self.keylog()
+        # US active: Ctrl+Q is the Q key; the key that is Q in French is A here.
+        self.assertTrue(self.shows(q, log, "AD01"))
+        self.assertTrue(self.reaches_the_window(q, log, "AC01"))
+        # French active: the grab follows the group.
+        lock_group(1)
+        self.assertTrue(self.shows(q, log, "AC01"), "no grab on the French Q")
+        self.assertTrue(self.reaches_the_window(q, log, "AD01"))
+        # The edit records the key the active layout has there: Ctrl+A.
+        q.focus(q.main)
+        q.click(16 + 40, 176 + 12)
+        wait_for(lambda: q.client_height() == 305, 2)
+        q.click(128 + 70, 224 + 9)  # hkShow
+        tap("LCTL+AD01")
+        self.assertTrue(self.shows(q, log, "AD01"), "Ctrl+A typed in French is not the show key")
+        q.focus(q.main)
+        q.click(192 + 40, 176 + 12)  # btnExit
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+A")
+
+    def test_us_german_lock_key_is_not_the_y_key(self):
+        set_layout("-layout", "us,de")
+        q = self.program(settings="[HotKey]\nLockKey=Ctrl+Z\n")
+        log = self.keylog()
+        clip = shrink(outer_rect(log.id))
+        self.assertTrue(self.reaches_the_window(q, log, "AD06"), "Ctrl+Y was taken")
+        self.assertTrue(moves_freely(clip))
+        log.activate()
+        tap("LCTL+AB01")
+        self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Ctrl+Z did not lock")
+        tap("LCTL+AB01")
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+
+    def test_grabs_move_when_the_keymap_changes(self):
+        q = self.program()
+        log = self.keylog()
+        set_layout("-layout", "fr")
+        # Q moves to where A was; the grab follows, and the old place is free.
+        self.assertTrue(self.shows(q, log, "AC01"), "no grab on the French Q after the change")
+        self.assertTrue(self.reaches_the_window(q, log, "AD01"))
+
+    def test_non_latin_layouts_keep_the_latin_keys(self):
+        for layout in ("ru", "ru,us", "gr", "il"):
+            with self.subTest(layout=layout):
+                set_layout("-layout", layout)
+                home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+                q = Quorvelle(home)
+                self.started.append(q)
+                log = self.keylog()
+                clip = shrink(outer_rect(log.id))
+                log.activate()
+                tap("LCTL+AC09")  # Ctrl+L
+                self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Ctrl+L did not lock")
+                tap("LCTL+AC09")
+                self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+                self.assertTrue(self.shows(q, log, "AD01"), "Ctrl+Q did not show the window")
+                if layout == "ru,us":
+                    # Ctrl+K typed in the lock edit is recorded as Ctrl+K.
+                    q.focus(q.main)
+                    q.click(16 + 40, 176 + 12)
+                    wait_for(lambda: q.client_height() == 305, 2)
+                    q.click(128 + 70, 248 + 9)  # hkLock
+                    tap("LCTL+AC08")
+                    log.activate()
+                    tap("LCTL+AC08")
+                    self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Ctrl+K did not lock")
+                    tap("LCTL+AC08")
+                    self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+                    q.focus(q.main)
+                    q.click(192 + 40, 176 + 12)  # btnExit
+                    self.assertEqual(q.wait_exit(), 0)
+                    self.assertEqual(ini_values(q.settings())[("hotkey", "lockkey")], "Ctrl+K")
+                q.end()
+                self.started.remove(q)
+                log.close()
+                self.started.remove(log)
+
+    def test_alt_hot_key_with_meta_on_the_windows_keys(self):
+        set_layout("-layout", "us", "-option", "altwin:meta_win")
+        self.program(settings="[HotKey]\nLockKey=Alt+L\n")
+        log = self.keylog()
+        clip = shrink(outer_rect(log.id))
+        log.activate()
+        tap("LALT+AC09")
+        self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Alt+L did not lock")
+        tap("LALT+AC09")
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+
+    def test_keymap_changes_never_let_a_hot_key_through(self):
+        # A new keyboard of the same layout changes no grab: none is ever
+        # missing, so no Ctrl+L reaches the window in front.
+        self.program()
+        log = self.keylog()
+        clip = shrink(outer_rect(log.id))
+        log.activate()
+        for _ in range(30):
+            change = subprocess.Popen(["setxkbmap", "-layout", "us"], env=SESSION["env"])
+            tap("LCTL+AC09", 2)  # locks and releases
+            change.wait(10)
+        tap("LCTL+AC10")  # Ctrl+; is no hot key: once it is there, so is everything before it
+        self.assertTrue(log.got("AC10"))
+        self.assertEqual([p for p in log.presses() if p[0] == KEYCODES["AC09"]], [])
+        self.assertTrue(moves_freely(clip))
+        tap("LCTL+AC09")
+        self.assertTrue(wait_for(lambda: not moves_freely(clip), 3))
+        tap("LCTL+AC09")
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+
+
+class Editing(ProgramTest):
+    def test_a_modifier_alone_leaves_the_key_held(self):
+        q = self.program()
+        q.click(16 + 40, 176 + 12)
+        wait_for(lambda: q.client_height() == 305, 2)
+        q.click(128 + 70, 224 + 9)  # hkShow
+        tap("LCTL")
+        tap("LFSH+LCTL")
+        self.assertTrue(hide(q))
+        tap("LCTL+AD01")  # still Ctrl+Q
+        self.assertTrue(wait_for(q.main_visible, 3), "the show key was cleared")
+        q.focus(q.main)
+        q.click(192 + 40, 176 + 12)  # btnExit
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+Q")
+
+
+def desktop_of(win):
+    out = run("xprop", "-id", str(win), "_NET_WM_DESKTOP", check=False)
+    return int(out.split("=")[1]) if "=" in out else None
+
+
+def current_desktop():
+    return int(run("xprop", "-root", "_NET_CURRENT_DESKTOP").split("=")[1])
+
+
+class Desktops(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.desktops = xdo("get_num_desktops").strip()
+
+    def tearDown(self):
+        xdo("set_desktop", "0", check=False)
+        xdo("set_num_desktops", self.desktops, check=False)
+        super().tearDown()
+
+    def test_show_key_brings_the_window_to_the_desktop_in_view(self):
+        xdo("set_num_desktops", "2")
+        wait_for(lambda: "= 2" in run("xprop", "-root", "_NET_NUMBER_OF_DESKTOPS"), 3)
+        q = self.program()
+        self.assertEqual(desktop_of(q.main), 0)
+        xdo("set_desktop", "1")
+        self.assertTrue(wait_for(lambda: current_desktop() == 1 and not q.main_visible(), 3))
+        tap("LCTL+AD01")
+        self.assertTrue(wait_for(lambda: active_window() == q.main, 3), "not brought to this desktop")
+        self.assertEqual((current_desktop(), desktop_of(q.main)), (1, 1))
+        self.assertTrue(q.main_visible())
+
+
+class TrayRelease(ProgramTest):
+    def menu_open(self, q, icon):
+        out = xdo("search", "--pid", str(q.proc.pid), check=False)
+        for w in (int(v) for v in out.split()):
+            g = geometry(w)
+            if w not in (q.main, icon) and g and g["viewable"] and g["w"] > 30:
+                return True
+        return False
+
+    def test_icon_acts_when_the_button_is_released_over_it(self):
+        q = self.program()
+        self.assertTrue(hide(q))
+        icon = wait_for(q.tray_icon, 5)
+        self.assertTrue(icon, "no tray icon")
+        xdo("mousemove", "--window", str(icon), "5", "5")
+        xdo("mousedown", "1")
+        self.assertFalse(wait_for(q.main_visible, 0.7), "the press alone showed the window")
+        xdo("mouseup", "1")
+        self.assertTrue(wait_for(q.main_visible, 3))
+        # Pressed on the icon and released elsewhere: given up.
+        self.assertTrue(hide(q))
+        xdo("mousemove", "--window", str(icon), "5", "5")
+        xdo("mousedown", "1")
+        xdo("mousemove", str(SCREEN_W // 2), str(SCREEN_H // 2))
+        xdo("mouseup", "1")
+        self.assertFalse(wait_for(q.main_visible, 0.7), "a click given up showed the window")
+        # The right button opens the menu on release too.
+        xdo("mousemove", "--window", str(icon), "5", "5")
+        xdo("mousedown", "3")
+        self.assertFalse(wait_for(lambda: self.menu_open(q, icon), 0.7), "the press alone opened the menu")
+        xdo("mouseup", "3")
+        self.assertTrue(wait_for(lambda: self.menu_open(q, icon), 3))
+        xdo("key", "Escape")
+        self.assertTrue(wait_for(lambda: not self.menu_open(q, icon), 3))
 
 
 def main():
