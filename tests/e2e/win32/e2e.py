@@ -336,6 +336,11 @@ class TestWindow:
         S.end(self.proc)
 
 
+def shrunk(rect, border=3, title=20):
+    left, top, right, bottom = rect
+    return (left + border, top + border + title, right - border, bottom - border)
+
+
 class Case(unittest.TestCase):
     """A test of the suite. What it starts through app() and wine_window()
     is ended when it ends, passed or failed, the last started first; other
@@ -350,11 +355,6 @@ class Case(unittest.TestCase):
     def wine_window(self, title, x=200, y=150, w=400, h=300):
         """A Wine window of the tests, shown."""
         return TestWindow(title, x, y, w, h, cleanup=self.addCleanup)
-
-
-def shrunk(rect, border=3, title=20):
-    left, top, right, bottom = rect
-    return (left + border, top + border + title, right - border, bottom - border)
 
 
 # --------------------------------------------------------------------------
