@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/win32/Win32.h"
+#include "app/win32/Window.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/AutoLock.h"
@@ -101,7 +102,7 @@ public:
 
 // The notification-area icon and PopupMenu1, whose commands come back to a
 // hidden window of ours (as a menu's always have) and from there to the form.
-class Win32Tray final : public TrayOs {
+class Win32Tray final : public TrayOs, private Window {
 public:
     enum class MenuCommand { ShowForm, Exit };
     // The message the icon sends to its window, and what it means.
@@ -124,7 +125,8 @@ public:
     void PopupMenu(Point at) override;
 
 private:
-    static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The hidden window's: the menu's commands.
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     NOTIFYICONDATAW Record() const;
 
     HICON icon_;
@@ -132,7 +134,6 @@ private:
     std::string tip_;
     TrayIconKind kind_ = TrayIconKind::Unlocked;
     HWND window_ = nullptr;
-    HWND owner_ = nullptr;
     HMENU menu_ = nullptr;
     bool added_ = false;
     std::function<void(MenuCommand)> onCommand_;
