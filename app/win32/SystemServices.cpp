@@ -259,9 +259,13 @@ NOTIFYICONDATAW Win32Tray::Record() const {
     record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     record.uCallbackMessage = kCallbackMessage;
     record.hIcon = kind_ == TrayIconKind::Locked ? lockedIcon_ : icon_;
-    const std::wstring wide = CutUtf16(Widen(tip_), std::size(record.szTip) - 1);
+    const std::wstring wide = TipText(tip_);
     wide.copy(record.szTip, wide.size());
     return record;
+}
+
+std::wstring Win32Tray::TipText(const std::string& tip) {
+    return CutUtf16(Widen(tip), std::size(NOTIFYICONDATAW{}.szTip) - 1);
 }
 
 void Win32Tray::ShowIcon(const std::string& tip, TrayIconKind kind) {

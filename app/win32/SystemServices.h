@@ -108,6 +108,8 @@ public:
     // The message the icon sends to its window, and what it means.
     static constexpr UINT kCallbackMessage = WM_USER + 1;
     static std::optional<TrayClick> ClickOf(LPARAM mouseMessage);
+    // The tip as the record holds it: 127 units, never cut inside a character.
+    static std::wstring TipText(const std::string& tip);
 
     Win32Tray(HINSTANCE instance, HICON icon);
     ~Win32Tray() override;
