@@ -6,11 +6,13 @@ Every program a test starts is ended by its process id.
 Usage: e2e.py BUILD_DIR [unittest names...]
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -20,6 +22,7 @@ from xserver import start_xvfb, wait_for  # noqa: E402
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
 PROGRAM = os.path.join(BUILD, "quorvelle")
 XHELPER = os.path.join(BUILD, "tests", "e2e", "linux", "qv_xhelper")
+TRAYHOST = os.path.join(BUILD, "tests", "e2e", "linux", "qv_trayhost")
 SCREEN_W, SCREEN_H = 1024, 768
 TICK = 0.1
 
@@ -188,6 +191,57 @@ class TargetWindow:
 
     def close(self):
         end_process(self.proc)
+
+
+class TrayHost:
+    """A session bus of the test's own with the tests' tray host on it: the
+    program's icon becomes a StatusNotifierItem whose tip and picture are
+    read over the bus, and its balloons arrive as notifications."""
+
+    def __init__(self):
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=SESSION["env"],
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.address = self.bus.stdout.readline().strip()
+        self.env = dict(SESSION["env"], DBUS_SESSION_BUS_ADDRESS=self.address)
+        self.host = subprocess.Popen([TRAYHOST], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True)
+        self.lines = []
+        first = self.host.stdout.readline().strip()
+        if first != "ready":
+            self.close()
+            raise RuntimeError(f"tray host: {first!r}")
+        self.reader = threading.Thread(target=self._read, daemon=True)
+        self.reader.start()
+
+    def _read(self):
+        for line in self.host.stdout:
+            self.lines.append(line.rstrip("\n"))
+
+    def item(self, timeout=10):
+        """The bus name of the first icon registered."""
+        found = wait_for(lambda: [l.split(" ", 1)[1] for l in self.lines if l.startswith("item ")], timeout)
+        return found[0] if found else None
+
+    def notices(self):
+        return [l.split(" ", 1)[1] for l in self.lines if l.startswith("notice ")]
+
+    def item_property(self, name):
+        service = self.item()
+        return subprocess.run(["gdbus", "call", "--session", "--dest", service, "--object-path", "/StatusNotifierItem",
+                               "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", name],
+                              env=self.env, capture_output=True, text=True, timeout=10).stdout
+
+    def tip(self):
+        """The tip's title: the third string of (icon name, pixmaps, title, text)."""
+        strings = re.findall(r"'((?:[^'\\]|\\.)*)'", self.item_property("ToolTip"))
+        return strings[1] if len(strings) > 1 else None
+
+    def picture(self):
+        return self.item_property("IconPixmap")
+
+    def close(self):
+        end_process(self.host)
+        end_process(self.bus)
 
 
 class Quorvelle:
@@ -904,11 +958,15 @@ class WindowManagerGone(unittest.TestCase):
 
 
 class HotKeys(ProgramTest):
-    def test_key_held_by_another_client_leaves_the_program_silent(self):
+    def test_key_held_by_another_client_is_named_in_a_notice_and_the_program_carries_on(self):
         rival = subprocess.Popen([XHELPER, "grab", "l", "ctrl"], env=SESSION["env"], stdout=subprocess.PIPE, text=True)
         self.started.append(type("Rival", (), {"close": lambda self_: end_process(rival)})())
         self.assertEqual(rival.stdout.readline().strip(), "grabbed")
-        q = self.program()
+        host = TrayHost()
+        self.started.append(host)
+        q = self.program(extra_env={"DBUS_SESSION_BUS_ADDRESS": host.address})
+        self.assertTrue(wait_for(host.notices, 5), "no notice")
+        self.assertEqual(host.notices(), ["Quorvelle|快捷键 Ctrl+L 无法注册，可能已被其他程序占用。"])
         t = self.target()
         t.activate()
         xdo("key", "ctrl+l")  # goes to the rival
@@ -1227,6 +1285,33 @@ class TrayRelease(ProgramTest):
         self.assertTrue(wait_for(lambda: self.menu_open(q, icon), 3))
         xdo("key", "Escape")
         self.assertTrue(wait_for(lambda: not self.menu_open(q, icon), 3))
+
+
+class TrayState(ProgramTest):
+    def test_the_tip_and_the_picture_follow_the_lock(self):
+        host = TrayHost()
+        self.started.append(host)
+        q = self.program(extra_env={"DBUS_SESSION_BUS_ADDRESS": host.address})
+        self.assertTrue(host.item(), "no icon registered")
+        self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle", 5), host.tip())
+        plain = host.picture()
+        t = self.target("Game 游戏")
+        self.lock_on(t)
+        self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle - 已锁定: Game 游戏", 3), host.tip())
+        locked = host.picture()
+        self.assertNotEqual(locked, plain, "the picture shows no lock")
+        xdo("key", "ctrl+l")
+        self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle", 3), host.tip())
+        self.assertEqual(host.picture(), plain)
+        # A lock that ends by itself, its window closed, says so too.
+        self.lock_on(t)
+        self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle - 已锁定: Game 游戏", 3), host.tip())
+        t.close()
+        self.started.remove(t)
+        self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle", 3), host.tip())
+        self.assertEqual(host.picture(), plain)
+        self.assertEqual(host.notices(), [])  # both keys were free
+        self.assertIsNone(q.proc.poll())
 
 
 def main():

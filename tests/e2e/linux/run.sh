@@ -10,10 +10,10 @@ if ! build="$(cd "$build_arg" 2>/dev/null && pwd)"; then
   echo "0 passed, 1 failed"
   exit 1
 fi
-for tool in Xvfb openbox trayer xdotool xwininfo xprop xclip setxkbmap; do
+for tool in Xvfb openbox trayer xdotool xwininfo xprop xclip setxkbmap dbus-daemon gdbus; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
 done
-for f in "$build/quorvelle" "$build/tests/e2e/linux/qv_xhelper"; do
+for f in "$build/quorvelle" "$build/tests/e2e/linux/qv_xhelper" "$build/tests/e2e/linux/qv_trayhost"; do
   [[ -x $f ]] || { echo "not built: $f"; echo "0 passed, 1 failed"; exit 1; }
 done
 exec python3 "$here/e2e.py" "$build" "$@"

@@ -20,7 +20,8 @@ TEST(TrayTip, TheLockedTipIsCutTo127UnitsNeverInsideACharacter) {
         {"exactly full", std::string(110, 'x'), widePrefix + std::wstring(110, L'x')},
         {"one over", std::string(111, 'x'), widePrefix + std::wstring(110, L'x')},
         {"a pair across the end", std::string(109, 'x') + smiley, widePrefix + std::wstring(109, L'x')},
-        {"a pair that just fits", std::string(108, 'x') + smiley, widePrefix + std::wstring(108, L'x') + L"\xD83D\xDE00"},
+        {"a pair that just fits", std::string(108, 'x') + smiley,
+         widePrefix + std::wstring(108, L'x') + L"\xD83D\xDE00"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Win32Tray::TipText(LockedTip("Quorvelle", c.Title)), c.Tip) << c.Name;
