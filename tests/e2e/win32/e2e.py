@@ -781,6 +781,68 @@ class T05Shell(Case):
         self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8))
 
 
+def tray_picture():
+    """The first tray place's pixels, as a signature."""
+    xid = S.xid("", "Wine System Tray")
+    shot = os.path.join(S.root, "tray-picture.png")
+    S.shoot(xid, shot)
+    return subprocess.run(["convert", shot, "-crop", "16x16+2+2", "-format", "%#", "info:"], capture_output=True,
+                          text=True).stdout
+
+
+def tray_tip():
+    """What the icon's tip says as the pointer rests on it, or None."""
+    x, y = tray_icon_point()
+
+    def shown():
+        # A little motion over the icon: the tray passes it to the tip.
+        S.xdo("mousemove", str(x), str(y + 1))
+        S.xdo("mousemove", str(x), str(y))
+        return [t for t in S.probe("tips").splitlines() if t.startswith(TITLE)]
+
+    found = poll(shown, 8, 0.3)
+    S.xdo("mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 3))  # away, so the tip goes
+    return found[0] if found else None
+
+
+class T08TrayState(Case):
+    def test_the_tip_and_the_picture_follow_the_lock(self):
+        app = self.app("traystate").start()
+        self.assertTrue(poll(tray_has_icon, 5), "no tray icon")
+        target = self.wine_window("QvTipTarget 游戏", 200, 150, 400, 300)
+        other = self.wine_window("QvTipOther", 650, 420, 300, 200)
+        self.assertEqual(tray_tip(), "Quorvelle")
+        plain = tray_picture()
+        target.activate()
+        want = shrunk(target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
+        other.activate()  # the cursor is free to reach the tray, the lock stays in force
+        self.assertTrue(poll(lambda: S.clip() == S.screen(), 3))
+        self.assertEqual(tray_tip(), "Quorvelle - 已锁定: QvTipTarget 游戏")
+        self.assertNotEqual(tray_picture(), plain, "the picture shows no lock")
+        # The lock ends by itself as its window closes.
+        target.close()
+        self.assertTrue(poll(lambda: app.label(96, 152) == "无", 5), "label %s" % app.label(96, 152))
+        self.assertEqual(tray_tip(), "Quorvelle")
+        self.assertEqual(tray_picture(), plain)
+
+    def test_a_hot_key_held_by_another_program_is_named_in_a_balloon(self):
+        holder = subprocess.Popen(["wine", os.path.join(S.helpers, "qv_probe.exe"), "hold-key", "2", str(ord("L")),
+                                   "60000"], env=S.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        S.procs.append(holder)
+        self.addCleanup(S.end, holder)
+        self.assertEqual(holder.stdout.readline().strip(), "held")
+        self.app("refused").start()
+        notice = "快捷键 Ctrl+L 无法注册，可能已被其他程序占用。"
+        self.assertTrue(poll(lambda: notice in S.probe("tips").splitlines(), 10), S.probe("tips"))
+        # The program carries on: the other key works.
+        S.probe("minimize", FORM)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        target = self.wine_window("QvRefusedTarget", 600, 100, 300, 200)
+        target.activate()
+        self.assertTrue(target.key("ctrl+q", lambda: S.window(FORM)["visible"]), "Ctrl+Q did not show it")
+
+
 def muldiv(value, num, den):
     """Windows' MulDiv: rounded half away from zero."""
     q, r = divmod(abs(value) * num, den)

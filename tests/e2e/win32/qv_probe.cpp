@@ -143,7 +143,8 @@ int Usage() {
         "usage: qv_probe clip | unclip | clip-watch MS | move CLASS TITLE X Y W H | own-clip TITLE INSET | "
         "screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
         "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | where CLASS TEXT | "
-        "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS | xid CLASS [TITLE] | "
+        "hotkeys CLASS | children CLASS | tray-forget CLASS | tips | hold-key MODS VK MS | taskbar-created | close "
+        "CLASS | xid CLASS [TITLE] | "
         "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI");
     return 2;
 }
@@ -327,6 +328,29 @@ int main() {
         nid.hWnd = found.front();
         nid.uID = 0;
         return Shell_NotifyIconW(NIM_DELETE, &nid) ? 0 : 1;
+    }
+    if (cmd == L"tips") {
+        // The text of every tooltip shown now, the tray's tips and balloons
+        // among them, one a line: a tooltip answers with the text it shows.
+        for (HWND w : TopLevel(L"tooltips_class32")) {
+            if (IsWindowVisible(w)) Print(Utf8(ContentOf(w)));
+        }
+        return 0;
+    }
+    if (cmd == L"hold-key" && argc >= 5) {
+        // Holds the hot key MODS+VK (numbers, as RegisterHotKey takes them)
+        // for MS milliseconds, as another program would; prints "held" or
+        // "refused" at once.
+        const bool held =
+            RegisterHotKey(nullptr, 1, static_cast<UINT>(_wtoi(argv[2])), static_cast<UINT>(_wtoi(argv[3])));
+        Print(held ? "held" : "refused");
+        const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(_wtoi(argv[4]));
+        while (GetTickCount64() < end) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            Sleep(20);
+        }
+        return held ? 0 : 1;
     }
     if (cmd == L"taskbar-created") {
         // What a restarted shell tells every top-level window.
