@@ -175,9 +175,11 @@ def red_pixels(win):
 class TargetWindow:
     """A plain X window of the tests' own helper, framed by openbox."""
 
-    def __init__(self, title, x, y, w, h):
-        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)], env=SESSION["env"],
-                                     stdout=subprocess.PIPE, text=True)
+    def __init__(self, title, x, y, w, h, instance=None):
+        """instance: the WM_CLASS instance name, the program name Wine gives."""
+        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)] +
+                                     ([instance] if instance else []), env=SESSION["env"], stdout=subprocess.PIPE,
+                                     text=True)
         self.id = int(self.proc.stdout.readline())
         wait_for(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False))
         wait_for(lambda: (geometry(self.id) or {}).get("viewable"))
@@ -396,8 +398,8 @@ class ProgramTest(unittest.TestCase):
         self.started.append(q)
         return q
 
-    def target(self, title="Target", x=100, y=100, w=400, h=300):
-        t = TargetWindow(title, x, y, w, h)
+    def target(self, title="Target", x=100, y=100, w=400, h=300, instance=None):
+        t = TargetWindow(title, x, y, w, h, instance)
         self.started.append(t)
         return t
 
@@ -1312,6 +1314,138 @@ class TrayState(ProgramTest):
         self.assertEqual(host.picture(), plain)
         self.assertEqual(host.notices(), [])  # both keys were free
         self.assertIsNone(q.proc.poll())
+
+
+def client_rect(win):
+    g = geometry(win)
+    return (g["x"], g["y"], g["x"] + g["w"], g["y"] + g["h"])
+
+
+def held_to(rect):
+    """Relative motion stops at the rectangle's edges (right and bottom
+    outside, as both systems count)."""
+    l, t, r, b = rect
+    return confined_to(rect) == (l, t, r - 1, b - 1)
+
+
+class ClipModes(ProgramTest):
+    def test_client_mode_holds_the_client_area_and_takes_no_inset(self):
+        # A bad inset text would stop a Window lock; the client area takes none.
+        q = self.program(settings="[Option]\nClipTo=client\nTitleHeight=abc\n")
+        t = self.target("Game", 120, 110, 400, 300)
+        t.activate()
+        xdo("key", "ctrl+l")
+        client = client_rect(t.id)
+        self.assertNotEqual(client, outer_rect(t.id))  # openbox frames it
+        self.assertTrue(wait_for(lambda: held_to(client), 2), confined_to(client))
+        self.assertIsNone(q.box())
+        # Followed as the window moves.
+        t.move(300, 250)
+        moved = wait_for(lambda: client_rect(t.id) != client and client_rect(t.id), 2)
+        self.assertTrue(wait_for(lambda: held_to(moved), 2), confined_to(moved))
+
+    def test_an_unknown_mode_reads_as_window(self):
+        self.program(settings="[Option]\nClipTo=Everything\n")
+        t = self.target()
+        clip = self.lock_on(t)
+        self.assertTrue(wait_for(lambda: held_to(clip), 2), confined_to(clip))
+
+
+class TwoMonitors(ProgramTest):
+    """One wide screen made two monitors with RandR 1.5, on an X server of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.saved_env = SESSION["env"]
+        cls.xvfb, display = start_xvfb(2048, 768)
+        env = dict(cls.saved_env, DISPLAY=display)
+        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        SESSION["env"] = env
+        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", check=False), 10)
+        run("xrandr", "--setmonitor", "Left", "1024/270x768/203+0+0", "screen")
+        run("xrandr", "--setmonitor", "Right", "1024/270x768/203+1024+0", "none")
+
+    @classmethod
+    def tearDownClass(cls):
+        SESSION["env"] = cls.saved_env
+        end_process(cls.wm)
+        end_process(cls.xvfb)
+
+    def test_monitor_mode_holds_the_monitor_with_most_of_the_window(self):
+        self.assertIn("Monitors: 2", run("xrandr", "--listmonitors"))
+        q = self.program(settings="[Option]\nClipTo=Monitor\n")
+        cases = [
+            ("on the right", (1300, 200), (1024, 0, 2048, 768)),
+            ("mostly on the left", (800, 200), (0, 0, 1024, 768)),
+            ("mostly on the right", (900, 200), (1024, 0, 2048, 768)),
+        ]
+        for name, (x, y), monitor in cases:
+            with self.subTest(name):
+                t = self.target("Game", x, y, 400, 300)
+                t.activate()
+                xdo("key", "ctrl+l")
+                l, top, r, b = monitor
+                self.assertTrue(wait_for(lambda: confined_to(monitor)[0::2] == (l, r - 1), 2), confined_to(monitor))
+                xdo("key", "ctrl+l")
+                t.close()
+                self.started.remove(t)
+        self.assertIsNone(q.proc.poll())
+
+
+class AutoLocking(ProgramTest):
+    SETTINGS = "[AutoLock]\ngame.exe=Client\n"
+
+    def test_a_listed_program_is_locked_as_it_comes_in_front(self):
+        host = TrayHost()
+        self.started.append(host)
+        q = self.program(settings=self.SETTINGS, extra_env={"DBUS_SESSION_BUS_ADDRESS": host.address})
+        other = self.target("Other", 600, 400, 300, 200)
+        game = self.target("Game", 100, 100, 400, 300, instance="Game.exe")
+        game.activate()  # no key
+        client = client_rect(game.id)
+        self.assertTrue(wait_for(lambda: held_to(client), 2), confined_to(client))
+        self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle - 已锁定: Game", 3), host.tip())
+        # Freed while away, held while in front.
+        other.activate()
+        self.assertTrue(wait_for(lambda: moves_freely(client), 2))
+        game.activate()
+        self.assertTrue(wait_for(lambda: held_to(client), 2), confined_to(client))
+        # Its end ends the lock; a new window of the program is locked again.
+        game.close()
+        self.started.remove(game)
+        self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle", 3), host.tip())
+        other.activate()
+        self.assertTrue(moves_freely(client))
+        again = self.target("Game again", 150, 150, 300, 250, instance="GAME.EXE")
+        again.activate()
+        second = client_rect(again.id)
+        self.assertTrue(wait_for(lambda: held_to(second), 2), confined_to(second))
+        self.assertIsNone(q.proc.poll())
+
+    def test_ctrl_l_frees_an_auto_locked_window_for_good(self):
+        self.program(settings=self.SETTINGS)
+        other = self.target("Other", 600, 400, 300, 200)
+        game = self.target("Game", 100, 100, 400, 300, instance="game.exe")
+        game.activate()
+        client = client_rect(game.id)
+        self.assertTrue(wait_for(lambda: held_to(client), 2), confined_to(client))
+        xdo("key", "ctrl+l")
+        self.assertTrue(wait_for(lambda: moves_freely(client), 2))
+        for _ in range(2):
+            other.activate()
+            game.activate()
+            # Within the time a lock takes, none comes.
+            self.assertFalse(wait_for(lambda: not moves_freely(client), 0.5), "locked again")
+        # Ctrl+L still takes an ordinary lock on it, in the chosen mode (Window).
+        clip = self.lock_on(game)
+        self.assertTrue(wait_for(lambda: held_to(clip), 2), confined_to(clip))
+
+    def test_an_unlisted_program_is_left_alone(self):
+        self.program(settings=self.SETTINGS)
+        t = self.target("Notes", 100, 100, 400, 300, instance="notes.exe")
+        t.activate()
+        self.assertFalse(wait_for(lambda: not moves_freely(client_rect(t.id)), 0.5), "locked")
 
 
 def main():

@@ -1,5 +1,8 @@
 // The end-to-end tests' own X client, so they depend on no toolkit:
-//   window TITLE X Y W H    a plain top-level window; prints its id, then waits
+//   window TITLE X Y W H [INSTANCE]
+//                           a plain top-level window (WM_CLASS instance
+//                           INSTANCE, "qvtarget" unless given); prints its id,
+//                           then waits
 //   keylog TITLE X Y W H    the same window, printing "key KEYCODE STATE" for
 //                           each key press it gets
 //   tap KEY[+KEY...] [N]    presses the keys (XKB names: LCTL+AC09) in order
@@ -66,8 +69,10 @@ int Window(int argc, char** argv, bool logKeys) {
                         static_cast<uint32_t>(strlen(title)), title);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(strlen(title)), title);
-    const char wmClass[] = "qvtarget\0QvTarget";
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    // Instance and class, each ending in a NUL, as ICCCM has them.
+    const std::string wmClass = std::string(argc > 7 ? argv[7] : "qvtarget") + '\0' + "QvTarget" + '\0';
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(wmClass.size()), wmClass.data());
     // Ask the window manager to keep the position given (program-specified).
     uint32_t hints[18] = {};
     hints[0] = 4 | 8;  // PPosition | PSize

@@ -300,11 +300,13 @@ class App:
 class TestWindow:
     """A small Wine window of the tests, to lock onto and to send keys to."""
 
-    def __init__(self, title, x=200, y=150, w=400, h=300, cleanup=None):
+    def __init__(self, title, x=200, y=150, w=400, h=300, cleanup=None, exe=None):
         """cleanup, when given, takes the window's end at once, before the
-        wait for it to show."""
+        wait for it to show. exe: the test window's program under another
+        name (a copy), for the programs the auto-lock lists."""
         self.title = title
-        self.proc = S.spawn(["wine", os.path.join(S.helpers, "qv_testwin.exe"), title, str(x), str(y), str(w), str(h)])
+        self.proc = S.spawn(["wine", exe or os.path.join(S.helpers, "qv_testwin.exe"), title, str(x), str(y), str(w),
+                             str(h)])
         if cleanup:
             cleanup(self.close)
         self.xid = poll(lambda: S.xid("QvTestWin", title), 10)
@@ -334,6 +336,19 @@ class TestWindow:
 
     def close(self):
         S.end(self.proc)
+
+    def client(self):
+        """Its client area in screen pixels."""
+        return tuple(int(v) for v in S.probe("client-rect", "QvTestWin", self.title).split())
+
+
+def program_named(name):
+    """The test window's program copied under `name`, as a game's .exe."""
+    folder = os.path.join(S.root, "programs")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name)
+    shutil.copy(os.path.join(S.helpers, "qv_testwin.exe"), path)
+    return path
 
 
 def clip_changes(ms, during):
@@ -385,9 +400,9 @@ class Case(unittest.TestCase):
         self.addCleanup(app.kill)
         return app
 
-    def wine_window(self, title, x=200, y=150, w=400, h=300):
+    def wine_window(self, title, x=200, y=150, w=400, h=300, exe=None):
         """A Wine window of the tests, shown."""
-        return TestWindow(title, x, y, w, h, cleanup=self.addCleanup)
+        return TestWindow(title, x, y, w, h, cleanup=self.addCleanup, exe=exe)
 
 
 # --------------------------------------------------------------------------
@@ -841,6 +856,70 @@ class T08TrayState(Case):
         target = self.wine_window("QvRefusedTarget", 600, 100, 300, 200)
         target.activate()
         self.assertTrue(target.key("ctrl+q", lambda: S.window(FORM)["visible"]), "Ctrl+Q did not show it")
+
+
+class T09ClipModes(Case):
+    def test_client_mode_holds_the_client_area(self):
+        app = self.app("client", b"[Option]\r\nClipTo=Client\r\nTitleHeight=abc\r\n").start()
+        target = self.wine_window("QvClientTarget", 200, 150, 400, 300)
+        target.activate()
+        client = target.client()
+        self.assertNotEqual(client, target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == client), "clip %s, want %s" % (S.clip(), client))
+        self.assertEqual(app.label(96, 152), "QvClientTarget")
+        # Moved and resized: the new client area.
+        self.assertEqual(S.probe("move", "QvTestWin", "QvClientTarget", "300", "200", "460", "340"), "")
+        self.assertTrue(poll(lambda: S.clip() == target.client() != client, 3, 0.05),
+                        "clip %s, client %s" % (S.clip(), target.client()))
+
+    def test_monitor_mode_holds_the_monitor(self):
+        # Wine here has one monitor, the whole screen: the lock is in force
+        # (the label names the window) and the cursor reaches every edge of it.
+        app = self.app("monitor", b"[Option]\r\nClipTo=Monitor\r\n").start()
+        target = self.wine_window("QvMonitorTarget", 200, 150, 400, 300)
+        target.activate()
+        self.assertTrue(target.key("ctrl+l", lambda: app.label(96, 152) == "QvMonitorTarget"))
+        self.assertEqual(S.clip(), S.screen())
+
+
+class T10AutoLock(Case):
+    INI = b"[AutoLock]\r\ngame.exe=Client\r\n"
+
+    def test_a_listed_program_is_locked_as_it_comes_in_front_and_freed_for_good_by_ctrl_l(self):
+        app = self.app("autolock", self.INI).start()
+        screen = S.screen()
+        other = self.wine_window("QvAutoOther", 650, 420, 300, 200)
+        game = self.wine_window("QvAutoGame", 200, 150, 400, 300, exe=program_named("Game.exe"))
+        game.activate()  # no key
+        client = game.client()
+        self.assertTrue(poll(lambda: S.clip() == client, 5, 0.05), "clip %s, want %s" % (S.clip(), client))
+        self.assertEqual(app.label(96, 152), "QvAutoGame")
+        other.activate()
+        self.assertTrue(poll(lambda: S.clip() == screen, 3, 0.05), "still clipped: %s" % (S.clip(),))
+        game.activate()
+        self.assertTrue(poll(lambda: S.clip() == client, 3, 0.05), "not clipped again: %s" % (S.clip(),))
+        # Ctrl+L: released, and it stays released while the window lives.
+        self.assertTrue(game.key("ctrl+l", lambda: S.clip() == screen))
+        other.activate()
+        game.activate()
+        self.assertFalse(poll(lambda: S.clip() != screen, 1.5, 0.05), "locked again: %s" % (S.clip(),))
+        self.assertEqual(app.label(96, 152), "无")
+        # Closed and started again: a new window of the program is locked.
+        game.close()
+        again = self.wine_window("QvAutoGame2", 250, 180, 350, 250, exe=program_named("GAME.EXE"))
+        again.activate()
+        self.assertTrue(poll(lambda: S.clip() == again.client(), 5, 0.05), "clip %s" % (S.clip(),))
+        # The lock ends with its window.
+        again.close()
+        self.assertTrue(poll(lambda: app.label(96, 152) == "无", 5), "label %s" % app.label(96, 152))
+        self.assertEqual(S.clip(), screen)
+
+    def test_an_unlisted_program_is_left_alone(self):
+        app = self.app("autolock-other", self.INI).start()
+        notes = self.wine_window("QvAutoNotes", 200, 150, 400, 300, exe=program_named("notes.exe"))
+        notes.activate()
+        self.assertFalse(poll(lambda: S.clip() != S.screen(), 1.5, 0.05), "locked: %s" % (S.clip(),))
+        self.assertEqual(app.label(96, 152), "无")
 
 
 def muldiv(value, num, den):

@@ -143,7 +143,8 @@ int Usage() {
         "usage: qv_probe clip | unclip | clip-watch MS | move CLASS TITLE X Y W H | own-clip TITLE INSET | "
         "screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
         "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | where CLASS TEXT | "
-        "hotkeys CLASS | children CLASS | tray-forget CLASS | tips | hold-key MODS VK MS | taskbar-created | close "
+        "hotkeys CLASS | children CLASS | tray-forget CLASS | client-rect CLASS TITLE | tips | hold-key MODS VK MS | "
+        "taskbar-created | close "
         "CLASS | xid CLASS [TITLE] | "
         "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI");
     return 2;
@@ -328,6 +329,15 @@ int main() {
         nid.hWnd = found.front();
         nid.uID = 0;
         return Shell_NotifyIconW(NIM_DELETE, &nid) ? 0 : 1;
+    }
+    if (cmd == L"client-rect" && argc >= 4) {
+        // The client area of the window of CLASS and TITLE, in screen pixels.
+        HWND w = FindWindowW(argv[2], argv[3]);
+        RECT r;
+        if (!w || !GetClientRect(w, &r)) return 1;
+        MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        Print(RectText(r));
+        return 0;
     }
     if (cmd == L"tips") {
         // The text of every tooltip shown now, the tray's tips and balloons
