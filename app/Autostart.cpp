@@ -33,15 +33,14 @@ std::string DesktopExecArgument(const std::string& argument) {
         unquoted += c;
         if (c == '%') unquoted += '%';
     }
-    std::string quoted = unquoted;
-    if (argument.empty() || unquoted.find_first_of(kReserved) != std::string::npos) {
-        quoted = "\"";
-        for (const char c : unquoted) {
-            if (kEscapedInQuotes.find(c) != std::string_view::npos) quoted += '\\';
-            quoted += c;
-        }
-        quoted += '"';
+    const bool quote = argument.empty() || unquoted.find_first_of(kReserved) != std::string::npos;
+    std::string quoted;
+    if (quote) quoted.push_back('"');
+    for (const char c : unquoted) {
+        if (quote && kEscapedInQuotes.find(c) != std::string_view::npos) quoted.push_back('\\');
+        quoted.push_back(c);
     }
+    if (quote) quoted.push_back('"');
     std::string value;
     for (const char c : quoted) {
         switch (c) {
