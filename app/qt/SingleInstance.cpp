@@ -141,7 +141,8 @@ Delivery SendToInstance(const std::string& name, ControlCommand command) {
     std::string answer;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
     while (answer.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return Delivery::NoAnswer;
         pollfd p{fd.Get(), POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
@@ -213,7 +214,8 @@ void CommandListener::Accept() {
             std::optional<ControlCommand> command;
             if (end != std::string::npos) command = CommandNamed(std::string_view(*line).substr(0, end));
             if (command) {
-                [[maybe_unused]] const ssize_t sent = ::send(peer, kAnswerTaken, std::strlen(kAnswerTaken), MSG_NOSIGNAL);
+                [[maybe_unused]] const ssize_t sent =
+                    ::send(peer, kAnswerTaken, std::strlen(kAnswerTaken), MSG_NOSIGNAL);
             }
             notifier->setEnabled(false);
             notifier->deleteLater();

@@ -139,8 +139,7 @@ int main(int argc, char** argv) {
 
     if (guard == qt::SingleInstance::Guard::Running) {
         if (TellsAlreadyRunning(request)) {
-            qt::ShowMessageBox(nullptr, false,
-                               QString::fromUtf8(kAppTitle) + QString::fromUtf8(kAlreadyRunningSuffix));
+            qt::ShowMessageBox(nullptr, false, QString::fromUtf8(kAppTitle) + QString::fromUtf8(kAlreadyRunningSuffix));
         }
         return 0;
     }
@@ -156,8 +155,8 @@ int main(int argc, char** argv) {
     x11::X11HotKeys hotKeys(*x);
     qt::QtTray tray;
     qt::XdgAutostart autostart;
-    qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode) {
-        return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode));
+    qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode, quint32 state) {
+        return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode), state);
     });
     qt::QtApplication application(window, *x);
     Utf8FileCodec codec;

@@ -90,8 +90,7 @@ LRESULT ControlWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             data->cbData > kMaxCommandBytes) {
             return 0;
         }
-        const auto command =
-            CommandNamed(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
+        const auto command = CommandNamed(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
         if (!command) return 0;
         pending_.push_back(*command);
         IgnoreResult(PostMessageW(hwnd_, kRunCommand, 0, 0));

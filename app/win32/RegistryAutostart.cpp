@@ -48,8 +48,8 @@ private:
 
 bool RegistryAutostart::Enabled() {
     const RunKey key(KEY_QUERY_VALUE, false);
-    return key.Get() && RegQueryValueExW(key.Get(), Widen(kRunValueName).c_str(), nullptr, nullptr, nullptr,
-                                         nullptr) == ERROR_SUCCESS;
+    return key.Get() && RegQueryValueExW(key.Get(), Widen(kRunValueName).c_str(), nullptr, nullptr, nullptr, nullptr) ==
+                            ERROR_SUCCESS;
 }
 
 // A write or removal that fails leaves the value as it was; the menu's mark

@@ -17,8 +17,8 @@ TEST(Autostart, ExecArgumentsQuotedAndEscapedAsTheDesktopEntryRulesSay) {
         {"/home/li/游戏/quorvelle", "/home/li/游戏/quorvelle"},  // not reserved: left bare
         {"/opt/my apps/quorvelle", "\"/opt/my apps/quorvelle\""},
         {"/opt/100%/quorvelle", "/opt/100%%/quorvelle"},  // a literal % is %%, quoted or not
-        {"/opt/a$b", "\"/opt/a\\\\$b\""},                // \$ in quotes, its \ escaped as a string value
-        {"/opt/a\\b", "\"/opt/a\\\\\\\\b\""},            // four backslashes for one
+        {"/opt/a$b", "\"/opt/a\\\\$b\""},                 // \$ in quotes, its \ escaped as a string value
+        {"/opt/a\\b", "\"/opt/a\\\\\\\\b\""},             // four backslashes for one
         {"/opt/\"x\"", "\"/opt/\\\\\"x\\\\\"\""},
         {"/opt/`x`", "\"/opt/\\\\`x\\\\`\""},
         {"/opt/it's", "\"/opt/it's\""},

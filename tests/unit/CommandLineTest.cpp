@@ -54,9 +54,9 @@ TEST(CommandLine, CommandNamesTravelBothWaysAndNothingElseIsACommand) {
     }
     EXPECT_EQ(CommandName(ControlCommand::Toggle), "toggle");
     const std::string longName(300, 'x');
-    for (std::string_view other : {std::string_view(""), std::string_view("Toggle"), std::string_view("toggle\n"),
-                                   std::string_view("--toggle"), std::string_view("minimized"),
-                                   std::string_view("help"), std::string_view(longName)}) {
+    for (std::string_view other :
+         {std::string_view(""), std::string_view("Toggle"), std::string_view("toggle\n"), std::string_view("--toggle"),
+          std::string_view("minimized"), std::string_view("help"), std::string_view(longName)}) {
         EXPECT_EQ(CommandNamed(other), std::nullopt) << other;
     }
     EXPECT_EQ(CommandNamed(std::string_view("lock\0", 5)), std::nullopt);

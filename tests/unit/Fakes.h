@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Exception.h"
 #include "app/MainForm.h"
+#include "core/Exception.h"
 #include "support/AsciiKeyNames.h"
 
 namespace quorvelle::test {

@@ -35,8 +35,8 @@ protected:
     std::unique_ptr<MainForm> form;
 
     void SetUp() override {
-        form =
-            std::make_unique<MainForm>(controls, app, FormServices{lockOs, hotKeyOs, names, tray, autostart, codec, ini, "\r\n"});
+        form = std::make_unique<MainForm>(controls, app,
+                                          FormServices{lockOs, hotKeyOs, names, tray, autostart, codec, ini, "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
 };
@@ -51,7 +51,6 @@ TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys
     EXPECT_EQ(controls.Intro.substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
     EXPECT_EQ(controls.Author, "Author: Ombrelin");
     EXPECT_NE(controls.EMail.find("@example.org"), std::string::npos);
-
 
     // Settings are read before the keys are registered: the show key is the file's.
     EXPECT_EQ(controls.Show, 0x4057);

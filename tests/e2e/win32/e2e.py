@@ -26,7 +26,7 @@ from xserver import start_xvfb, wait_for  # noqa: E402
 
 SCREEN = (1024, 768)
 TITLE = "Quorvelle"
-FORM = "MainForm"
+FORM = "TfrmMain"
 APPWIN = "QuorvelleApp"
 
 
