@@ -59,31 +59,15 @@ Delivery SendToRunningInstance(ControlCommand command) {
 
 ControlWindow::ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand)
     : onCommand_(std::move(onCommand)) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kControlClass;
-    IgnoreResult(RegisterClassExW(&wc));
     // Message-only: never shown, never enumerated with the desktop's windows.
-    hwnd_ = CreateWindowExW(0, kControlClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
+    IgnoreResult(Create(instance, WindowClass{kControlClass}, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE));
 }
 
 ControlWindow::~ControlWindow() {
-    IgnoreResult(DestroyWindow(hwnd_));
+    Destroy();
 }
 
-LRESULT CALLBACK ControlWindow::Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<ControlWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<ControlWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return self ? self->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-LRESULT ControlWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ControlWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COPYDATA) {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
         if (data == nullptr || data->dwData != kCommandTag || data->lpData == nullptr ||
@@ -104,7 +88,7 @@ LRESULT ControlWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (onCommand_) onCommand_(command);
         return 0;
     }
-    return DefWindowProcW(hwnd_, msg, wParam, lParam);
+    return Window::OnMessage(msg, wParam, lParam);
 }
 
 }  // namespace quorvelle::win32

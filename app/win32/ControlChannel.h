@@ -9,6 +9,7 @@
 
 #include "app/CommandLine.h"
 #include "app/win32/Win32.h"
+#include "app/win32/Window.h"
 
 namespace quorvelle::win32 {
 
@@ -22,18 +23,14 @@ enum class Delivery {
 };
 Delivery SendToRunningInstance(ControlCommand command);
 
-class ControlWindow {
+class ControlWindow final : private Window {
 public:
     ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand);
-    ~ControlWindow();
-    ControlWindow(const ControlWindow&) = delete;
-    ControlWindow& operator=(const ControlWindow&) = delete;
+    ~ControlWindow() override;
 
 private:
-    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    HWND hwnd_ = nullptr;
     std::function<void(ControlCommand)> onCommand_;
     std::deque<ControlCommand> pending_;
 };

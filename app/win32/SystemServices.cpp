@@ -136,18 +136,12 @@ std::optional<TrayClick> Win32Tray::ClickOf(LPARAM mouseMessage) {
 }
 
 Win32Tray::Win32Tray(HINSTANCE instance, HICON icon) : icon_(icon) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = OwnerProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kMenuOwnerClass;
-    IgnoreResult(RegisterClassExW(&wc));
     // Never shown: it only receives the menu's commands.
-    owner_ = CreateWindowExW(0, kMenuOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
+    IgnoreResult(Create(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0, nullptr));
 }
 
 Win32Tray::~Win32Tray() {
-    IgnoreResult(DestroyWindow(owner_));
+    Destroy();
 }
 
 NOTIFYICONDATAW Win32Tray::Record(const std::string& tip) const {
@@ -188,21 +182,17 @@ void Win32Tray::PopupMenu(Point at, const TrayMenu& menu) {
     // No SetForegroundWindow first: the menu has always opened without
     // taking the foreground, and the chosen item arrives as a posted command,
     // after the menu has closed and gone.
-    IgnoreResult(TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, owner_, nullptr));
+    IgnoreResult(TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, hwnd_, nullptr));
     IgnoreResult(DestroyMenu(popup));
 }
 
-LRESULT CALLBACK Win32Tray::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<Win32Tray*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else if (msg == WM_COMMAND && HIWORD(wParam) == 0) {
+LRESULT Win32Tray::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == 0) {
         // The core takes only ids of the menu it last opened.
-        auto* self = reinterpret_cast<Win32Tray*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (self && self->onMenuItem_) self->onMenuItem_(static_cast<TrayMenuId>(LOWORD(wParam)));
+        if (onMenuItem_) onMenuItem_(static_cast<TrayMenuId>(LOWORD(wParam)));
         return 0;
     }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return Window::OnMessage(msg, wParam, lParam);
 }
 
 }  // namespace quorvelle::win32

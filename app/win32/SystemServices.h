@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/win32/Win32.h"
+#include "app/win32/Window.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/CursorLock.h"
@@ -64,7 +65,7 @@ public:
 // The notification-area icon and PopupMenu1, drawn from the core's menu each
 // time it opens; the chosen item comes back to a hidden window of ours (as a
 // menu's always have) and from there, by its id, to the form.
-class Win32Tray final : public TrayOs {
+class Win32Tray final : public TrayOs, private Window {
 public:
     // The message the icon sends to its window, and what it means.
     static constexpr UINT kCallbackMessage = WM_USER + 1;
@@ -85,12 +86,12 @@ public:
     void PopupMenu(Point at, const TrayMenu& menu) override;
 
 private:
-    static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The hidden window's: the menu's commands.
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     NOTIFYICONDATAW Record(const std::string& tip) const;
 
     HICON icon_;
     HWND window_ = nullptr;
-    HWND owner_ = nullptr;
     bool added_ = false;
     std::function<void(TrayMenuId)> onMenuItem_;
 };
