@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/Geometry.h"
+#include "tray/TrayMenu.h"
 
 namespace quorvelle {
 
@@ -32,8 +33,10 @@ public:
     // A balloon (a desktop notification) from the icon shown, which goes by
     // itself; where the tray cannot show one, nothing.
     virtual void ShowNotice(const std::string& title, const std::string& text) = 0;
-    // Opens the icon's menu ("呼出" / separator / "退出") at a screen point.
-    virtual void PopupMenu(Point at) = 0;
+    // Opens `menu` with its top-left corner at a screen point and returns;
+    // the item chosen, if any, comes back later by its id (to the form's
+    // OnTrayMenuItem).
+    virtual void PopupMenu(Point at, const TrayMenu& menu) = 0;
 };
 
 class TrayIcon {

@@ -100,11 +100,11 @@ public:
     bool SameTextIgnoreCase(std::string_view a, std::string_view b) override;
 };
 
-// The notification-area icon and PopupMenu1, whose commands come back to a
-// hidden window of ours (as a menu's always have) and from there to the form.
+// The notification-area icon and PopupMenu1, drawn from the core's menu each
+// time it opens; the chosen item comes back to a hidden window of ours (as a
+// menu's always have) and from there, by its id, to the form.
 class Win32Tray final : public TrayOs, private Window {
 public:
-    enum class MenuCommand { ShowForm, Exit };
     // The message the icon sends to its window, and what it means.
     static constexpr UINT kCallbackMessage = WM_USER + 1;
     static std::optional<TrayClick> ClickOf(LPARAM mouseMessage);
@@ -118,13 +118,13 @@ public:
 
     // The window the icon's clicks go to.
     void SetWindow(HWND window) { window_ = window; }
-    void SetOnCommand(std::function<void(MenuCommand)> handler) { onCommand_ = std::move(handler); }
+    void SetOnMenuItem(std::function<void(TrayMenuId)> handler) { onMenuItem_ = std::move(handler); }
 
     void ShowIcon(const std::string& tip, TrayIconKind kind) override;
     void RemoveIcon() override;
     Point CursorPos() override;
     void ShowNotice(const std::string& title, const std::string& text) override;
-    void PopupMenu(Point at) override;
+    void PopupMenu(Point at, const TrayMenu& menu) override;
 
 private:
     // The hidden window's: the menu's commands.
@@ -136,9 +136,8 @@ private:
     std::string tip_;
     TrayIconKind kind_ = TrayIconKind::Unlocked;
     HWND window_ = nullptr;
-    HMENU menu_ = nullptr;
     bool added_ = false;
-    std::function<void(MenuCommand)> onCommand_;
+    std::function<void(TrayMenuId)> onMenuItem_;
 };
 
 }  // namespace quorvelle::win32
