@@ -172,6 +172,10 @@ void MainForm::OnTrayClick(TrayClick click) {
 TrayMenu MainForm::CurrentTrayMenu() {
     TrayMenuState state;
     state.Autostart = services_.Autostart.Enabled();
+    state.ClipTo = lock_.ChosenClipMode();
+    if (lock_.LockedWindow() != 0 && !autoLock_.LockedProgram().empty()) {
+        state.LockedProgramListed = autoLock_.LockedProgramListed();
+    }
     return BuildTrayMenu(state);
 }
 
@@ -191,6 +195,14 @@ void MainForm::OnTrayMenuItem(TrayMenuId id) {
             break;
         case TrayMenuId::Exit:
             Exit();
+            break;
+        case TrayMenuId::ClipWindow:
+        case TrayMenuId::ClipClient:
+        case TrayMenuId::ClipMonitor:
+            if (const auto mode = ClipModeOfItem(id)) SetClipMode(*mode);
+            break;
+        case TrayMenuId::AutoLockProgram:
+            ToggleAutoLockOfLockedProgram();
             break;
         case TrayMenuId::None:
             break;

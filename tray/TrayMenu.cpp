@@ -48,14 +48,49 @@ bool MenuOffers(const TrayMenu& menu, TrayMenuId id) {
     });
 }
 
+TrayMenuId ClipModeItem(ClipMode mode) {
+    switch (mode) {
+        case ClipMode::Client:
+            return TrayMenuId::ClipClient;
+        case ClipMode::Monitor:
+            return TrayMenuId::ClipMonitor;
+        case ClipMode::Window:
+            break;
+    }
+    return TrayMenuId::ClipWindow;
+}
+
+std::optional<ClipMode> ClipModeOfItem(TrayMenuId id) {
+    switch (id) {
+        case TrayMenuId::ClipWindow:
+            return ClipMode::Window;
+        case TrayMenuId::ClipClient:
+            return ClipMode::Client;
+        case TrayMenuId::ClipMonitor:
+            return ClipMode::Monitor;
+        default:
+            return std::nullopt;
+    }
+}
+
 TrayMenu BuildTrayMenu(const TrayMenuState& state) {
-    return {
+    constexpr int kClipGroup = 1;
+    const auto mode = [&](ClipMode m, const char* text) {
+        return MenuRadio(ClipModeItem(m), text, kClipGroup, state.ClipTo == m);
+    };
+    TrayMenu menu = {
         MenuCommand(TrayMenuId::ShowForm, kMenuShowForm),
         MenuSeparator(),
-        MenuCheck(TrayMenuId::Autostart, kMenuAutostart, state.Autostart),
-        MenuSeparator(),
-        MenuCommand(TrayMenuId::Exit, kMenuExit),
+        MenuSubmenu(kMenuClipTo, {mode(ClipMode::Window, kMenuClipWindow), mode(ClipMode::Client, kMenuClipClient),
+                                  mode(ClipMode::Monitor, kMenuClipMonitor)}),
     };
+    if (state.LockedProgramListed) {
+        menu.push_back(MenuCheck(TrayMenuId::AutoLockProgram, kMenuAutoLockProgram, *state.LockedProgramListed));
+    }
+    menu.push_back(MenuCheck(TrayMenuId::Autostart, kMenuAutostart, state.Autostart));
+    menu.push_back(MenuSeparator());
+    menu.push_back(MenuCommand(TrayMenuId::Exit, kMenuExit));
+    return menu;
 }
 
 }  // namespace quorvelle

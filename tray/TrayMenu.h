@@ -3,18 +3,39 @@
 // back by its id.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "lock/ClipMode.h"
 
 namespace quorvelle {
 
 constexpr const char* kMenuShowForm = "呼出";
 constexpr const char* kMenuAutostart = "开机启动";
 constexpr const char* kMenuExit = "退出";
+constexpr const char* kMenuClipTo = "锁定范围";
+constexpr const char* kMenuClipWindow = "窗口";
+constexpr const char* kMenuClipClient = "客户区";
+constexpr const char* kMenuClipMonitor = "显示器";
+constexpr const char* kMenuAutoLockProgram = "自动锁定此程序";
 
 // What a chosen item stands for. None: a separator or a submenu, which are
 // never chosen themselves.
-enum class TrayMenuId : int { None = 0, ShowForm, Autostart, Exit };
+enum class TrayMenuId : int {
+    None = 0,
+    ShowForm,
+    Autostart,
+    Exit,
+    ClipWindow,
+    ClipClient,
+    ClipMonitor,
+    AutoLockProgram,
+};
+
+// The radio item of a clip mode, and back.
+TrayMenuId ClipModeItem(ClipMode mode);
+std::optional<ClipMode> ClipModeOfItem(TrayMenuId id);
 
 struct TrayMenuItem {
     enum class Kind {
@@ -48,11 +69,16 @@ bool MenuOffers(const TrayMenu& menu, TrayMenuId id);
 
 // What the menu shows of the program's state, read when it opens.
 struct TrayMenuState {
-    bool Autostart = false;  // an entry starts us with the session
+    bool Autostart = false;              // an entry starts us with the session
+    ClipMode ClipTo = ClipMode::Window;  // the mode the next lock takes
+    // While a lock is in force on a window whose program is known: whether
+    // that program is on the auto-lock list. Otherwise none, and no item.
+    std::optional<bool> LockedProgramListed;
 };
 
-// 呼出 / separator / 开机启动 / separator / 退出: showing the window first,
-// the switches in the middle group, the exit last.
+// 呼出 / separator / 锁定范围 (窗口, 客户区, 显示器) / 自动锁定此程序 (while
+// locked) / 开机启动 / separator / 退出: showing the window first, the
+// switches in the middle group, the exit last.
 TrayMenu BuildTrayMenu(const TrayMenuState& state);
 
 }  // namespace quorvelle

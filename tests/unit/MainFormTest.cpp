@@ -145,7 +145,7 @@ TEST_F(MainFormTest, HotKeysDispatchBySlot) {
 TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
     form->OnTrayClick(TrayClick::Right);
     EXPECT_EQ(log, (test::CallLog{"CursorPos", "AutostartEnabled", "PopupMenu(640,480)"}));
-    EXPECT_EQ(tray.Menu, BuildTrayMenu(TrayMenuState{false}));
+    EXPECT_EQ(tray.Menu, BuildTrayMenu(TrayMenuState{}));
     log.clear();
     form->OnTrayClick(TrayClick::Left);
     EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
@@ -156,7 +156,9 @@ TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
 TEST_F(MainFormTest, TheAutostartMarkIsWhatIsThereWhenTheMenuOpens) {
     const auto mark = [&] {
         form->OnTrayClick(TrayClick::Right);
-        return tray.Menu.at(2).Checked;
+        const auto item = std::find_if(tray.Menu.begin(), tray.Menu.end(),
+                                       [](const TrayMenuItem& i) { return i.Id == TrayMenuId::Autostart; });
+        return item != tray.Menu.end() && item->Checked;
     };
     EXPECT_FALSE(mark());
     autostart.Present = true;  // written by someone else meanwhile
@@ -411,6 +413,42 @@ TEST_F(MainFormTest, AListedProgramIsLockedAsItComesInFrontAndAtStart) {
     form->OnLockEvent(LockEvent::ForegroundChanged, kGame2);
     EXPECT_EQ(form->Lock().LockedWindow(), kGame2);
     EXPECT_EQ(lockOs.SystemClip, (Rect{100, 100, 300, 300}));
+}
+
+TEST_F(MainFormTest, TheMenuChoosesTheModeOfTheNextLockAndListsTheLockedProgram) {
+    form->Create();
+    lockOs.Foreground = 0x100;
+    lockOs.Clients[0x100] = {108, 131, 892, 692};
+    programs.Programs[0x100] = "Game.exe";
+    const auto item = [&](TrayMenuId id) -> const TrayMenuItem* {
+        for (const TrayMenuItem& top : tray.Menu) {
+            if (top.Id == id) return &top;
+            for (const TrayMenuItem& sub : top.Items) {
+                if (sub.Id == id) return &sub;
+            }
+        }
+        return nullptr;
+    };
+    form->OnTrayClick(TrayClick::Right);
+    EXPECT_TRUE(item(TrayMenuId::ClipWindow)->Checked);
+    EXPECT_EQ(item(TrayMenuId::AutoLockProgram), nullptr);  // no lock in force
+    form->OnTrayMenuItem(TrayMenuId::ClipClient);
+    EXPECT_EQ(form->Lock().ChosenClipMode(), ClipMode::Client);
+    form->ToggleLock();
+    EXPECT_EQ(lockOs.SystemClip, (Rect{108, 131, 892, 692}));
+
+    form->OnTrayClick(TrayClick::Right);
+    EXPECT_TRUE(item(TrayMenuId::ClipClient)->Checked);
+    ASSERT_NE(item(TrayMenuId::AutoLockProgram), nullptr);
+    EXPECT_FALSE(item(TrayMenuId::AutoLockProgram)->Checked);
+    form->OnTrayMenuItem(TrayMenuId::AutoLockProgram);
+    EXPECT_EQ(form->AutoLocks().Programs(), (std::vector<AutoLockProgram>{{"Game.exe", ClipMode::Client}}));
+    form->OnTrayClick(TrayClick::Right);
+    EXPECT_TRUE(item(TrayMenuId::AutoLockProgram)->Checked);
+    // The lock ends before the item is chosen: nothing to list or unlist.
+    form->ToggleLock();
+    form->OnTrayMenuItem(TrayMenuId::AutoLockProgram);
+    EXPECT_EQ(form->AutoLocks().Programs().size(), 1u);
 }
 
 }  // namespace

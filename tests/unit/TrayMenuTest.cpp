@@ -7,16 +7,38 @@ namespace {
 
 using Kind = TrayMenuItem::Kind;
 
-TEST(TrayMenu, ShowSeparatorAutostartSeparatorExitWithTheMarkAsRead) {
+TEST(TrayMenu, ShowSeparatorClipModesAutostartSeparatorExitWithTheMarksAsRead) {
+    const auto modes = [](ClipMode on) {
+        return MenuSubmenu("锁定范围", {MenuRadio(TrayMenuId::ClipWindow, "窗口", 1, on == ClipMode::Window),
+                                        MenuRadio(TrayMenuId::ClipClient, "客户区", 1, on == ClipMode::Client),
+                                        MenuRadio(TrayMenuId::ClipMonitor, "显示器", 1, on == ClipMode::Monitor)});
+    };
     for (bool autostart : {false, true}) {
-        const TrayMenu menu = BuildTrayMenu(TrayMenuState{autostart});
-        ASSERT_EQ(menu.size(), 5u);
-        EXPECT_EQ(menu[0], MenuCommand(TrayMenuId::ShowForm, "呼出"));
-        EXPECT_EQ(menu[1].Type, Kind::Separator);
-        EXPECT_EQ(menu[2], MenuCheck(TrayMenuId::Autostart, "开机启动", autostart));
-        EXPECT_EQ(menu[3].Type, Kind::Separator);
-        EXPECT_EQ(menu[4], MenuCommand(TrayMenuId::Exit, "退出"));
+        for (ClipMode mode : {ClipMode::Window, ClipMode::Client, ClipMode::Monitor}) {
+            SCOPED_TRACE(ClipModeName(mode));
+            EXPECT_EQ(BuildTrayMenu(TrayMenuState{autostart, mode, std::nullopt}),
+                      (TrayMenu{MenuCommand(TrayMenuId::ShowForm, "呼出"), MenuSeparator(), modes(mode),
+                                MenuCheck(TrayMenuId::Autostart, "开机启动", autostart), MenuSeparator(),
+                                MenuCommand(TrayMenuId::Exit, "退出")}));
+        }
     }
+}
+
+TEST(TrayMenu, WhileLockedTheAutoLockItemShowsWhetherTheProgramIsListed) {
+    for (bool listed : {false, true}) {
+        const TrayMenu menu = BuildTrayMenu(TrayMenuState{false, ClipMode::Client, listed});
+        ASSERT_EQ(menu.size(), 7u);
+        EXPECT_EQ(menu[3], MenuCheck(TrayMenuId::AutoLockProgram, "自动锁定此程序", listed));
+        EXPECT_EQ(menu[4].Id, TrayMenuId::Autostart);
+    }
+}
+
+TEST(TrayMenu, EachClipModeHasItsItem) {
+    for (ClipMode mode : {ClipMode::Window, ClipMode::Client, ClipMode::Monitor}) {
+        EXPECT_EQ(ClipModeOfItem(ClipModeItem(mode)), mode);
+    }
+    EXPECT_EQ(ClipModeOfItem(TrayMenuId::Exit), std::nullopt);
+    EXPECT_EQ(ClipModeOfItem(TrayMenuId::AutoLockProgram), std::nullopt);
 }
 
 TEST(TrayMenu, OffersTheItemsThatCanBeChosenAtAnyDepth) {
