@@ -642,7 +642,7 @@ class ShowAndHide(ProgramTest):
         xdo("mousemove", "--window", str(icon), "5", "5")
         xdo("click", "3")
         time.sleep(0.5)
-        xdo("key", "Down", "Down", "Down", "Return")  # 呼出, 开机启动, 退出: separators are skipped
+        xdo("key", "Down", "Down", "Down", "Down", "Return")  # 呼出, 锁定范围, 开机启动, 退出: separators are skipped
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(q.settings(),
                          b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")
@@ -876,7 +876,7 @@ class Autostart(ProgramTest):
 
     def choose_autostart(self, q):
         self.open_tray_menu(q)
-        xdo("key", "Down", "Down", "Return")  # 呼出, 开机启动: separators are skipped
+        xdo("key", "Down", "Down", "Down", "Return")  # 呼出, 锁定范围, 开机启动: separators are skipped
 
     def test_tray_item_writes_and_removes_the_entry(self):
         q = self.program()

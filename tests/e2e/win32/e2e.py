@@ -12,6 +12,7 @@ here are ended, by their id; the prefix's wineserver is ours alone.
     e2e.py BUILD_DIR --measure       start-up time and memory beside a bare program
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -941,26 +942,64 @@ def run_value():
     return None
 
 
+def shoot_rect(rect, name):
+    """The screen's pixels in rect, saved under the run's folder."""
+    left, top, right, bottom = rect
+    shot = os.path.join(S.root, name)
+    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                    "+repage", shot], env=S.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return shot
+
+
+def menu_items(menu):
+    """The screen rows at the middle of an open menu's items, top to bottom:
+    the middles of its lines of ink (text, marks, arrows; separators are
+    lighter than ink)."""
+    shot = shoot_rect(menu["rect"], "menu-items.png")
+    out = subprocess.run(["convert", shot, "-colorspace", "Gray", "-depth", "8", "txt:-"], capture_output=True,
+                         text=True).stdout
+    inked = set()
+    for line in out.splitlines()[1:]:
+        head, _, rest = line.partition(":")
+        value = re.search(r"\((\d+)", rest)
+        if value and "," in head and int(value.group(1)) < 100:
+            inked.add(int(head.split(",")[1]))
+    lines, start, last = [], None, None
+    for y in sorted(inked):
+        if start is None or y - last > 2:
+            if start is not None:
+                lines.append((start, last))
+            start = y
+        last = y
+    if start is not None:
+        lines.append((start, last))
+    top = menu["rect"][1]
+    # The menu's own dark border makes lines of a row or two at its edges.
+    return [top + (a + b) // 2 for a, b in lines if b - a >= 3]
+
+
+def item_point(menu, index):
+    """The screen point of the index-th item of an open menu."""
+    return menu["rect"][0] + 30, menu_items(menu)[index]
+
+
 def open_menu_and_read_mark():
-    """Opens the tray menu and measures the mark place of its middle item
-    (开机启动, between the two separators): the mean grey, 1 for white. The
-    menu stays open; only a chosen item closes it here (it takes no key
-    while it does not have the foreground, as it has always opened)."""
+    """Opens the tray menu and measures the mark place of 开机启动, the item
+    above 退出: the mean grey, 1 for white. The menu stays open; only a
+    chosen item closes it here (it takes no key while it does not have the
+    foreground, as it has always opened)."""
     menu = open_tray_menu()
     assert menu, "no tray menu"
-    shot = os.path.join(S.root, "menu.png")
-    S.shoot(S.xid("#32768"), shot)
-    _, top, _, bottom = menu["rect"]
-    mid = (bottom - top) // 2
+    shot = shoot_rect(menu["rect"], "menu.png")
+    mid = menu_items(menu)[-2] - menu["rect"][1]
     mean = subprocess.run(["convert", shot, "-crop", "16x14+1+%d" % (mid - 7), "-colorspace", "Gray", "-format",
                            "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
     return menu, float(mean or 1)
 
 
 def choose(menu, item):
-    """Clicks the first item of the open menu, or the middle one."""
-    left, top, _, bottom = menu["rect"]
-    S.click_at(left + 20, top + 10 if item == "first" else (top + bottom) // 2)
+    """Clicks 呼出 (the first item of the open menu) or 开机启动 (the item above 退出)."""
+    S.click_at(*item_point(menu, 0 if item == "first" else -2))
     poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 3)
 
 
