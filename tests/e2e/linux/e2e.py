@@ -6,6 +6,7 @@ Every program a test starts is ended by its process id.
 Usage: e2e.py BUILD_DIR [unittest names...]
 """
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -15,7 +16,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xserver import start_xvfb, wait_for  # noqa: E402
+from xserver import start_xvfb, wait_until  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
 PROGRAM = os.path.join(BUILD, "quorvelle")
@@ -38,6 +39,14 @@ def xdo(*args, check=True):
     return run("xdotool", *args, check=check)
 
 
+def root_has(prop):
+    return prop in run("xprop", "-root", check=False)
+
+
+def selection_owner(name):
+    return int(run(XHELPER, "owner", name))
+
+
 def start_session():
     tmp = tempfile.mkdtemp(prefix="qv-e2e-")
     SESSION["tmp"] = tmp
@@ -51,14 +60,14 @@ def start_session():
     SESSION["env"] = env
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     SESSION["procs"].append(wm)
-    wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", check=False), 10)
+    wait_until(lambda: selection_owner("WM_S0") and root_has("_NET_SUPPORTING_WM_CHECK(WINDOW)"), 10,
+               "openbox to manage the screen")
     tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                              "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     SESSION["procs"].append(tray)
-    wait_for(lambda: "_NET_SYSTEM_TRAY_S0" in run("xprop", "-root", check=False) or
-             xdo("search", "--class", "trayer", check=False).strip(), 5)
-    time.sleep(0.5)
+    wait_until(lambda: selection_owner("_NET_SYSTEM_TRAY_S0"), 10, "trayer to own the tray selection")
+    wm_sync()  # trayer's dock is placed before the first program asks for room
 
 
 def stop_session():
@@ -75,22 +84,26 @@ def end_process(p, sig=signal.SIGTERM):
         except subprocess.TimeoutExpired:
             p.kill()
             p.wait(5)
+    for pipe in (p.stdin, p.stdout, p.stderr):
+        if pipe:
+            pipe.close()
 
 
-def pointer():
-    x, y = run(XHELPER, "pointer").split()
+def wm_sync(env=None):
+    """Returns once the window manager has handled every request made before."""
+    run(XHELPER, "wmsync", env=env)
+
+
+def pointer(env=None):
+    x, y = run(XHELPER, "pointer", env=env).split()
     return int(x), int(y)
 
 
-def warp(x, y):
-    xdo("mousemove", str(x), str(y))
-    time.sleep(0.05)
-
-
-def relative(dx, dy):
-    xdo("mousemove_relative", "--", str(dx), str(dy))
-    time.sleep(0.05)
-    return pointer()
+def push(x, y, dx=0, dy=0, env=None):
+    """Warps the pointer to (x, y), moves it by (dx, dy) as a mouse does, and
+    returns where it ended: the server has done both by then."""
+    out = run(XHELPER, "push", str(x), str(y), str(dx), str(dy), env=env).split()
+    return int(out[0]), int(out[1])
 
 
 def active_window():
@@ -101,19 +114,33 @@ def active_window():
         return 0
 
 
+def input_focus():
+    try:
+        return int(xdo("getwindowfocus", "-f", check=False).strip() or 0)
+    except ValueError:
+        return 0
+
+
 def geometry(win):
-    """Client position in root coordinates, size, and whether it is viewable."""
+    """Client position in root coordinates, size, whether it is viewable and
+    whether it is override-redirect (a popup the window manager leaves alone)."""
     out = run("xwininfo", "-id", str(win), check=False)
     info = {}
     for line in out.splitlines():
         line = line.strip()
-        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State"):
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State",
+                    "Override Redirect State"):
             if line.startswith(key + ":"):
                 info[key] = line.split(":", 1)[1].strip()
     if not info:
         return None
     return dict(x=int(info["Absolute upper-left X"]), y=int(info["Absolute upper-left Y"]), w=int(info["Width"]),
-                h=int(info["Height"]), viewable=info.get("Map State") == "IsViewable")
+                h=int(info["Height"]), viewable=info.get("Map State") == "IsViewable",
+                popup=info.get("Override Redirect State") == "yes")
+
+
+def viewable(win):
+    return bool((geometry(win) or {}).get("viewable"))
 
 
 def outer_rect(win):
@@ -131,27 +158,28 @@ def shrink(rect, th=20, bw=3):
     return (l + bw, t + bw + th, r - bw, b - bw)
 
 
-def confined_to(rect):
+def confined_to(rect, env=None):
     """Pushes the pointer against all four edges by relative motion and
     returns the extreme positions reached: (left, top, right, bottom)."""
     l, t, r, b = rect
     cx, cy = (l + r) // 2, (t + b) // 2
-    warp(cx, cy)
-    x_min = relative(-2000, 0)[0]
-    warp(cx, cy)
-    x_max = relative(2000, 0)[0]
-    warp(cx, cy)
-    y_min = relative(0, -2000)[1]
-    warp(cx, cy)
-    y_max = relative(0, 2000)[1]
-    return (x_min, y_min, x_max, y_max)
+    return (push(cx, cy, -2000, 0, env)[0], push(cx, cy, 0, -2000, env)[1], push(cx, cy, 2000, 0, env)[0],
+            push(cx, cy, 0, 2000, env)[1])
 
 
 def moves_freely(rect):
     """True when relative motion from inside crosses the rectangle's right edge."""
     l, t, r, b = rect
-    warp(r - 5, (t + b) // 2)
-    return relative(60, 0)[0] > r
+    return push(r - 5, (t + b) // 2, 60, 0)[0] > r
+
+
+def wait_clipped(rect, timeout=5):
+    """Waits for the lock's clip at `rect`: relative motion stops at its edge."""
+    return wait_until(lambda: not moves_freely(rect), timeout, f"a clip at {rect}")
+
+
+def wait_free(rect, timeout=5):
+    return wait_until(lambda: moves_freely(rect), timeout, f"the pointer free across {rect}")
 
 
 def red_pixels(win):
@@ -176,15 +204,35 @@ class TargetWindow:
         self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)], env=SESSION["env"],
                                      stdout=subprocess.PIPE, text=True)
         self.id = int(self.proc.stdout.readline())
-        wait_for(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False))
-        wait_for(lambda: (geometry(self.id) or {}).get("viewable"))
+        wait_until(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False), 5,
+                   f"openbox to frame {title!r}")
+        wait_until(lambda: viewable(self.id), 5, f"{title!r} on the screen")
 
     def activate(self):
         xdo("windowactivate", "--sync", str(self.id))
-        wait_for(lambda: active_window() == self.id, 2)
+        wait_until(lambda: active_window() == self.id, 5, f"window {self.id} in front")
 
     def move(self, x, y):
         xdo("windowmove", "--sync", str(self.id), str(x), str(y))
+
+    def close(self):
+        end_process(self.proc)
+
+
+class Rival:
+    """Another client that holds a key grab on the root window."""
+
+    def __init__(self, key, mods):
+        self.proc = subprocess.Popen([XHELPER, "grab", key, mods], env=SESSION["env"], stdout=subprocess.PIPE,
+                                     text=True)
+        self.answer = self.proc.stdout.readline().strip()
+
+    def wait_pressed(self, timeout=5):
+        """Waits for the rival to be given a press of its key."""
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        line = self.proc.stdout.readline().strip() if ready else ""
+        if line != "pressed":
+            raise AssertionError(f"the rival was not given the key (it said {line!r})")
 
     def close(self):
         end_process(self.proc)
@@ -209,10 +257,9 @@ class Quorvelle:
         self.proc = subprocess.Popen([PROGRAM], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         self.main = None
         if expect_window:
-            self.main = wait_for(self.find_main, 10)
-            if not self.main:
-                raise RuntimeError("the main window did not appear")
-            wait_for(lambda: active_window() == self.main, 3)
+            # Its hot keys are grabbed before the window is shown.
+            self.main = wait_until(self.find_main, 10, "the main window")
+            wait_until(lambda: active_window() == self.main, 5, "the main window in front")
 
     def windows(self):
         """Top-level windows of this process titled Quorvelle."""
@@ -227,8 +274,15 @@ class Quorvelle:
         return None
 
     def main_visible(self):
-        g = geometry(self.main)
-        return bool(g and g["viewable"])
+        return viewable(self.main)
+
+    def processed(self):
+        """Returns once the program has acted on every input sent before (it
+        answers two pings after it), and the window manager on what the
+        program asked of it then. What has not happened by now did not come
+        of that input."""
+        run(XHELPER, "ping", str(self.main), "2")
+        wm_sync()
 
     def box(self):
         """The message box of this process, when one is up."""
@@ -238,41 +292,65 @@ class Quorvelle:
                 return w
         return None
 
+    def boxes(self):
+        return [w for w in self.windows() if w != self.main and viewable(w)]
+
+    def menu(self):
+        """The tray icon's menu, when it is open: a popup of this process
+        wider than the icon."""
+        out = xdo("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), check=False)
+        for w in (int(v) for v in out.split()):
+            g = geometry(w)
+            if g and g["viewable"] and g["popup"] and g["w"] > 64:
+                return w
+        return None
+
     def focus(self, win):
+        """Gives `win` the keyboard: true once the server says it has it."""
         xdo("windowactivate", str(win), check=False)
-        if not wait_for(lambda: active_window() == win, 2):
+        try:
+            wait_until(lambda: active_window() == win, 2, f"window {win} in front")
+        except AssertionError:
             xdo("windowfocus", str(win), check=False)
-        time.sleep(0.1)
+        try:
+            return wait_until(lambda: input_focus() == win, 2, f"the keyboard at window {win}")
+        except AssertionError:
+            return False
 
     def box_text(self, box):
         """What the box says (caption, text), through its Ctrl+C copy; tried
         again while the box is still taking the focus."""
-        out = ""
-        for _ in range(10):
-            self.focus(box)
+        def box_copy():
+            text = run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5)
+            return text if text.startswith("---") else None
+
+        def copied():
+            if not self.focus(box):
+                return None
             xdo("key", "--clearmodifiers", "ctrl+c")
-            time.sleep(0.2)
-            out = run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5)
-            if out.startswith("---"):
-                break
-        lines = out.split("\n")
-        return (lines[1], lines[3]) if len(lines) > 4 else ("", out)
+            try:
+                return wait_until(box_copy, 2, "the box's text on the clipboard")
+            except AssertionError:
+                return None
+        lines = wait_until(copied, 20, "the box's Ctrl+C copy").split("\n")
+        return (lines[1], lines[3]) if len(lines) > 4 else ("", "\n".join(lines))
 
     def dismiss(self, box):
-        for _ in range(10):
-            if not (geometry(box) or {}).get("viewable"):
-                return
+        def gone_after_return():
+            if not viewable(box):
+                return True
             self.focus(box)
             xdo("key", "Return")
-            if wait_for(lambda: (geometry(box) or {}).get("viewable") is not True, 1):
-                return
+            try:
+                return wait_until(lambda: not viewable(box), 2, f"box {box} gone")
+            except AssertionError:
+                return False
+        wait_until(gone_after_return, 20, f"box {box} dismissed by Return")
 
-    def click(self, x, y):
-        """A click in the main window's client area."""
-        xdo("mousemove", "--window", str(self.main), str(x), str(y))
-        time.sleep(0.05)
-        xdo("click", "1")
-        time.sleep(0.2)
+    def click(self, x, y, button="1"):
+        """A click in the main window's client area, acted on when this returns."""
+        xdo("mousemove", "--window", str(self.main), str(x), str(y), "click", button)
+        self.processed()
 
     def tray_icon(self):
         out = xdo("search", "--pid", str(self.proc.pid), check=False)
@@ -282,16 +360,48 @@ class Quorvelle:
                 return w
         return None
 
+    def click_tray_icon(self, button):
+        icon = wait_until(self.tray_icon, 5, "the tray icon")
+        xdo("mousemove", "--window", str(icon), "5", "5", "click", button)
+
+    def open_tray_menu(self):
+        self.click_tray_icon("3")
+        menu = wait_until(self.menu, 5, "the tray menu")
+        self.processed()  # the menu has the keyboard
+        return menu
+
     def client_height(self):
         return geometry(self.main)["h"]
 
+    def open_settings(self):
+        self.click(16 + 40, 176 + 12)  # btnSetKey
+        wait_until(lambda: self.client_height() == 305, 5, "the settings area open")
+
+    def wait_lock_ticks(self, n):
+        """Returns once the lock's 100 ms timer has ticked n more times."""
+        time.sleep(n * TICK * 1.3)
+        self.processed()
+
+    def press(self, *keys):
+        """Keys the program has acted on when this returns."""
+        xdo("key", *keys)
+        self.processed()
+
+    def minimize(self):
+        xdo("windowminimize", "--sync", str(self.main))
+        wait_until(lambda: not self.main_visible(), 5, "the main window hidden")
+
+    def click_exit(self):
+        """btnExit; the program is on its way out, so nothing waits for it."""
+        xdo("mousemove", "--window", str(self.main), str(192 + 40), str(176 + 12), "click", "1")
+
     def exit_by_button(self):
         self.ShowMainWindow()
-        self.click(192 + 40, 176 + 12)
+        self.click_exit()
 
     def ShowMainWindow(self):
         xdo("key", "ctrl+q")
-        wait_for(self.main_visible, 3)
+        wait_until(self.main_visible, 5, "the main window shown")
 
     def wait_exit(self, timeout=5):
         try:
@@ -301,8 +411,6 @@ class Quorvelle:
 
     def end(self):
         end_process(self.proc, signal.SIGKILL)
-        self.proc.stdout.close()
-        self.proc.stderr.close()
 
     def settings(self):
         with open(self.ini, "rb") as f:
@@ -325,34 +433,36 @@ def ini_values(content):
 class ProgramTest(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
-        self.started = []
-        warp(SCREEN_W // 2, SCREEN_H // 2)
+        # Registered first, so it runs last, after every program has ended:
+        # no barrier may outlive its program.
+        self.addCleanup(wait_free, (0, 0, SCREEN_W - 100, SCREEN_H))
+        push(SCREEN_W // 2, SCREEN_H // 2)
 
-    def tearDown(self):
-        for thing in reversed(self.started):
-            if isinstance(thing, Quorvelle):
-                thing.end()
-            else:
-                thing.close()
-        # No barrier may outlive its program.
-        self.assertTrue(moves_freely((0, 0, SCREEN_W - 100, SCREEN_H)), "pointer left trapped")
-
-    def program(self, **kw):
-        q = Quorvelle(self.home, **kw)
-        self.started.append(q)
+    def program(self, home=None, **kw):
+        q = Quorvelle(home or self.home, **kw)
+        self.addCleanup(q.end)
         return q
+
+    def new_home(self):
+        return tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
 
     def target(self, title="Target", x=100, y=100, w=400, h=300):
         t = TargetWindow(title, x, y, w, h)
-        self.started.append(t)
+        self.addCleanup(t.close)
         return t
 
     def lock_on(self, target, th=20, bw=3):
-        """Ctrl+L with `target` in front; the clip the insets should give."""
+        """Ctrl+L with `target` in front; returns the clip the insets give,
+        once the lock's first tick has put it in force."""
         target.activate()
         xdo("key", "ctrl+l")
-        time.sleep(0.35)
-        return shrink(outer_rect(target.id), th, bw)
+        clip = shrink(outer_rect(target.id), th, bw)
+        wait_clipped(clip)
+        return clip
+
+    def assertConfined(self, clip, env=None):
+        l, top, r, b = clip
+        self.assertEqual(confined_to(clip, env), (l, top, r - 1, b - 1))
 
 
 class StartUp(ProgramTest):
@@ -368,24 +478,23 @@ class StartUp(ProgramTest):
         # Centred on the screen.
         self.assertLessEqual(abs(g["x"] + g["w"] // 2 - SCREEN_W // 2), 20)
         self.assertLessEqual(abs(g["y"] + g["h"] // 2 - SCREEN_H // 2), 30)
-        q.click(16 + 40, 176 + 12)  # btnSetKey
-        self.assertTrue(wait_for(lambda: q.client_height() == 305, 2))
-        q.click(16 + 40, 176 + 12)
-        self.assertTrue(wait_for(lambda: q.client_height() == 215, 2))
+        q.open_settings()
+        q.click(16 + 40, 176 + 12)  # btnSetKey again
+        wait_until(lambda: q.client_height() == 215, 5, "the settings area closed")
 
     def test_second_start_shows_the_box_and_leaves_one_window(self):
         q = self.program()
         other = self.target("Other")
         other.activate()
-        second = Quorvelle(self.home, expect_window=False)
-        self.started.append(second)
-        box = wait_for(second.box, 10)
-        self.assertTrue(box, "no already-running box")
+        second = self.program(expect_window=False)
+        box = wait_until(second.box, 10, "the already-running box")
         self.assertEqual(second.box_text(box), ("Quorvelle", "Quorvelle已经在运行！"))
         self.assertEqual(red_pixels(box), 0, "the already-running box has no icon")
         second.dismiss(box)
         self.assertEqual(second.wait_exit(10), 0, run("xwininfo", "-root", "-tree"))
-        self.assertEqual(len([w for w in q.windows() if geometry(w)["viewable"]]), 1)
+        # The second start has ended; whatever it caused the first to do is done.
+        q.processed()
+        self.assertEqual(len([w for w in q.windows() if viewable(w)]), 1)
         # The first instance was not brought to the front.
         self.assertNotEqual(active_window(), q.main)
 
@@ -399,47 +508,44 @@ class StartUp(ProgramTest):
 
 class Lock(ProgramTest):
     def test_relative_motion_stops_at_the_inset_rectangle(self):
-        q = self.program()
+        self.program()
         t = self.target("Game & Co")
         clip = self.lock_on(t)
         l, top, r, b = clip
-        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        self.assertConfined(clip)
         # An absolute move outside is brought back at once.
         xdo("mousemove", str(SCREEN_W - 10), str(SCREEN_H - 10))
-        self.assertTrue(wait_for(lambda: pointer() == (r - 1, b - 1), 1), pointer())
+        wait_until(lambda: pointer() == (r - 1, b - 1), 2, "the pointer brought back to the corner")
         xdo("mousemove", "5", "5")
-        self.assertTrue(wait_for(lambda: pointer() == (l, top), 1), pointer())
+        wait_until(lambda: pointer() == (l, top), 2, "the pointer brought back to the other corner")
         # Ctrl+L again releases.
         xdo("key", "ctrl+l")
-        time.sleep(0.2)
-        self.assertTrue(moves_freely(clip))
+        wait_free(clip)
 
     def test_lock_with_its_own_window_in_front(self):
         q = self.program()
         self.assertEqual(active_window(), q.main)
         xdo("key", "ctrl+l")
-        time.sleep(0.35)
         clip = shrink(outer_rect(q.main))
-        l, top, r, b = clip
-        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        wait_clipped(clip)
+        self.assertConfined(clip)
         xdo("key", "ctrl+l")
-        time.sleep(0.2)
-        self.assertTrue(moves_freely(clip))
+        wait_free(clip)
 
     def test_invalid_inset_gives_the_error_box_and_no_clip(self):
         q = self.program(settings="[Option]\nTitleHeight=abc\n")
         t = self.target()
         t.activate()
         xdo("key", "ctrl+l")
-        box = wait_for(q.box, 5)
-        self.assertTrue(box, "no error box")
+        box = wait_until(q.box, 5, "the error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
         self.assertGreater(red_pixels(box), 50, "no stop icon")
         # Hot keys go on under the box: Ctrl+L again fails again, in a second box.
         xdo("key", "ctrl+l")
-        self.assertTrue(wait_for(lambda: len([w for w in q.windows() if w != q.main and
-                                              (geometry(w) or {}).get("viewable")]) == 2, 3))
-        # No clip was taken.
+        wait_until(lambda: len(q.boxes()) == 2, 5, "a second error box")
+        # No clip was taken: had the first Ctrl+L locked, the second would
+        # have released instead of failing again.
+        q.processed()
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
         while q.box():
             q.dismiss(q.box())
@@ -450,104 +556,84 @@ class Lock(ProgramTest):
         t = self.target("Game", 100, 100, 400, 300)
         other = self.target("Other", 600, 400, 300, 200)
         clip = self.lock_on(t)
-        time.sleep(1.4)  # settled
+        q.wait_lock_ticks(11)  # settled
         other.activate()
         # Released within the release ticks (the first one, in fact).
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 11 * TICK + 0.3))
-        time.sleep(1.4)  # the release count has run out
+        wait_free(clip)
+        q.wait_lock_ticks(11)  # the release count has run out
         t.activate()
-        time.sleep(2 * TICK)
-        l, top, r, b = clip
-        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        wait_clipped(clip)
+        self.assertConfined(clip)
 
     def test_settle_follows_early_moves_only(self):
         q = self.program()
         t = self.target("Game", 100, 100, 400, 300)
         old = self.lock_on(t)
-        time.sleep(1.4)
+        q.wait_lock_ticks(11)  # settled
         t.move(300, 200)  # after the settle: not followed
-        time.sleep(0.5)
-        l, top, r, b = old
-        self.assertEqual(confined_to(old), (l, top, r - 1, b - 1))
+        q.wait_lock_ticks(2)
+        self.assertConfined(old)
         xdo("key", "ctrl+l")  # release
-        time.sleep(0.2)
+        wait_free(old)
         t.move(100, 100)
-        t.activate()
-        xdo("key", "ctrl+l")
-        time.sleep(0.25)
-        t.move(250, 150)  # during the first ticks: followed
-        time.sleep(1.0)
+        # During the first ticks, right after the first clip: followed.
+        self.lock_on(t)
+        t.move(250, 150)
         new = shrink(outer_rect(t.id))
         self.assertNotEqual(new, old)
-        l, top, r, b = new
-        self.assertEqual(confined_to(new), (l, top, r - 1, b - 1))
+        wait_clipped(new)
+        self.assertConfined(new)
 
     def test_exit_while_locked_leaves_the_pointer_free(self):
         q = self.program()
         t = self.target()
         clip = self.lock_on(t)
-        self.assertFalse(moves_freely(clip))
         q.exit_by_button()
         self.assertEqual(q.wait_exit(), 0)
-        self.assertTrue(moves_freely(clip))
+        wait_free(clip)
 
     def test_kill_while_locked_leaves_the_pointer_free(self):
         q = self.program()
         t = self.target()
         clip = self.lock_on(t)
-        self.assertFalse(moves_freely(clip))
         q.proc.send_signal(signal.SIGKILL)
         q.proc.wait(5)
-        time.sleep(0.2)
-        self.assertTrue(moves_freely(clip))
+        wait_free(clip)
 
 
 class ShowAndHide(ProgramTest):
     def test_minimize_hot_key_and_tray_bring_it_back(self):
         q = self.program()
-        xdo("windowminimize", "--sync", str(q.main))
-        self.assertTrue(wait_for(lambda: not q.main_visible(), 3), "minimize did not hide the window")
+        q.minimize()
         clients = run("xprop", "-root", "_NET_CLIENT_LIST")
         self.assertNotIn(hex(q.main), clients, "a hidden window still has a taskbar entry")
         xdo("key", "ctrl+q")
-        self.assertTrue(wait_for(q.main_visible, 3))
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        wait_until(q.main_visible, 5, "the window back after Ctrl+Q")
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after Ctrl+Q")
         # From behind another window too.
         t = self.target("Cover", 300, 200, 500, 400)
         t.activate()
         xdo("key", "ctrl+q")
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        wait_until(lambda: active_window() == q.main, 5, "the window in front of the cover")
         # The tray icon's left click.
-        xdo("windowminimize", "--sync", str(q.main))
-        self.assertTrue(wait_for(lambda: not q.main_visible(), 3))
-        icon = wait_for(q.tray_icon, 5)
-        self.assertTrue(icon, "no tray icon")
-        xdo("mousemove", "--window", str(icon), "5", "5")
-        xdo("click", "1")
-        self.assertTrue(wait_for(q.main_visible, 3))
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        q.minimize()
+        q.click_tray_icon("1")
+        wait_until(q.main_visible, 5, "the window back after the tray click")
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after the tray click")
 
     def test_tray_menu_show(self):
         q = self.program()
-        xdo("windowminimize", "--sync", str(q.main))
-        self.assertTrue(wait_for(lambda: not q.main_visible(), 3))
-        icon = wait_for(q.tray_icon, 5)
-        xdo("mousemove", "--window", str(icon), "5", "5")
-        xdo("click", "3")
-        time.sleep(0.5)
+        q.minimize()
+        q.open_tray_menu()
         self.assertFalse(q.main_visible(), "the right click alone shows nothing")
         xdo("key", "Down", "Return")  # 呼出
-        self.assertTrue(wait_for(q.main_visible, 3))
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        wait_until(q.main_visible, 5, "the window shown by the menu")
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after the menu")
 
     def test_tray_menu_exit_writes_the_settings(self):
         q = self.program()
         self.assertFalse(os.path.exists(q.ini))
-        icon = wait_for(q.tray_icon, 5)
-        self.assertTrue(icon, "no tray icon")
-        xdo("mousemove", "--window", str(icon), "5", "5")
-        xdo("click", "3")
-        time.sleep(0.5)
+        q.open_tray_menu()
         xdo("key", "Down", "Down", "Return")  # 呼出, separator, 退出
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(q.settings(),
@@ -555,48 +641,39 @@ class ShowAndHide(ProgramTest):
 
     def test_edited_hot_key_takes_effect_and_is_kept(self):
         q = self.program()
-        q.click(16 + 40, 176 + 12)  # open the settings
-        wait_for(lambda: q.client_height() == 305, 2)
+        q.open_settings()
         q.click(128 + 70, 224 + 9)  # hkShow
-        xdo("key", "k")  # no modifier: the rule makes it Ctrl+K
-        time.sleep(0.2)
-        xdo("windowminimize", "--sync", str(q.main))
-        wait_for(lambda: not q.main_visible(), 3)
-        xdo("key", "ctrl+q")  # no longer the show key
-        time.sleep(0.4)
+        q.press("k")  # no modifier: the rule makes it Ctrl+K
+        q.minimize()
+        q.press("ctrl+q")  # no longer the show key
         self.assertFalse(q.main_visible())
         xdo("key", "ctrl+k")
-        self.assertTrue(wait_for(q.main_visible, 3))
-        q.click(192 + 40, 176 + 12)  # btnExit
+        wait_until(q.main_visible, 5, "the window back after Ctrl+K")
+        q.click_exit()
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+K")
 
-
     def test_typed_alt_combination_kept_and_a_cleared_edit_releases_the_key(self):
         q = self.program()
-        q.click(16 + 40, 176 + 12)
-        wait_for(lambda: q.client_height() == 305, 2)
+        q.open_settings()
         q.click(128 + 70, 248 + 9)  # hkLock
-        xdo("key", "alt+l")  # a modifier the rule allows: kept as typed
-        time.sleep(0.2)
+        q.press("alt+l")  # a modifier the rule allows: kept as typed
         q.click(128 + 70, 224 + 9)  # hkShow
-        xdo("key", "BackSpace")  # no key: the show key is released
-        time.sleep(0.2)
+        q.press("BackSpace")  # no key: the show key is released
         t = self.target()
         t.activate()
-        xdo("key", "ctrl+l")  # no longer the lock key
-        time.sleep(0.35)
-        self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+        clip = shrink(outer_rect(t.id))
+        q.press("ctrl+l")  # no longer the lock key
+        self.assertTrue(moves_freely(clip))
+        # Had Ctrl+L still locked, Alt+L would release now and no clip come.
         xdo("key", "alt+l")
-        time.sleep(0.35)
-        self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+        wait_clipped(clip)
         xdo("key", "alt+l")
-        time.sleep(0.2)
-        xdo("key", "ctrl+q")  # released
-        time.sleep(0.3)
+        wait_free(clip)
+        q.press("ctrl+q")  # released
         self.assertNotEqual(active_window(), q.main)
         q.focus(q.main)
-        q.click(192 + 40, 176 + 12)  # btnExit
+        q.click_exit()
         self.assertEqual(q.wait_exit(), 0)
         values = ini_values(q.settings())
         self.assertEqual((values[("hotkey", "showkey")], values[("hotkey", "lockkey")]), ("", "Alt+L"))
@@ -604,22 +681,21 @@ class ShowAndHide(ProgramTest):
 
 class Settings(ProgramTest):
     def exit(self, q):
-        q.click(192 + 40, 176 + 12)  # btnExit
+        q.click_exit()
         return q.wait_exit()
 
     def test_mixed_case_keys_and_extra_content_kept(self):
         original = (b"; written by hand\n[other]\nname=\xe4\xbd\xa0\xe5\xa5\xbd  \n\n[HOTKEY]\nshowKEY=ctrl+w\n"
                     b"Extra=1\n[option]\nTITLEHEIGHT=10\nbORDERwIDTH=1\n[Tail]\nx = y\n")
         q = self.program(settings=original)
-        xdo("windowminimize", "--sync", str(q.main))
-        wait_for(lambda: not q.main_visible(), 3)
+        q.minimize()
         xdo("key", "ctrl+w")  # the show key read from the file
-        self.assertTrue(wait_for(q.main_visible, 3))
+        wait_until(q.main_visible, 5, "the window back after Ctrl+W")
         t = self.target()
         clip = self.lock_on(t, th=10, bw=1)
-        l, top, r, b = clip
-        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        self.assertConfined(clip)
         xdo("key", "ctrl+l")
+        wait_free(clip)
         q.ShowMainWindow()
         self.assertEqual(self.exit(q), 0)
         content = q.settings()
@@ -646,33 +722,26 @@ class Settings(ProgramTest):
             t = self.target()
             t.activate()
             xdo("key", key)
-            time.sleep(0.35)
-            self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+            clip = shrink(outer_rect(t.id))
+            wait_clipped(clip)
             xdo("key", key)
-            time.sleep(0.2)
+            wait_free(clip)
             t.close()
-            self.started.remove(t)
 
         for show, lock, show_out, lock_out, working in cases:
             with self.subTest(show=show, lock=lock):
-                home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
-                q = Quorvelle(home, settings=f"[HotKey]\nShowKey={show}\nLockKey={lock}\n")
-                self.started.append(q)
+                q = self.program(home=self.new_home(), settings=f"[HotKey]\nShowKey={show}\nLockKey={lock}\n")
                 if lock == "^q":
                     # Ctrl+Q is now the lock key: it locks onto the window in front.
                     lock_and_release(working)
                 else:
                     # No show key; the lock key still works.
-                    xdo("windowminimize", "--sync", str(q.main))
-                    wait_for(lambda: not q.main_visible(), 3)
-                    xdo("key", "ctrl+q")
-                    time.sleep(0.3)
+                    q.minimize()
+                    q.press("ctrl+q")
                     self.assertFalse(q.main_visible())
                     lock_and_release(working)
-                    icon = wait_for(q.tray_icon, 5)
-                    xdo("mousemove", "--window", str(icon), "5", "5")
-                    xdo("click", "1")
-                    wait_for(q.main_visible, 3)
+                    q.click_tray_icon("1")
+                    wait_until(q.main_visible, 5, "the window back after the tray click")
                 self.assertEqual(self.exit(q), 0)
                 values = ini_values(q.settings())
                 self.assertEqual((values[("hotkey", "showkey")], values[("hotkey", "lockkey")]), (show_out, lock_out))
@@ -688,13 +757,10 @@ class Settings(ProgramTest):
         ]
         for text, pressed, written in cases:
             with self.subTest(text=text):
-                home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
-                q = Quorvelle(home, settings=f"[HotKey]\nShowKey={text}\n")
-                self.started.append(q)
-                xdo("windowminimize", "--sync", str(q.main))
-                self.assertTrue(wait_for(lambda: not q.main_visible(), 3))
+                q = self.program(home=self.new_home(), settings=f"[HotKey]\nShowKey={text}\n")
+                q.minimize()
                 xdo("key", pressed)
-                self.assertTrue(wait_for(q.main_visible, 3), f"{pressed} did not bring the window back")
+                wait_until(q.main_visible, 5, f"{pressed} to bring the window back")
                 q.focus(q.main)
                 self.assertEqual(self.exit(q), 0)
                 self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], written)
@@ -704,13 +770,11 @@ class Settings(ProgramTest):
         q = self.program(settings=original)
         os.chmod(q.ini, 0o444)
         edit = (224 + 20, 272 + 10)  # edtBW: a changed value would be written
-        q.click(16 + 40, 176 + 12)
-        wait_for(lambda: q.client_height() == 305, 2)
+        q.open_settings()
         q.click(*edit)
-        xdo("key", "End", "5")
-        q.click(192 + 40, 176 + 12)  # btnExit
-        box = wait_for(q.box, 5)
-        self.assertTrue(box, "no write-error box")
+        q.press("End", "5")
+        q.click_exit()
+        box = wait_until(q.box, 5, "the write-error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", f"Unable to write to {q.ini}."))
         q.dismiss(box)
         self.assertEqual(q.wait_exit(), 0)
@@ -721,57 +785,62 @@ class WithoutWindowManager(unittest.TestCase):
     """A bare X server of its own, no window manager: the foreground window is
     the input focus's top-level window, and windows have no frame."""
 
+    def start(self, args, env, **kw):
+        p = subprocess.Popen(args, env=env, **kw)
+        self.addCleanup(end_process, p, signal.SIGKILL)
+        return p
+
     def test_lock_follows_the_input_focus(self):
         xvfb, display = start_xvfb(800, 600)
-        procs = [xvfb]
-        try:
-            env = dict(SESSION["env"], DISPLAY=display)
-            home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
-            os.makedirs(os.path.join(home, "run"), mode=0o700)
-            qenv = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                        XDG_RUNTIME_DIR=os.path.join(home, "run"))
-            q = subprocess.Popen([PROGRAM], env=qenv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            procs.append(q)
-            helper = subprocess.Popen([XHELPER, "window", "Plain", "50", "60", "300", "200"], env=env,
-                                      stdout=subprocess.PIPE, text=True)
-            procs.append(helper)
-            win = int(helper.stdout.readline())
-            here = lambda *a: run(*a, env=env, check=False)
-            wait_for(lambda: "IsViewable" in here("xwininfo", "-id", str(win)), 5)
-            wait_for(lambda: here("xdotool", "search", "--all", "--pid", str(q.pid), "--name", "^Quorvelle$").strip(),
-                     10)
-            time.sleep(0.5)
-            here("xdotool", "windowfocus", str(win))
-            here("xdotool", "key", "ctrl+l")
-            time.sleep(0.4)
-            # No frame: the clip is the window itself shrunk by 3/23/3/3.
-            for dx, dy, expect in ((-2000, 0, (53, None)), (2000, 0, (346, None)), (0, -2000, (None, 83)),
-                                   (0, 2000, (None, 256))):
-                here("xdotool", "mousemove", "200", "150")
-                here("xdotool", "mousemove_relative", "--", str(dx), str(dy))
-                x, y = (int(v) for v in here(XHELPER, "pointer").split())
-                self.assertEqual((x if expect[0] is not None else None, y if expect[1] is not None else None), expect)
-            self.assertIsNone(q.poll())
-        finally:
-            for p in reversed(procs):
-                end_process(p, signal.SIGKILL)
+        self.addCleanup(end_process, xvfb, signal.SIGKILL)
+        env = dict(SESSION["env"], DISPLAY=display)
+        home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+        os.makedirs(os.path.join(home, "run"), mode=0o700)
+        qenv = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                    XDG_RUNTIME_DIR=os.path.join(home, "run"))
+        q = self.start([PROGRAM], qenv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        helper = self.start([XHELPER, "window", "Plain", "50", "60", "300", "200"], env, stdout=subprocess.PIPE,
+                            text=True)
+        win = int(helper.stdout.readline())
+        here = lambda *a: run(*a, env=env, check=False)
+        wait_until(lambda: "IsViewable" in here("xwininfo", "-id", str(win)), 5, "the plain window mapped")
+
+        def main_window():
+            for w in here("xdotool", "search", "--all", "--pid", str(q.pid), "--name", "^Quorvelle$").split():
+                if "IsViewable" in here("xwininfo", "-id", w):
+                    return w
+            return None
+        # Mapped once its hot keys are grabbed; what it does on showing
+        # itself (taking the focus) is done once it answers.
+        main = wait_until(main_window, 10, "the program's window mapped")
+        run(XHELPER, "ping", main, "2", env=env)
+        here("xdotool", "windowfocus", str(win))
+        wait_until(lambda: here("xdotool", "getwindowfocus", "-f").strip() == str(win), 5, "the focus at the window")
+        here("xdotool", "key", "ctrl+l")
+        # No frame: the clip is the window itself shrunk by 3/23/3/3.
+        wait_until(lambda: push(200, 150, 2000, 0, env)[0] == 346, 5, "the clip at the plain window")
+        self.assertEqual(confined_to((53, 83, 347, 257), env), (53, 83, 346, 256))
+        self.assertIsNone(q.poll())
 
 
 class HotKeys(ProgramTest):
     def test_key_held_by_another_client_leaves_the_program_silent(self):
-        rival = subprocess.Popen([XHELPER, "grab", "l", "ctrl"], env=SESSION["env"], stdout=subprocess.PIPE, text=True)
-        self.started.append(type("Rival", (), {"close": lambda self_: end_process(rival)})())
-        self.assertEqual(rival.stdout.readline().strip(), "grabbed")
+        rival = Rival("l", "ctrl")
+        self.addCleanup(rival.close)
+        self.assertEqual(rival.answer, "grabbed")
         q = self.program()
         t = self.target()
         t.activate()
-        xdo("key", "ctrl+l")  # goes to the rival
-        time.sleep(0.4)
+        xdo("key", "ctrl+l")
+        # The rival was given the key, so the program was not; and nothing
+        # else it was given before made it lock or complain.
+        rival.wait_pressed()
+        q.processed()
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
         self.assertIsNone(q.box())
         self.assertIsNone(q.proc.poll())
         xdo("key", "ctrl+q")  # the other key works
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 3))
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after Ctrl+Q")
 
     def test_keys_grabbed_again_after_a_keymap_change(self):
         q = self.program()
@@ -779,29 +848,21 @@ class HotKeys(ProgramTest):
         t.activate()
         # xdotool types a key symbol the keymap lacks by mapping it onto a
         # spare key code for the moment: two keymap changes.
-        xdo("key", "ssharp")
-        time.sleep(0.3)
+        q.press("ssharp")
+        clip = self.lock_on(t)
         xdo("key", "ctrl+l")
-        time.sleep(0.35)
-        self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
-        xdo("key", "ctrl+l")
-        time.sleep(0.2)
+        wait_free(clip)
         self.assertIsNone(q.proc.poll())
 
     def test_lock_modifiers_do_not_matter(self):
-        q = self.program()
+        self.program()
         t = self.target()
         t.activate()
         xdo("key", "Num_Lock")
-        try:
-            xdo("key", "ctrl+l")
-            time.sleep(0.35)
-            self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
-            xdo("key", "ctrl+l")
-            time.sleep(0.2)
-        finally:
-            xdo("key", "Num_Lock")
-        self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+        self.addCleanup(xdo, "key", "Num_Lock")
+        clip = self.lock_on(t)
+        xdo("key", "ctrl+l")
+        wait_free(clip)
 
 
 def main():

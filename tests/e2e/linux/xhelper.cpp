@@ -2,8 +2,17 @@
 //   window TITLE X Y W H    a plain top-level window; prints its id, then waits
 //   grab KEY [MODS]         holds a key grab on the root window, as a rival
 //                           program would (MODS: ctrl, shift, alt joined by +);
-//                           prints "grabbed" or "refused", then waits
+//                           prints "grabbed" or "refused", then "pressed" for
+//                           each press of the key it is given
 //   pointer                 prints the pointer's root position "X Y"
+//   push X Y [DX DY]        warps the pointer to X Y, moves it by DX DY as a
+//                           mouse does (relative motion, which barriers stop)
+//                           and prints where it ended "X Y"
+//   ping WINDOW [ROUNDS]    round trips through WINDOW's client (_NET_WM_PING),
+//                           one after another; exits 1 when one goes unanswered
+//   wmsync                  a round trip through the window manager
+//                           (_NET_REQUEST_FRAME_EXTENTS); exits 1 unanswered
+//   owner SELECTION         prints the selection owner's window id, 0 for none
 //   latency LOCKED OTHER N EDGE   the figures script's probe: see Latency()
 #include <poll.h>
 #include <time.h>
@@ -36,6 +45,42 @@ void WaitForever() {
         if (e == nullptr) return;  // the server went away
         free(e);
     }
+}
+
+double Now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The next event that `wanted` accepts, or nullptr once `seconds` have gone.
+template <typename Wanted>
+xcb_generic_event_t* WaitForEvent(double seconds, Wanted wanted) {
+    const double end = Now() + seconds;
+    for (;;) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            if (wanted(e)) return e;
+            free(e);
+        }
+        if (xcb_connection_has_error(c)) return nullptr;
+        const double left = end - Now();
+        if (left <= 0) return nullptr;
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left * 1000) + 1);
+    }
+}
+
+constexpr double kAnswerSeconds = 5.0;
+
+void SendClientMessage(xcb_window_t to, uint32_t mask, xcb_window_t about, xcb_atom_t type, const uint32_t (&data)[5]) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = about;
+    ev.type = type;
+    for (int i = 0; i < 5; ++i) ev.data.data32[i] = data[i];
+    xcb_send_event(c, 0, to, mask, reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
 }
 
 int Window(int argc, char** argv) {
@@ -103,8 +148,16 @@ int Grab(int argc, char** argv) {
     free(map);
     printf("%s\n", ok ? "grabbed" : "refused");
     fflush(stdout);
-    WaitForever();
-    return 0;
+    // Each press tells the tests that the key came here and so went nowhere else.
+    for (;;) {
+        xcb_generic_event_t* e = xcb_wait_for_event(c);
+        if (e == nullptr) return 0;  // the server went away
+        if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
+            printf("pressed\n");
+            fflush(stdout);
+        }
+        free(e);
+    }
 }
 
 void QueryPointer(int& x, int& y) {
@@ -121,22 +174,86 @@ int Pointer() {
     return 0;
 }
 
-double Now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+// Warp, motion and query on one connection: the server handles them in that
+// order, so the position printed is the one the motion led to.
+int Push(int argc, char** argv) {
+    if (argc < 4) return 2;
+    xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(atoi(argv[2])),
+                     static_cast<int16_t>(atoi(argv[3])));
+    const int dx = argc > 5 ? atoi(argv[4]) : 0, dy = argc > 5 ? atoi(argv[5]) : 0;
+    if (dx != 0 || dy != 0) {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 1 /* relative */, XCB_CURRENT_TIME, XCB_NONE,
+                            static_cast<int16_t>(dx), static_cast<int16_t>(dy), 0);
+    }
+    return Pointer();
+}
+
+// Qt answers _NET_WM_PING while it reads its X events and hands the input it
+// read in the same pass to its widgets right after; a second ping is read
+// only in a later pass. So after two answers the client has acted on every
+// event the server gave it before the first ping, including work it deferred
+// to the next turn of its loop, and what it asked of the server then has
+// reached the server (it is ahead of the answer on the same connection).
+int Ping(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const auto window = static_cast<xcb_window_t>(strtoul(argv[2], nullptr, 0));
+    const int rounds = argc > 3 ? atoi(argv[3]) : 2;
+    const xcb_atom_t protocols = Atom("WM_PROTOCOLS"), ping = Atom("_NET_WM_PING");
+    // Qt sends the answer to the root window for StructureNotify listeners.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+    for (int i = 0; i < rounds; ++i) {
+        // A stamp of our own, so that another client's ping answers do not count.
+        const uint32_t stamp = static_cast<uint32_t>(getpid()) * 1000u + static_cast<uint32_t>(i);
+        SendClientMessage(window, 0, window, protocols, {ping, stamp, window, 0, 0});
+        xcb_generic_event_t* e = WaitForEvent(kAnswerSeconds, [&](xcb_generic_event_t* ev) {
+            if ((ev->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+            auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
+            return m->type == protocols && m->data.data32[0] == ping && m->data.data32[1] == stamp;
+        });
+        if (e == nullptr) {
+            fprintf(stderr, "qv_xhelper: no answer to a ping of %u\n", window);
+            return 1;
+        }
+        free(e);
+    }
+    return 0;
+}
+
+// The window manager sets _NET_FRAME_EXTENTS on a window that asks for it
+// when it comes to that request in its queue: everything before has been done.
+int WmSync() {
+    const xcb_window_t win = xcb_generate_id(c);
+    const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_EVENT_MASK, values);
+    const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    SendClientMessage(screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, win,
+                      Atom("_NET_REQUEST_FRAME_EXTENTS"), {0, 0, 0, 0, 0});
+    xcb_generic_event_t* e = WaitForEvent(kAnswerSeconds, [&](xcb_generic_event_t* ev) {
+        if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+        return p->window == win && p->atom == extents;
+    });
+    if (e == nullptr) {
+        fprintf(stderr, "qv_xhelper: the window manager did not answer\n");
+        return 1;
+    }
+    free(e);
+    return 0;
+}
+
+int Owner(int argc, char** argv) {
+    if (argc < 3) return 2;
+    auto* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(argv[2])), nullptr);
+    printf("%u\n", r ? r->owner : 0u);
+    free(r);
+    return 0;
 }
 
 void Activate(xcb_window_t w) {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = Atom("_NET_ACTIVE_WINDOW");
-    ev.data.data32[0] = 2;
-    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    SendClientMessage(screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, w,
+                      Atom("_NET_ACTIVE_WINDOW"), {2, 0, 0, 0, 0});
 }
 
 // Whether relative motion now crosses x = EDGE from just inside it.
@@ -183,7 +300,7 @@ int Latency(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: qv_xhelper window|grab|pointer|latency ...\n");
+        fprintf(stderr, "usage: qv_xhelper window|grab|pointer|push|ping|wmsync|owner|latency ...\n");
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);
@@ -196,6 +313,10 @@ int main(int argc, char** argv) {
     if (cmd == "window") return Window(argc, argv);
     if (cmd == "grab") return Grab(argc, argv);
     if (cmd == "pointer") return Pointer();
+    if (cmd == "push") return Push(argc, argv);
+    if (cmd == "ping") return Ping(argc, argv);
+    if (cmd == "wmsync") return WmSync();
+    if (cmd == "owner") return Owner(argc, argv);
     if (cmd == "latency") return Latency(argc, argv);
     fprintf(stderr, "qv_xhelper: unknown command %s\n", argv[1]);
     return 2;
