@@ -12,7 +12,6 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -22,7 +21,6 @@ BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
 PROGRAM = os.path.join(BUILD, "quorvelle")
 XHELPER = os.path.join(BUILD, "tests", "e2e", "linux", "qv_xhelper")
 SCREEN_W, SCREEN_H = 1024, 768
-TICK = 0.1
 
 # The X session every test shares; each test has its own HOME and program.
 SESSION = {}
@@ -378,9 +376,10 @@ class Quorvelle:
         wait_until(lambda: self.client_height() == 305, 5, "the settings area open")
 
     def wait_lock_ticks(self, n):
-        """Returns once the lock's 100 ms timer has ticked n more times."""
-        time.sleep(n * TICK * 1.3)
-        self.processed()
+        """Returns once the lock's 100 ms timer has ticked at least n more
+        times, as the server sees it (qv_xhelper ticks): its counters show
+        nothing outside while they run."""
+        run(XHELPER, "ticks", str(self.main), str(n), timeout=10 + n)
 
     def press(self, *keys):
         """Keys the program has acted on when this returns."""

@@ -13,11 +13,16 @@
 //   wmsync                  a round trip through the window manager
 //                           (_NET_REQUEST_FRAME_EXTENTS); exits 1 unanswered
 //   owner SELECTION         prints the selection owner's window id, 0 for none
+//   ticks WINDOW N          returns once WINDOW's client has read the active
+//                           window N times after being told it changed: see
+//                           Ticks(); exits 1 when a read does not come
 //   latency LOCKED OTHER N EDGE   the figures script's probe: see Latency()
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/record.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -243,6 +248,95 @@ int WmSync() {
     return 0;
 }
 
+// Whether the recorded requests in `data` hold a GetProperty of `property`
+// on the root window.
+bool ReadsRootProperty(const uint8_t* data, size_t size, xcb_atom_t property) {
+    size_t at = 0;
+    while (at + 4 <= size) {
+        const uint8_t* request = data + at;
+        size_t length = (request[2] | request[3] << 8) * 4u;
+        if (length == 0 && at + 8 <= size) {  // BIG-REQUESTS: the length follows
+            length = (request[4] | request[5] << 8 | request[6] << 16 | static_cast<size_t>(request[7]) << 24) * 4u;
+        }
+        if (length < 4) return false;
+        if (request[0] == XCB_GET_PROPERTY && length >= 24 && at + 12 <= size) {
+            uint32_t window, atom;
+            memcpy(&window, request + 4, 4);
+            memcpy(&atom, request + 8, 4);
+            if (window == screen->root && atom == property) return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+// The lock's timer shows nothing outside while its counters run, so the
+// tests count its ticks through the server: each tick asks which window is
+// in front, and the program reads _NET_ACTIVE_WINDOW again only after the
+// property changed. So: write the property's own value back, wait until
+// RECORD shows the client reading it, N times. N reads mean at least N ticks.
+int Ticks(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const auto window = static_cast<xcb_window_t>(strtoul(argv[2], nullptr, 0));
+    const int n = atoi(argv[3]);
+    const xcb_atom_t active = Atom("_NET_ACTIVE_WINDOW");
+    // RECORD sends what it records on a connection of its own.
+    xcb_connection_t* data = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(data)) return 1;
+    const xcb_record_context_t context = xcb_generate_id(c);
+    xcb_record_range_t range{};
+    range.core_requests.first = range.core_requests.last = XCB_GET_PROPERTY;
+    const xcb_record_client_spec_t client = window;  // any resource names its client
+    xcb_generic_error_t* err =
+        xcb_request_check(c, xcb_record_create_context_checked(c, context, 0, 1, 1, &client, &range));
+    if (err != nullptr) {
+        fprintf(stderr, "qv_xhelper: RECORD refused window %u (error %d)\n", window, err->error_code);
+        free(err);
+        return 1;
+    }
+    const unsigned int sequence = xcb_record_enable_context(data, context).sequence;
+    xcb_flush(data);
+    bool started = false;
+    for (int i = 0; i < n; ++i) {
+        auto* p = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, active, XCB_GET_PROPERTY_TYPE_ANY, 0, 16), nullptr);
+        if (p == nullptr) return 1;
+        const double end = Now() + kAnswerSeconds;
+        bool read = false;
+        for (bool poked = false; !read;) {
+            void* reply = nullptr;
+            xcb_generic_error_t* e = nullptr;
+            if (xcb_poll_for_reply(data, sequence, &reply, &e) && reply != nullptr) {
+                auto* r = static_cast<xcb_record_enable_context_reply_t*>(reply);
+                if (r->category == 4 /* StartOfData */) started = true;
+                read = r->category == 1 /* FromClient */ && poked &&
+                       ReadsRootProperty(xcb_record_enable_context_data(r),
+                                         static_cast<size_t>(xcb_record_enable_context_data_length(r)), active);
+                free(r);
+                continue;
+            }
+            free(e);
+            if (started && !poked) {
+                // The same value written back: a change notice and nothing else.
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, active, p->type, p->format,
+                                    static_cast<uint32_t>(xcb_get_property_value_length(p) / (p->format / 8)),
+                                    xcb_get_property_value(p));
+                xcb_flush(c);
+                poked = true;
+            }
+            const double left = end - Now();
+            if (left <= 0 || xcb_connection_has_error(data)) {
+                fprintf(stderr, "qv_xhelper: tick %d of %d did not come\n", i + 1, n);
+                return 1;
+            }
+            pollfd fd{xcb_get_file_descriptor(data), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(left * 1000) + 1);
+        }
+        free(p);
+    }
+    return 0;
+}
+
 int Owner(int argc, char** argv) {
     if (argc < 3) return 2;
     auto* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(argv[2])), nullptr);
@@ -300,7 +394,7 @@ int Latency(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: qv_xhelper window|grab|pointer|push|ping|wmsync|owner|latency ...\n");
+        fprintf(stderr, "usage: qv_xhelper window|grab|pointer|push|ping|wmsync|owner|ticks|latency ...\n");
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);
@@ -317,6 +411,7 @@ int main(int argc, char** argv) {
     if (cmd == "ping") return Ping(argc, argv);
     if (cmd == "wmsync") return WmSync();
     if (cmd == "owner") return Owner(argc, argv);
+    if (cmd == "ticks") return Ticks(argc, argv);
     if (cmd == "latency") return Latency(argc, argv);
     fprintf(stderr, "qv_xhelper: unknown command %s\n", argv[1]);
     return 2;
