@@ -9,7 +9,8 @@
 namespace quorvelle::win32 {
 namespace {
 
-constexpr const wchar_t* kFormClass = L"MainForm";
+// The class name scripts and tools find the window by; it stays as it was.
+constexpr const wchar_t* kFormClass = L"TfrmMain";
 constexpr const wchar_t* kPanelClass = L"QuorvellePanel";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
