@@ -282,16 +282,18 @@ class Quorvelle:
         run(XHELPER, "ping", str(self.main), "2")
         wm_sync()
 
-    def box(self):
-        """The message box of this process, when one is up."""
+    def boxes(self):
+        """The message boxes of this process that are up (the tray menu,
+        titled Quorvelle too, is a popup)."""
+        found = []
         for w in self.windows():
             g = geometry(w)
-            if w != self.main and g and g["viewable"] and g["w"] > 64:
-                return w
-        return None
+            if w != self.main and g and g["viewable"] and not g["popup"] and g["w"] > 64:
+                found.append(w)
+        return found
 
-    def boxes(self):
-        return [w for w in self.windows() if w != self.main and viewable(w)]
+    def box(self):
+        return next(iter(self.boxes()), None)
 
     def menu(self):
         """The tray icon's menu, when it is open: a popup of this process
@@ -340,7 +342,7 @@ class Quorvelle:
             self.focus(box)
             xdo("key", "Return")
             try:
-                return wait_until(lambda: not viewable(box), 2, f"box {box} gone")
+                return wait_until(lambda: not viewable(box), 5, f"box {box} gone")
             except AssertionError:
                 return False
         wait_until(gone_after_return, 20, f"box {box} dismissed by Return")
@@ -512,10 +514,12 @@ class Lock(ProgramTest):
         clip = self.lock_on(t)
         l, top, r, b = clip
         self.assertConfined(clip)
-        # An absolute move outside is brought back at once.
-        xdo("mousemove", str(SCREEN_W - 10), str(SCREEN_H - 10))
+        # An absolute device's move outside is brought back at once. (A warp
+        # by another client gives no motion events to watch: only the ticks
+        # before the settle bring that back.)
+        run(XHELPER, "absolute", str(SCREEN_W - 10), str(SCREEN_H - 10))
         wait_until(lambda: pointer() == (r - 1, b - 1), 2, "the pointer brought back to the corner")
-        xdo("mousemove", "5", "5")
+        run(XHELPER, "absolute", "5", "5")
         wait_until(lambda: pointer() == (l, top), 2, "the pointer brought back to the other corner")
         # Ctrl+L again releases.
         xdo("key", "ctrl+l")

@@ -8,6 +8,8 @@
 //   push X Y [DX DY]        warps the pointer to X Y, moves it by DX DY as a
 //                           mouse does (relative motion, which barriers stop)
 //                           and prints where it ended "X Y"
+//   absolute X Y            moves the pointer to X Y as an absolute device (a
+//                           tablet) does: XTest motion, not a warp
 //   ping WINDOW [ROUNDS]    round trips through WINDOW's client (_NET_WM_PING),
 //                           one after another; exits 1 when one goes unanswered
 //   wmsync                  a round trip through the window manager
@@ -190,6 +192,15 @@ int Push(int argc, char** argv) {
         xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 1 /* relative */, XCB_CURRENT_TIME, XCB_NONE,
                             static_cast<int16_t>(dx), static_cast<int16_t>(dy), 0);
     }
+    return Pointer();
+}
+
+// Unlike a warp, device motion gives XInput raw events, which the lock
+// watches for.
+int Absolute(int argc, char** argv) {
+    if (argc < 4) return 2;
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0 /* absolute */, XCB_CURRENT_TIME, screen->root,
+                        static_cast<int16_t>(atoi(argv[2])), static_cast<int16_t>(atoi(argv[3])), 0);
     return Pointer();
 }
 
@@ -394,7 +405,7 @@ int Latency(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: qv_xhelper window|grab|pointer|push|ping|wmsync|owner|ticks|latency ...\n");
+        fprintf(stderr, "usage: qv_xhelper window|grab|pointer|push|absolute|ping|wmsync|owner|ticks|latency ...\n");
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);
@@ -408,6 +419,7 @@ int main(int argc, char** argv) {
     if (cmd == "grab") return Grab(argc, argv);
     if (cmd == "pointer") return Pointer();
     if (cmd == "push") return Push(argc, argv);
+    if (cmd == "absolute") return Absolute(argc, argv);
     if (cmd == "ping") return Ping(argc, argv);
     if (cmd == "wmsync") return WmSync();
     if (cmd == "owner") return Owner(argc, argv);
