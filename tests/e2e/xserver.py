@@ -16,17 +16,18 @@ def wait_for(predicate, timeout=5.0, step=0.05):
         time.sleep(step)
 
 
-def wait_until(predicate, timeout, what, step=0.02):
+def wait_until(predicate, timeout, what, step=0.02, detail=None):
     """predicate's first truthy result within timeout seconds; past the
     deadline an AssertionError that says what was waited for (so a test
-    reports it as a failure) and the last result seen."""
+    reports it as a failure), the last result seen and detail(), if given."""
     end = time.monotonic() + timeout
     while True:
         value = predicate()
         if value:
             return value
         if time.monotonic() > end:
-            raise AssertionError(f"timed out after {timeout:g} s waiting for {what} (last: {value!r})")
+            more = f"; {detail()}" if detail else ""
+            raise AssertionError(f"timed out after {timeout:g} s waiting for {what} (last: {value!r}){more}")
         time.sleep(step)
 
 

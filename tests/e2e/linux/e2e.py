@@ -87,6 +87,20 @@ def end_process(p, sig=signal.SIGTERM):
             pipe.close()
 
 
+def program_output(home):
+    """A file of its own for what a program prints, read back on a failure."""
+    fd, _ = tempfile.mkstemp(prefix="output-", dir=home)
+    return os.fdopen(fd, "w+b")
+
+
+def program_state(proc, output):
+    output.flush()
+    output.seek(0)
+    printed = output.read().decode(errors="replace").strip()
+    status = proc.poll()
+    return f"{'running' if status is None else f'exited with {status}'}, printed: {printed!r}"
+
+
 def wm_sync(env=None):
     """Returns once the window manager has handled every request made before."""
     run(XHELPER, "wmsync", env=env)
@@ -252,12 +266,17 @@ class Quorvelle:
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         if extra_env:
             self.env.update(extra_env)
-        self.proc = subprocess.Popen([PROGRAM], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.output = program_output(home)
+        self.proc = subprocess.Popen([PROGRAM], env=self.env, stdout=self.output, stderr=subprocess.STDOUT)
         self.main = None
         if expect_window:
             # Its hot keys are grabbed before the window is shown.
-            self.main = wait_until(self.find_main, 10, "the main window")
+            self.main = wait_until(self.find_main, 10, "the main window", detail=self.state)
             wait_until(lambda: active_window() == self.main, 5, "the main window in front")
+
+    def state(self):
+        """For a failure's message: whether it runs, and what it printed."""
+        return program_state(self.proc, self.output)
 
     def windows(self):
         """Top-level windows of this process titled Quorvelle."""
@@ -389,8 +408,11 @@ class Quorvelle:
         self.processed()
 
     def minimize(self):
+        """Minimizes the main window; the program hides it on that, and has
+        done so, the window manager too, when this returns."""
         xdo("windowminimize", "--sync", str(self.main))
-        wait_until(lambda: not self.main_visible(), 5, "the main window hidden")
+        wait_until(lambda: not self.main_visible(), 5, "the main window off the screen")
+        self.processed()
 
     def click_exit(self):
         """btnExit; the program is on its way out, so nothing waits for it."""
@@ -412,6 +434,7 @@ class Quorvelle:
 
     def end(self):
         end_process(self.proc, signal.SIGKILL)
+        self.output.close()
 
     def settings(self):
         with open(self.ini, "rb") as f:
@@ -801,7 +824,9 @@ class WithoutWindowManager(unittest.TestCase):
         os.makedirs(os.path.join(home, "run"), mode=0o700)
         qenv = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                     XDG_RUNTIME_DIR=os.path.join(home, "run"))
-        q = self.start([PROGRAM], qenv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        output = program_output(home)
+        self.addCleanup(output.close)
+        q = self.start([PROGRAM], qenv, stdout=output, stderr=subprocess.STDOUT)
         helper = self.start([XHELPER, "window", "Plain", "50", "60", "300", "200"], env, stdout=subprocess.PIPE,
                             text=True)
         win = int(helper.stdout.readline())
@@ -815,13 +840,15 @@ class WithoutWindowManager(unittest.TestCase):
             return None
         # Mapped once its hot keys are grabbed; what it does on showing
         # itself (taking the focus) is done once it answers.
-        main = wait_until(main_window, 10, "the program's window mapped")
+        main = wait_until(main_window, 10, "the program's window mapped", detail=lambda: program_state(q, output))
         run(XHELPER, "ping", main, "2", env=env)
         here("xdotool", "windowfocus", str(win))
         wait_until(lambda: here("xdotool", "getwindowfocus", "-f").strip() == str(win), 5, "the focus at the window")
         here("xdotool", "key", "ctrl+l")
         # No frame: the clip is the window itself shrunk by 3/23/3/3.
-        wait_until(lambda: push(200, 150, 2000, 0, env)[0] == 346, 5, "the clip at the plain window")
+        wait_until(lambda: push(200, 150, 2000, 0, env)[0] == 346, 5, "the clip at the plain window",
+                   detail=lambda: f"pushed to {push(200, 150, 2000, 0, env)}, focus at "
+                                  f"{here('xdotool', 'getwindowfocus', '-f').strip()}, window {win}, program {main}")
         self.assertEqual(confined_to((53, 83, 347, 257), env), (53, 83, 346, 256))
         self.assertIsNone(q.poll())
 
