@@ -155,6 +155,13 @@ def viewable(win):
     return bool((geometry(win) or {}).get("viewable"))
 
 
+def withdrawn(win):
+    """Not managed any more: out of the client list, and its frame gone."""
+    tree = run("xwininfo", "-tree", "-id", str(win), check=False)
+    return (f"{win:#x}" not in run("xprop", "-root", "_NET_CLIENT_LIST", check=False) and
+            "(the root window)" in next((l for l in tree.splitlines() if "Parent window id" in l), ""))
+
+
 def outer_rect(win):
     """The window's outer rectangle, frame included (EWMH frame extents)."""
     g = geometry(win)
@@ -384,10 +391,17 @@ class Quorvelle:
         xdo("mousemove", "--window", str(icon), "5", "5", "click", button)
 
     def open_tray_menu(self):
+        """Right-clicks the tray icon; the menu is open and has the keyboard
+        when this returns."""
         self.click_tray_icon("3")
-        menu = wait_until(self.menu, 5, "the tray menu")
-        self.processed()  # the menu has the keyboard
+        menu = wait_until(self.menu, 5, "the tray menu", detail=self.windows_state)
+        self.processed()
         return menu
+
+    def windows_state(self):
+        """For a failure's message: this process's windows and the pointer."""
+        out = xdo("search", "--all", "--pid", str(self.proc.pid), check=False)
+        return f"windows {[(w, geometry(int(w))) for w in out.split()]}, pointer at {pointer()}"
 
     def client_height(self):
         return geometry(self.main)["h"]
@@ -408,10 +422,10 @@ class Quorvelle:
         self.processed()
 
     def minimize(self):
-        """Minimizes the main window; the program hides it on that, and has
-        done so, the window manager too, when this returns."""
+        """Minimizes the main window; the program hides it on that, and the
+        window manager has let it go, frame and all, when this returns."""
         xdo("windowminimize", "--sync", str(self.main))
-        wait_until(lambda: not self.main_visible(), 5, "the main window off the screen")
+        wait_until(lambda: not self.main_visible() and withdrawn(self.main), 5, "the main window withdrawn")
         self.processed()
 
     def click_exit(self):
