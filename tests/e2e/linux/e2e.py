@@ -260,7 +260,7 @@ class Rival:
 class Quorvelle:
     """One run of the real program with a home of its own."""
 
-    def __init__(self, home, settings=None, expect_window=True, extra_env=None):
+    def __init__(self, home, settings=None, expect_window=True, extra_env=None, args=(), program=PROGRAM):
         self.home = home
         self.config = os.path.join(home, "config")
         self.ini = os.path.join(self.config, "Quorvelle", "Quorvelle.ini")
@@ -274,7 +274,7 @@ class Quorvelle:
         if extra_env:
             self.env.update(extra_env)
         self.output = program_output(home)
-        self.proc = subprocess.Popen([PROGRAM], env=self.env, stdout=self.output, stderr=subprocess.STDOUT)
+        self.proc = subprocess.Popen([program, *args], env=self.env, stdout=self.output, stderr=subprocess.STDOUT)
         self.main = None
         if expect_window:
             # Its hot keys are grabbed before the window is shown.
@@ -284,6 +284,12 @@ class Quorvelle:
     def state(self):
         """For a failure's message: whether it runs, and what it printed."""
         return program_state(self.proc, self.output)
+
+    def command(self, *args, **env):
+        """Runs `quorvelle ARGS` as this user would beside the running one:
+        (status, stdout, stderr)."""
+        r = subprocess.run([PROGRAM, *args], env=dict(self.env, **env), capture_output=True, text=True, timeout=15)
+        return r.returncode, r.stdout, r.stderr
 
     def windows(self):
         """Top-level windows of this process titled Quorvelle."""
@@ -674,7 +680,7 @@ class ShowAndHide(ProgramTest):
         q = self.program()
         self.assertFalse(os.path.exists(q.ini))
         q.open_tray_menu()
-        xdo("key", "Down", "Down", "Return")  # 呼出, separator, 退出
+        xdo("key", "Down", "Down", "Down", "Return")  # 呼出, 开机启动, 退出: separators are skipped
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(q.settings(),
                          b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")
@@ -717,6 +723,208 @@ class ShowAndHide(ProgramTest):
         self.assertEqual(q.wait_exit(), 0)
         values = ini_values(q.settings())
         self.assertEqual((values[("hotkey", "showkey")], values[("hotkey", "lockkey")]), ("", "Alt+L"))
+
+
+def other_user(*args, **kw):
+    """Runs a program as the unprivileged user nobody."""
+    return subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *args],
+                          capture_output=True, text=True, timeout=15, **kw)
+
+
+def instance_sockets():
+    """The abstract socket names Quorvelle instances hold, as /proc lists them."""
+    with open("/proc/net/unix") as f:
+        return [line.split()[-1] for line in f if "@quorvelle-" in line]
+
+
+PEER = """
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect("\\0" + sys.argv[1][1:])
+s.sendall(sys.argv[2].encode() + b"\\n")
+s.settimeout(5)
+try:
+    print(repr(s.recv(16)))
+except OSError as e:
+    print(type(e).__name__)
+"""
+
+
+class Control(ProgramTest):
+    """quorvelle --toggle and the like, and one instance per user and display."""
+
+    def test_commands_and_options_with_no_instance_running(self):
+        home = self.home
+        env = dict(SESSION["env"], HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        def call(*args):
+            r = subprocess.run([PROGRAM, *args], env=env, capture_output=True, text=True, timeout=15)
+            return r.returncode, r.stdout, r.stderr
+        for option in ("--lock", "--unlock", "--toggle", "--exit"):
+            with self.subTest(option=option):
+                self.assertEqual(call(option), (1, "", "Quorvelle is not running\n"))
+        status, out, err = call("--help")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Usage: quorvelle [OPTION]\n"), out)
+        self.assertIn("  --toggle ", out)
+        self.assertEqual(call("--version"), (0, "Quorvelle 0.2\n", ""))
+        for wrong in (["--bogus"], ["--lock", "--unlock"], ["-display", ":0"]):
+            with self.subTest(wrong=wrong):
+                status, out, err = call(*wrong)
+                self.assertEqual((status, out), (2, ""))
+                self.assertTrue(err.startswith("quorvelle: ") and "\nUsage: quorvelle [OPTION]\n" in err, err)
+        # None of these started anything.
+        self.assertEqual(instance_sockets(), [])
+
+    def test_toggle_lock_unlock_and_exit_drive_the_running_instance(self):
+        q = self.program()
+        t = self.target()
+        t.activate()
+        clip = shrink(outer_rect(t.id))
+        l, top, r, b = clip
+        self.assertEqual(q.command("--toggle"), (0, "", ""))
+        wait_clipped(clip)  # --toggle took the lock
+        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        self.assertEqual(q.command("--lock")[0], 0)  # a lock in force stays
+        self.assertFalse(moves_freely(clip))
+        self.assertEqual(q.command("--unlock")[0], 0)
+        wait_free(clip)  # --unlock released it
+        self.assertEqual(q.command("--unlock")[0], 0)  # none in force: nothing to do
+        self.assertEqual(q.command("--lock")[0], 0)
+        wait_clipped(clip)  # --lock took it
+        # --exit ends it as the Exit button does: the pointer freed, the settings written.
+        self.assertFalse(os.path.exists(q.ini))
+        self.assertEqual(q.command("--exit"), (0, "", ""))
+        self.assertEqual(q.wait_exit(), 0)
+        wait_free(clip)
+        self.assertEqual(q.settings(),
+                         b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")
+
+    def test_show_starts_one_or_brings_the_running_one_back(self):
+        q = self.program(expect_window=False, args=("--show",))
+        q.main = wait_until(q.find_main, 10, "--show to start an instance", detail=q.state)
+        q.minimize()
+        t = self.target()
+        t.activate()
+        self.assertEqual(q.command("--show")[0], 0)
+        wait_until(q.main_visible, 5, "--show to bring the window back")
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after --show")
+
+    def test_minimized_start_shows_only_the_tray_icon(self):
+        q = self.program(expect_window=False, args=("--minimized",))
+        wait_until(q.tray_icon, 10, "the tray icon", detail=q.state)
+        self.assertIsNone(q.find_main())
+        self.assertNotIn(active_window(), q.windows())
+        # The session starting us a second time changes nothing and says nothing.
+        status, _, _ = q.command("--minimized")
+        self.assertEqual(status, 0)
+        self.assertIsNone(q.box())
+        xdo("mousemove", "--window", str(q.tray_icon()), "5", "5")
+        xdo("click", "1")
+        q.main = wait_until(q.find_main, 5, "the window brought by the tray icon")
+        g = geometry(q.main)
+        self.assertLessEqual(abs(g["x"] * 2 + g["w"] - SCREEN_W), 40, g)  # centred, frame aside
+
+    def test_one_instance_per_user_and_display_whatever_the_environment(self):
+        q = self.program()
+        number = SESSION["env"]["DISPLAY"].lstrip(":")
+        sockets = instance_sockets()
+        self.assertEqual(sockets, [f"@quorvelle-{os.getuid()}-:{number}"])
+        # The same display spelled otherwise, without XDG_RUNTIME_DIR: the box.
+        env = dict(q.env, DISPLAY=f":{number}.0")
+        del env["XDG_RUNTIME_DIR"]
+        second = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end_process, second, signal.SIGKILL)
+        box = wait_until(lambda: [w for w in xdo("search", "--all", "--pid", str(second.pid), "--name", "^Quorvelle$",
+                                                  check=False).split() if viewable(int(w))], 10,
+                         "the already-running box")
+        probe = Quorvelle.__new__(Quorvelle)
+        probe.proc, probe.main = second, None
+        self.assertEqual(probe.box_text(int(box[0])), ("Quorvelle", "Quorvelle已经在运行！"))
+        probe.dismiss(int(box[0]))
+        self.assertEqual(second.wait(5), 0)
+        # unix:N is the same display: the command reaches the running one.
+        self.assertEqual(q.command("--show", DISPLAY=f"unix:{number}")[0], 0)
+
+        # Another display of the same user: an instance of its own.
+        xvfb, other = start_xvfb(640, 480)
+        self.addCleanup(end_process, xvfb)
+        env2 = dict(q.env, DISPLAY=other)
+        self.assertEqual(subprocess.run([PROGRAM, "--exit"], env=env2, capture_output=True, text=True,
+                                        timeout=15).returncode, 1)
+        there = subprocess.Popen([PROGRAM], env=env2, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end_process, there, signal.SIGKILL)
+        wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--pid", str(there.pid), "--name", "^Quorvelle$",
+                               env=env2, check=False).strip(), 10, "a window on the second display")
+        self.assertEqual(sorted(instance_sockets()), sorted(sockets + [f"@quorvelle-{os.getuid()}-{other}"]))
+        # Each display's command goes to its own instance.
+        self.assertEqual(subprocess.run([PROGRAM, "--exit"], env=env2, timeout=15).returncode, 0)
+        self.assertEqual(there.wait(5), 0)
+        self.assertIsNone(q.proc.poll())
+
+    def test_a_peer_of_another_user_is_refused(self):
+        q = self.program()
+        name = instance_sockets()[0]
+        # The other user's own command looks for its own instance, and finds none.
+        r = other_user(PROGRAM, "--exit", env=q.env)
+        self.assertEqual((r.returncode, r.stderr), (1, "Quorvelle is not running\n"))
+        # Straight at our socket: closed unanswered, the command not run.
+        r = other_user("/usr/bin/python3", "-c", PEER, name, "exit")
+        self.assertIn(r.stdout.strip(), ("b''", "ConnectionResetError"), r.stderr)
+        # Our own user is heard, and the refused exit never ran before it.
+        q.minimize()
+        r = subprocess.run(["/usr/bin/python3", "-c", PEER, name, "show"], capture_output=True, text=True, timeout=15)
+        self.assertEqual(r.stdout.strip(), "b'ok\\n'")
+        wait_until(q.main_visible, 5, "the window shown for our own user")
+        self.assertIsNone(q.proc.poll())
+        # Nor does a line that names no command do anything.
+        r = subprocess.run(["/usr/bin/python3", "-c", PEER, name, "reboot"], capture_output=True, text=True,
+                           timeout=15)
+        self.assertEqual(r.stdout.strip(), "b''")
+        self.assertIsNone(q.proc.poll())
+
+
+class Autostart(ProgramTest):
+    def choose_autostart(self, q):
+        q.open_tray_menu()
+        xdo("key", "Down", "Down", "Return")  # 呼出, 开机启动: separators are skipped
+
+    def test_tray_item_writes_and_removes_the_entry(self):
+        q = self.program()
+        entry = os.path.join(q.config, "autostart", "quorvelle.desktop")
+        self.assertFalse(os.path.exists(entry))
+        self.choose_autostart(q)
+        wait_until(lambda: os.path.exists(entry), 5, "the autostart entry written")
+        with open(entry) as f:
+            text = f.read()
+        self.assertIn(f"\nExec={PROGRAM} --minimized\n", text)
+        self.assertTrue(text.startswith("[Desktop Entry]\nType=Application\n"), text)
+        self.choose_autostart(q)
+        wait_until(lambda: not os.path.exists(entry), 5, "the entry removed")
+        # One written by someone else counts as there: the item removes it.
+        os.makedirs(os.path.dirname(entry), exist_ok=True)
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nExec=/somewhere/quorvelle\n")
+        self.choose_autostart(q)
+        wait_until(lambda: not os.path.exists(entry), 5, "the hand-written entry removed")
+        # One that turns itself off does not: the item writes ours over it.
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nExec=/somewhere/quorvelle\nHidden=true\n")
+        self.choose_autostart(q)
+        wait_until(lambda: "--minimized" in open(entry).read(), 5, "ours written over it")
+        self.assertIsNone(q.proc.poll())
+
+    def test_entry_for_a_path_that_needs_quoting(self):
+        folder = os.path.join(self.home, "my games $1")
+        os.makedirs(folder)
+        binary = os.path.join(folder, "quorvelle")
+        shutil.copy(PROGRAM, binary)
+        q = self.program(program=binary)
+        entry = os.path.join(q.config, "autostart", "quorvelle.desktop")
+        self.choose_autostart(q)
+        wait_until(lambda: os.path.exists(entry), 5, "the entry written")
+        with open(entry) as f:
+            exec_line = [line for line in f.read().splitlines() if line.startswith("Exec=")]
+        self.assertEqual(exec_line, ['Exec="' + binary.replace("$", "\\\\$") + '" --minimized'])
 
 
 class Settings(ProgramTest):
