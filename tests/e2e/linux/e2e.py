@@ -731,19 +731,24 @@ def other_user(*args, **kw):
                           capture_output=True, text=True, timeout=15, **kw)
 
 
-def instance_sockets():
-    """The abstract socket names Quorvelle instances hold, as /proc lists them."""
+def instance_sockets(*displays):
+    """The abstract socket names Quorvelle instances hold for these displays
+    (the session's by default), as /proc lists them. Other test runs on this
+    machine hold sockets for their own displays; those are not ours to see."""
+    displays = displays or (SESSION["env"]["DISPLAY"],)
     with open("/proc/net/unix") as f:
-        return [line.split()[-1] for line in f if "@quorvelle-" in line]
+        names = [line.split()[-1] for line in f if "@quorvelle-" in line]
+    return [n for n in names if any(n.endswith("-" + d) for d in displays)]
 
 
 PEER = """
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 s.connect("\\0" + sys.argv[1][1:])
-s.sendall(sys.argv[2].encode() + b"\\n")
 s.settimeout(5)
 try:
+    # A refusing server may close before the line is sent, or after.
+    s.sendall(sys.argv[2].encode() + b"\\n")
     print(repr(s.recv(16)))
 except OSError as e:
     print(type(e).__name__)
@@ -855,7 +860,8 @@ class Control(ProgramTest):
         self.addCleanup(end_process, there, signal.SIGKILL)
         wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--pid", str(there.pid), "--name", "^Quorvelle$",
                                env=env2, check=False).strip(), 10, "a window on the second display")
-        self.assertEqual(sorted(instance_sockets()), sorted(sockets + [f"@quorvelle-{os.getuid()}-{other}"]))
+        self.assertEqual(sorted(instance_sockets(f":{number}", other)),
+                         sorted(sockets + [f"@quorvelle-{os.getuid()}-{other}"]))
         # Each display's command goes to its own instance.
         self.assertEqual(subprocess.run([PROGRAM, "--exit"], env=env2, timeout=15).returncode, 0)
         self.assertEqual(there.wait(5), 0)
@@ -869,7 +875,7 @@ class Control(ProgramTest):
         self.assertEqual((r.returncode, r.stderr), (1, "Quorvelle is not running\n"))
         # Straight at our socket: closed unanswered, the command not run.
         r = other_user("/usr/bin/python3", "-c", PEER, name, "exit")
-        self.assertIn(r.stdout.strip(), ("b''", "ConnectionResetError"), r.stderr)
+        self.assertIn(r.stdout.strip(), ("b''", "ConnectionResetError", "BrokenPipeError"), r.stderr)
         # Our own user is heard, and the refused exit never ran before it.
         q.minimize()
         r = subprocess.run(["/usr/bin/python3", "-c", PEER, name, "show"], capture_output=True, text=True, timeout=15)
