@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the Linux window at both heights (settings area closed and
-# open) for the README: docs/linux-215.png and docs/linux-305.png. Runs the
-# real program on an X server of its own and ends what it started by id.
+# open) and of the tray menu while a lock is in force, its clip-mode submenu
+# open, for the README: docs/linux-215.png, docs/linux-305.png and
+# docs/linux-tray-menu.png. Runs the real program on an X server of its own,
+# with trayer as the tray, and ends what it started by id.
 # Usage: scripts/screenshots-linux.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -11,8 +13,13 @@ source "$root/scripts/xsession.sh"
 start_x_session 800 600
 export XDG_CONFIG_HOME="$work/home/config" XDG_RUNTIME_DIR="$work/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 24 --SetDockType true \
+  >/dev/null 2>&1 &
+pids+=($!)
+sleep 0.5
 "$build/quorvelle" >/dev/null 2>&1 &
 pids+=($!)
+qpid=$!
 win=""
 for _ in $(seq 100); do
   win="$(xdotool search --all --pid "${pids[-1]}" --onlyvisible --name '^Quorvelle$' 2>/dev/null | head -1 || true)"
@@ -28,4 +35,28 @@ import -frame -window "$win" "$root/docs/linux-215.png"
 xdotool mousemove --window "$win" 56 188 click 1 mousemove 790 590
 sleep 0.5
 import -frame -window "$win" "$root/docs/linux-305.png"
-echo "docs/linux-215.png docs/linux-305.png"
+
+# A game window of the tests' helper, locked, then the tray menu with the
+# clip modes open: what a right click on the icon shows while locked.
+"$build/tests/e2e/linux/qv_xhelper" window "Game" 60 80 360 260 Game.exe >"$work/game" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/game ]] && break; sleep 0.05; done
+game="$(head -1 "$work/game")"
+sleep 0.5
+xdotool windowactivate --sync "$game" key ctrl+l
+icon=""
+for _ in $(seq 100); do
+  for w in $(xdotool search --pid "$qpid" 2>/dev/null || true); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+    if ((WIDTH <= 64 && HEIGHT <= 64 && Y < 40 && w != win)); then icon=$w; fi
+  done
+  [[ -n $icon ]] && break
+  sleep 0.05
+done
+[[ -n $icon ]] || { echo "no tray icon" >&2; exit 1; }
+xdotool mousemove --window "$icon" 5 5 click 3
+sleep 0.7
+xdotool key Down Down Right  # 呼出, 锁定范围, into its submenu
+sleep 0.7
+import -window root -crop 400x220+400+0 +repage "$root/docs/linux-tray-menu.png"
+echo "docs/linux-215.png docs/linux-305.png docs/linux-tray-menu.png"

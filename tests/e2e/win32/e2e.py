@@ -811,12 +811,17 @@ def tray_tip():
     x, y = tray_icon_point()
 
     def shown():
-        # A little motion over the icon: the tray passes it to the tip.
-        S.xdo("mousemove", str(x), str(y + 1))
-        S.xdo("mousemove", str(x), str(y))
         return [t for t in S.probe("tips").splitlines() if t.startswith(TITLE)]
 
-    found = poll(shown, 8, 0.3)
+    found = None
+    for _ in range(4):
+        # A little motion over the icon, which the tray passes to the tip;
+        # then the pointer rests, as the tip waits for it to.
+        S.xdo("mousemove", str(x), str(y + 1))
+        S.xdo("mousemove", str(x), str(y))
+        found = poll(shown, 2.5, 0.2)
+        if found:
+            break
     S.xdo("mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 3))  # away, so the tip goes
     return found[0] if found else None
 
@@ -841,6 +846,32 @@ class T08TrayState(Case):
         self.assertTrue(poll(lambda: app.label(96, 152) == "无", 5), "label %s" % app.label(96, 152))
         self.assertEqual(tray_tip(), "Quorvelle")
         self.assertEqual(tray_picture(), plain)
+
+    def test_the_menu_while_locked_shows_the_new_items(self):
+        # Also the README's picture: the menu with the clip modes open.
+        self.app("traymenu").start()
+        target = self.wine_window("QvMenuGame", 300, 260, 400, 300, exe=program_named("Game.exe"))
+        other = self.wine_window("QvMenuOther", 700, 500, 250, 180)
+        target.activate()
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == shrunk(target.rect())))
+        other.activate()  # freed: the cursor can reach the tray
+        self.assertTrue(poll(lambda: S.clip() == S.screen(), 3))
+        menu = open_tray_menu()
+        self.assertIsNotNone(menu, "no tray menu")
+        # 呼出, 锁定范围, 自动锁定此程序, 开机启动, 退出: five lines of ink.
+        self.assertEqual(len(menu_items(menu)), 5, menu_items(menu))
+        S.click_at(*item_point(menu, 1))  # 锁定范围 opens its submenu
+        menus = poll(lambda: [w for w in S.windows("#32768") if w["visible"] and w["hwnd"] != menu["hwnd"]], 5)
+        self.assertTrue(menus, "no submenu")
+        submenu = menus[0]
+        self.assertEqual(len(menu_items(submenu)), 3, menu_items(submenu))  # 窗口, 客户区, 显示器
+        left = min(menu["rect"][0], submenu["rect"][0])
+        right = max(menu["rect"][2], submenu["rect"][2])
+        bottom = max(menu["rect"][3], submenu["rect"][3])
+        shutil.copy(shoot_rect((0, 0, right + 8, bottom + 8), "tray-menu.png"),
+                    os.path.join(S.shots, "win32-tray-menu.png"))
+        S.xdo("key", "Escape")
+        S.xdo("key", "Escape")
 
     def test_a_hot_key_held_by_another_program_is_named_in_a_balloon(self):
         holder = subprocess.Popen(["wine", os.path.join(S.helpers, "qv_probe.exe"), "hold-key", "2", str(ord("L")),
@@ -1213,9 +1244,10 @@ def main():
             return 1
         if "--shots" in args:
             out = args[args.index("--shots") + 1]
-            suite = unittest.TestSuite([T01StartAndWindow("test_window_layout_texts_and_heights")])
+            suite = unittest.TestSuite([T01StartAndWindow("test_window_layout_texts_and_heights"),
+                                        T08TrayState("test_the_menu_while_locked_shows_the_new_items")])
             result = unittest.TextTestRunner(verbosity=2).run(suite)
-            for name in ("win32-215.png", "win32-305.png"):
+            for name in ("win32-215.png", "win32-305.png", "win32-tray-menu.png"):
                 shutil.copy(os.path.join(S.shots, name), os.path.join(out, name))
             return 0 if result.wasSuccessful() else 1
         if "--measure" in args:
