@@ -26,14 +26,16 @@ void TfrmMain::FormCreate() {
 
     app_.SetOnMinimize([this] { AppMinimize(); });
 
-    const IniFile ini(services_.SettingsPath, services_.SettingsNewline);
-    ReadSettings(ini, controls_, services_.KeyNames, services_.SettingsCodec);
+    settings_ = SettingsStore::Open(services_.SettingsPath, services_.SettingsNewline);
+    settings_->Read(controls_, services_.KeyNames, services_.SettingsCodec);
 
     RegisterShowKey();
     RegisterLockKey();
 }
 
 void TfrmMain::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
     // Free the cursor first: the program is going, and the locked window
     // may be too.
     lock_.ReleaseAtExit();
@@ -43,8 +45,14 @@ void TfrmMain::FormDestroy() {
     UnregisterShowKey();
     UnregisterLockKey();
 
-    IniFile ini(services_.SettingsPath, services_.SettingsNewline);
-    WriteSettings(ini, controls_, services_.KeyNames, services_.SettingsCodec);
+    SaveSettings();
+}
+
+void TfrmMain::SaveSettings() {
+    if (settingsSaved_) return;
+    settingsSaved_ = true;
+    if (!settings_) settings_ = SettingsStore::Open(services_.SettingsPath, services_.SettingsNewline);
+    settings_->Write(controls_, services_.KeyNames, services_.SettingsCodec);
 }
 
 void TfrmMain::btnSetKeyClick() {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "hotkeys/HotKeyRegistration.h"
@@ -67,7 +67,7 @@ struct FormServices {
     KeyNameSource& KeyNames;
     TrayOs& Tray;
     FileTextCodec& SettingsCodec;
-    std::filesystem::path SettingsPath;
+    std::string SettingsPath;  // UTF-8
     std::string SettingsNewline = "\r\n";
 };
 
@@ -76,7 +76,11 @@ public:
     TfrmMain(FormControls& controls, Application& app, FormServices services);
 
     void FormCreate();
+    // Runs once: at the session's end it may come before the message loop ends.
     void FormDestroy();
+    // Writes the settings, once per run: the last step of FormDestroy, or on
+    // its own when the display is gone and nothing else can be done.
+    void SaveSettings();
 
     void btnSetKeyClick();
     void btnExitClick();
@@ -122,6 +126,9 @@ private:
     HotKeyRegistration lockKey_;
     TrayData TrayData_;
     bool trayIconAdded_ = false;
+    std::optional<SettingsStore> settings_;
+    bool destroyed_ = false;
+    bool settingsSaved_ = false;
 };
 
 }  // namespace quorvelle

@@ -1,9 +1,9 @@
 #include "app/win32/MainWindow.h"
 
-#include "core/Exception.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/TextCodec.h"
 #include "app/win32/Win32.h"
+#include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
 
 namespace quorvelle::win32 {
@@ -411,6 +411,13 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CLOSE:
             Close();
+            return 0;
+        case WM_ENDSESSION:
+            // Log-off or shut-down: the process may be ended as soon as this
+            // returns, and no message loop runs again, so the exit sequence
+            // (lock released, icon removed, settings written) runs here.
+            // WM_QUERYENDSESSION needs nothing: default processing agrees.
+            if (wParam) Forward(&TfrmMain::FormDestroy);
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {

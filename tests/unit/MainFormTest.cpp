@@ -34,8 +34,8 @@ protected:
     std::unique_ptr<TfrmMain> form;
 
     void SetUp() override {
-        form =
-            std::make_unique<TfrmMain>(controls, app, FormServices{lockOs, hotKeyOs, names, tray, codec, ini, "\r\n"});
+        form = std::make_unique<TfrmMain>(controls, app,
+                                          FormServices{lockOs, hotKeyOs, names, tray, codec, PathToUtf8(ini), "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
     std::string Id(const HotKeyRegistration& r) { return std::to_string(r.AtomValue()); }
