@@ -1,9 +1,9 @@
 #include "app/win32/MainWindow.h"
 
+#include "core/Exception.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/TextCodec.h"
 #include "app/win32/Win32.h"
-#include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
 
 namespace quorvelle::win32 {
