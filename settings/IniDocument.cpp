@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 
 namespace quorvelle {
@@ -198,25 +199,34 @@ bool IsKeyName(std::string_view name) {
            (name.empty() || (name.front() != ';' && name.front() != '['));
 }
 
-// Names in file order, each once, the first spelling kept.
+// Names in file order, each once, the first spelling kept. Each name is
+// compared with the distinct ones so far: sections hold tens of names, and
+// a long run of one name costs one comparison a line.
 std::vector<std::string> FirstOfEach(const std::vector<std::string_view>& names) {
-    std::vector<std::pair<std::string, std::size_t>> lowered;
-    lowered.reserve(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        std::string lower(names[i]);
-        std::transform(lower.begin(), lower.end(), lower.begin(), LowerAscii);
-        lowered.emplace_back(std::move(lower), i);
-    }
-    std::sort(lowered.begin(), lowered.end());
-    std::vector<bool> keep(names.size(), false);
-    for (std::size_t i = 0; i < lowered.size(); ++i) {
-        if (i == 0 || lowered[i].first != lowered[i - 1].first) keep[lowered[i].second] = true;
-    }
     std::vector<std::string> out;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (keep[i]) out.emplace_back(names[i]);
+    for (const std::string_view name : names) {
+        bool seen = false;
+        for (auto it = out.rbegin(); it != out.rend() && !seen; ++it) seen = EqualIgnoreCase(*it, name);
+        if (!seen) out.emplace_back(name);
     }
     return out;
+}
+
+// One allocation for text made of pieces.
+std::string Join(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (const std::string_view piece : pieces) size += piece.size();
+    std::string out;
+    out.reserve(size);
+    for (const std::string_view piece : pieces) out.append(piece);
+    return out;
+}
+
+// A value as a line holds it: as given, or trimmed between quotes.
+std::string ValueText(std::string_view value, char quote) {
+    if (!quote) return std::string(value);
+    const std::string_view mark(&quote, 1);
+    return Join({mark, Trim(value), mark});
 }
 
 struct Line {
@@ -247,7 +257,7 @@ IniDocument IniDocument::Parse(std::string bytes, std::string newline) {
         doc.encoding_ = IniEncoding::Utf16Le;
         const std::string_view units = std::string_view(bytes).substr(kUtf16LeBom.size());
         doc.text_ = Utf16LeToUtf8(units);
-        if (units.size() % 2 != 0) doc.oddByte_ = units.substr(units.size() - 1);
+        if (units.size() % 2 != 0) doc.oddByte_.assign(1, units.back());
     } else {
         doc.text_ = std::move(bytes);
         if (std::string_view(doc.text_).substr(0, kUtf8Bom.size()) == kUtf8Bom) doc.textStart_ = kUtf8Bom.size();
@@ -382,19 +392,15 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     }
     const std::string_view trimmed = Trim(value);
     // A value that would lose quotes of its own on reading gets a pair more.
-    const auto quoted = [trimmed](char quote) { return std::string(1, quote).append(trimmed).append(1, quote); };
-    const bool needsQuotes = OuterQuote(trimmed) != 0;
-    const std::string eol(Eol());
+    const char quote = OuterQuote(trimmed) ? '"' : 0;
+    const std::string_view eol = Eol();
 
     std::size_t index = 0;
     if (!FindSection(section, &index)) {
-        std::string added;
-        if (text_.size() > textStart_ && !IsEol(text_.back())) added += eol;
-        const std::size_t header = text_.size() + added.size();
-        added.append("[").append(section).append("]").append(eol);
-        const std::size_t body = text_.size() + added.size();
-        added.append(key).append("=").append(needsQuotes ? quoted('"') : std::string(value)).append(eol);
-        text_ += added;
+        const std::string_view before = text_.size() > textStart_ && !IsEol(text_.back()) ? eol : std::string_view();
+        const std::size_t header = text_.size() + before.size();
+        const std::size_t body = header + section.size() + 2 + eol.size();
+        text_ += Join({before, "[", section, "]", eol, key, "=", ValueText(value, quote), eol});
         sections_.push_back({header, body, std::string(section)});
         return true;
     }
@@ -402,19 +408,12 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
     if (const auto line = FindKey(index, key)) {
         const std::string_view raw = std::string_view(text_).substr(line->ValueBegin, line->End - line->ValueBegin);
         if (Unquoted(raw) == trimmed) return true;  // reads the same: the line stays as it is
-        std::size_t from = line->ValueBegin;
-        std::string replacement;
-        if (const char quote = OuterQuote(Trim(raw.substr(0, std::min(raw.find('\0'), raw.size()))))) {
-            replacement = quoted(quote);  // the file's own quotes stay
-        } else if (needsQuotes) {
-            replacement = quoted('"');
-        } else {
-            // Keep the file's "key = value" spacing, unless the new value
-            // brings blanks of its own.
-            if (value.empty() || IsBlank(value.front())) from = line->EqualsEnd;
-            replacement = value;
-        }
-        Splice(index, from, line->End - from, replacement);
+        // The file's own quotes stay; else the file's "key = value" spacing
+        // does, unless the new value brings blanks of its own.
+        const char own = OuterQuote(Trim(raw.substr(0, std::min(raw.find('\0'), raw.size()))));
+        const std::size_t from =
+            own || quote || (!value.empty() && !IsBlank(value.front())) ? line->ValueBegin : line->EqualsEnd;
+        Splice(index, from, line->End - from, ValueText(value, own ? own : quote));
         return true;
     }
 
@@ -427,10 +426,8 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
         pos = line.Next();
         if (!Trim(std::string_view(text_).substr(line.Begin, line.End - line.Begin)).empty()) anchor = line;
     }
-    std::string added;
-    if (anchor.EolLength == 0) added += eol;
-    added.append(key).append("=").append(needsQuotes ? quoted('"') : std::string(value)).append(eol);
-    Splice(index, anchor.Next(), 0, added);
+    const std::string_view before = anchor.EolLength == 0 ? eol : std::string_view();
+    Splice(index, anchor.Next(), 0, Join({before, key, "=", ValueText(value, quote), eol}));
     return true;
 }
 

@@ -6,8 +6,8 @@ namespace quorvelle {
 
 namespace {
 
-FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& codec) {
-    static Utf8FileCodec utf8;
+// A UTF-16 file's values need no conversion: the document gives UTF-8.
+FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& codec, Utf8FileCodec& utf8) {
     return document.HoldsUtf8() ? static_cast<FileTextCodec&>(utf8) : codec;
 }
 
@@ -15,7 +15,8 @@ FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& codec) {
 
 SettingsRead ReadSettings(const IniDocument& document, SettingsControls& controls, KeyNameSource& names,
                           FileTextCodec& fileCodec) {
-    FileTextCodec& codec = CodecFor(document, fileCodec);
+    Utf8FileCodec utf8;
+    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
     // Each default is what the control holds now, so a missing value keeps it.
     const auto read = [&](const char* section, const char* key, const std::string& current) {
         auto value = document.Get(section, key);
@@ -38,7 +39,8 @@ SettingsRead ReadSettings(const IniDocument& document, SettingsControls& control
 
 void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSource& names, FileTextCodec& fileCodec,
                    const SettingsRead& read) {
-    FileTextCodec& codec = CodecFor(document, fileCodec);
+    Utf8FileCodec utf8;
+    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
     // A text the user left as it was shown keeps its line as it is, bytes
     // the edit could not show and a tail beyond the 2047 read included.
     const auto setText = [&](const char* key, const SettingsRead::Text& was, const std::string& now) {

@@ -23,6 +23,7 @@ constexpr std::wstring_view kSuffixChars = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghi
 
 // Closes a handle when it goes out of scope.
 struct HandleCloser {
+    explicit HandleCloser(HANDLE handle) : h(handle) {}
     HANDLE h;
     ~HandleCloser() {
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
