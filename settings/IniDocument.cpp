@@ -236,14 +236,28 @@ struct Line {
     std::size_t Next() const { return End + EolLength; }
 };
 
+// The first CR or LF at or after `from`, or the text's end. Eight bytes at a
+// time: a file of many short lines costs little more than its bytes.
+std::size_t FindEol(std::string_view text, std::size_t from) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto hasZeroByte = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighs) != 0; };
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        if (hasZeroByte(word ^ (kOnes * '\r')) || hasZeroByte(word ^ (kOnes * '\n'))) break;
+    }
+    while (i < text.size() && !IsEol(text[i])) ++i;
+    return i;
+}
+
 // CR, LF and CR LF each end a line.
 Line LineAt(std::string_view text, std::size_t begin) {
-    Line line{begin, begin, 0};
-    const char* p = text.data() + begin;
-    const char* const end = text.data() + text.size();
-    while (p != end && !IsEol(*p)) ++p;
-    line.End = static_cast<std::size_t>(p - text.data());
-    if (p != end) line.EolLength = (*p == '\r' && p + 1 != end && p[1] == '\n') ? 2 : 1;
+    Line line{begin, FindEol(text, begin), 0};
+    if (line.End < text.size()) {
+        line.EolLength = (text[line.End] == '\r' && line.End + 1 < text.size() && text[line.End + 1] == '\n') ? 2 : 1;
+    }
     return line;
 }
 
@@ -321,31 +335,56 @@ void IniDocument::ForEachKeyLine(std::size_t section, Visit&& visit) const {
     for (std::size_t pos = sections_[section].Body; pos < end;) {
         const Line line = LineAt(text, pos);
         pos = line.Next();
-        const std::string_view content = text.substr(line.Begin, line.End - line.Begin);
-        const std::string_view trimmed = Trim(content);
-        if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[') continue;
-        const std::size_t eq = content.find('=');
-        if (eq == std::string_view::npos) continue;
+        std::size_t first = line.Begin;
+        while (first < line.End && IsBlank(text[first])) ++first;
+        if (first == line.End || text[first] == ';' || text[first] == '[') continue;
+        const void* eq = std::memchr(text.data() + first, '=', line.End - first);
+        if (eq == nullptr) continue;
         KeyLine key;
         key.Begin = line.Begin;
         key.End = line.End;
         key.EolLength = line.EolLength;
-        key.EqualsEnd = line.Begin + eq + 1;
+        key.EqualsEnd = static_cast<std::size_t>(static_cast<const char*>(eq) - text.data()) + 1;
         key.ValueBegin = key.EqualsEnd;
         while (key.ValueBegin < key.End && IsBlank(text[key.ValueBegin])) ++key.ValueBegin;
-        key.Name = Trim(content.substr(0, eq));
+        key.Name = Trim(text.substr(first, key.EqualsEnd - 1 - first));
         if (!visit(key)) return;
     }
 }
 
+// The same answer as a walk over the key lines, cheaper: a line is only
+// looked at closely when it starts with the name. Keys are looked for at
+// start in sections that may be long.
 std::optional<IniDocument::KeyLine> IniDocument::FindKey(std::size_t section, std::string_view key) const {
-    std::optional<KeyLine> found;
-    ForEachKeyLine(section, [&](const KeyLine& line) {
-        if (!EqualIgnoreCase(line.Name, key)) return true;
-        found = line;
-        return false;
-    });
-    return found;
+    // Names no key line has: the trimmed text before a line's first "=".
+    if (Trim(key) != key || key.find_first_of("=\r\n") != std::string_view::npos ||
+        (!key.empty() && (key.front() == ';' || key.front() == '['))) {
+        return std::nullopt;
+    }
+    const std::string_view text = text_;
+    const std::size_t end = BodyEnd(section);
+    for (std::size_t pos = sections_[section].Body; pos < end;) {
+        std::size_t first = pos;
+        while (first < end && IsBlank(text[first])) ++first;
+        if (end - first >= key.size() && EqualIgnoreCase(text.substr(first, key.size()), key)) {
+            std::size_t equals = first + key.size();
+            while (equals < end && IsBlank(text[equals])) ++equals;
+            if (equals < end && text[equals] == '=') {
+                const Line line = LineAt(text, pos);
+                KeyLine found;
+                found.Begin = line.Begin;
+                found.End = line.End;
+                found.EolLength = line.EolLength;
+                found.EqualsEnd = equals + 1;
+                found.ValueBegin = found.EqualsEnd;
+                while (found.ValueBegin < found.End && IsBlank(text[found.ValueBegin])) ++found.ValueBegin;
+                found.Name = text.substr(first, key.size());
+                return found;
+            }
+        }
+        pos = LineAt(text, first).Next();
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
@@ -359,7 +398,11 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
 
 std::string IniDocument::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
     if (auto value = Get(section, key)) return *std::move(value);
-    return std::string(CutValue(def, HoldsUtf8()));
+    return Cut(def);
+}
+
+std::string IniDocument::Cut(std::string_view value) const {
+    return std::string(CutValue(value, HoldsUtf8()));
 }
 
 std::string_view IniDocument::Eol() const {

@@ -47,6 +47,8 @@ public:
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
     // The same with a default for a missing value (cut to 2047 bytes too).
     std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    // The length cut a value read gets, for a default from elsewhere.
+    std::string Cut(std::string_view value) const;
 
     // Sets the value of the first key of that name in the first section of
     // that name, adding the key (after the section's last line that holds

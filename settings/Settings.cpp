@@ -18,9 +18,11 @@ SettingsRead ReadSettings(const IniDocument& document, SettingsControls& control
     Utf8FileCodec utf8;
     FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
     // Each default is what the control holds now, so a missing value keeps it.
-    const auto read = [&](const char* section, const char* key, const std::string& current) {
-        auto value = document.Get(section, key);
-        return value ? codec.FromFile(*value) : document.ReadString(section, key, current);
+    const auto read = [&](const char* section, const char* key, const std::string& current,
+                          std::optional<std::string>* file = nullptr) {
+        const std::optional<std::string> value = document.Get(section, key);
+        if (file) *file = value;
+        return value ? codec.FromFile(*value) : document.Cut(current);
     };
     controls.SetShowKey(
         TextToHotKeyCode(read(kSectionHotKey, kKeyShowKey, HotKeyCodeToText(controls.ShowKey(), names)), names));
@@ -28,11 +30,11 @@ SettingsRead ReadSettings(const IniDocument& document, SettingsControls& control
         TextToHotKeyCode(read(kSectionHotKey, kKeyLockKey, HotKeyCodeToText(controls.LockKey(), names)), names));
 
     SettingsRead result;
-    result.TitleHeight.File = document.Get(kSectionOption, kKeyTitleHeight);
-    controls.SetTitleHeightText(read(kSectionOption, kKeyTitleHeight, controls.TitleHeightText()));
+    controls.SetTitleHeightText(
+        read(kSectionOption, kKeyTitleHeight, controls.TitleHeightText(), &result.TitleHeight.File));
     result.TitleHeight.Shown = controls.TitleHeightText();
-    result.BorderWidth.File = document.Get(kSectionOption, kKeyBorderWidth);
-    controls.SetBorderWidthText(read(kSectionOption, kKeyBorderWidth, controls.BorderWidthText()));
+    controls.SetBorderWidthText(
+        read(kSectionOption, kKeyBorderWidth, controls.BorderWidthText(), &result.BorderWidth.File));
     result.BorderWidth.Shown = controls.BorderWidthText();
     return result;
 }
