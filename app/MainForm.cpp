@@ -4,15 +4,16 @@
 
 namespace quorvelle {
 
-TfrmMain::TfrmMain(FormControls& controls, Application& app, FormServices services)
+MainForm::MainForm(FormControls& controls, Application& app, FormServices services)
     : controls_(controls),
       app_(app),
       services_(std::move(services)),
       lock_(services_.Lock, controls),
-      showKey_(services_.HotKeys, "ShowKey"),
-      lockKey_(services_.HotKeys, "LockKey") {}
+      showKey_(services_.HotKeys, HotKeySlot::Show),
+      lockKey_(services_.HotKeys, HotKeySlot::Lock),
+      tray_(services_.Tray) {}
 
-void TfrmMain::FormCreate() {
+void MainForm::Create() {
     controls_.SetCaption(app_.Title());
     controls_.SetClientHeight(kClientHeightClosed);
     controls_.SetTitleText(controls_.Caption() + " v" + kVersion);
@@ -20,97 +21,96 @@ void TfrmMain::FormCreate() {
     controls_.SetAuthorText(kAuthorText);
     controls_.SetEMailText(kEMailText);
 
-    TrayData_ = MakeTrayData(controls_.Handle(), app_.Icon(), controls_.Caption());
-    services_.Tray.AddIcon(TrayData_);
-    trayIconAdded_ = true;
+    tray_.Show(controls_.Caption());
 
-    app_.SetOnMinimize([this] { AppMinimize(); });
+    app_.SetOnMinimize([this] { OnMinimized(); });
 
     settings_ = SettingsStore::Open(services_.SettingsPath, services_.SettingsNewline);
     settings_->Read(controls_, services_.KeyNames, services_.SettingsCodec);
 
-    RegisterShowKey();
-    RegisterLockKey();
+    showKey_.Register(controls_.ShowKey());
+    lockKey_.Register(controls_.LockKey());
 }
 
-void TfrmMain::FormDestroy() {
+void MainForm::Destroy() {
     if (destroyed_) return;
     destroyed_ = true;
     // Free the cursor first: the program is going, and the locked window
     // may be too.
     lock_.ReleaseAtExit();
 
-    services_.Tray.DeleteIcon(TrayData_);
-    trayIconAdded_ = false;
-    UnregisterShowKey();
-    UnregisterLockKey();
+    tray_.Remove();
+    showKey_.Unregister();
+    lockKey_.Unregister();
 
     SaveSettings();
 }
 
-void TfrmMain::SaveSettings() {
+void MainForm::SaveSettings() {
     if (settingsSaved_) return;
     settingsSaved_ = true;
     if (!settings_) settings_ = SettingsStore::Open(services_.SettingsPath, services_.SettingsNewline);
     settings_->Write(controls_, services_.KeyNames, services_.SettingsCodec);
 }
 
-void TfrmMain::btnSetKeyClick() {
+void MainForm::ToggleSettingsArea() {
     controls_.SetClientHeight(controls_.ClientHeight() == kClientHeightClosed ? kClientHeightOpen
                                                                               : kClientHeightClosed);
 }
 
-void TfrmMain::btnExitClick() {
+void MainForm::Exit() {
     controls_.Close();
 }
 
-void TfrmMain::ShowMainWindow() {
+void MainForm::ShowMainWindow() {
     app_.ShowAppWindow();
     app_.Restore();
     app_.BringAppToFront();
 }
 
-void TfrmMain::AppMinimize() {
+void MainForm::OnMinimized() {
     app_.HideAppWindow();
 }
 
-void TfrmMain::hkShowChange() {
-    // The text decides: a code whose key byte has no name is no key.
-    if (!HotKeyCodeToText(controls_.ShowKey(), services_.KeyNames).empty()) {
-        RegisterShowKey();
+void MainForm::ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code) {
+    if (!HotKeyCodeToText(code, services_.KeyNames).empty()) {
+        registration.Register(code);
     } else {
-        UnregisterShowKey();
+        registration.Unregister();
     }
 }
 
-void TfrmMain::hkLockChange() {
-    if (!HotKeyCodeToText(controls_.LockKey(), services_.KeyNames).empty()) {
-        RegisterLockKey();
-    } else {
-        UnregisterLockKey();
+void MainForm::OnShowKeyEdited() {
+    ApplyEditedKey(showKey_, controls_.ShowKey());
+}
+
+void MainForm::OnLockKeyEdited() {
+    ApplyEditedKey(lockKey_, controls_.LockKey());
+}
+
+void MainForm::OnHotKey(HotKeySlot slot) {
+    switch (slot) {
+        case HotKeySlot::Show:
+            ShowMainWindow();
+            break;
+        case HotKeySlot::Lock:
+            ToggleLock();
+            break;
     }
 }
 
-void TfrmMain::WMHotKey(std::uintptr_t wParam) {
-    // Two independent tests; the atoms differ, so at most one action runs.
-    if (wParam == showKey_.AtomValue()) ShowMainWindow();
-    if (wParam == lockKey_.AtomValue()) ToggleLock();
-}
-
-std::intptr_t TfrmMain::WMTrayNotify(std::uintptr_t lParam) {
-    if (lParam == kTrayMouseRightUp) {
-        services_.Tray.PopupMenu(services_.Tray.GetCursorPos());
-    } else if (lParam == kTrayMouseLeftUp) {
-        ShowMainWindow();
+void MainForm::OnTrayClick(TrayClick click) {
+    switch (click) {
+        case TrayClick::Right:
+            services_.Tray.PopupMenu(services_.Tray.CursorPos());
+            break;
+        case TrayClick::Left:
+            ShowMainWindow();
+            break;
     }
-    return 0;
 }
 
-void TfrmMain::TaskbarCreated() {
-    if (trayIconAdded_) services_.Tray.AddIcon(TrayData_);
-}
-
-void TfrmMain::Guarded(const std::function<void()>& handler) {
+void MainForm::Guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {

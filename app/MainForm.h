@@ -1,9 +1,8 @@
 // The main form's logic: its event handlers and the creation and destruction
 // sequences, against a view of its controls and of the application object.
-// A platform window owns one TfrmMain and forwards its events here.
+// A platform window owns one MainForm and forwards its events here.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,7 +41,6 @@ public:
     virtual void SetAuthorText(const std::string& text) = 0;  // lblAuthor
     virtual void SetEMailText(const std::string& text) = 0;   // lblEMail
     virtual void Close() = 0;                                 // ends the message loop
-    virtual WindowId Handle() = 0;                            // for the tray record
 };
 
 // The part of the application object the form uses.
@@ -50,7 +48,6 @@ class Application {
 public:
     virtual ~Application() = default;
     virtual std::string Title() = 0;
-    virtual IconId Icon() = 0;
     virtual void ShowAppWindow() = 0;    // ShowWindow(app, SW_SHOW)
     virtual void HideAppWindow() = 0;    // ShowWindow(app, SW_HIDE)
     virtual void Restore() = 0;          // restores when minimized, else nothing
@@ -71,41 +68,35 @@ struct FormServices {
     std::string SettingsNewline = "\r\n";
 };
 
-class TfrmMain {
+class MainForm {
 public:
-    TfrmMain(FormControls& controls, Application& app, FormServices services);
+    MainForm(FormControls& controls, Application& app, FormServices services);
 
-    void FormCreate();
-    // Runs once: at the session's end it may come before the message loop ends.
-    void FormDestroy();
-    // Writes the settings, once per run: the last step of FormDestroy, or on
-    // its own when the display is gone and nothing else can be done.
+    // The creation sequence: texts, tray icon, minimize hook, settings, keys.
+    void Create();
+    // The destruction sequence: cursor freed, icon removed, keys released,
+    // settings written. It runs once: at the session's end it comes before
+    // the message loop ends.
+    void Destroy();
+    // Writes the settings, once per run: the last step of Destroy, or on its
+    // own when the display is gone and nothing else can be done.
     void SaveSettings();
 
-    void btnSetKeyClick();
-    void btnExitClick();
+    void ToggleSettingsArea();
+    // The Exit button and menu item: closes the form, which ends the loop.
+    void Exit();
     void ShowMainWindow();
-    void AppMinimize();
+    void OnMinimized();
 
     void ToggleLock() { lock_.ToggleLock(); }
-    void Timer1Timer() { lock_.Timer1Timer(); }
+    void OnLockTick() { lock_.OnLockTick(); }
 
-    void RegisterShowKey() { showKey_.Register(controls_.ShowKey()); }
-    void RegisterLockKey() { lockKey_.Register(controls_.LockKey()); }
-    void UnregisterShowKey() { showKey_.Unregister(); }
-    void UnregisterLockKey() { lockKey_.Unregister(); }
-    void hkShowChange();
-    void hkLockChange();
-    void WMHotKey(std::uintptr_t wParam);
+    void OnShowKeyEdited();
+    void OnLockKeyEdited();
+    void OnHotKey(HotKeySlot slot);
 
-    // Returns the message's result (always 0).
-    std::intptr_t WMTrayNotify(std::uintptr_t lParam);
-    // The shell's notification area was made anew: the icon, while we hold
-    // one, is added again, or a hidden program would have no way back but
-    // the hot key.
-    void TaskbarCreated();
-    void mnuShowFormClick() { ShowMainWindow(); }
-    void mnuExitClick() { btnExitClick(); }
+    void OnTrayClick(TrayClick click);
+    void OnTrayHostRestarted() { tray_.HostRestarted(); }
 
     // Runs an event handler the way the application object does: an
     // exception that leaves it is shown in the default exception box, and the
@@ -113,19 +104,21 @@ public:
     void Guarded(const std::function<void()>& handler);
 
     const CursorLock& Lock() const { return lock_; }
-    const HotKeyRegistration& ShowKeyReg() const { return showKey_; }
-    const HotKeyRegistration& LockKeyReg() const { return lockKey_; }
-    const TrayData& Tray() const { return TrayData_; }
+    const HotKeyRegistration& ShowKeyRegistration() const { return showKey_; }
+    const HotKeyRegistration& LockKeyRegistration() const { return lockKey_; }
+    const TrayIcon& Tray() const { return tray_; }
 
 private:
+    // A key whose text is empty (a key byte without a name) is no key.
+    void ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code);
+
     FormControls& controls_;
     Application& app_;
     FormServices services_;
     CursorLock lock_;
     HotKeyRegistration showKey_;
     HotKeyRegistration lockKey_;
-    TrayData TrayData_;
-    bool trayIconAdded_ = false;
+    TrayIcon tray_;
     std::optional<SettingsStore> settings_;
     bool destroyed_ = false;
     bool settingsSaved_ = false;

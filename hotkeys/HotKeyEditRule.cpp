@@ -2,39 +2,39 @@
 
 namespace quorvelle {
 
-THKInvalidKey CombinationOf(THKModifiers mods) {
-    const bool shift = mods & hkShift, ctrl = mods & hkCtrl, alt = mods & hkAlt;
-    if (shift && ctrl && alt) return hcShiftCtrlAlt;
-    if (ctrl && alt) return hcCtrlAlt;
-    if (shift && alt) return hcShiftAlt;
-    if (shift && ctrl) return hcShiftCtrl;
-    if (alt) return hcAlt;
-    if (ctrl) return hcCtrl;
-    if (shift) return hcShift;
-    return hcNone;
+Combination CombinationOf(EditModifiers mods) {
+    const bool shift = mods & kEditShift, ctrl = mods & kEditCtrl, alt = mods & kEditAlt;
+    if (shift && ctrl && alt) return Combination::ShiftCtrlAlt;
+    if (ctrl && alt) return Combination::CtrlAlt;
+    if (shift && alt) return Combination::ShiftAlt;
+    if (shift && ctrl) return Combination::ShiftCtrl;
+    if (alt) return Combination::Alt;
+    if (ctrl) return Combination::Ctrl;
+    if (shift) return Combination::Shift;
+    return Combination::None;
 }
 
-THKModifiers ApplyTypingRule(THKModifiers typed, THKInvalidKeys invalid, THKModifiers modifiers) {
-    if (invalid & InvalidKeySet(CombinationOf(typed))) {
-        return static_cast<THKModifiers>(typed | modifiers);
+EditModifiers ApplyTypingRule(EditModifiers typed, CombinationSet invalid, EditModifiers modifiers) {
+    if (invalid & CombinationBit(CombinationOf(typed))) {
+        return static_cast<EditModifiers>(typed | modifiers);
     }
     return typed;
 }
 
-TShortCut EditStateToCode(std::uint8_t key, THKModifiers mods) {
-    TShortCut code = key;
-    if (mods & hkShift) code |= scShift;
-    if (mods & hkCtrl) code |= scCtrl;
-    if (mods & hkAlt) code |= scAlt;
+HotKeyCode EditStateToCode(std::uint8_t key, EditModifiers mods) {
+    HotKeyCode code = key;
+    if (mods & kEditShift) code |= kCodeShift;
+    if (mods & kEditCtrl) code |= kCodeCtrl;
+    if (mods & kEditAlt) code |= kCodeAlt;
     return code;
 }
 
-void CodeToEditState(TShortCut code, std::uint8_t& key, THKModifiers& mods) {
+void CodeToEditState(HotKeyCode code, std::uint8_t& key, EditModifiers& mods) {
     key = static_cast<std::uint8_t>(code & 0xFF);
     mods = 0;
-    if (code & scShift) mods |= hkShift;
-    if (code & scCtrl) mods |= hkCtrl;
-    if (code & scAlt) mods |= hkAlt;
+    if (code & kCodeShift) mods |= kEditShift;
+    if (code & kCodeCtrl) mods |= kEditCtrl;
+    if (code & kCodeAlt) mods |= kEditAlt;
 }
 
 }  // namespace quorvelle

@@ -8,44 +8,37 @@
 
 namespace quorvelle {
 
-// THKModifiers flags, as the hot-key control keeps them.
-using THKModifiers = std::uint8_t;
-constexpr THKModifiers hkShift = 1;
-constexpr THKModifiers hkCtrl = 2;
-constexpr THKModifiers hkAlt = 4;
-constexpr THKModifiers hkExt = 8;
+// The modifier flags a hot-key edit keeps beside its key (the same bits as
+// the Windows control's, so its layer passes them unchanged).
+using EditModifiers = std::uint8_t;
+constexpr EditModifiers kEditShift = 1;
+constexpr EditModifiers kEditCtrl = 2;
+constexpr EditModifiers kEditAlt = 4;
+constexpr EditModifiers kEditExt = 8;
 
-// THKInvalidKeys: member i is bit i.
-enum THKInvalidKey : std::uint8_t {
-    hcNone,
-    hcShift,
-    hcCtrl,
-    hcAlt,
-    hcShiftCtrl,
-    hcShiftAlt,
-    hcCtrlAlt,
-    hcShiftCtrlAlt
-};
-using THKInvalidKeys = std::uint8_t;
-constexpr THKInvalidKeys InvalidKeySet(THKInvalidKey k) {
-    return static_cast<THKInvalidKeys>(1u << k);
+// The modifier combinations an edit can forbid; a set of them has bit i for
+// member i.
+enum class Combination : std::uint8_t { None, Shift, Ctrl, Alt, ShiftCtrl, ShiftAlt, CtrlAlt, ShiftCtrlAlt };
+using CombinationSet = std::uint8_t;
+constexpr CombinationSet CombinationBit(Combination k) {
+    return static_cast<CombinationSet>(1u << static_cast<unsigned>(k));
 }
 
 // Both edits of the form: no modifier and Shift alone are forbidden, and Ctrl
 // is added to a forbidden combination.
-constexpr THKInvalidKeys kEditInvalidKeys = InvalidKeySet(hcNone) | InvalidKeySet(hcShift);
-constexpr THKModifiers kEditModifiers = hkCtrl;
+constexpr CombinationSet kEditForbidden = CombinationBit(Combination::None) | CombinationBit(Combination::Shift);
+constexpr EditModifiers kEditAddedModifiers = kEditCtrl;
 
-// The combination (of Shift, Ctrl, Alt; hkExt ignored) that a modifier set is.
-THKInvalidKey CombinationOf(THKModifiers mods);
+// The combination (of Shift, Ctrl, Alt; kEditExt ignored) that a modifier set is.
+Combination CombinationOf(EditModifiers mods);
 
 // The modifiers the edit keeps for a typed key: the typed ones, plus
-// `modifiers` when the typed combination is one of `invalid`. hkExt passes.
-THKModifiers ApplyTypingRule(THKModifiers typed, THKInvalidKeys invalid = kEditInvalidKeys,
-                             THKModifiers modifiers = kEditModifiers);
+// `modifiers` when the typed combination is one of `invalid`. kEditExt passes.
+EditModifiers ApplyTypingRule(EditModifiers typed, CombinationSet invalid = kEditForbidden,
+                             EditModifiers modifiers = kEditAddedModifiers);
 
 // HotKey read and write of the edit.
-TShortCut EditStateToCode(std::uint8_t key, THKModifiers mods);
-void CodeToEditState(TShortCut code, std::uint8_t& key, THKModifiers& mods);
+HotKeyCode EditStateToCode(std::uint8_t key, EditModifiers mods);
+void CodeToEditState(HotKeyCode code, std::uint8_t& key, EditModifiers& mods);
 
 }  // namespace quorvelle

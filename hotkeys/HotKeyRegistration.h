@@ -1,48 +1,47 @@
-// The two system-wide hot keys: each registered under the identifier of a
-// global atom of its own name, released with it.
+// The two system-wide hot keys: which slot holds which code, registered with
+// the system and released again.
 #pragma once
-
-#include <cstdint>
-#include <string>
 
 #include "hotkeys/HotKeyText.h"
 
 namespace quorvelle {
 
-using Atom = std::uint16_t;
+// The two keys the program registers; a press comes back as its slot.
+enum class HotKeySlot { Show, Lock };
 
-// What registration asks of the system. The window the keys belong to is the
-// platform's main window; the portable code never sees it.
+// What registration asks of the system. The window the keys belong to and
+// whatever identifies a registration there are the platform's business.
 class HotKeyOs {
 public:
     virtual ~HotKeyOs() = default;
-    virtual Atom GlobalFindAtom(const std::string& name) = 0;  // 0 when none
-    virtual Atom GlobalAddAtom(const std::string& name) = 0;
-    virtual void GlobalDeleteAtom(Atom atom) = 0;
-    // Results are ignored by design: a combination held elsewhere is simply
-    // not delivered.
-    virtual void RegisterHotKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t key) = 0;
-    virtual void UnregisterHotKey(std::uint32_t id) = 0;
+    // Registers `code` for `slot`, which holds nothing at that moment. False,
+    // with nothing held, when the system refuses it (another program holds
+    // the combination).
+    virtual bool Register(HotKeySlot slot, HotKeyCode code) = 0;
+    // Releases what `slot` holds.
+    virtual void Unregister(HotKeySlot slot) = 0;
 };
 
-// One key: "ShowKey" or "LockKey" and its atom (ShowKeyAtom / LockKeyAtom).
+// One slot's registration.
 class HotKeyRegistration {
 public:
-    HotKeyRegistration(HotKeyOs& os, std::string atomName) : os_(os), atomName_(std::move(atomName)) {}
+    HotKeyRegistration(HotKeyOs& os, HotKeySlot slot) : os_(os), slot_(slot) {}
 
-    // Drops an earlier registration found by the atom's name, then registers
-    // `code` under a fresh reference to the atom.
-    void Register(TShortCut code);
-    // Releases the key and the atom; with no atom held, releases nothing.
+    // Releases what the slot held, then registers `code`; the system's answer.
+    bool Register(HotKeyCode code);
+    // Releases the key; with none held, releases nothing.
     void Unregister();
 
-    std::uint32_t AtomValue() const { return atom_; }
-    const std::string& AtomName() const { return atomName_; }
+    HotKeySlot Slot() const { return slot_; }
+    bool Held() const { return held_; }
+    // The system refused the last registration.
+    bool Refused() const { return refused_; }
 
 private:
     HotKeyOs& os_;
-    std::string atomName_;
-    std::uint32_t atom_ = 0;
+    HotKeySlot slot_;
+    bool held_ = false;
+    bool refused_ = false;
 };
 
 }  // namespace quorvelle

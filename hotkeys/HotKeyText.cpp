@@ -25,13 +25,13 @@ std::string KeyByteName(std::uint8_t key, KeyNameSource& names) {
     return names.SystemKeyName(key);
 }
 
-std::string HotKeyCodeToText(TShortCut code, KeyNameSource& names) {
+std::string HotKeyCodeToText(HotKeyCode code, KeyNameSource& names) {
     std::string name = KeyByteName(static_cast<std::uint8_t>(code & 0xFF), names);
     if (name.empty()) return {};
     std::string text;
-    if (code & scShift) text += kShiftPrefix;
-    if (code & scCtrl) text += kCtrlPrefix;
-    if (code & scAlt) text += kAltPrefix;
+    if (code & kCodeShift) text += kShiftPrefix;
+    if (code & kCodeCtrl) text += kCtrlPrefix;
+    if (code & kCodeAlt) text += kAltPrefix;
     return text + name;
 }
 
@@ -43,19 +43,19 @@ bool StartsWithIgnoreCase(std::string_view text, std::string_view prefix, KeyNam
 
 }  // namespace
 
-TShortCut TextToHotKeyCode(std::string_view text, KeyNameSource& names) {
+HotKeyCode TextToHotKeyCode(std::string_view text, KeyNameSource& names) {
     struct Prefix {
         std::string_view Text;
-        TShortCut Bit;
+        HotKeyCode Bit;
     };
     // Tested in this order, from the first again after each match.
     static constexpr std::array<Prefix, 4> kPrefixes = {{
-        {kShiftPrefix, scShift},
-        {kCaretPrefix, scCtrl},
-        {kCtrlPrefix, scCtrl},
-        {kAltPrefix, scAlt},
+        {kShiftPrefix, kCodeShift},
+        {kCaretPrefix, kCodeCtrl},
+        {kCtrlPrefix, kCodeCtrl},
+        {kAltPrefix, kCodeAlt},
     }};
-    TShortCut modifiers = 0;
+    HotKeyCode modifiers = 0;
     std::string_view rest = text;
     for (bool matched = true; matched;) {
         matched = false;
@@ -72,27 +72,20 @@ TShortCut TextToHotKeyCode(std::string_view text, KeyNameSource& names) {
     for (unsigned k = 8; k <= 255; ++k) {
         // The first key byte wins where two share a name (numeric pad 5
         // reads back as the main row's 5).
-        if (names.SameTextIgnoreCase(rest, HotKeyCodeToText(static_cast<TShortCut>(k), names))) {
-            return static_cast<TShortCut>(k | modifiers);
+        if (names.SameTextIgnoreCase(rest, HotKeyCodeToText(static_cast<HotKeyCode>(k), names))) {
+            return static_cast<HotKeyCode>(k | modifiers);
         }
     }
     return 0;
 }
 
-void SplitHotKeyCode(TShortCut code, std::uint16_t& key, TShiftState& shift) {
-    key = static_cast<std::uint16_t>(code & 0x1FFF);
-    shift = TShiftState{};
-    shift.Shift = (code & scShift) != 0;
-    shift.Ctrl = (code & scCtrl) != 0;
-    shift.Alt = (code & scAlt) != 0;
-}
-
-std::uint32_t ModifierFlags(const TShiftState& shift) {
-    std::uint32_t flags = 0;
-    if (shift.Shift) flags |= MOD_SHIFT_FLAG;
-    if (shift.Ctrl) flags |= MOD_CONTROL_FLAG;
-    if (shift.Alt) flags |= MOD_ALT_FLAG;
-    return flags;
+SplitCode SplitHotKeyCode(HotKeyCode code) {
+    SplitCode split;
+    split.Key = static_cast<std::uint16_t>(code & 0x1FFF);
+    split.Modifiers.Shift = (code & kCodeShift) != 0;
+    split.Modifiers.Ctrl = (code & kCodeCtrl) != 0;
+    split.Modifiers.Alt = (code & kCodeAlt) != 0;
+    return split;
 }
 
 }  // namespace quorvelle

@@ -10,20 +10,21 @@
 namespace quorvelle {
 
 // Low byte: virtual-key code; $2000 Shift, $4000 Ctrl, $8000 Alt; 0 = no key.
-using TShortCut = std::uint16_t;
+using HotKeyCode = std::uint16_t;
 
-constexpr TShortCut scShift = 0x2000;
-constexpr TShortCut scCtrl = 0x4000;
-constexpr TShortCut scAlt = 0x8000;
+constexpr HotKeyCode kCodeShift = 0x2000;
+constexpr HotKeyCode kCodeCtrl = 0x4000;
+constexpr HotKeyCode kCodeAlt = 0x8000;
 
-constexpr TShortCut kDefaultShowKey = 16465;  // Ctrl+Q
-constexpr TShortCut kDefaultLockKey = 16460;  // Ctrl+L
+constexpr HotKeyCode kDefaultShowKey = 16465;  // Ctrl+Q
+constexpr HotKeyCode kDefaultLockKey = 16460;  // Ctrl+L
 
-struct TShiftState {
+// The modifiers that go with a key when a code is split.
+struct ModifierSet {
     bool Shift = false;
-    bool Alt = false;
     bool Ctrl = false;
-    friend bool operator==(const TShiftState&, const TShiftState&) = default;
+    bool Alt = false;
+    friend bool operator==(const ModifierSet&, const ModifierSet&) = default;
 };
 
 // What the text form needs from the system. Texts are UTF-8.
@@ -52,16 +53,14 @@ constexpr std::string_view kCaretPrefix = "^";  // read as Ctrl, never written
 // function keys, else the system's name.
 std::string KeyByteName(std::uint8_t key, KeyNameSource& names);
 
-std::string HotKeyCodeToText(TShortCut code, KeyNameSource& names);
-TShortCut TextToHotKeyCode(std::string_view text, KeyNameSource& names);
+std::string HotKeyCodeToText(HotKeyCode code, KeyNameSource& names);
+HotKeyCode TextToHotKeyCode(std::string_view text, KeyNameSource& names);
 
-// Key = code AND $1FFF; the modifier set from bits 13 to 15.
-void SplitHotKeyCode(TShortCut code, std::uint16_t& key, TShiftState& shift);
-
-// RegisterHotKey's modifier flags.
-constexpr std::uint32_t MOD_ALT_FLAG = 1;
-constexpr std::uint32_t MOD_CONTROL_FLAG = 2;
-constexpr std::uint32_t MOD_SHIFT_FLAG = 4;
-std::uint32_t ModifierFlags(const TShiftState& shift);
+// A code split into its key (code AND $1FFF) and its modifiers (bits 13 to 15).
+struct SplitCode {
+    std::uint16_t Key = 0;
+    ModifierSet Modifiers;
+};
+SplitCode SplitHotKeyCode(HotKeyCode code);
 
 }  // namespace quorvelle

@@ -44,7 +44,7 @@ void CursorLock::ToggleLock() {
     // No clip yet: the first one comes with the first tick.
 }
 
-void CursorLock::Timer1Timer() {
+void CursorLock::OnLockTick() {
     // A lock taken with no window in front records none; there is nothing to
     // follow, and no stale rectangle to shrink again.
     if (LockedWnd_ == 0) return;

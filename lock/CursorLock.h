@@ -47,7 +47,7 @@ public:
     CursorLock(LockOs& os, LockControls& controls) : os_(os), controls_(controls) {}
 
     void ToggleLock();
-    void Timer1Timer();
+    void OnLockTick();
     // At exit: a lock in force is released (and a running timer stopped), so
     // the cursor is never left trapped in a window that may be gone.
     void ReleaseAtExit();

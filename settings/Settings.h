@@ -24,10 +24,10 @@ constexpr const char* kSettingsFileName = "Quorvelle.ini";
 class SettingsControls {
 public:
     virtual ~SettingsControls() = default;
-    virtual TShortCut ShowKey() = 0;
-    virtual void SetShowKey(TShortCut code) = 0;  // raises no change event
-    virtual TShortCut LockKey() = 0;
-    virtual void SetLockKey(TShortCut code) = 0;
+    virtual HotKeyCode ShowKey() = 0;
+    virtual void SetShowKey(HotKeyCode code) = 0;  // raises no change event
+    virtual HotKeyCode LockKey() = 0;
+    virtual void SetLockKey(HotKeyCode code) = 0;
     virtual std::string TitleHeightText() = 0;
     virtual void SetTitleHeightText(const std::string& text) = 0;
     virtual std::string BorderWidthText() = 0;

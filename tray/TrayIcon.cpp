@@ -1,18 +1,21 @@
 #include "tray/TrayIcon.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace quorvelle {
 
-TrayData MakeTrayData(WindowId window, IconId icon, const std::string& caption) {
-    TrayData data;
-    data.hWnd = window;
-    data.hIcon = icon;
-    const std::size_t n = std::min(caption.size(), sizeof data.szTip - 1);
-    std::memcpy(data.szTip, caption.data(), n);
-    data.szTip[n] = '\0';
-    return data;
+void TrayIcon::Show(const std::string& tip) {
+    tip_ = tip;
+    shown_ = true;
+    os_.ShowIcon(tip_);
+}
+
+void TrayIcon::Remove() {
+    if (!shown_) return;
+    os_.RemoveIcon();
+    shown_ = false;
+}
+
+void TrayIcon::HostRestarted() {
+    if (shown_) os_.ShowIcon(tip_);
 }
 
 }  // namespace quorvelle

@@ -1,7 +1,6 @@
-// What the notification-area icon holds, and what a click on it does.
+// The notification-area icon: whether it is shown and with which tip, and
+// what a click on it asks for. How the system shows it is the platform's.
 #pragma once
-
-#include <cstdint>
 
 #include <string>
 
@@ -9,41 +8,40 @@
 
 namespace quorvelle {
 
-constexpr std::uint32_t WM_TRAYNOTIFY = 0x0401;   // WM_USER + 1
-constexpr std::uint32_t kTrayMouseLeftUp = 514;   // WM_LBUTTONUP
-constexpr std::uint32_t kTrayMouseRightUp = 517;  // WM_RBUTTONUP
-
-constexpr std::uint32_t NIF_MESSAGE_FLAG = 1;
-constexpr std::uint32_t NIF_ICON_FLAG = 2;
-constexpr std::uint32_t NIF_TIP_FLAG = 4;
-
-using IconId = std::uint64_t;
-
-// The shell's first notification-icon record (88 bytes in its 32-bit form).
-// A platform copies these fields into its own record; on 64-bit Windows the
-// same first form measures NOTIFYICONDATAA_V1_SIZE.
-struct TrayData {
-    static constexpr std::uint32_t kRecordSize = 88;
-    std::uint32_t cbSize = kRecordSize;
-    WindowId hWnd = 0;
-    std::uint32_t uID = 0;
-    std::uint32_t uFlags = NIF_MESSAGE_FLAG | NIF_ICON_FLAG | NIF_TIP_FLAG;
-    std::uint32_t uCallbackMessage = WM_TRAYNOTIFY;
-    IconId hIcon = 0;
-    char szTip[64] = {};  // at most 63 bytes and a NUL
-};
-
-TrayData MakeTrayData(WindowId window, IconId icon, const std::string& caption);
+enum class TrayClick { Left, Right };
 
 class TrayOs {
 public:
     virtual ~TrayOs() = default;
-    virtual void AddIcon(const TrayData& data) = 0;     // result ignored
-    virtual void DeleteIcon(const TrayData& data) = 0;  // result ignored
-    virtual Point GetCursorPos() = 0;
-    // Opens PopupMenu1 ("呼出" / separator / "退出") at a screen point; the
-    // chosen item comes back as mnuShowFormClick or mnuExitClick.
+    // Shows the icon with `tip` (UTF-8; the platform cuts it to what its tray
+    // allows, never inside a character), or updates the tip of the one shown.
+    // A missing notification area is ignored: the hot key still brings the
+    // window back.
+    virtual void ShowIcon(const std::string& tip) = 0;
+    virtual void RemoveIcon() = 0;
+    virtual Point CursorPos() = 0;
+    // Opens the icon's menu ("呼出" / separator / "退出") at a screen point.
     virtual void PopupMenu(Point at) = 0;
+};
+
+class TrayIcon {
+public:
+    explicit TrayIcon(TrayOs& os) : os_(os) {}
+
+    void Show(const std::string& tip);
+    void Remove();
+    // The notification area was made anew (the shell restarted): the icon,
+    // while we hold one, is shown again, or a hidden program would have no
+    // way back but the hot key.
+    void HostRestarted();
+
+    bool Shown() const { return shown_; }
+    const std::string& Tip() const { return tip_; }
+
+private:
+    TrayOs& os_;
+    bool shown_ = false;
+    std::string tip_;
 };
 
 }  // namespace quorvelle

@@ -15,20 +15,20 @@ HotKeyEdit::HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, QWidget* p
     Redisplay();
 }
 
-void HotKeyEdit::SetHotKey(TShortCut code) {
+void HotKeyEdit::SetHotKey(HotKeyCode code) {
     CodeToEditState(code, key_, mods_);
     Redisplay();
 }
 
-THKModifiers HotKeyEdit::ModsOf(Qt::KeyboardModifiers m) {
-    THKModifiers mods = 0;
-    if (m & Qt::ShiftModifier) mods |= hkShift;
-    if (m & Qt::ControlModifier) mods |= hkCtrl;
-    if (m & Qt::AltModifier) mods |= hkAlt;
+EditModifiers HotKeyEdit::ModsOf(Qt::KeyboardModifiers m) {
+    EditModifiers mods = 0;
+    if (m & Qt::ShiftModifier) mods |= kEditShift;
+    if (m & Qt::ControlModifier) mods |= kEditCtrl;
+    if (m & Qt::AltModifier) mods |= kEditAlt;
     return mods;
 }
 
-void HotKeyEdit::SetState(std::uint8_t key, THKModifiers mods, bool typed) {
+void HotKeyEdit::SetState(std::uint8_t key, EditModifiers mods, bool typed) {
     const bool differs = key != key_ || mods != mods_;
     key_ = key;
     mods_ = mods;
@@ -39,14 +39,14 @@ void HotKeyEdit::SetState(std::uint8_t key, THKModifiers mods, bool typed) {
 
 void HotKeyEdit::Redisplay() {
     QString text;
-    const TShortCut code = HotKey();
+    const HotKeyCode code = HotKey();
     if (key_ != 0) {
         text = QString::fromStdString(HotKeyCodeToText(code, names_));
     } else {
         // Modifiers held while a combination is being typed.
-        if (mods_ & hkShift) text += QLatin1String(kShiftPrefix);
-        if (mods_ & hkCtrl) text += QLatin1String(kCtrlPrefix);
-        if (mods_ & hkAlt) text += QLatin1String(kAltPrefix);
+        if (mods_ & kEditShift) text += QLatin1String(kShiftPrefix);
+        if (mods_ & kEditCtrl) text += QLatin1String(kCtrlPrefix);
+        if (mods_ & kEditAlt) text += QLatin1String(kAltPrefix);
     }
     if (text.isEmpty()) text = QString::fromUtf8(kNoKeyText);
     setText(text);
@@ -65,16 +65,16 @@ bool HotKeyEdit::event(QEvent* e) {
 
 void HotKeyEdit::keyPressEvent(QKeyEvent* e) {
     const int k = e->key();
-    THKModifiers typed = ModsOf(e->modifiers());
+    EditModifiers typed = ModsOf(e->modifiers());
     switch (k) {
         case Qt::Key_Shift:
-            typed |= hkShift;
+            typed |= kEditShift;
             break;
         case Qt::Key_Control:
-            typed |= hkCtrl;
+            typed |= kEditCtrl;
             break;
         case Qt::Key_Alt:
-            typed |= hkAlt;
+            typed |= kEditAlt;
             break;
         default:
             break;
@@ -97,16 +97,16 @@ void HotKeyEdit::keyPressEvent(QKeyEvent* e) {
 void HotKeyEdit::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat() || key_ != 0) return;
     // A combination left without a key falls back as the modifiers go.
-    THKModifiers held = ModsOf(e->modifiers());
+    EditModifiers held = ModsOf(e->modifiers());
     switch (e->key()) {
         case Qt::Key_Shift:
-            held &= static_cast<THKModifiers>(~hkShift);
+            held &= static_cast<EditModifiers>(~kEditShift);
             break;
         case Qt::Key_Control:
-            held &= static_cast<THKModifiers>(~hkCtrl);
+            held &= static_cast<EditModifiers>(~kEditCtrl);
             break;
         case Qt::Key_Alt:
-            held &= static_cast<THKModifiers>(~hkAlt);
+            held &= static_cast<EditModifiers>(~kEditAlt);
             break;
         default:
             break;

@@ -17,8 +17,8 @@ public:
     using KeycodeToVk = std::function<std::uint8_t(quint32 nativeScanCode)>;
     HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, QWidget* parent = nullptr);
 
-    TShortCut HotKey() const { return EditStateToCode(key_, mods_); }
-    void SetHotKey(TShortCut code);  // no change event
+    HotKeyCode HotKey() const { return EditStateToCode(key_, mods_); }
+    void SetHotKey(HotKeyCode code);  // no change event
 
 signals:
     void changed();  // OnChange
@@ -33,14 +33,14 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override {}
 
 private:
-    void SetState(std::uint8_t key, THKModifiers mods, bool typed);
+    void SetState(std::uint8_t key, EditModifiers mods, bool typed);
     void Redisplay();
-    static THKModifiers ModsOf(Qt::KeyboardModifiers m);
+    static EditModifiers ModsOf(Qt::KeyboardModifiers m);
 
     KeyNameSource& names_;
     KeycodeToVk keycodeToVk_;
     std::uint8_t key_ = 0;
-    THKModifiers mods_ = 0;
+    EditModifiers mods_ = 0;
 };
 
 }  // namespace quorvelle::qt

@@ -165,14 +165,14 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     timer1_.setInterval(kTimerInterval);
     timer1_.setTimerType(Qt::PreciseTimer);
 
-    connect(btnSetKey, &QPushButton::clicked, this, [this] { Run(&TfrmMain::btnSetKeyClick); });
-    connect(btnExit, &QPushButton::clicked, this, [this] { Run(&TfrmMain::btnExitClick); });
-    connect(hkShow_, &HotKeyEdit::changed, this, [this] { Run(&TfrmMain::hkShowChange); });
-    connect(hkLock_, &HotKeyEdit::changed, this, [this] { Run(&TfrmMain::hkLockChange); });
-    connect(&timer1_, &QTimer::timeout, this, [this] { Run(&TfrmMain::Timer1Timer); });
+    connect(btnSetKey, &QPushButton::clicked, this, [this] { Run(&MainForm::ToggleSettingsArea); });
+    connect(btnExit, &QPushButton::clicked, this, [this] { Run(&MainForm::Exit); });
+    connect(hkShow_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnShowKeyEdited); });
+    connect(hkLock_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnLockKeyEdited); });
+    connect(&timer1_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
 }
 
-void MainWindow::Run(void (TfrmMain::*handler)()) {
+void MainWindow::Run(void (MainForm::*handler)()) {
     if (form_ != nullptr) form_->Guarded([this, handler] { (form_->*handler)(); });
 }
 
@@ -231,7 +231,7 @@ void MainWindow::SetTimerEnabled(bool enabled) {
 }
 
 void MainWindow::Close() {
-    // Hides the form and ends the message loop; FormDestroy runs after it.
+    // Hides the form and ends the message loop; Destroy runs after it.
     closing_ = true;
     hide();
     QApplication::quit();

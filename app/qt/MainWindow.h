@@ -1,5 +1,5 @@
 // frmMain on Qt: every component of the layout at its place, and the view of
-// them the portable form reads and writes. Events go to TfrmMain, through
+// them the portable form reads and writes. Events go to MainForm, through
 // its Guarded, and nowhere else.
 #pragma once
 
@@ -22,7 +22,7 @@ class MainWindow final : public QWidget, public FormControls {
 public:
     MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keycodeToVk);
 
-    void SetForm(TfrmMain* form) { form_ = form; }
+    void SetForm(MainForm* form) { form_ = form; }
     void SetOnMinimized(std::function<void()> handler) { onMinimized_ = std::move(handler); }
     // Centred on the screen, the first time it is shown.
     void ShowFirstTime();
@@ -37,16 +37,15 @@ public:
     void SetAuthorText(const std::string& text) override;
     void SetEMailText(const std::string& text) override;
     void Close() override;
-    WindowId Handle() override { return static_cast<WindowId>(winId()); }
     // LockControls / SettingsControls
     std::string TitleHeightText() override { return edtTH_->text().toStdString(); }
     std::string BorderWidthText() override { return edtBW_->text().toStdString(); }
     void SetLockCaption(const std::string& caption) override;
     void SetTimerEnabled(bool enabled) override;
-    TShortCut ShowKey() override { return hkShow_->HotKey(); }
-    void SetShowKey(TShortCut code) override { hkShow_->SetHotKey(code); }
-    TShortCut LockKey() override { return hkLock_->HotKey(); }
-    void SetLockKey(TShortCut code) override { hkLock_->SetHotKey(code); }
+    HotKeyCode ShowKey() override { return hkShow_->HotKey(); }
+    void SetShowKey(HotKeyCode code) override { hkShow_->SetHotKey(code); }
+    HotKeyCode LockKey() override { return hkLock_->HotKey(); }
+    void SetLockKey(HotKeyCode code) override { hkLock_->SetHotKey(code); }
     void SetTitleHeightText(const std::string& text) override { edtTH_->setText(QString::fromStdString(text)); }
     void SetBorderWidthText(const std::string& text) override { edtBW_->setText(QString::fromStdString(text)); }
 
@@ -55,9 +54,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    void Run(void (TfrmMain::*handler)());
+    void Run(void (MainForm::*handler)());
 
-    TfrmMain* form_ = nullptr;
+    MainForm* form_ = nullptr;
     std::function<void()> onMinimized_;
     bool closing_ = false;
     QLabel* lblTitle_;

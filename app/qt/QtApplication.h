@@ -11,8 +11,6 @@
 
 namespace quorvelle::qt {
 
-constexpr IconId kMainIcon = 1;
-
 QIcon MainIcon();
 // A message box that keeps the program running under it: timer ticks, hot
 // keys and tray clicks go on being handled while it is up.
@@ -23,7 +21,6 @@ public:
     QtApplication(MainWindow& window, x11::X11Connection& x) : window_(window), x_(x) {}
 
     std::string Title() override { return kAppTitle; }
-    IconId Icon() override { return kMainIcon; }
     void ShowAppWindow() override;
     void HideAppWindow() override;
     void Restore() override;

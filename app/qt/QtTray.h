@@ -13,19 +13,21 @@ namespace quorvelle::qt {
 class QtTray final : public TrayOs {
 public:
     QtTray();
-    void SetForm(TfrmMain* form) { form_ = form; }
+    void SetForm(MainForm* form) { form_ = form; }
 
-    void AddIcon(const TrayData& data) override;
-    void DeleteIcon(const TrayData& data) override;
-    Point GetCursorPos() override;
+    void ShowIcon(const std::string& tip) override;
+    void RemoveIcon() override;
+    Point CursorPos() override;
     void PopupMenu(Point at) override;
 
 private:
     void Run(const std::function<void()>& handler);
 
-    TfrmMain* form_ = nullptr;
+    MainForm* form_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> icon_;
     QMenu popupMenu1_;
+    // Owns the deferred click handlers: none runs once the tray is gone.
+    QObject context_;
 };
 
 }  // namespace quorvelle::qt

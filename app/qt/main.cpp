@@ -79,7 +79,7 @@ std::string SettingsPath() {
 // breaks (the X server or the session is gone), from inside the event loop.
 // The settings file needs no X: written from an exit handler, which runs
 // while the form and its controls still exist.
-TfrmMain* formAtExit = nullptr;
+MainForm* formAtExit = nullptr;
 
 void SaveSettingsAtExit() {
     if (formAtExit == nullptr) return;
@@ -134,12 +134,12 @@ int main(int argc, char** argv) {
     qt::QtApplication application(window, *x);
     Utf8FileCodec codec;
     FormServices services{lockOs, hotKeys, keyNames, tray, codec, SettingsPath(), "\n"};
-    TfrmMain form(window, application, services);
+    MainForm form(window, application, services);
     window.SetForm(&form);
     tray.SetForm(&form);
 
     x11::X11EventFilter filter(*x, hotKeys, lockOs,
-                               [&form](std::uint32_t id) { form.Guarded([&form, id] { form.WMHotKey(id); }); });
+                               [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
     app.installNativeEventFilter(&filter);
 
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
@@ -157,10 +157,10 @@ int main(int argc, char** argv) {
     formAtExit = &form;
     std::atexit(SaveSettingsAtExit);
 
-    form.Guarded([&form] { form.FormCreate(); });
+    form.Guarded([&form] { form.Create(); });
     window.ShowFirstTime();
     QApplication::exec();
-    form.Guarded([&form] { form.FormDestroy(); });
+    form.Guarded([&form] { form.Destroy(); });
     formAtExit = nullptr;  // the form ends with main; the handler runs later
     return 0;
 }

@@ -27,7 +27,6 @@ public:
     void ShowMessage(const std::string& text, UINT flags);
 
     std::string Title() override { return title_; }
-    IconId Icon() override { return reinterpret_cast<std::uintptr_t>(icon_); }
     void ShowAppWindow() override;
     void HideAppWindow() override;
     void Restore() override;

@@ -53,30 +53,30 @@ int Run(HINSTANCE instance, int showCommand) {
 
     MainWindow window(instance, app);
     Win32LockOs lockOs;
-    Win32HotKeyOs hotKeys;
+    Win32HotKeys hotKeys;
     hotKeys.SetWindow(window.Hwnd());
     Win32KeyNames keyNames;
-    Win32Tray tray(instance);
+    Win32Tray tray(instance, app.MainIcon());
+    tray.SetWindow(window.Hwnd());
     AnsiFileCodec settingsCodec;
-    TfrmMain form(window, app, FormServices{lockOs, hotKeys, keyNames, tray, settingsCodec, SettingsPath()});
+    MainForm form(window, app, FormServices{lockOs, hotKeys, keyNames, tray, settingsCodec, SettingsPath()});
 
-    window.Attach(form);
+    window.Attach(form, hotKeys);
     tray.SetOnCommand([&form](Win32Tray::MenuCommand command) {
         if (command == Win32Tray::MenuCommand::ShowForm) {
-            form.Guarded([&form] { form.mnuShowFormClick(); });
+            form.Guarded([&form] { form.ShowMainWindow(); });
         } else {
-            form.Guarded([&form] { form.mnuExitClick(); });
+            form.Guarded([&form] { form.Exit(); });
         }
     });
-    window.SetOnTaskbarCreated([&form] { form.Guarded([&form] { form.TaskbarCreated(); }); });
 
-    form.Guarded([&form] { form.FormCreate(); });
+    form.Guarded([&form] { form.Create(); });
     window.CenterOnScreen();
     window.ShowFirst(showCommand);
 
     const int exitCode = RunMessageLoop(window.Hwnd());
 
-    form.Guarded([&form] { form.FormDestroy(); });
+    form.Guarded([&form] { form.Destroy(); });
     window.Detach();
     tray.SetOnCommand(nullptr);
     return exitCode;

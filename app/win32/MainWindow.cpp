@@ -9,6 +9,7 @@
 namespace quorvelle::win32 {
 namespace {
 
+// The class name scripts and tools find the window by; it stays as it was.
 constexpr const wchar_t* kFormClass = L"TfrmMain";
 constexpr const wchar_t* kPanelClass = L"QuorvellePanel";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
@@ -215,9 +216,13 @@ void MainWindow::CreateControls(HINSTANCE instance) {
             l.exStyle, l.windowClass, Widen(l.text).c_str(), WS_CHILD | WS_VISIBLE | l.style, 0, 0, 0, 0, parent,
             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
     }
-    // The typing rule of both edits: a key alone or with Shift alone gets Ctrl.
+    // The control applies the portable typing rule itself; its bits are ours.
+    static_assert(CombinationBit(Combination::None) == HKCOMB_NONE && CombinationBit(Combination::Shift) == HKCOMB_S &&
+                  CombinationBit(Combination::ShiftCtrlAlt) == HKCOMB_SCA);
+    static_assert(kEditShift == HOTKEYF_SHIFT && kEditCtrl == HOTKEYF_CONTROL && kEditAlt == HOTKEYF_ALT &&
+                  kEditExt == HOTKEYF_EXT);
     for (Control hk : {hkShow, hkLock}) {
-        SendMessageW(controls_[hk], HKM_SETRULES, HKCOMB_NONE | HKCOMB_S, MAKELPARAM(HOTKEYF_CONTROL, 0));
+        SendMessageW(controls_[hk], HKM_SETRULES, kEditForbidden, MAKELPARAM(kEditAddedModifiers, 0));
     }
     SetHotKeyOf(hkShow, kDefaultShowKey);
     SetHotKeyOf(hkLock, kDefaultLockKey);
@@ -319,14 +324,14 @@ void MainWindow::SetText(Control c, const std::string& text) {
     IgnoreResult(SetWindowTextW(controls_[c], Widen(text).c_str()));
 }
 
-TShortCut MainWindow::HotKeyOf(Control c) const {
+HotKeyCode MainWindow::HotKeyOf(Control c) const {
     const auto state = static_cast<WORD>(SendMessageW(controls_[c], HKM_GETHOTKEY, 0, 0));
     return EditStateToCode(LOBYTE(state), HIBYTE(state));
 }
 
-void MainWindow::SetHotKeyOf(Control c, TShortCut code) {
+void MainWindow::SetHotKeyOf(Control c, HotKeyCode code) {
     std::uint8_t key = 0;
-    THKModifiers mods = 0;
+    EditModifiers mods = 0;
     CodeToEditState(code, key, mods);
     // A code set by the program is no change of the user's.
     settingHotKey_ = true;
@@ -334,9 +339,9 @@ void MainWindow::SetHotKeyOf(Control c, TShortCut code) {
     settingHotKey_ = false;
 }
 
-void MainWindow::Forward(void (TfrmMain::*handler)()) {
+void MainWindow::Forward(void (MainForm::*handler)()) {
     if (!form_) return;
-    TfrmMain& form = *form_;
+    MainForm& form = *form_;
     form.Guarded([&form, handler] { (form.*handler)(); });
 }
 
@@ -344,10 +349,10 @@ void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam) - kFirstControlId;
     const UINT code = HIWORD(wParam);
     if (id < 0 || id >= ControlCount || reinterpret_cast<HWND>(lParam) != controls_[id]) return;
-    if (code == BN_CLICKED && id == btnSetKey) Forward(&TfrmMain::btnSetKeyClick);
-    if (code == BN_CLICKED && id == btnExit) Forward(&TfrmMain::btnExitClick);
-    if (code == EN_CHANGE && !settingHotKey_ && id == hkShow) Forward(&TfrmMain::hkShowChange);
-    if (code == EN_CHANGE && !settingHotKey_ && id == hkLock) Forward(&TfrmMain::hkLockChange);
+    if (code == BN_CLICKED && id == btnSetKey) Forward(&MainForm::ToggleSettingsArea);
+    if (code == BN_CLICKED && id == btnExit) Forward(&MainForm::Exit);
+    if (code == EN_CHANGE && !settingHotKey_ && id == hkShow) Forward(&MainForm::OnShowKeyEdited);
+    if (code == EN_CHANGE && !settingHotKey_ && id == hkLock) Forward(&MainForm::OnLockKeyEdited);
 }
 
 void MainWindow::OnPaint() {
@@ -387,19 +392,22 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnCommand(wParam, lParam);
             return 0;
         case WM_TIMER:
-            if (wParam == kTimer1) Forward(&TfrmMain::Timer1Timer);
+            if (wParam == kTimer1) Forward(&MainForm::OnLockTick);
             return 0;
         case WM_HOTKEY:
-            if (form_) {
-                TfrmMain& form = *form_;
-                form.Guarded([&form, wParam] { form.WMHotKey(wParam); });
+            if (form_ && hotKeys_) {
+                if (const auto slot = hotKeys_->SlotOf(wParam)) {
+                    MainForm& form = *form_;
+                    form.Guarded([&form, slot] { form.OnHotKey(*slot); });
+                }
             }
             return 0;
-        case WM_TRAYNOTIFY:
-            IgnoreResult(DefWindowProcW(hwnd_, msg, wParam, lParam));  // the inherited handling
+        case Win32Tray::kCallbackMessage:
             if (form_) {
-                TfrmMain& form = *form_;
-                form.Guarded([&form, lParam] { IgnoreResult(form.WMTrayNotify(static_cast<std::uintptr_t>(lParam))); });
+                if (const auto click = Win32Tray::ClickOf(lParam)) {
+                    MainForm& form = *form_;
+                    form.Guarded([&form, click] { form.OnTrayClick(*click); });
+                }
             }
             return 0;
         case WM_SYSCOMMAND:
@@ -417,7 +425,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             // returns, and no message loop runs again, so the exit sequence
             // (lock released, icon removed, settings written) runs here.
             // WM_QUERYENDSESSION needs nothing: default processing agrees.
-            if (wParam) Forward(&TfrmMain::FormDestroy);
+            if (wParam) Forward(&MainForm::Destroy);
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
@@ -443,7 +451,10 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             if (msg == taskbarCreated && taskbarCreated != 0) {
                 // The shell came back: our icon went with the old one.
-                if (onTaskbarCreated_) onTaskbarCreated_();
+                if (form_) {
+                    MainForm& form = *form_;
+                    form.Guarded([&form] { form.OnTrayHostRestarted(); });
+                }
                 return 0;
             }
             break;

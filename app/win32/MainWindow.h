@@ -1,6 +1,6 @@
 // frmMain on Win32: the window, its controls at the layout's places (scaled
 // with the window's DPI), and the window procedure that hands every event to
-// TfrmMain.
+// MainForm.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 
 #include "app/MainForm.h"
 #include "app/win32/AppWindow.h"
+#include "app/win32/SystemServices.h"
 #include "app/win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -45,10 +46,12 @@ public:
 
     HWND Hwnd() const { return hwnd_; }
     // From here on the window's events reach the form's handlers.
-    void Attach(TfrmMain& form) { form_ = &form; }
-    // After FormDestroy: whatever still arrives goes to default processing.
+    void Attach(MainForm& form, const Win32HotKeys& hotKeys) {
+        form_ = &form;
+        hotKeys_ = &hotKeys;
+    }
+    // After Destroy: whatever still arrives goes to default processing.
     void Detach() { form_ = nullptr; }
-    void SetOnTaskbarCreated(std::function<void()> handler) { onTaskbarCreated_ = std::move(handler); }
     void CenterOnScreen();
     // The first show: normal, or straight to the tray when started minimized.
     void ShowFirst(int showCommand);
@@ -63,24 +66,23 @@ public:
     void SetAuthorText(const std::string& text) override { SetText(lblAuthor, text); }
     void SetEMailText(const std::string& text) override { SetText(lblEMail, text); }
     void Close() override;
-    WindowId Handle() override { return reinterpret_cast<std::uintptr_t>(hwnd_); }
 
     // LockControls and SettingsControls
     std::string TitleHeightText() override { return Text(edtTH); }
     std::string BorderWidthText() override { return Text(edtBW); }
     void SetLockCaption(const std::string& caption) override;
     void SetTimerEnabled(bool enabled) override;
-    TShortCut ShowKey() override { return HotKeyOf(hkShow); }
-    void SetShowKey(TShortCut code) override { SetHotKeyOf(hkShow, code); }
-    TShortCut LockKey() override { return HotKeyOf(hkLock); }
-    void SetLockKey(TShortCut code) override { SetHotKeyOf(hkLock, code); }
+    HotKeyCode ShowKey() override { return HotKeyOf(hkShow); }
+    void SetShowKey(HotKeyCode code) override { SetHotKeyOf(hkShow, code); }
+    HotKeyCode LockKey() override { return HotKeyOf(hkLock); }
+    void SetLockKey(HotKeyCode code) override { SetHotKeyOf(hkLock, code); }
     void SetTitleHeightText(const std::string& text) override { SetText(edtTH, text); }
     void SetBorderWidthText(const std::string& text) override { SetText(edtBW, text); }
 
 private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-    void Forward(void (TfrmMain::*handler)());
+    void Forward(void (MainForm::*handler)());
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnPaint();
 
@@ -93,11 +95,12 @@ private:
 
     std::string Text(Control c) const;
     void SetText(Control c, const std::string& text);
-    TShortCut HotKeyOf(Control c) const;
-    void SetHotKeyOf(Control c, TShortCut code);
+    HotKeyCode HotKeyOf(Control c) const;
+    void SetHotKeyOf(Control c, HotKeyCode code);
 
     AppWindow& app_;
-    TfrmMain* form_ = nullptr;
+    MainForm* form_ = nullptr;
+    const Win32HotKeys* hotKeys_ = nullptr;
     HWND hwnd_ = nullptr;
     std::array<HWND, ControlCount> controls_{};
     HFONT formFont_ = nullptr;
@@ -107,7 +110,6 @@ private:
     bool timerEnabled_ = false;
     bool settingHotKey_ = false;
     HWND lastFocus_ = nullptr;
-    std::function<void()> onTaskbarCreated_;
 };
 
 }  // namespace quorvelle::win32

@@ -2,3 +2,4 @@
 #pragma once
 
 #define IDI_MAINICON 1
+#define IDI_LOCKEDICON 2

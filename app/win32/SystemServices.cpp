@@ -1,12 +1,19 @@
 #include "app/win32/SystemServices.h"
 
-#include <cstring>
+#include <iterator>
 
 #include "app/MainForm.h"
 #include "app/win32/TextCodec.h"
 #include "app/win32/Win32.h"
 
 namespace quorvelle::win32 {
+
+namespace {
+
+// What the lock label has always shown of a title.
+constexpr std::size_t kMaxTitleUnits = 254;
+
+}  // namespace
 
 WindowId Win32LockOs::ForegroundWindow() {
     return ToWindowId(::GetForegroundWindow());
@@ -16,8 +23,8 @@ std::string Win32LockOs::WindowTitle(WindowId window) {
     // Read wide so that a title shows right whatever the ANSI code page;
     // 255 lets through at most 254 characters, as the lock label always had.
     wchar_t buffer[256] = {};
-    IgnoreResult(::GetWindowTextW(ToHwnd(window), buffer, 255));
-    return Narrow(buffer);
+    IgnoreResult(::GetWindowTextW(ToHwnd(window), buffer, 256));
+    return Narrow(CutUtf16(buffer, kMaxTitleUnits));
 }
 
 std::optional<Rect> Win32LockOs::WindowRect(WindowId window) {
@@ -38,22 +45,38 @@ Rect Win32LockOs::DesktopRect() {
     return Rect{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
-Atom Win32HotKeyOs::GlobalFindAtom(const std::string& name) {
-    return ::GlobalFindAtomA(name.c_str());
-}
-Atom Win32HotKeyOs::GlobalAddAtom(const std::string& name) {
-    return ::GlobalAddAtomA(name.c_str());
-}
-void Win32HotKeyOs::GlobalDeleteAtom(Atom atom) {
-    IgnoreResult(::GlobalDeleteAtom(atom));
+bool Win32HotKeys::Register(HotKeySlot slot, HotKeyCode code) {
+    Held& held = HeldOf(slot);
+    // An atom of this name means an earlier registration may be in force.
+    // When another program owns the name and we hold nothing, this releases
+    // nothing and registration goes on.
+    if (GlobalFindAtomW(held.AtomName) != 0) Unregister(slot);
+    held.Atom = GlobalAddAtomW(held.AtomName);
+    const SplitCode split = SplitHotKeyCode(code);
+    UINT modifiers = 0;
+    if (split.Modifiers.Shift) modifiers |= MOD_SHIFT;
+    if (split.Modifiers.Ctrl) modifiers |= MOD_CONTROL;
+    if (split.Modifiers.Alt) modifiers |= MOD_ALT;
+    if (RegisterHotKey(window_, held.Atom, modifiers, split.Key)) return true;
+    // Refused: nothing of ours stays behind.
+    IgnoreResult(GlobalDeleteAtom(held.Atom));
+    held.Atom = 0;
+    return false;
 }
 
-void Win32HotKeyOs::RegisterHotKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t key) {
-    IgnoreResult(::RegisterHotKey(window_, static_cast<int>(id), modifiers, key));
+void Win32HotKeys::Unregister(HotKeySlot slot) {
+    Held& held = HeldOf(slot);
+    if (held.Atom == 0) return;
+    IgnoreResult(UnregisterHotKey(window_, held.Atom));
+    IgnoreResult(GlobalDeleteAtom(held.Atom));
+    held.Atom = 0;
 }
 
-void Win32HotKeyOs::UnregisterHotKey(std::uint32_t id) {
-    IgnoreResult(::UnregisterHotKey(window_, static_cast<int>(id)));
+std::optional<HotKeySlot> Win32HotKeys::SlotOf(WPARAM id) const {
+    if (id == 0) return std::nullopt;
+    if (id == show_.Atom) return HotKeySlot::Show;
+    if (id == lock_.Atom) return HotKeySlot::Lock;
+    return std::nullopt;
 }
 
 std::string Win32KeyNames::SystemKeyName(std::uint8_t key) {
@@ -78,25 +101,15 @@ constexpr const wchar_t* kMenuOwnerClass = L"QuorvelleMenuOwner";
 constexpr UINT kCmdShowForm = 1;
 constexpr UINT kCmdExit = 2;
 
-NOTIFYICONDATAA ToRecord(const TrayData& data) {
-    NOTIFYICONDATAA record{};
-    // The first record form, as TrayData holds it: 88 bytes in a 32-bit
-    // build, NOTIFYICONDATAA_V1_SIZE (104) in a 64-bit one, where the handles
-    // are 8 bytes wide. The shell takes the first form from either.
-    record.cbSize = NOTIFYICONDATAA_V1_SIZE;
-    record.hWnd = ToHwnd(data.hWnd);
-    record.uID = data.uID;
-    record.uFlags = data.uFlags;
-    record.uCallbackMessage = data.uCallbackMessage;
-    record.hIcon = reinterpret_cast<HICON>(static_cast<std::uintptr_t>(data.hIcon));
-    static_assert(sizeof(record.szTip) >= sizeof(data.szTip));
-    std::memcpy(record.szTip, data.szTip, sizeof(data.szTip));
-    return record;
-}
-
 }  // namespace
 
-Win32Tray::Win32Tray(HINSTANCE instance) {
+std::optional<TrayClick> Win32Tray::ClickOf(LPARAM mouseMessage) {
+    if (mouseMessage == WM_LBUTTONUP) return TrayClick::Left;
+    if (mouseMessage == WM_RBUTTONUP) return TrayClick::Right;
+    return std::nullopt;  // other mouse messages do nothing
+}
+
+Win32Tray::Win32Tray(HINSTANCE instance, HICON icon) : icon_(icon) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = OwnerProc;
@@ -117,17 +130,34 @@ Win32Tray::~Win32Tray() {
     IgnoreResult(DestroyWindow(owner_));
 }
 
-void Win32Tray::AddIcon(const TrayData& data) {
-    NOTIFYICONDATAA record = ToRecord(data);
-    IgnoreResult(Shell_NotifyIconA(NIM_ADD, &record));
+NOTIFYICONDATAW Win32Tray::Record(const std::string& tip) const {
+    NOTIFYICONDATAW record{};
+    // The first record form: every shell takes it.
+    record.cbSize = NOTIFYICONDATAW_V1_SIZE;
+    record.hWnd = window_;
+    record.uID = 0;
+    record.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    record.uCallbackMessage = kCallbackMessage;
+    record.hIcon = icon_;
+    const std::wstring wide = CutUtf16(Widen(tip), std::size(record.szTip) - 1);
+    wide.copy(record.szTip, wide.size());
+    return record;
 }
 
-void Win32Tray::DeleteIcon(const TrayData& data) {
-    NOTIFYICONDATAA record = ToRecord(data);
-    IgnoreResult(Shell_NotifyIconA(NIM_DELETE, &record));
+void Win32Tray::ShowIcon(const std::string& tip) {
+    NOTIFYICONDATAW record = Record(tip);
+    // A modify fails when the shell lost the icon (it restarted): add it anew.
+    if (added_ && Shell_NotifyIconW(NIM_MODIFY, &record)) return;
+    added_ = Shell_NotifyIconW(NIM_ADD, &record) != FALSE;
 }
 
-Point Win32Tray::GetCursorPos() {
+void Win32Tray::RemoveIcon() {
+    NOTIFYICONDATAW record = Record({});
+    IgnoreResult(Shell_NotifyIconW(NIM_DELETE, &record));
+    added_ = false;
+}
+
+Point Win32Tray::CursorPos() {
     POINT p{};
     IgnoreResult(::GetCursorPos(&p));
     return Point{p.x, p.y};

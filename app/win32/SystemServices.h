@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "app/win32/Win32.h"
 #include "hotkeys/HotKeyRegistration.h"
@@ -31,18 +32,27 @@ public:
     Rect DesktopRect() override;
 };
 
-// Hot keys belong to the main form's window, known once it exists.
-class Win32HotKeyOs final : public HotKeyOs {
+// Hot keys belong to the main form's window, known once it exists. Each
+// slot registers under the identifier of a global atom of its own name, as
+// the program always has, so a second copy started from elsewhere finds it.
+class Win32HotKeys final : public HotKeyOs {
 public:
     void SetWindow(HWND window) { window_ = window; }
-    Atom GlobalFindAtom(const std::string& name) override;
-    Atom GlobalAddAtom(const std::string& name) override;
-    void GlobalDeleteAtom(Atom atom) override;
-    void RegisterHotKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t key) override;
-    void UnregisterHotKey(std::uint32_t id) override;
+    bool Register(HotKeySlot slot, HotKeyCode code) override;
+    void Unregister(HotKeySlot slot) override;
+    // The slot a WM_HOTKEY identifier stands for.
+    std::optional<HotKeySlot> SlotOf(WPARAM id) const;
 
 private:
+    struct Held {
+        const wchar_t* AtomName;
+        ATOM Atom = 0;
+    };
+    Held& HeldOf(HotKeySlot slot) { return slot == HotKeySlot::Show ? show_ : lock_; }
+
     HWND window_ = nullptr;
+    Held show_{L"ShowKey"};
+    Held lock_{L"LockKey"};
 };
 
 class Win32KeyNames final : public KeyNameSource {
@@ -56,26 +66,33 @@ public:
 class Win32Tray final : public TrayOs {
 public:
     enum class MenuCommand { ShowForm, Exit };
+    // The message the icon sends to its window, and what it means.
+    static constexpr UINT kCallbackMessage = WM_USER + 1;
+    static std::optional<TrayClick> ClickOf(LPARAM mouseMessage);
 
-    explicit Win32Tray(HINSTANCE instance);
+    Win32Tray(HINSTANCE instance, HICON icon);
     ~Win32Tray() override;
     Win32Tray(const Win32Tray&) = delete;
     Win32Tray& operator=(const Win32Tray&) = delete;
 
+    // The window the icon's clicks go to.
+    void SetWindow(HWND window) { window_ = window; }
     void SetOnCommand(std::function<void(MenuCommand)> handler) { onCommand_ = std::move(handler); }
 
-    void AddIcon(const TrayData& data) override;
-    void DeleteIcon(const TrayData& data) override;
-    Point GetCursorPos() override;
+    void ShowIcon(const std::string& tip) override;
+    void RemoveIcon() override;
+    Point CursorPos() override;
     void PopupMenu(Point at) override;
-
-    HWND MenuOwner() const { return owner_; }
 
 private:
     static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    NOTIFYICONDATAW Record(const std::string& tip) const;
 
+    HICON icon_;
+    HWND window_ = nullptr;
     HWND owner_ = nullptr;
     HMENU menu_ = nullptr;
+    bool added_ = false;
     std::function<void(MenuCommand)> onCommand_;
 };
 

@@ -38,4 +38,12 @@ std::string AnsiToUtf8(std::string_view ansi) {
     return Narrow(ToWide(CP_ACP, ansi));
 }
 
+std::wstring CutUtf16(std::wstring_view text, std::size_t maxUnits) {
+    if (text.size() <= maxUnits) return std::wstring(text);
+    std::size_t n = maxUnits;
+    // A high surrogate last would lose its partner.
+    if (n > 0 && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) --n;
+    return std::wstring(text.substr(0, n));
+}
+
 }  // namespace quorvelle::win32

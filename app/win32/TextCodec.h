@@ -13,6 +13,9 @@ std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view wide);
 std::string Utf8ToAnsi(std::string_view utf8);
 std::string AnsiToUtf8(std::string_view ansi);
+// The first `maxUnits` UTF-16 units of `text`, one fewer where the cut would
+// split a surrogate pair.
+std::wstring CutUtf16(std::wstring_view text, std::size_t maxUnits);
 
 // The settings file stays in the system's ANSI code page, so that files
 // written by earlier versions read the same.

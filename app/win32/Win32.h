@@ -13,7 +13,3 @@
 #include <commctrl.h>
 #include <shellapi.h>
 // clang-format on
-
-// The hot-key interface still names its operations after the atom calls.
-#undef GlobalFindAtom
-#undef GlobalAddAtom

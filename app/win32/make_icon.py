@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Writes Quorvelle.ico: one 32 x 32, 16-colour image of a computer mouse on a
-grey bevelled tile. Run from anywhere; writes beside this script."""
+grey bevelled tile, and QuorvelleLocked.ico: the same with a padlock in the
+lower right corner, which the tray shows while a lock is in force. Run from
+anywhere; writes beside this script."""
 import os
 import struct
 
@@ -12,7 +14,7 @@ PALETTE = [
     (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
     (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
 ]
-BLACK, NAVY, SILVER, GREY, WHITE = 0, 4, 7, 8, 15
+BLACK, MAROON, NAVY, SILVER, GREY, YELLOW, WHITE = 0, 1, 4, 7, 8, 11, 15
 
 
 def draw():
@@ -61,6 +63,27 @@ def draw():
     return px
 
 
+def add_padlock(px):
+    """A yellow padlock with a black outline over the tile's lower right."""
+    left, top, right, bottom = 18, 20, 29, 29  # the body, edges inclusive
+    for y in range(top, bottom + 1):
+        for x in range(left, right + 1):
+            edge = y in (top, bottom) or x in (left, right)
+            px[y][x] = BLACK if edge else YELLOW
+    # The shackle: a black arch with a dark inner line, above the body.
+    for y in range(14, top):
+        for x in (20, 21, 26, 27):
+            px[y][x] = BLACK
+    for x in range(21, 27):
+        px[13][x] = BLACK
+        px[14][x] = BLACK if x in (21, 26) else px[14][x]
+    # The keyhole.
+    for y in (23, 24, 25):
+        px[y][23] = MAROON
+        px[y][24] = MAROON
+    return px
+
+
 def ico(px):
     rows = []
     for y in reversed(range(SIZE)):  # bottom-up
@@ -79,11 +102,13 @@ def ico(px):
 
 
 def main():
-    out = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Quorvelle.ico")
-    with open(out, "wb") as f:
-        f.write(ico(draw()))
-    for row in draw():
-        print("".join("0123456789abcdef"[c] for c in row))
+    here = os.path.dirname(os.path.abspath(__file__))
+    for name, px in (("Quorvelle.ico", draw()), ("QuorvelleLocked.ico", add_padlock(draw()))):
+        with open(os.path.join(here, name), "wb") as f:
+            f.write(ico(px))
+        print(name)
+        for row in px:
+            print("".join("0123456789abcdef"[c] for c in row))
 
 
 if __name__ == "__main__":

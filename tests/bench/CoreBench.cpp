@@ -52,8 +52,8 @@ void BM_LockTickSettled(benchmark::State& state) {
     Controls controls;
     CursorLock lock(os, controls);
     lock.ToggleLock();
-    for (int i = 0; i < 11; ++i) lock.Timer1Timer();
-    for (auto _ : state) lock.Timer1Timer();
+    for (int i = 0; i < 11; ++i) lock.OnLockTick();
+    for (auto _ : state) lock.OnLockTick();
 }
 BENCHMARK(BM_LockTickSettled);
 
@@ -64,7 +64,7 @@ void BM_LockTickApplying(benchmark::State& state) {
     CursorLock lock(os, controls);
     lock.ToggleLock();
     for (auto _ : state) {
-        lock.Timer1Timer();
+        lock.OnLockTick();
         if (lock.ClipSettled()) {
             state.PauseTiming();
             lock.ToggleLock();

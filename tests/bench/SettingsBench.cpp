@@ -21,14 +21,14 @@ constexpr std::size_t kFileSize = std::size_t{1} << 20;
 // The controls, holding values without recording anything.
 class Controls : public SettingsControls {
 public:
-    TShortCut Show = kDefaultShowKey;
-    TShortCut Lock = kDefaultLockKey;
+    HotKeyCode Show = kDefaultShowKey;
+    HotKeyCode Lock = kDefaultLockKey;
     std::string TitleHeight = "20";
     std::string BorderWidth = "3";
-    TShortCut ShowKey() override { return Show; }
-    void SetShowKey(TShortCut code) override { Show = code; }
-    TShortCut LockKey() override { return Lock; }
-    void SetLockKey(TShortCut code) override { Lock = code; }
+    HotKeyCode ShowKey() override { return Show; }
+    void SetShowKey(HotKeyCode code) override { Show = code; }
+    HotKeyCode LockKey() override { return Lock; }
+    void SetLockKey(HotKeyCode code) override { Lock = code; }
     std::string TitleHeightText() override { return TitleHeight; }
     void SetTitleHeightText(const std::string& text) override { TitleHeight = text; }
     std::string BorderWidthText() override { return BorderWidth; }
@@ -117,7 +117,7 @@ void BM_SettingsWrite(benchmark::State& state) {
     for (auto _ : state) {
         flip = !flip;
         controls.TitleHeight = flip ? "21" : "20";
-        controls.Show = flip ? TShortCut{scCtrl | 'W'} : kDefaultShowKey;
+        controls.Show = flip ? HotKeyCode{kCodeCtrl | 'W'} : kDefaultShowKey;
         store.Write(controls, names, codec);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));

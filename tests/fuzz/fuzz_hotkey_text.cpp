@@ -19,16 +19,16 @@ quorvelle::test::AsciiKeyNames AsciiNames() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     auto names = AsciiNames();
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const quorvelle::TShortCut code = quorvelle::TextToHotKeyCode(text, names);
+    const quorvelle::HotKeyCode code = quorvelle::TextToHotKeyCode(text, names);
     if (code != 0) {
         const std::string written = quorvelle::HotKeyCodeToText(code, names);
         if (written.empty() || quorvelle::TextToHotKeyCode(written, names) != code) std::abort();
     }
     if (size >= 2) {
-        const auto any = static_cast<quorvelle::TShortCut>(data[0] | (data[1] << 8));
+        const auto any = static_cast<quorvelle::HotKeyCode>(data[0] | (data[1] << 8));
         const std::string written = quorvelle::HotKeyCodeToText(any, names);
         if (!written.empty()) {
-            const quorvelle::TShortCut back = quorvelle::TextToHotKeyCode(written, names);
+            const quorvelle::HotKeyCode back = quorvelle::TextToHotKeyCode(written, names);
             // Same modifiers and a key of the same name (numeric-pad digits
             // read back as the main row's).
             if ((back & 0xE000) != (any & 0xE000)) std::abort();

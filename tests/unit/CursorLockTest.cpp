@@ -26,7 +26,7 @@ protected:
         os.Desktop = kDesktop;
     }
     void Ticks(int n) {
-        for (int i = 0; i < n; ++i) lock.Timer1Timer();
+        for (int i = 0; i < n; ++i) lock.OnLockTick();
     }
     // Locks onto the game, clearing the clip record.
     void LockGame() {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -72,65 +73,31 @@ private:
     CallLog& log_;
 };
 
-// Atoms with reference counts and hot keys by identifier, as the system
-// keeps them; a test can check that nothing is left behind.
+inline std::string SlotName(HotKeySlot slot) {
+    return slot == HotKeySlot::Show ? "Show" : "Lock";
+}
+
+// Registrations by slot, refused as the system refuses them: a combination
+// already registered, or one the test marks as held by another program.
 class FakeHotKeyOs : public HotKeyOs {
 public:
     explicit FakeHotKeyOs(CallLog& log) : log_(log) {}
-    struct AtomEntry {
-        Atom Value;
-        int Refs;
-    };
-    std::map<std::string, AtomEntry> Atoms;
-    struct Registration {
-        std::uint32_t Modifiers;
-        std::uint32_t Key;
-    };
-    std::map<std::uint32_t, Registration> Registered;
+    std::map<HotKeySlot, HotKeyCode> Registered;
+    std::set<HotKeyCode> HeldElsewhere;
 
-    Atom GlobalFindAtom(const std::string& name) override {
-        log_.push_back("GlobalFindAtom(" + name + ")");
-        auto it = Atoms.find(name);
-        return it == Atoms.end() ? Atom{0} : it->second.Value;
-    }
-    Atom GlobalAddAtom(const std::string& name) override {
-        log_.push_back("GlobalAddAtom(" + name + ")");
-        auto it = Atoms.find(name);
-        if (it == Atoms.end()) {
-            // Like the system, hand out the lowest free value again.
-            Atom value = 0xC000;
-            for (bool used = true; used; ++value) {
-                used = false;
-                for (const auto& [other, entry] : Atoms) used = used || entry.Value == value;
-                if (!used) break;
-            }
-            it = Atoms.emplace(name, AtomEntry{value, 0}).first;
+    bool Register(HotKeySlot slot, HotKeyCode code) override {
+        log_.push_back("Register(" + SlotName(slot) + "," + std::to_string(code) + ")");
+        if (Registered.count(slot)) throw std::logic_error("slot registered twice");
+        if (HeldElsewhere.count(code)) return false;
+        for (const auto& [other, held] : Registered) {
+            if (held == code) return false;
         }
-        ++it->second.Refs;
-        return it->second.Value;
+        Registered[slot] = code;
+        return true;
     }
-    void GlobalDeleteAtom(Atom atom) override {
-        log_.push_back("GlobalDeleteAtom(" + std::to_string(atom) + ")");
-        for (auto it = Atoms.begin(); it != Atoms.end(); ++it) {
-            if (it->second.Value == atom) {
-                if (--it->second.Refs == 0) Atoms.erase(it);
-                return;
-            }
-        }
-    }
-    void RegisterHotKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t key) override {
-        log_.push_back("RegisterHotKey(" + std::to_string(id) + "," + std::to_string(modifiers) + "," +
-                       std::to_string(key) + ")");
-        // The system refuses an identifier or a combination already in use.
-        if (Registered.count(id)) return;
-        for (const auto& [other, reg] : Registered) {
-            if (reg.Modifiers == modifiers && reg.Key == key) return;
-        }
-        Registered[id] = {modifiers, key};
-    }
-    void UnregisterHotKey(std::uint32_t id) override {
-        log_.push_back("UnregisterHotKey(" + std::to_string(id) + ")");
-        Registered.erase(id);
+    void Unregister(HotKeySlot slot) override {
+        log_.push_back("Unregister(" + SlotName(slot) + ")");
+        Registered.erase(slot);
     }
 
 private:
@@ -141,14 +108,19 @@ class FakeTray : public TrayOs {
 public:
     explicit FakeTray(CallLog& log) : log_(log) {}
     Point Cursor{640, 480};
-    std::vector<TrayData> Added;
-    void AddIcon(const TrayData& d) override {
-        Added.push_back(d);
-        log_.push_back("AddIcon");
+    std::vector<std::string> Shown;  // the tip of every show
+    bool Visible = false;
+    void ShowIcon(const std::string& tip) override {
+        Shown.push_back(tip);
+        Visible = true;
+        log_.push_back("ShowIcon(" + tip + ")");
     }
-    void DeleteIcon(const TrayData&) override { log_.push_back("DeleteIcon"); }
-    Point GetCursorPos() override {
-        log_.push_back("GetCursorPos");
+    void RemoveIcon() override {
+        Visible = false;
+        log_.push_back("RemoveIcon");
+    }
+    Point CursorPos() override {
+        log_.push_back("CursorPos");
         return Cursor;
     }
     void PopupMenu(Point at) override {
@@ -167,7 +139,7 @@ public:
     std::string Title = "lblTitle", Intro = "memShow", Author = "lblAuthor", EMail = "lblEMail";
     std::string LockCaption = "无";
     std::string TH = "20", BW = "3";
-    TShortCut Show = kDefaultShowKey, Lock = kDefaultLockKey;
+    HotKeyCode Show = kDefaultShowKey, Lock = kDefaultLockKey;
     bool TimerOn = false;
     bool TimerFails = false;
     bool Closed = false;
@@ -181,7 +153,6 @@ public:
     void SetAuthorText(const std::string& t) override { Author = t; }
     void SetEMailText(const std::string& t) override { EMail = t; }
     void Close() override { Closed = true; }
-    WindowId Handle() override { return 0x1234; }
 
     std::string TitleHeightText() override { return TH; }
     std::string BorderWidthText() override { return BW; }
@@ -192,10 +163,10 @@ public:
         log_.push_back(on ? "TimerOn" : "TimerOff");
     }
 
-    TShortCut ShowKey() override { return Show; }
-    void SetShowKey(TShortCut c) override { Show = c; }
-    TShortCut LockKey() override { return Lock; }
-    void SetLockKey(TShortCut c) override { Lock = c; }
+    HotKeyCode ShowKey() override { return Show; }
+    void SetShowKey(HotKeyCode c) override { Show = c; }
+    HotKeyCode LockKey() override { return Lock; }
+    void SetLockKey(HotKeyCode c) override { Lock = c; }
     void SetTitleHeightText(const std::string& t) override { TH = t; }
     void SetBorderWidthText(const std::string& t) override { BW = t; }
 
@@ -209,7 +180,6 @@ public:
     std::function<void()> OnMinimize;
     std::vector<std::string> Boxes;
     std::string Title() override { return kAppTitle; }
-    IconId Icon() override { return 0x77; }
     void ShowAppWindow() override { log_.push_back("ShowAppWindow"); }
     void HideAppWindow() override { log_.push_back("HideAppWindow"); }
     void Restore() override { log_.push_back("Restore"); }

@@ -7,7 +7,7 @@ namespace quorvelle {
 namespace {
 
 struct CodeTextCase {
-    TShortCut Code;
+    HotKeyCode Code;
     const char* Text;
 };
 
@@ -95,11 +95,11 @@ TEST(TextToHotKeyCode, ReadsAnyCaseOrderAndRepetitionOfPrefixes) {
 TEST(TextToHotKeyCode, EveryNamedCodeReadsBackToTheSameTextAndModifiers) {
     test::FakeKeyNames names;
     for (unsigned k = 0; k <= 255; ++k) {
-        for (TShortCut mods : {TShortCut{0}, scShift, scCtrl, scAlt, TShortCut(scShift | scCtrl | scAlt)}) {
-            const auto code = static_cast<TShortCut>(k | mods);
+        for (HotKeyCode mods : {HotKeyCode{0}, kCodeShift, kCodeCtrl, kCodeAlt, HotKeyCode(kCodeShift | kCodeCtrl | kCodeAlt)}) {
+            const auto code = static_cast<HotKeyCode>(k | mods);
             const std::string text = HotKeyCodeToText(code, names);
             if (text.empty() || k == 0xE0 || k == 0xE1) continue;  // names made to look like prefixes
-            const TShortCut back = TextToHotKeyCode(text, names);
+            const HotKeyCode back = TextToHotKeyCode(text, names);
             EXPECT_EQ(HotKeyCodeToText(back, names), text) << text;
             EXPECT_EQ(back & 0xE000, mods) << text;
         }
@@ -107,25 +107,23 @@ TEST(TextToHotKeyCode, EveryNamedCodeReadsBackToTheSameTextAndModifiers) {
 }
 
 TEST(SplitHotKeyCode, SeparatesKeyAndModifiers) {
-    std::uint16_t key = 0;
-    TShiftState shift;
-    SplitHotKeyCode(0xE02E, key, shift);
-    EXPECT_EQ(key, 0x2E);
-    EXPECT_EQ(shift, (TShiftState{true, true, true}));
-    SplitHotKeyCode(0x4151, key, shift);
-    EXPECT_EQ(key, 0x151);  // bits 8 to 12 stay with the key
-    EXPECT_EQ(shift, (TShiftState{false, false, true}));
-    SplitHotKeyCode(0, key, shift);
-    EXPECT_EQ(key, 0);
-    EXPECT_EQ(shift, TShiftState{});
-}
-
-TEST(ModifierFlags, MapsShiftCtrlAltToRegisterHotKeyFlags) {
-    EXPECT_EQ(ModifierFlags({}), 0u);
-    EXPECT_EQ(ModifierFlags({.Shift = true}), 4u);
-    EXPECT_EQ(ModifierFlags({.Ctrl = true}), 2u);
-    EXPECT_EQ(ModifierFlags({.Alt = true}), 1u);
-    EXPECT_EQ(ModifierFlags({true, true, true}), 7u);
+    struct Case {
+        HotKeyCode Code;
+        std::uint16_t Key;
+        ModifierSet Modifiers;
+    };
+    const Case cases[] = {
+        {0xE02E, 0x2E, {.Shift = true, .Ctrl = true, .Alt = true}},
+        {0x4151, 0x151, {.Ctrl = true}},  // bits 8 to 12 stay with the key
+        {0x2041, 0x41, {.Shift = true}},
+        {0x8070, 0x70, {.Alt = true}},
+        {0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        const SplitCode split = SplitHotKeyCode(c.Code);
+        EXPECT_EQ(split.Key, c.Key) << c.Code;
+        EXPECT_EQ(split.Modifiers, c.Modifiers) << c.Code;
+    }
 }
 
 }  // namespace

@@ -31,19 +31,18 @@ protected:
     test::TempDir temp{"quorvelle-form"};
     const fs::path& dir = temp.Path();
     fs::path ini = dir / kSettingsFileName;
-    std::unique_ptr<TfrmMain> form;
+    std::unique_ptr<MainForm> form;
 
     void SetUp() override {
-        form = std::make_unique<TfrmMain>(controls, app,
+        form = std::make_unique<MainForm>(controls, app,
                                           FormServices{lockOs, hotKeyOs, names, tray, codec, PathToUtf8(ini), "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
-    std::string Id(const HotKeyRegistration& r) { return std::to_string(r.AtomValue()); }
 };
 
 TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys) {
     PutFile(ini, "[HotKey]\r\nShowKey=Ctrl+W\r\n[Option]\r\nBorderWidth=5\r\n");
-    form->FormCreate();
+    form->Create();
     EXPECT_EQ(controls.CaptionText, "Quorvelle");
     EXPECT_EQ(controls.Height, 215);
     EXPECT_EQ(controls.Title, "Quorvelle v0.2");
@@ -52,62 +51,45 @@ TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys
     EXPECT_EQ(controls.Author, "Author: Ombrelin");
     EXPECT_NE(controls.EMail.find("@example.org"), std::string::npos);
 
-    ASSERT_EQ(tray.Added.size(), 1u);
-    EXPECT_STREQ(tray.Added[0].szTip, "Quorvelle");  // the title, not the layout caption
-    EXPECT_EQ(tray.Added[0].hWnd, 0x1234u);
-    EXPECT_EQ(tray.Added[0].hIcon, 0x77u);
-
     // Settings are read before the keys are registered: the show key is the file's.
     EXPECT_EQ(controls.Show, 0x4057);
     EXPECT_EQ(controls.Lock, kDefaultLockKey);
     EXPECT_EQ(controls.TH, "20");
     EXPECT_EQ(controls.BW, "5");
     const test::CallLog expected = {
-        "AddIcon",
+        "ShowIcon(Quorvelle)",  // the title, not the layout caption
         "SetOnMinimize",
-        "GlobalFindAtom(ShowKey)",
-        "GlobalAddAtom(ShowKey)",
-        "RegisterHotKey(" + Id(form->ShowKeyReg()) + ",2,87)",
-        "GlobalFindAtom(LockKey)",
-        "GlobalAddAtom(LockKey)",
-        "RegisterHotKey(" + Id(form->LockKeyReg()) + ",2,76)",
+        "Register(Show,16471)",
+        "Register(Lock,16460)",
     };
     EXPECT_EQ(log, expected);
     EXPECT_FALSE(fs::exists(dir / ("." + std::string(kSettingsFileName))));  // reading writes nothing
 }
 
 TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSettings) {
-    form->FormCreate();
+    form->Create();
     lockOs.Foreground = 0x100;
     form->ToggleLock();
-    form->Timer1Timer();
+    form->OnLockTick();
     log.clear();
-    form->FormDestroy();
-    const std::string show = Id(form->ShowKeyReg()), lock = Id(form->LockKeyReg());
-    EXPECT_EQ(show, "0");
-    EXPECT_EQ(lock, "0");
-    ASSERT_GE(log.size(), 6u);
-    EXPECT_EQ(log[0], "TimerOff");
-    EXPECT_EQ(log[1], "ClipCursor(0,0,1024,768)");
-    EXPECT_EQ(log[2], "DeleteIcon");
-    EXPECT_EQ(log[3].rfind("UnregisterHotKey(", 0), 0u);
-    EXPECT_EQ(log[4].rfind("GlobalDeleteAtom(", 0), 0u);
+    form->Destroy();
+    EXPECT_EQ(log, (test::CallLog{"TimerOff", "ClipCursor(0,0,1024,768)", "RemoveIcon", "Unregister(Show)",
+                                  "Unregister(Lock)"}));
     EXPECT_TRUE(hotKeyOs.Registered.empty());
-    EXPECT_TRUE(hotKeyOs.Atoms.empty());
+    EXPECT_FALSE(form->ShowKeyRegistration().Held());
     EXPECT_FALSE(controls.TimerOn);
     EXPECT_EQ(FileBytes(ini),
               "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n");
 }
 
 TEST_F(MainFormTest, ShowKeyUnregisteredByTheUserIsNotReleasedAgainAtExit) {
-    form->FormCreate();
+    form->Create();
     controls.Show = 0;
-    form->hkShowChange();
+    form->OnShowKeyEdited();
     log.clear();
-    form->FormDestroy();
+    form->Destroy();
     EXPECT_EQ(
-        std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("UnregisterHotKey", 0) == 0; }),
-        1);
+        std::count_if(log.begin(), log.end(), [](const std::string& s) { return s.rfind("Unregister(", 0) == 0; }), 1);
     EXPECT_NE(FileBytes(ini).find("ShowKey=\r\n"), std::string::npos);  // the empty text is written
 }
 
@@ -115,8 +97,8 @@ TEST_F(MainFormTest, FailedWriteAtExitShowsTheBoxAndStopsAtThatWrite) {
     const std::string before = "[hotkey]\r\nshowkey=Alt+F1\r\n";
     PutFile(ini, before);
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    form->FormCreate();
-    form->Guarded([&] { form->FormDestroy(); });
+    form->Create();
+    form->Guarded([&] { form->Destroy(); });
     ASSERT_EQ(app.Boxes.size(), 1u);
     EXPECT_EQ(app.Boxes[0], "Unable to write to " + PathToUtf8(ini) + ".");
     EXPECT_TRUE(hotKeyOs.Registered.empty());  // the steps before the write all ran
@@ -127,7 +109,7 @@ TEST_F(MainFormTest, SettingsButtonTogglesBetweenTheTwoHeights) {
     const std::pair<int, int> cases[] = {{215, 305}, {305, 215}, {216, 215}, {0, 215}, {400, 215}};
     for (auto [from, to] : cases) {
         controls.Height = from;
-        form->btnSetKeyClick();
+        form->ToggleSettingsArea();
         EXPECT_EQ(controls.Height, to) << from;
     }
 }
@@ -136,72 +118,50 @@ TEST_F(MainFormTest, ShowMainWindowShowsRestoresThenBringsToFront) {
     form->ShowMainWindow();
     EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
     log.clear();
-    form->FormCreate();
+    form->Create();
     log.clear();
     app.OnMinimize();  // the hooked minimize event
     EXPECT_EQ(log, test::CallLog{"HideAppWindow"});
 }
 
-TEST_F(MainFormTest, HotKeyMessagesDispatchByAtom) {
-    form->FormCreate();
+TEST_F(MainFormTest, HotKeysDispatchBySlot) {
+    form->Create();
     lockOs.Foreground = 0x100;
     log.clear();
-    form->WMHotKey(form->ShowKeyReg().AtomValue());
+    form->OnHotKey(HotKeySlot::Show);
     EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
     EXPECT_EQ(form->Lock().LockedWnd(), 0u);
     log.clear();
-    form->WMHotKey(form->LockKeyReg().AtomValue());
+    form->OnHotKey(HotKeySlot::Lock);
     EXPECT_EQ(form->Lock().LockedWnd(), 0x100u);
     EXPECT_EQ(log, test::CallLog{"TimerOn"});
-    log.clear();
-    form->WMHotKey(0xBEEF);
-    EXPECT_TRUE(log.empty());
 }
 
 TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
-    struct Case {
-        std::uintptr_t LParam;
-        test::CallLog Calls;
-    };
-    const Case cases[] = {
-        {517, {"GetCursorPos", "PopupMenu(640,480)"}},
-        {514, {"ShowAppWindow", "Restore", "BringAppToFront"}},
-        {512, {}},  // move
-        {513, {}},  // left press
-        {516, {}},  // right press
-        {515, {}},  // double click
-        {519, {}},  // middle button
-        {0, {}},
-    };
-    for (const auto& c : cases) {
-        log.clear();
-        EXPECT_EQ(form->WMTrayNotify(c.LParam), 0);
-        EXPECT_EQ(log, c.Calls) << c.LParam;
-    }
+    form->OnTrayClick(TrayClick::Right);
+    EXPECT_EQ(log, (test::CallLog{"CursorPos", "PopupMenu(640,480)"}));
     log.clear();
-    form->mnuShowFormClick();
+    form->OnTrayClick(TrayClick::Left);
     EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
-    form->mnuExitClick();
+    form->Exit();
     EXPECT_TRUE(controls.Closed);
 }
 
 TEST_F(MainFormTest, ANewNotificationAreaGetsTheIconAgainOnlyWhileItIsHeld) {
-    form->TaskbarCreated();  // before creation: no icon to restore
-    EXPECT_TRUE(tray.Added.empty());
-    form->FormCreate();
-    form->TaskbarCreated();
-    ASSERT_EQ(tray.Added.size(), 2u);
-    EXPECT_STREQ(tray.Added[1].szTip, "Quorvelle");
-    EXPECT_EQ(tray.Added[1].hWnd, tray.Added[0].hWnd);
-    form->FormDestroy();
-    form->TaskbarCreated();  // removed at exit: stays removed
-    EXPECT_EQ(tray.Added.size(), 2u);
+    form->OnTrayHostRestarted();  // before creation: no icon to restore
+    EXPECT_TRUE(tray.Shown.empty());
+    form->Create();
+    form->OnTrayHostRestarted();
+    EXPECT_EQ(tray.Shown, (std::vector<std::string>{"Quorvelle", "Quorvelle"}));
+    form->Destroy();
+    form->OnTrayHostRestarted();  // removed at exit: stays removed
+    EXPECT_EQ(tray.Shown.size(), 2u);
 }
 
 TEST_F(MainFormTest, EditChangesRegisterNamedKeysAndReleaseOthers) {
-    form->FormCreate();
+    form->Create();
     struct Case {
-        TShortCut Code;
+        HotKeyCode Code;
         bool Registered;
     };
     const Case cases[] = {
@@ -214,36 +174,34 @@ TEST_F(MainFormTest, EditChangesRegisterNamedKeysAndReleaseOthers) {
     };
     for (const auto& c : cases) {
         controls.Show = c.Code;
-        form->hkShowChange();
-        EXPECT_EQ(form->ShowKeyReg().AtomValue() != 0, c.Registered) << c.Code;
+        form->OnShowKeyEdited();
+        EXPECT_EQ(form->ShowKeyRegistration().Held(), c.Registered) << c.Code;
         if (c.Registered) {
-            const auto& reg = hotKeyOs.Registered.at(form->ShowKeyReg().AtomValue());
-            EXPECT_EQ(reg.Key, c.Code & 0xFFu);
+            EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Show), c.Code);
         }
     }
     controls.Lock = 0;
-    form->hkLockChange();
-    EXPECT_EQ(form->LockKeyReg().AtomValue(), 0u);
+    form->OnLockKeyEdited();
+    EXPECT_FALSE(form->LockKeyRegistration().Held());
     controls.Lock = 0x404B;
-    form->hkLockChange();
-    EXPECT_EQ(hotKeyOs.Registered.at(form->LockKeyReg().AtomValue()).Key, 0x4Bu);
+    form->OnLockKeyEdited();
+    EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Lock), 0x404B);
 }
 
 TEST_F(MainFormTest, TenThousandKeyChangesLeaveOnlyTheCurrentRegistration) {
-    form->FormCreate();
+    form->Create();
     for (int i = 0; i < 10000; ++i) {
-        controls.Show = (i % 4 == 0) ? TShortCut{0} : static_cast<TShortCut>(0x4041 + i % 26);
-        form->hkShowChange();
-        controls.Lock = (i % 5 == 0) ? TShortCut{0x4000} : static_cast<TShortCut>(0x2070 + i % 12);
-        form->hkLockChange();
+        controls.Show = (i % 4 == 0) ? HotKeyCode{0} : static_cast<HotKeyCode>(0x4041 + i % 26);
+        form->OnShowKeyEdited();
+        controls.Lock = (i % 5 == 0) ? HotKeyCode{0x4000} : static_cast<HotKeyCode>(0x2070 + i % 12);
+        form->OnLockKeyEdited();
     }
-    form->FormDestroy();
+    form->Destroy();
     EXPECT_TRUE(hotKeyOs.Registered.empty());
-    EXPECT_TRUE(hotKeyOs.Atoms.empty());
 }
 
 TEST_F(MainFormTest, GuardedShowsTheMessageWithItsFullStopAndCarriesOn) {
-    form->FormCreate();
+    form->Create();
     controls.TH = "abc";
     lockOs.Foreground = 0x100;
     form->Guarded([&] { form->ToggleLock(); });

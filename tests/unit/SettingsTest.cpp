@@ -56,26 +56,26 @@ std::string AsUnicodeEditShows(const std::string& bytes) {
 // The controls as the layout sets them up, recording each call.
 class FakeControls : public SettingsControls {
 public:
-    TShortCut Show = kDefaultShowKey;
-    TShortCut Lock = kDefaultLockKey;
+    HotKeyCode Show = kDefaultShowKey;
+    HotKeyCode Lock = kDefaultLockKey;
     std::string TitleHeight = "20";
     std::string BorderWidth = "3";
     bool UnicodeEdits = false;  // the edits hold what AsUnicodeEditShows gives
     Log Calls;
 
-    TShortCut ShowKey() override {
+    HotKeyCode ShowKey() override {
         Calls.push_back("ShowKey");
         return Show;
     }
-    void SetShowKey(TShortCut code) override {
+    void SetShowKey(HotKeyCode code) override {
         Calls.push_back("SetShowKey " + std::to_string(code));
         Show = code;
     }
-    TShortCut LockKey() override {
+    HotKeyCode LockKey() override {
         Calls.push_back("LockKey");
         return Lock;
     }
-    void SetLockKey(TShortCut code) override {
+    void SetLockKey(HotKeyCode code) override {
         Calls.push_back("SetLockKey " + std::to_string(code));
         Lock = code;
     }
@@ -190,7 +190,7 @@ TEST_F(SettingsTest, NoFileLeavesTheControlsAsTheyWere) {
 // Each value in turn, the control's current value as its default; the inset
 // edits are asked again what they show.
 TEST_F(SettingsTest, ReadsInOrderWithTheControlsAsDefaults) {
-    controls_.Show = scShift | 0x70;  // Shift+F1
+    controls_.Show = kCodeShift | 0x70;  // Shift+F1
     controls_.Lock = 0;
     controls_.TitleHeight = "7";
     controls_.BorderWidth = "";
@@ -204,8 +204,8 @@ TEST_F(SettingsTest, ReadsInOrderWithTheControlsAsDefaults) {
 TEST_F(SettingsTest, ReadsTheFileOverTheControls) {
     PutFile(file_, "[hotkey]\r\nlockkey = Alt+F12 \r\nshowkey=Shift+Ctrl+Del\r\n[OPTION]\r\nBorderWidth=-4\r\n");
     Read();
-    EXPECT_EQ(controls_.Show, scShift | scCtrl | 0x2E);
-    EXPECT_EQ(controls_.Lock, scAlt | 0x7B);
+    EXPECT_EQ(controls_.Show, kCodeShift | kCodeCtrl | 0x2E);
+    EXPECT_EQ(controls_.Lock, kCodeAlt | 0x7B);
     EXPECT_EQ(controls_.TitleHeight, "20");  // missing: kept
     EXPECT_EQ(controls_.BorderWidth, "-4");
 }
@@ -213,7 +213,7 @@ TEST_F(SettingsTest, ReadsTheFileOverTheControls) {
 struct HotKeyTextCase {
     const char* Name;
     std::string Text;
-    TShortCut Code;
+    HotKeyCode Code;
 };
 
 const HotKeyTextCase kHotKeyTexts[] = {
@@ -221,11 +221,11 @@ const HotKeyTextCase kHotKeyTexts[] = {
     {"Caret", "^q", 16465},
     {"UnknownKey", "Ctrl+Foo", 0},
     {"Canonical", "Ctrl+L", 16460},
-    {"BlanksAroundIgnored", "  \tShift+F12\t ", scShift | 0x7B},
-    {"Quoted", "\"Ctrl+W\"", scCtrl | 'W'},
+    {"BlanksAroundIgnored", "  \tShift+F12\t ", kCodeShift | 0x7B},
+    {"Quoted", "\"Ctrl+W\"", kCodeCtrl | 'W'},
     {"EmptyIsNoKey", "", 0},
     {"ModifiersOnly", "Ctrl+", 0},
-    {"NumericPad", "Alt+5", scAlt | 0x35},
+    {"NumericPad", "Alt+5", kCodeAlt | 0x35},
 };
 
 void PrintTo(const HotKeyTextCase& c, std::ostream* os) {
@@ -269,8 +269,8 @@ TEST_F(SettingsTest, FirstRunWritesTheSixDefaultLines) {
 struct FileCase {
     const char* Name;
     std::string Bytes;
-    TShortCut Show;
-    TShortCut Lock;
+    HotKeyCode Show;
+    HotKeyCode Lock;
     std::string TitleHeight;  // as the edit shows it
     std::string BorderWidth;
     std::string Written;  // "=": the bytes as they were
@@ -279,42 +279,42 @@ struct FileCase {
 const std::string kLongComment = "; " + std::string(100000, 'c') + "\n";
 
 const FileCase kFiles[] = {
-    {"Utf8", "[HotKey]\nShowKey=Ctrl+W\nLockKey=Ctrl+K\n[Option]\nTitleHeight=25\nBorderWidth=4\n", scCtrl | 'W',
-     scCtrl | 'K', "25", "4", "="},
+    {"Utf8", "[HotKey]\nShowKey=Ctrl+W\nLockKey=Ctrl+K\n[Option]\nTitleHeight=25\nBorderWidth=4\n", kCodeCtrl | 'W',
+     kCodeCtrl | 'K', "25", "4", "="},
     {"Utf8WithByteOrderMark", "\xEF\xBB\xBF[HotKey]\r\nShowKey=Ctrl+W\r\n[Option]\r\nTitleHeight=\xE4\xBA\x8C\r\n",
-     scCtrl | 'W', kDefaultLockKey, "\xE4\xBA\x8C", "3",
+     kCodeCtrl | 'W', kDefaultLockKey, "\xE4\xBA\x8C", "3",
      "\xEF\xBB\xBF[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=\xE4\xBA\x8C\r\n"
      "BorderWidth=3\r\n"},
     {"Utf16LeWithByteOrderMark",
      Utf16("; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+K\r\n[Option]\r\nTitleHeight="
            "\xE4\xBA\x8C\r\nBorderWidth=4\r\n"),
-     scCtrl | 'W', scCtrl | 'K', "\xE4\xBA\x8C", "4", "="},
-    {"Utf16LeMissingValuesAddedInUtf16", Utf16("[HotKey]\nShowKey=Ctrl+W\n"), scCtrl | 'W', kDefaultLockKey, "20", "3",
-     Utf16("[HotKey]\nShowKey=Ctrl+W\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")},
+     kCodeCtrl | 'W', kCodeCtrl | 'K', "\xE4\xBA\x8C", "4", "="},
+    {"Utf16LeMissingValuesAddedInUtf16", Utf16("[HotKey]\nShowKey=Ctrl+W\n"), kCodeCtrl | 'W', kDefaultLockKey, "20",
+     "3", Utf16("[HotKey]\nShowKey=Ctrl+W\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")},
     // Bytes of another code page (Latin-1 "°", GB2312 "二十") go back as they came.
     {"Latin1Byte", "[Option]\nTitleHeight=2\xB0\nBorderWidth=3\n", kDefaultShowKey, kDefaultLockKey, "2\xEF\xBF\xBD",
      "3", "[Option]\nTitleHeight=2\xB0\nBorderWidth=3\n[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n"},
     {"Gb2312Bytes", "[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=\xB6\xFE\xCA\xAE\nBorderWidth=3\n",
      kDefaultShowKey, kDefaultLockKey, "\xEF\xBF\xBD\xEF\xBF\xBD\xCA\xAE", "3", "="},
-    {"CrOnly", "[HotKey]\rShowKey=Ctrl+W\rLockKey=Ctrl+K\r[Option]\rTitleHeight=25\rBorderWidth=4\r", scCtrl | 'W',
-     scCtrl | 'K', "25", "4", "="},
-    {"CrOnlyMissingValues", "[HotKey]\rShowKey=Ctrl+W\r", scCtrl | 'W', kDefaultLockKey, "20", "3",
+    {"CrOnly", "[HotKey]\rShowKey=Ctrl+W\rLockKey=Ctrl+K\r[Option]\rTitleHeight=25\rBorderWidth=4\r", kCodeCtrl | 'W',
+     kCodeCtrl | 'K', "25", "4", "="},
+    {"CrOnlyMissingValues", "[HotKey]\rShowKey=Ctrl+W\r", kCodeCtrl | 'W', kDefaultLockKey, "20", "3",
      "[HotKey]\rShowKey=Ctrl+W\rLockKey=Ctrl+L\r[Option]\rTitleHeight=20\rBorderWidth=3\r"},
     {"MixedLineEnds", "[HotKey]\r\nShowKey=Ctrl+W\nLockKey=Ctrl+K\r[Option]\n\rTitleHeight=25\r\nBorderWidth=4",
-     scCtrl | 'W', scCtrl | 'K', "25", "4", "="},
+     kCodeCtrl | 'W', kCodeCtrl | 'K', "25", "4", "="},
     {"Quotes",
      "[HotKey]\r\nShowKey=\"Ctrl+W\"\r\nLockKey='Ctrl+K'\r\n[Option]\r\nTitleHeight=\"25\"\r\nBorderWidth= '4' \r\n",
-     scCtrl | 'W', scCtrl | 'K', "25", "4", "="},
+     kCodeCtrl | 'W', kCodeCtrl | 'K', "25", "4", "="},
     {"DuplicatedSectionsAndKeys",
      "[HotKey]\nShowKey=Ctrl+W\nshowkey=Ctrl+E\n[Option]\nTitleHeight=25\n[hotkey]\nLockKey=Ctrl+R\n[OPTION]\n"
      "BorderWidth=9\n",
-     scCtrl | 'W', kDefaultLockKey, "25", "3",
+     kCodeCtrl | 'W', kDefaultLockKey, "25", "3",
      "[HotKey]\nShowKey=Ctrl+W\nshowkey=Ctrl+E\nLockKey=Ctrl+L\n[Option]\nTitleHeight=25\nBorderWidth=3\n[hotkey]\n"
      "LockKey=Ctrl+R\n[OPTION]\nBorderWidth=9\n"},
     {"NulAndCrAfterValues",
      "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+L\0tail\r\n[Option]\r\nTitleHeight=20\rjunk\r\n"
      "BorderWidth=3\0\0\r\n"s,
-     scCtrl | 'W', kDefaultLockKey, "20", "3", "="},
+     kCodeCtrl | 'W', kDefaultLockKey, "20", "3", "="},
     {"LongLines", kLongComment + "[Option]\nTitleHeight=" + std::string(3000, '7') + "\nBorderWidth=3\n",
      kDefaultShowKey, kDefaultLockKey, std::string(2047, '7'), "3",
      kLongComment + "[Option]\nTitleHeight=" + std::string(3000, '7') +
@@ -362,7 +362,7 @@ TEST_F(SettingsTest, ChangedValuesGoIntoTheUtf16FileAsUtf16) {
     Read();  // the Latin-1 codec is not used for a UTF-16 file
     EXPECT_EQ(controls_.TitleHeight, "\xE4\xBA\x8C");
     controls_.TitleHeight = "\xE4\xB8\x89";  // the user types another character
-    controls_.Show = scCtrl | 'E';
+    controls_.Show = kCodeCtrl | 'E';
     Write();
     EXPECT_TRUE(codec_.Calls.empty());
     EXPECT_EQ(FileBytes(file_), Utf16("[Option]\r\nTitleHeight=\xE4\xB8\x89\r\nBorderWidth=3\r\n[HotKey]\r\n"
@@ -379,6 +379,30 @@ TEST_F(SettingsTest, CodecIsAppliedBothWaysToAnAnsiFile) {
     EXPECT_EQ(FileBytes(file_),
               "[Option]\r\nBorderWidth=\xB5\r\nTitleHeight=\xE9t\xE9\r\n[HotKey]\r\n"
               "ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n");
+}
+
+TEST_F(SettingsTest, WrittenValuesReadBack) {
+    controls_.Show = kCodeAlt | kCodeCtrl | 0x24;  // Ctrl+Alt+Home
+    controls_.Lock = 0;
+    controls_.TitleHeight = "0x1F";
+    controls_.BorderWidth = "-1";
+    Write();
+    EXPECT_EQ(FileBytes(file_),
+              "[HotKey]\r\nShowKey=Ctrl+Alt+Home\r\nLockKey=\r\n[Option]\r\nTitleHeight=0x1F\r\nBorderWidth=-1\r\n");
+    FakeControls fresh;
+    controls_ = fresh;
+    Read();
+    EXPECT_EQ(controls_.Show, kCodeAlt | kCodeCtrl | 0x24);
+    EXPECT_EQ(controls_.Lock, 0);
+    EXPECT_EQ(controls_.TitleHeight, "0x1F");
+    EXPECT_EQ(controls_.BorderWidth, "-1");
+}
+
+// A default that comes from the control goes back into it as it was.
+TEST_F(SettingsTest, MissingValueKeepsNonAsciiControlText) {
+    controls_.TitleHeight = "\xC3\xA9";
+    Read();
+    EXPECT_EQ(controls_.TitleHeight, "\xC3\xA9");
 }
 
 // Inset text that is no number is only noticed when a lock is taken; until
@@ -417,7 +441,7 @@ TEST_F(SettingsTest, FailedWriteWritesNoValueAndLeavesTheFile) {
     const std::string before = "[HotKey]\r\nShowKey=Alt+F1\r\n";
     PutFile(file_, before);
     Read();
-    controls_.Show = scCtrl | 'E';
+    controls_.Show = kCodeCtrl | 'E';
     controls_.TitleHeight = "7";
     MakeReadOnly(file_);
     const fs::perms mode = fs::status(file_).permissions();

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Renders the icon's PNG sizes from quorvelle.svg (ImageMagick). The PNGs are
+# Renders the icons' PNG sizes from quorvelle.svg and quorvelle-locked.svg
+# (ImageMagick). The PNGs are
 # committed, so the build itself needs no SVG renderer.
 set -euo pipefail
 cd "$(dirname "$0")"
-for size in 32 48 256; do
-  convert -background none -density $((96 * size / 32)) quorvelle.svg -resize ${size}x${size} \
-    -define png:exclude-chunks=date,time -strip "quorvelle-${size}.png"
+for name in quorvelle quorvelle-locked; do
+  for size in 32 48 256; do
+    convert -background none -density $((96 * size / 32)) "$name.svg" -resize ${size}x${size} \
+      -define png:exclude-chunks=date,time -strip "$name-${size}.png"
+  done
 done

@@ -15,7 +15,7 @@ constexpr std::uint8_t kXkbMapNotify = 1;
 }  // namespace
 
 X11EventFilter::X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock,
-                               std::function<void(std::uint32_t)> onHotKey)
+                               std::function<void(HotKeySlot)> onHotKey)
     : x_(x), hotKeys_(hotKeys), lock_(lock), onHotKey_(std::move(onHotKey)) {
     // Qt uses XKB, and an XKB client is told of keymap changes by XKB events,
     // not by MappingNotify; both are watched.
@@ -31,7 +31,7 @@ X11EventFilter::X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& l
 void X11EventFilter::QueueRegrab() {
     if (regrabQueued_) return;
     regrabQueued_ = true;
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, &context_, [this] {
         regrabQueued_ = false;
         hotKeys_.MappingChanged();
     });
@@ -46,10 +46,10 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
         case XCB_KEY_RELEASE: {
             auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
             if (key->event != x_.Root()) return false;
-            const std::uint32_t id = hotKeys_.HotKeyOf(key->detail, key->state);
-            if (id == 0) return false;
+            const auto slot = hotKeys_.SlotOf(key->detail, key->state);
+            if (!slot) return false;
             if (type == XCB_KEY_PRESS) {
-                QTimer::singleShot(0, [this, id] { onHotKey_(id); });
+                QTimer::singleShot(0, &context_, [this, slot] { onHotKey_(*slot); });
             }
             return true;
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QObject>
 #include <functional>
 
 #include "x11/X11Connection.h"
@@ -16,7 +17,7 @@ class X11EventFilter final : public QAbstractNativeEventFilter {
 public:
     // `onHotKey` runs later on the event loop, never inside Qt's event
     // dispatch, so a handler may open a modal box.
-    X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock, std::function<void(std::uint32_t)> onHotKey);
+    X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock, std::function<void(HotKeySlot)> onHotKey);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -26,9 +27,11 @@ private:
     X11Connection& x_;
     X11HotKeys& hotKeys_;
     X11Lock& lock_;
-    std::function<void(std::uint32_t)> onHotKey_;
+    std::function<void(HotKeySlot)> onHotKey_;
     std::uint8_t xkbFirstEvent_ = 0;
     bool regrabQueued_ = false;
+    // Owns the deferred calls: none runs once the filter is gone.
+    QObject context_;
 };
 
 }  // namespace quorvelle::x11

@@ -14,6 +14,10 @@ constexpr KeySym kScrollLock = 0xff14;
 constexpr KeySym kAltL = 0xffe9, kAltR = 0xffea, kMetaL = 0xffe7, kMetaR = 0xffe8;
 constexpr std::uint16_t kModifierBits = 0xff;  // Shift .. Mod5; buttons above
 
+// A key taken again after a mapping change that another client now holds
+// stays ours in name: it comes back at the next change.
+void IgnoreRefusal(bool) {}
+
 }  // namespace
 
 X11HotKeys::X11HotKeys(X11Connection& x) : x_(x) {
@@ -75,55 +79,36 @@ std::vector<std::uint16_t> X11HotKeys::LockCombinations() const {
     return locks;
 }
 
-Atom X11HotKeys::GlobalFindAtom(const std::string& name) {
-    auto it = atoms_.find(name);
-    return it == atoms_.end() ? 0 : it->second.Value;
-}
-
-Atom X11HotKeys::GlobalAddAtom(const std::string& name) {
-    auto [it, added] = atoms_.try_emplace(name, AtomEntry{0, 0});
-    if (added) it->second.Value = nextAtom_++;
-    ++it->second.References;
-    return it->second.Value;
-}
-
-void X11HotKeys::GlobalDeleteAtom(Atom atom) {
-    for (auto it = atoms_.begin(); it != atoms_.end(); ++it) {
-        if (it->second.Value == atom) {
-            if (--it->second.References <= 0) atoms_.erase(it);
-            return;
-        }
-    }
-}
-
-void X11HotKeys::RegisterHotKey(std::uint32_t id, std::uint32_t modifiers, std::uint32_t key) {
-    // Windows refuses an identifier in use and a combination already
-    // registered; so do we, silently.
-    if (keys_.count(id) != 0) return;
+bool X11HotKeys::Register(HotKeySlot slot, HotKeyCode code) {
+    const SplitCode split = SplitHotKeyCode(code);
+    // As Windows does, a combination already registered is refused.
     for (const auto& [other, k] : keys_) {
-        if (k.Modifiers == modifiers && k.Key == key) return;
+        if (k.Code.Key == split.Key && k.Code.Modifiers == split.Modifiers) return false;
     }
-    HotKey& hk = keys_[id];
-    hk.Modifiers = modifiers;
-    hk.Key = key;
-    GrabKey(hk);
+    HotKey hk{split, {}};
+    if (!GrabKey(hk)) {
+        UngrabKey(hk);
+        return false;
+    }
+    keys_[slot] = std::move(hk);
+    return true;
 }
 
-void X11HotKeys::UnregisterHotKey(std::uint32_t id) {
-    auto it = keys_.find(id);
+void X11HotKeys::Unregister(HotKeySlot slot) {
+    auto it = keys_.find(slot);
     if (it == keys_.end()) return;
     UngrabKey(it->second);
     keys_.erase(it);
 }
 
-void X11HotKeys::GrabKey(HotKey& hk) {
+bool X11HotKeys::GrabKey(HotKey& hk) {
     hk.Grabs.clear();
-    if (hk.Key == 0 || hk.Key > 0xff || symsPerKeycode_ == 0) return;  // no key: nothing to grab
+    if (hk.Code.Key == 0 || hk.Code.Key > 0xff || symsPerKeycode_ == 0) return true;  // no key: nothing to grab
     std::uint16_t mask = 0;
-    if (hk.Modifiers & MOD_SHIFT_FLAG) mask |= XCB_MOD_MASK_SHIFT;
-    if (hk.Modifiers & MOD_CONTROL_FLAG) mask |= XCB_MOD_MASK_CONTROL;
-    if (hk.Modifiers & MOD_ALT_FLAG) mask |= altMask_;
-    const std::vector<KeySym> wanted = KeySymsOfVirtualKey(static_cast<std::uint8_t>(hk.Key));
+    if (hk.Code.Modifiers.Shift) mask |= XCB_MOD_MASK_SHIFT;
+    if (hk.Code.Modifiers.Ctrl) mask |= XCB_MOD_MASK_CONTROL;
+    if (hk.Code.Modifiers.Alt) mask |= altMask_;
+    const std::vector<KeySym> wanted = KeySymsOfVirtualKey(static_cast<std::uint8_t>(hk.Code.Key));
     std::vector<xcb_keycode_t> codes;
     for (std::size_t i = 0; i < keysyms_.size(); ++i) {
         if (std::find(wanted.begin(), wanted.end(), keysyms_[i]) == wanted.end()) continue;
@@ -139,10 +124,16 @@ void X11HotKeys::GrabKey(HotKey& hk) {
         }
         hk.Grabs.push_back({code, mask});
     }
-    // A combination another client holds fails with BadAccess: ignored on
-    // purpose, the key is simply not delivered. Checking here keeps the error
-    // away from Qt's error handler.
-    for (xcb_void_cookie_t cookie : cookies) std::free(xcb_request_check(c, cookie));
+    // A combination another client holds fails with BadAccess. Checking here
+    // keeps the error away from Qt's error handler.
+    bool granted = true;
+    for (xcb_void_cookie_t cookie : cookies) {
+        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            granted = false;
+            std::free(error);
+        }
+    }
+    return granted;
 }
 
 void X11HotKeys::UngrabKey(const HotKey& hk) {
@@ -158,21 +149,21 @@ void X11HotKeys::UngrabKey(const HotKey& hk) {
     xcb_flush(c);
 }
 
-std::uint32_t X11HotKeys::HotKeyOf(xcb_keycode_t keycode, std::uint16_t state) const {
+std::optional<HotKeySlot> X11HotKeys::SlotOf(xcb_keycode_t keycode, std::uint16_t state) const {
     const std::uint16_t locks = static_cast<std::uint16_t>(XCB_MOD_MASK_LOCK | numLockMask_ | scrollLockMask_);
     const std::uint16_t mods = static_cast<std::uint16_t>(state & kModifierBits & ~locks);
-    for (const auto& [id, hk] : keys_) {
+    for (const auto& [slot, hk] : keys_) {
         for (const Grab& g : hk.Grabs) {
-            if (g.Keycode == keycode && g.Mask == mods) return id;
+            if (g.Keycode == keycode && g.Mask == mods) return slot;
         }
     }
-    return 0;
+    return std::nullopt;
 }
 
 void X11HotKeys::MappingChanged() {
-    for (const auto& [id, hk] : keys_) UngrabKey(hk);  // with the old lock masks
+    for (const auto& [slot, hk] : keys_) UngrabKey(hk);  // with the old lock masks
     ReadKeyboard();
-    for (auto& [id, hk] : keys_) GrabKey(hk);
+    for (auto& [slot, hk] : keys_) IgnoreRefusal(GrabKey(hk));
 }
 
 std::uint8_t X11HotKeys::VirtualKeyOfKeycode(xcb_keycode_t keycode) const {
