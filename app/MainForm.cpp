@@ -25,8 +25,8 @@ void MainForm::Create() {
 
     app_.SetOnMinimize([this] { OnMinimized(); });
 
-    settings_ = SettingsStore::Open(services_.SettingsPath, services_.SettingsNewline);
-    settings_->Read(controls_, services_.KeyNames, services_.SettingsCodec);
+    settings_.Open(services_.SettingsPath, services_.SettingsNewline);
+    settings_.Read(controls_, services_.KeyNames, services_.SettingsCodec);
 
     showKey_.Register(controls_.ShowKey());
     lockKey_.Register(controls_.LockKey());
@@ -49,8 +49,8 @@ void MainForm::Destroy() {
 void MainForm::SaveSettings() {
     if (settingsSaved_) return;
     settingsSaved_ = true;
-    if (!settings_) settings_ = SettingsStore::Open(services_.SettingsPath, services_.SettingsNewline);
-    settings_->Write(controls_, services_.KeyNames, services_.SettingsCodec);
+    if (!settings_.IsOpen()) settings_.Open(services_.SettingsPath, services_.SettingsNewline);
+    settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec);
 }
 
 void MainForm::ToggleSettingsArea() {

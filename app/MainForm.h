@@ -4,7 +4,6 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "hotkeys/HotKeyRegistration.h"
@@ -119,7 +118,7 @@ private:
     HotKeyRegistration showKey_;
     HotKeyRegistration lockKey_;
     TrayIcon tray_;
-    std::optional<SettingsStore> settings_;
+    SettingsStore settings_;
     bool destroyed_ = false;
     bool settingsSaved_ = false;
 };

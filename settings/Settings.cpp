@@ -54,18 +54,22 @@ void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSou
     setText(kKeyBorderWidth, read.BorderWidth, controls.BorderWidthText());
 }
 
-SettingsStore SettingsStore::Open(const std::string& path, const std::string& newline) {
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::Open(const std::string& path, const std::string& newline) {
     RemoveStaleReplacements(path);
-    return SettingsStore(IniFile::Load(path, newline));
+    file_ = std::make_unique<IniFile>(IniFile::Load(path, newline));
+    read_ = SettingsRead{};
 }
 
 void SettingsStore::Read(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec) {
-    read_ = ReadSettings(file_.Document(), controls, names, codec);
+    read_ = ReadSettings(file_->Document(), controls, names, codec);
 }
 
 void SettingsStore::Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec) {
-    WriteSettings(file_.Document(), controls, names, codec, read_);
-    file_.Save();
+    WriteSettings(file_->Document(), controls, names, codec, read_);
+    file_->Save();
 }
 
 }  // namespace quorvelle

@@ -3,6 +3,7 @@
 // saved once.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -73,20 +74,26 @@ void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSou
 // The settings file of one run: opened at start, saved at exit.
 class SettingsStore {
 public:
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
     // At start, while the single-instance guard is held: removes what a
     // killed write left behind, then reads the file once.
-    static SettingsStore Open(const std::string& path, const std::string& newline);
+    void Open(const std::string& path, const std::string& newline);
+    bool IsOpen() const { return file_ != nullptr; }
 
+    // Both need the store open.
     void Read(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
     // All or nothing: the file is replaced once with every value, or (with
     // Exception("Unable to write to <path>")) left as it was.
     void Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
 
-    IniFile& File() { return file_; }
+    IniFile& File() { return *file_; }
 
 private:
-    explicit SettingsStore(IniFile file) : file_(std::move(file)) {}
-    IniFile file_;
+    std::unique_ptr<IniFile> file_;
     SettingsRead read_;
 };
 

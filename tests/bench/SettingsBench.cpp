@@ -87,7 +87,8 @@ void BM_SettingsRead(benchmark::State& state) {
     Utf8FileCodec codec;
     for (auto _ : state) {
         Controls controls;
-        SettingsStore store = SettingsStore::Open(folder.File(), "\n");
+        SettingsStore store;
+        store.Open(folder.File(), "\n");
         store.Read(controls, names, codec);
         benchmark::DoNotOptimize(controls.TitleHeight);
     }
@@ -111,7 +112,8 @@ void BM_SettingsWrite(benchmark::State& state) {
     test::AsciiKeyNames names;
     Utf8FileCodec codec;
     Controls controls;
-    SettingsStore store = SettingsStore::Open(folder.File(), "\n");
+    SettingsStore store;
+    store.Open(folder.File(), "\n");
     store.Read(controls, names, codec);
     bool flip = false;
     for (auto _ : state) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,16 +140,20 @@ class SettingsTest : public ::testing::Test {
 protected:
     test::TempDir temp_{"quorvelle-settings"};
 
-    SettingsStore Open(const std::string& newline = "\r\n") { return SettingsStore::Open(PathToUtf8(file_), newline); }
+    std::unique_ptr<SettingsStore> Open() {
+        auto store = std::make_unique<SettingsStore>();
+        store->Open(PathToUtf8(file_), "\r\n");
+        return store;
+    }
     void Read(FileTextCodec& codec) {
-        store_.emplace(Open());
+        store_ = Open();
         store_->Read(controls_, names_, codec);
     }
     void Read() { Read(codec_); }
     // Writes through the store of the last read, as one run does, or through
     // a fresh one.
     void Write(FileTextCodec& codec) {
-        if (!store_) store_.emplace(Open());
+        if (!store_) store_ = Open();
         store_->Write(controls_, names_, codec);
         store_.reset();
     }
@@ -169,7 +174,7 @@ protected:
 
     const fs::path& dir_ = temp_.Path();
     fs::path file_ = dir_ / kSettingsFileName;
-    std::optional<SettingsStore> store_;
+    std::unique_ptr<SettingsStore> store_;
     FakeControls controls_;
     AsciiKeyNames names_;
     Latin1Codec codec_;
