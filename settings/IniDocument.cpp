@@ -470,7 +470,11 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
         if (!Trim(std::string_view(text_).substr(line.Begin, line.End - line.Begin)).empty()) anchor = line;
     }
     const std::string_view before = anchor.EolLength == 0 ? eol : std::string_view();
-    Splice(index, anchor.Next(), 0, Join({before, key, "=", ValueText(value, quote), eol}));
+    // A CR before an LF would make one line end of the two, and the line
+    // after ours would be lost into it.
+    const std::size_t at = anchor.Next();
+    const std::string_view after = eol == "\r" && at < text_.size() && text_[at] == '\n' ? "\r\n" : eol;
+    Splice(index, at, 0, Join({before, key, "=", ValueText(value, quote), after}));
     return true;
 }
 

@@ -296,6 +296,9 @@ const WriteCase kWriteCases[] = {
      "[HotKey]\rShowKey=Ctrl+Q\rLockKey=b"},
     {"CrFileNewSection", Enc::Bytes, "[HotKey]\rShowKey=a", "Option", "TitleHeight", "20", "\n",
      "[HotKey]\rShowKey=a\r[Option]\rTitleHeight=20\r"},
+    // A CR before the LF of an empty line would join them into one line end.
+    {"CrLineAddedBeforeAnLfLine", Enc::Bytes, "[S]\ra=1\r\n\n[T]\r", "S", "k", "v", "\r\n",
+     "[S]\ra=1\r\nk=v\r\n\n[T]\r"},
     {"MixedEndsLeftAsTheyAre", Enc::Bytes, "[HotKey]\nShowKey=a\r\nLockKey=b\r[Option]\r\n", "HotKey", "ShowKey",
      "Ctrl+Q", "\r\n", "[HotKey]\nShowKey=Ctrl+Q\r\nLockKey=b\r[Option]\r\n"},
     {"MixedEndsAddedLineCopiesFirstEnd", Enc::Bytes, "[HotKey]\nShowKey=a\r\n", "HotKey", "LockKey", "Ctrl+L", "\r\n",

@@ -623,6 +623,75 @@ class T04Settings(unittest.TestCase):
             app.kill()
 
 
+def utf16(text):
+    """The bytes of a file Notepad saves as "Unicode": UTF-16 LE with its mark."""
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+class T04SettingsKept(unittest.TestCase):
+    def test_session_end_writes_the_settings(self):
+        # A first run with a key typed in: log-off ends it without its Exit.
+        app = App("session").start()
+        try:
+            app.press("设置")
+            self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+            form_xid = S.xid(FORM)
+            x, y = S.probe("where-control", FORM, "1").split()
+            S.click_at(int(x), int(y))
+            self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "w") or True) and
+                                 S.probe("hotkeys", FORM).split()[0] == str(0x257), 6, 0.5))
+            self.assertFalse(os.path.exists(app.ini_path))
+            S.run(["wineboot", "--end-session", "--shutdown"], timeout=60)
+            self.assertTrue(app.wait_gone(), "still running after the session ended")
+            self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+L\r\n"
+                                        b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
+        finally:
+            app.kill()
+
+    def test_utf16_file_keeps_its_encoding(self):
+        original = utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\n[Option]\r\nTitleHeight=25\r\n"
+                         "BorderWidth=\u4e8c\r\n")
+        app = App("utf16", original).start()
+        try:
+            self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x257, 0x24C])
+            self.assertEqual(app.label(88, 272), "25")
+            self.assertEqual(app.label(224, 272), "\u4e8c")  # not in this code page, shown all the same
+            self.assertTrue(app.exit())
+            self.assertEqual(app.ini(), utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\nLockKey=Ctrl+L\r\n"
+                                              "[Option]\r\nTitleHeight=25\r\nBorderWidth=\u4e8c\r\n"))
+        finally:
+            app.kill()
+
+    def test_quotes_cr_line_ends_and_bytes_after_values_stay(self):
+        original = (b"[HotKey]\rShowKey=\"Ctrl+W\"\rLockKey=Ctrl+K\0tail\r[Option]\rTitleHeight='25'\r"
+                    b"BorderWidth=4\rjunk\r")
+        app = App("quotes", original).start()
+        try:
+            self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x257, 0x24B])
+            self.assertEqual(app.label(88, 272), "25")
+            self.assertEqual(app.label(224, 272), "4")
+            self.assertTrue(app.exit())
+            self.assertEqual(app.ini(), original)
+        finally:
+            app.kill()
+
+    def test_stale_temporary_files_are_removed_at_start(self):
+        app = App("stale", b"[HotKey]\r\nShowKey=Ctrl+W\r\n")
+        stale = os.path.join(app.dir, ".Quorvelle.ini.k1LLed")
+        other = os.path.join(app.dir, ".Quorvelle.ini.bak")
+        for path in (stale, other):
+            with open(path, "wb") as f:
+                f.write(b"[HotKey]\r\nSho")
+        app.start()
+        try:
+            self.assertTrue(poll(lambda: not os.path.exists(stale), 5), "stale file left")
+            self.assertTrue(os.path.exists(other))
+            self.assertTrue(app.exit())
+            self.assertEqual(sorted(n for n in os.listdir(app.dir) if n.startswith(".")), [".Quorvelle.ini.bak"])
+        finally:
+            app.kill()
+
+
 class T05Shell(unittest.TestCase):
     def test_icon_comes_back_when_the_shell_restarts(self):
         app = App("taskbar").start()
