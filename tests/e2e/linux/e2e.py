@@ -717,6 +717,67 @@ class Settings(ProgramTest):
         self.assertEqual(q.settings(), original)
 
 
+    def test_bytes_of_another_code_page_go_back_as_they_came(self):
+        # Latin-1 and GB2312 bytes are no UTF-8: the edits show U+FFFD, and
+        # the values, untouched, keep their bytes.
+        original = (b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=2\xb0\n"
+                    b"BorderWidth=\xb6\xfe\xca\xae\n")
+        q = self.program(settings=original)
+        self.assertEqual(self.exit(q), 0)
+        self.assertEqual(q.settings(), original)
+
+
+def utf16(text):
+    """The bytes of a file Notepad saves as "Unicode": UTF-16 LE with its mark."""
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+class SessionEnd(unittest.TestCase):
+    """The X server goes away under the program, as at the end of the session:
+    the settings file (which needs no X) is written all the same."""
+
+    def test_x_server_killed_under_the_program_writes_the_settings(self):
+        xvfb, display = start_xvfb(800, 600)
+        procs = [xvfb]
+        try:
+            env = dict(SESSION["env"], DISPLAY=display)
+            home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+            os.makedirs(os.path.join(home, "run"), mode=0o700)
+            ini = os.path.join(home, "config", "Quorvelle", "Quorvelle.ini")
+            os.makedirs(os.path.dirname(ini))
+            original = "; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\n[Option]\r\nTitleHeight=25\r\n[Tail]\r\nx=1\r\n"
+            with open(ini, "wb") as f:
+                f.write(utf16(original))
+            qenv = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                        XDG_RUNTIME_DIR=os.path.join(home, "run"))
+            q = subprocess.Popen([PROGRAM], env=qenv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            procs.append(q)
+            here = lambda *a: run(*a, env=env, check=False)
+            main = wait_for(lambda: here("xdotool", "search", "--all", "--pid", str(q.pid), "--name",
+                                         "^Quorvelle$").split(), 10)
+            self.assertTrue(main, "the main window did not appear")
+            win = main[0]
+            wait_for(lambda: "IsViewable" in here("xwininfo", "-id", win), 5)
+            # The settings area, then edtBW: "3" becomes "35".
+            for x, y in ((16 + 40, 176 + 12), (224 + 20, 272 + 10)):
+                here("xdotool", "mousemove", "--window", win, str(x), str(y), "click", "1")
+                time.sleep(0.3)
+            here("xdotool", "windowfocus", win)
+            here("xdotool", "key", "--window", win, "End", "5")
+            time.sleep(0.3)
+            end_process(xvfb, signal.SIGKILL)
+            self.assertEqual(wait_for(lambda: q.poll() is not None, 10), True, "still running without its X server")
+            self.assertIn(b"The X11 connection broke", q.stderr.read())
+            with open(ini, "rb") as f:
+                written = f.read()
+            self.assertEqual(written, utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\nLockKey=Ctrl+L\r\n"
+                                            "[Option]\r\nTitleHeight=25\r\nBorderWidth=35\r\n[Tail]\r\nx=1\r\n"))
+            self.assertEqual([n for n in os.listdir(os.path.dirname(ini)) if n != "Quorvelle.ini"], [])
+        finally:
+            for p in reversed(procs):
+                end_process(p, signal.SIGKILL)
+
+
 class WithoutWindowManager(unittest.TestCase):
     """A bare X server of its own, no window manager: the foreground window is
     the input focus's top-level window, and windows have no frame."""
