@@ -5,7 +5,7 @@
 
 namespace quorvelle {
 
-IniFile IniFile::Load(std::string path, std::string newline) {
+IniFile IniFile::Load(std::string path, const std::string& newline) {
     FileRead read = ReadWholeFile(path);
     const bool unreadable = read.Status == FileRead::Result::Unreadable;
     IniDocument document = read.Status == FileRead::Result::Read ? IniDocument::Parse(std::move(read.Bytes), newline)

@@ -12,7 +12,7 @@ class IniFile {
 public:
     // Reads the file; a missing one gives an empty document (a new file
     // ends its lines with `newline`). Reading never fails.
-    static IniFile Load(std::string path, std::string newline = "\r\n");
+    static IniFile Load(std::string path, const std::string& newline = "\r\n");
 
     IniDocument& Document() { return document_; }
     const IniDocument& Document() const { return document_; }

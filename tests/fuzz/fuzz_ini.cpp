@@ -268,7 +268,8 @@ void CheckSettingsRun(const std::string& bytes, const std::string& newValue) {
 
 }  // namespace
 
-// Input: a flags byte (bit 0: a UTF-16 file; bits 1-2: one to four changes),
+// Input: a flags byte (bit 0: a UTF-16 file; bits 1-2: one to four changes;
+// bit 3: a run of the settings on the file too, the costly part),
 // for each change a byte (bits 0-1: section, 2-3: key, 4: remove) and the
 // value's bytes up to 0xFF, then the file's content.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -334,6 +335,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    CheckSettingsRun(bytes, changes.empty() ? std::string("21") : changes[0].Value);
+    if (flags & 8) CheckSettingsRun(bytes, changes.empty() ? std::string("21") : changes[0].Value);
     return 0;
 }
