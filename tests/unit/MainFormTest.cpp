@@ -188,6 +188,32 @@ TEST_F(MainFormTest, EditChangesRegisterNamedKeysAndReleaseOthers) {
     EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Lock), 0x404B);
 }
 
+// The session's end runs the destruction before the message loop ends; the
+// one after the loop then does nothing, and writes nothing again.
+TEST_F(MainFormTest, DestroyRunsOnceAndSavesOnce) {
+    form->Create();
+    form->Destroy();
+    PutFile(ini, "changed since");
+    log.clear();
+    form->Destroy();
+    form->SaveSettings();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(FileBytes(ini), "changed since");
+}
+
+// With the display gone only the settings are written; what follows runs
+// the rest of the sequence and no second write.
+TEST_F(MainFormTest, SaveSettingsAloneThenDestroyWritesOnce) {
+    form->Create();
+    controls.Show = 0x4057;  // Ctrl+W
+    form->SaveSettings();
+    EXPECT_NE(FileBytes(ini).find("ShowKey=Ctrl+W\r\n"), std::string::npos);
+    PutFile(ini, "changed since");
+    form->Destroy();
+    EXPECT_TRUE(hotKeyOs.Registered.empty());
+    EXPECT_EQ(FileBytes(ini), "changed since");
+}
+
 TEST_F(MainFormTest, TenThousandKeyChangesLeaveOnlyTheCurrentRegistration) {
     form->Create();
     for (int i = 0; i < 10000; ++i) {
