@@ -4,10 +4,6 @@
 
 namespace quorvelle::qt {
 
-namespace {
-constexpr const char* kNoKeyText = "无";  // what the control shows holding no key
-}
-
 HotKeyEdit::HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, QWidget* parent)
     : QLineEdit(parent), names_(names), keycodeToVk_(std::move(keycodeToVk)) {
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -16,7 +12,7 @@ HotKeyEdit::HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, QWidget* p
 }
 
 void HotKeyEdit::SetHotKey(HotKeyCode code) {
-    CodeToEditState(code, key_, mods_);
+    typing_.Set(code);
     Redisplay();
 }
 
@@ -28,27 +24,26 @@ EditModifiers HotKeyEdit::ModsOf(Qt::KeyboardModifiers m) {
     return mods;
 }
 
-void HotKeyEdit::SetState(std::uint8_t key, EditModifiers mods, bool typed) {
-    const bool differs = key != key_ || mods != mods_;
-    key_ = key;
-    mods_ = mods;
-    Redisplay();
-    // Each typed key is a change, even one that repeats the combination held.
-    if (typed && (differs || key != 0)) emit changed();
+bool HotKeyEdit::IsModifierKey(int key) {
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+           key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+}
+
+EditModifiers HotKeyEdit::ModifierOfKey(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+            return kEditShift;
+        case Qt::Key_Control:
+            return kEditCtrl;
+        case Qt::Key_Alt:
+            return kEditAlt;
+        default:
+            return 0;
+    }
 }
 
 void HotKeyEdit::Redisplay() {
-    QString text;
-    const HotKeyCode code = HotKey();
-    if (key_ != 0) {
-        text = QString::fromStdString(HotKeyCodeToText(code, names_));
-    } else {
-        // Modifiers held while a combination is being typed.
-        if (mods_ & kEditShift) text += QLatin1String(kShiftPrefix);
-        if (mods_ & kEditCtrl) text += QLatin1String(kCtrlPrefix);
-        if (mods_ & kEditAlt) text += QLatin1String(kAltPrefix);
-    }
-    if (text.isEmpty()) text = QString::fromUtf8(kNoKeyText);
+    const QString text = QString::fromStdString(typing_.Text(names_));
     setText(text);
     setCursorPosition(static_cast<int>(text.size()));
 }
@@ -65,53 +60,37 @@ bool HotKeyEdit::event(QEvent* e) {
 
 void HotKeyEdit::keyPressEvent(QKeyEvent* e) {
     const int k = e->key();
-    EditModifiers typed = ModsOf(e->modifiers());
-    switch (k) {
-        case Qt::Key_Shift:
-            typed |= kEditShift;
-            break;
-        case Qt::Key_Control:
-            typed |= kEditCtrl;
-            break;
-        case Qt::Key_Alt:
-            typed |= kEditAlt;
-            break;
-        default:
-            break;
-    }
-    if (k == Qt::Key_Shift || k == Qt::Key_Control || k == Qt::Key_Alt || k == Qt::Key_Meta || k == Qt::Key_AltGr ||
-        k == Qt::Key_Super_L || k == Qt::Key_Super_R) {
-        // Modifiers alone: shown while held, a state with no key.
-        if (!e->isAutoRepeat() && (key_ != 0 || typed != mods_)) SetState(0, typed, true);
+    // The event's modifiers are those before this key went down.
+    const EditModifiers held = ModsOf(e->modifiers()) | ModifierOfKey(k);
+    if (IsModifierKey(k)) {
+        if (!e->isAutoRepeat()) {
+            typing_.ModifierKey(true, held);
+            Redisplay();
+        }
         return;
     }
-    if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && typed == 0) {
-        SetState(0, 0, true);  // clears the edit
-        return;
+    bool reported = false;
+    if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && held == 0) {
+        reported = typing_.Clear();
+    } else {
+        const std::uint8_t vk = keycodeToVk_ ? keycodeToVk_(e->nativeScanCode(), e->nativeModifiers()) : 0;
+        reported = typing_.KeyTyped(vk, held);
     }
-    const std::uint8_t vk = keycodeToVk_ ? keycodeToVk_(e->nativeScanCode()) : 0;
-    if (vk == 0) return;
-    SetState(vk, ApplyTypingRule(typed), true);
+    Redisplay();
+    if (reported) emit changed();
 }
 
 void HotKeyEdit::keyReleaseEvent(QKeyEvent* e) {
-    if (e->isAutoRepeat() || key_ != 0) return;
-    // A combination left without a key falls back as the modifiers go.
-    EditModifiers held = ModsOf(e->modifiers());
-    switch (e->key()) {
-        case Qt::Key_Shift:
-            held &= static_cast<EditModifiers>(~kEditShift);
-            break;
-        case Qt::Key_Control:
-            held &= static_cast<EditModifiers>(~kEditCtrl);
-            break;
-        case Qt::Key_Alt:
-            held &= static_cast<EditModifiers>(~kEditAlt);
-            break;
-        default:
-            break;
-    }
-    if (held != mods_) SetState(0, held, true);
+    if (e->isAutoRepeat() || !IsModifierKey(e->key())) return;
+    const EditModifiers held = ModsOf(e->modifiers()) & static_cast<EditModifiers>(~ModifierOfKey(e->key()));
+    typing_.ModifierKey(false, held);
+    Redisplay();
+}
+
+void HotKeyEdit::focusOutEvent(QFocusEvent* e) {
+    typing_.FocusLost();
+    Redisplay();
+    QLineEdit::focusOutEvent(e);
 }
 
 }  // namespace quorvelle::qt

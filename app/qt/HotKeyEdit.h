@@ -1,12 +1,13 @@
 // Our hot-key control: shows the combination it holds, takes a typed one
 // through the portable typing rule, and reports every typed change (a change
-// to no key included) but never one the program makes.
+// to no key included) but never one the program makes. Modifiers alone only
+// show while held.
 #pragma once
 
 #include <QLineEdit>
 #include <functional>
 
-#include "hotkeys/HotKeyEditRule.h"
+#include "HotKeyTyping.h"
 #include "hotkeys/HotKeyText.h"
 
 namespace quorvelle::qt {
@@ -14,10 +15,12 @@ namespace quorvelle::qt {
 class HotKeyEdit : public QLineEdit {
     Q_OBJECT
 public:
-    using KeycodeToVk = std::function<std::uint8_t(quint32 nativeScanCode)>;
+    // The virtual key of a key event, from its key code and its X state (the
+    // state carries the keyboard group).
+    using KeycodeToVk = std::function<std::uint8_t(quint32 nativeScanCode, quint32 nativeModifiers)>;
     HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, QWidget* parent = nullptr);
 
-    HotKeyCode HotKey() const { return EditStateToCode(key_, mods_); }
+    HotKeyCode HotKey() const { return typing_.Code(); }
     void SetHotKey(HotKeyCode code);  // no change event
 
 signals:
@@ -26,6 +29,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
     bool event(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent*) override {}
     void mousePressEvent(QMouseEvent*) override { setFocus(Qt::MouseFocusReason); }
@@ -33,14 +37,14 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override {}
 
 private:
-    void SetState(std::uint8_t key, EditModifiers mods, bool typed);
     void Redisplay();
     static EditModifiers ModsOf(Qt::KeyboardModifiers m);
+    static bool IsModifierKey(int key);
+    static EditModifiers ModifierOfKey(int key);
 
     KeyNameSource& names_;
     KeycodeToVk keycodeToVk_;
-    std::uint8_t key_ = 0;
-    EditModifiers mods_ = 0;
+    HotKeyTyping typing_;
 };
 
 }  // namespace quorvelle::qt

@@ -63,11 +63,22 @@ void QtApplication::Restore() {
 
 void QtApplication::BringAppToFront() {
     window_.raise();
-    // An EWMH activation request, as a pager sends it (source 2), so the
-    // window manager honours it whatever window has the focus.
+    const auto window = static_cast<xcb_window_t>(window_.winId());
+    // Requests as a pager sends them (source 2), so the window manager
+    // honours them whatever window has the focus.
     constexpr std::uint32_t kSourcePager = 2;
+    // A window left on another virtual desktop would only be highlighted:
+    // it comes to the desktop in view first, as a pager moves it.
+    constexpr std::uint32_t kAllDesktops = 0xFFFFFFFF;
+    const auto current = x_.GetCardinals(x_.Root(), x_.Atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
+    const auto desktop = x_.GetCardinals(window, x_.Atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL);
+    if (current && !current->empty() && desktop && !desktop->empty() && desktop->front() != kAllDesktops &&
+        desktop->front() != current->front()) {
+        const std::uint32_t move[5] = {current->front(), kSourcePager, 0, 0, 0};
+        x_.SendRootMessage(window, x_.Atom("_NET_WM_DESKTOP"), move);
+    }
     const std::uint32_t data[5] = {kSourcePager, XCB_CURRENT_TIME, 0, 0, 0};
-    x_.SendRootMessage(static_cast<xcb_window_t>(window_.winId()), x_.Atom("_NET_ACTIVE_WINDOW"), data);
+    x_.SendRootMessage(window, x_.Atom("_NET_ACTIVE_WINDOW"), data);
 }
 
 void QtApplication::SetOnMinimize(std::function<void()> handler) {

@@ -1,13 +1,44 @@
 #include "QtTray.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 
 #include "QtApplication.h"
 
 namespace quorvelle::qt {
 
-QtTray::QtTray() {
+namespace {
+// The object name Qt gives the widget of its XEmbed tray icon.
+constexpr const char* kXEmbedIconName = "QSystemTrayIconSys";
+}  // namespace
+
+bool QtTray::XEmbedClicks::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || !widget->isWindow() || widget->objectName() != QLatin1String(kXEmbedIconName)) {
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Released elsewhere, the press was given up, as Windows gives it up.
+        if (widget->rect().contains(mouse->position().toPoint())) {
+            if (mouse->button() == Qt::LeftButton) onClick_(TrayClick::Left);
+            if (mouse->button() == Qt::RightButton) onClick_(TrayClick::Right);
+        }
+    }
+    return true;  // the press never reaches Qt's icon, which would act on it
+}
+
+QtTray::QtTray() : xembedClicks_([this](TrayClick click) { Click(click); }) {
+    // Every object's events pass here first; the icon's widget comes and goes
+    // with the tray host.
+    QApplication::instance()->installEventFilter(&xembedClicks_);
     QAction* mnuShowForm = popupMenu1_.addAction(QString::fromUtf8(kMenuShowForm));
     popupMenu1_.addSeparator();  // N3
     QAction* mnuExit = popupMenu1_.addAction(QString::fromUtf8(kMenuExit));
@@ -19,6 +50,11 @@ void QtTray::Run(const std::function<void()>& handler) {
     if (form_ != nullptr) form_->Guarded(handler);
 }
 
+void QtTray::Click(TrayClick click) {
+    // Out of Qt's mouse handling first: the handler may open a menu or a box.
+    QTimer::singleShot(0, &context_, [this, click] { Run([this, click] { form_->OnTrayClick(click); }); });
+}
+
 void QtTray::ShowIcon(const std::string& tip) {
     if (icon_) {
         icon_->setToolTip(QString::fromStdString(tip));
@@ -26,18 +62,14 @@ void QtTray::ShowIcon(const std::string& tip) {
     }
     icon_ = std::make_unique<QSystemTrayIcon>(MainIcon());
     icon_->setToolTip(QString::fromStdString(tip));
+    // A StatusNotifierItem host reports its clicks itself; Qt passes them on.
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, &context_,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                         TrayClick click;
                          if (reason == QSystemTrayIcon::Trigger) {
-                             click = TrayClick::Left;
+                             Click(TrayClick::Left);
                          } else if (reason == QSystemTrayIcon::Context) {
-                             click = TrayClick::Right;
-                         } else {
-                             return;  // other clicks do nothing
-                         }
-                         // Out of Qt's mouse handling first: the handler may open a menu or a box.
-                         QTimer::singleShot(0, &context_, [this, click] { Run([this, click] { form_->OnTrayClick(click); }); });
+                             Click(TrayClick::Right);
+                         }  // other clicks do nothing
                      });
     icon_->show();  // a missing notification area is ignored: the hot key still brings the window back
 }

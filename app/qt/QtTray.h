@@ -1,5 +1,6 @@
 // The notification-area icon on Qt (StatusNotifierItem where a host runs,
-// XEmbed otherwise), and its popup menu.
+// XEmbed otherwise), and its popup menu. A click counts when the button is
+// released over the icon, as on Windows.
 #pragma once
 
 #include <QMenu>
@@ -21,11 +22,25 @@ public:
     void PopupMenu(Point at) override;
 
 private:
+    // Qt's XEmbed icon (a top-level widget of its own) reports a click as the
+    // button goes down. This filter takes the icon's mouse buttons away from
+    // it and reports the release instead.
+    class XEmbedClicks final : public QObject {
+    public:
+        explicit XEmbedClicks(std::function<void(TrayClick)> onClick) : onClick_(std::move(onClick)) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        std::function<void(TrayClick)> onClick_;
+    };
+
     void Run(const std::function<void()>& handler);
+    void Click(TrayClick click);
 
     MainForm* form_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> icon_;
     QMenu popupMenu1_;
+    XEmbedClicks xembedClicks_;
     // Owns the deferred click handlers: none runs once the tray is gone.
     QObject context_;
 };

@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
     x11::X11Lock lockOs(*x);
     x11::X11HotKeys hotKeys(*x);
     qt::QtTray tray;
-    qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode) {
-        return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode));
+    qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode, quint32 state) {
+        return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode), state);
     });
     qt::QtApplication application(window, *x);
     Utf8FileCodec codec;

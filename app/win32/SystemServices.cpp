@@ -110,14 +110,8 @@ std::optional<TrayClick> Win32Tray::ClickOf(LPARAM mouseMessage) {
 }
 
 Win32Tray::Win32Tray(HINSTANCE instance, HICON icon) : icon_(icon) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = OwnerProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kMenuOwnerClass;
-    IgnoreResult(RegisterClassExW(&wc));
     // Never shown: it only receives the menu's commands.
-    owner_ = CreateWindowExW(0, kMenuOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
+    IgnoreResult(Create(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0, nullptr));
 
     menu_ = CreatePopupMenu();
     IgnoreResult(AppendMenuW(menu_, MF_STRING, kCmdShowForm, Widen(kMenuShowForm).c_str()));
@@ -127,7 +121,7 @@ Win32Tray::Win32Tray(HINSTANCE instance, HICON icon) : icon_(icon) {
 
 Win32Tray::~Win32Tray() {
     IgnoreResult(DestroyMenu(menu_));
-    IgnoreResult(DestroyWindow(owner_));
+    Destroy();
 }
 
 NOTIFYICONDATAW Win32Tray::Record(const std::string& tip) const {
@@ -166,22 +160,18 @@ Point Win32Tray::CursorPos() {
 void Win32Tray::PopupMenu(Point at) {
     // No SetForegroundWindow first: the menu has always opened without
     // taking the foreground, and the chosen item arrives as a posted command.
-    IgnoreResult(TrackPopupMenu(menu_, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, owner_, nullptr));
+    IgnoreResult(TrackPopupMenu(menu_, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, hwnd_, nullptr));
 }
 
-LRESULT CALLBACK Win32Tray::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<Win32Tray*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else if (msg == WM_COMMAND && HIWORD(wParam) == 0) {
-        auto* self = reinterpret_cast<Win32Tray*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+LRESULT Win32Tray::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == 0) {
         const UINT id = LOWORD(wParam);
-        if (self && self->onCommand_ && (id == kCmdShowForm || id == kCmdExit)) {
-            self->onCommand_(id == kCmdShowForm ? MenuCommand::ShowForm : MenuCommand::Exit);
+        if (onCommand_ && (id == kCmdShowForm || id == kCmdExit)) {
+            onCommand_(id == kCmdShowForm ? MenuCommand::ShowForm : MenuCommand::Exit);
         }
         return 0;
     }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return Window::OnMessage(msg, wParam, lParam);
 }
 
 }  // namespace quorvelle::win32

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/win32/Win32.h"
+#include "app/win32/Window.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/CursorLock.h"
@@ -63,7 +64,7 @@ public:
 
 // The notification-area icon and PopupMenu1, whose commands come back to a
 // hidden window of ours (as a menu's always have) and from there to the form.
-class Win32Tray final : public TrayOs {
+class Win32Tray final : public TrayOs, private Window {
 public:
     enum class MenuCommand { ShowForm, Exit };
     // The message the icon sends to its window, and what it means.
@@ -85,12 +86,12 @@ public:
     void PopupMenu(Point at) override;
 
 private:
-    static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The hidden window's: the menu's commands.
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     NOTIFYICONDATAW Record(const std::string& tip) const;
 
     HICON icon_;
     HWND window_ = nullptr;
-    HWND owner_ = nullptr;
     HMENU menu_ = nullptr;
     bool added_ = false;
     std::function<void(MenuCommand)> onCommand_;

@@ -96,6 +96,24 @@ constexpr VirtualKey kKeys[] = {
 };
 // clang-format on
 
+struct UsPosition {
+    const char* KeyName;
+    std::uint8_t Vk;
+};
+// The main block of the US layout, as XKB names its keys (rows E to B).
+// clang-format off
+constexpr UsPosition kUsPositions[] = {
+    {"TLDE", 0xC0}, {"AE01", '1'}, {"AE02", '2'}, {"AE03", '3'}, {"AE04", '4'}, {"AE05", '5'}, {"AE06", '6'},
+    {"AE07", '7'}, {"AE08", '8'}, {"AE09", '9'}, {"AE10", '0'}, {"AE11", 0xBD}, {"AE12", 0xBB},
+    {"AD01", 'Q'}, {"AD02", 'W'}, {"AD03", 'E'}, {"AD04", 'R'}, {"AD05", 'T'}, {"AD06", 'Y'}, {"AD07", 'U'},
+    {"AD08", 'I'}, {"AD09", 'O'}, {"AD10", 'P'}, {"AD11", 0xDB}, {"AD12", 0xDD}, {"BKSL", 0xDC},
+    {"AC01", 'A'}, {"AC02", 'S'}, {"AC03", 'D'}, {"AC04", 'F'}, {"AC05", 'G'}, {"AC06", 'H'}, {"AC07", 'J'},
+    {"AC08", 'K'}, {"AC09", 'L'}, {"AC10", 0xBA}, {"AC11", 0xDE},
+    {"LSGT", 0xE2}, {"AB01", 'Z'}, {"AB02", 'X'}, {"AB03", 'C'}, {"AB04", 'V'}, {"AB05", 'B'}, {"AB06", 'N'},
+    {"AB07", 'M'}, {"AB08", 0xBC}, {"AB09", 0xBE}, {"AB10", 0xBF},
+};
+// clang-format on
+
 const VirtualKey* Find(std::uint8_t vk) {
     for (const VirtualKey& k : kKeys) {
         if (k.Vk == vk) return &k;
@@ -130,6 +148,13 @@ std::uint8_t VirtualKeyOfKeySym(KeySym sym) {
         for (KeySym s : k.Syms) {
             if (s != 0 && s == sym) return k.Vk;  // first wins: VK_SHIFT before VK_LSHIFT
         }
+    }
+    return 0;
+}
+
+std::uint8_t VirtualKeyOfUsPosition(std::string_view keyName) {
+    for (const UsPosition& p : kUsPositions) {
+        if (keyName == p.KeyName) return p.Vk;
     }
     return 0;
 }

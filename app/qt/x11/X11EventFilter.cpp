@@ -3,30 +3,12 @@
 #include <xcb/xinput.h>
 
 #include <QTimer>
-#include <cstdlib>
-#include <cstring>
 
 namespace quorvelle::x11 {
 
-namespace {
-// XKB's event numbers, as the extension defines them.
-constexpr std::uint8_t kXkbNewKeyboardNotify = 0;
-constexpr std::uint8_t kXkbMapNotify = 1;
-}  // namespace
-
 X11EventFilter::X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock,
                                std::function<void(HotKeySlot)> onHotKey)
-    : x_(x), hotKeys_(hotKeys), lock_(lock), onHotKey_(std::move(onHotKey)) {
-    // Qt uses XKB, and an XKB client is told of keymap changes by XKB events,
-    // not by MappingNotify; both are watched.
-    constexpr const char* kXkb = "XKEYBOARD";
-    xcb_connection_t* c = x_.Conn();
-    if (auto* r = xcb_query_extension_reply(
-            c, xcb_query_extension(c, static_cast<std::uint16_t>(std::strlen(kXkb)), kXkb), nullptr)) {
-        if (r->present) xkbFirstEvent_ = r->first_event;
-        std::free(r);
-    }
-}
+    : x_(x), hotKeys_(hotKeys), lock_(lock), onHotKey_(std::move(onHotKey)) {}
 
 void X11EventFilter::QueueRegrab() {
     if (regrabQueued_) return;
@@ -34,6 +16,15 @@ void X11EventFilter::QueueRegrab() {
     QTimer::singleShot(0, &context_, [this] {
         regrabQueued_ = false;
         hotKeys_.MappingChanged();
+    });
+}
+
+void X11EventFilter::QueueGroupChange() {
+    if (groupChangeQueued_) return;
+    groupChangeQueued_ = true;
+    QTimer::singleShot(0, &context_, [this] {
+        groupChangeQueued_ = false;
+        hotKeys_.GroupChanged();
     });
 }
 
@@ -73,9 +64,18 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
             return false;
         }
         default:
-            if (xkbFirstEvent_ != 0 && type == xkbFirstEvent_) {
-                const std::uint8_t xkbType = reinterpret_cast<const std::uint8_t*>(event)[1];
-                if (xkbType == kXkbNewKeyboardNotify || xkbType == kXkbMapNotify) QueueRegrab();
+            // Qt uses XKB, and an XKB client is told of keymap changes by XKB
+            // events, not by MappingNotify; both are watched. Qt needs these
+            // events too.
+            switch (hotKeys_.ClassifyXkbEvent(event)) {
+                case X11HotKeys::XkbChange::Keymap:
+                    QueueRegrab();
+                    break;
+                case X11HotKeys::XkbChange::Group:
+                    QueueGroupChange();
+                    break;
+                case X11HotKeys::XkbChange::None:
+                    break;
             }
             return false;
     }

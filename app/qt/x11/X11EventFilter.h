@@ -23,13 +23,14 @@ public:
 
 private:
     void QueueRegrab();
+    void QueueGroupChange();
 
     X11Connection& x_;
     X11HotKeys& hotKeys_;
     X11Lock& lock_;
     std::function<void(HotKeySlot)> onHotKey_;
-    std::uint8_t xkbFirstEvent_ = 0;
     bool regrabQueued_ = false;
+    bool groupChangeQueued_ = false;
     // Owns the deferred calls: none runs once the filter is gone.
     QObject context_;
 };

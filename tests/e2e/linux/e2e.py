@@ -865,6 +865,285 @@ class HotKeys(ProgramTest):
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
 
 
+# Key codes of the evdev keymap an X server on Linux uses, by XKB key name.
+KEYCODES = {"AD01": 24, "AD06": 29, "AC01": 38, "AC08": 45, "AC09": 46, "AC10": 47, "AB01": 52, "LCTL": 37}
+CONTROL = 4
+
+
+def tap(keys, times=1):
+    """Presses keys by their place on the keyboard (LCTL+AC09), whatever the layout."""
+    run(XHELPER, "tap", keys, str(times))
+
+
+def set_layout(*args):
+    """A new keymap with its first layout active (the server keeps the group
+    locked across keymaps)."""
+    run("setxkbmap", *args)
+    lock_group(0)
+
+
+def lock_group(n):
+    run(XHELPER, "group", str(n))
+
+
+def hide(q):
+    xdo("windowminimize", "--sync", str(q.main))
+    return wait_for(lambda: not q.main_visible(), 3)
+
+
+class KeyLog(TargetWindow):
+    """A target window that tells which key presses reach it."""
+
+    def __init__(self, title="Typing", x=100, y=100, w=400, h=300):
+        self.proc = subprocess.Popen([XHELPER, "keylog", title, str(x), str(y), str(w), str(h)], env=SESSION["env"],
+                                     stdout=subprocess.PIPE)
+        self.id = int(self.proc.stdout.readline())
+        os.set_blocking(self.proc.stdout.fileno(), False)
+        self.text = b""
+        wait_for(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False))
+        wait_for(lambda: (geometry(self.id) or {}).get("viewable"))
+
+    def presses(self):
+        """(key code, state) of every key press so far."""
+        try:
+            chunk = os.read(self.proc.stdout.fileno(), 65536)
+            self.text += chunk or b""
+        except BlockingIOError:
+            pass
+        return [tuple(int(v) for v in line.split()[1:3]) for line in self.text.decode().splitlines()
+                if line.startswith("key ")]
+
+    def got(self, key, mods=CONTROL, timeout=3):
+        """Whether the key with at least `mods` reached the window within the time."""
+        return wait_for(lambda: any(k == KEYCODES[key] and s & mods == mods for k, s in self.presses()), timeout)
+
+    def close(self):
+        end_process(self.proc)
+        self.proc.stdout.close()
+
+
+class KeyboardLayouts(ProgramTest):
+    """Hot keys mean one key of the active layout, as on Windows; layouts
+    without Latin letters keep the Latin keys at their places."""
+
+    def tearDown(self):
+        set_layout("-layout", "us", "-option", "")
+        super().tearDown()
+
+    def keylog(self):
+        log = KeyLog()
+        self.started.append(log)
+        return log
+
+    def shows(self, q, log, key):
+        hide(q)
+        log.activate()
+        tap("LCTL+" + key)
+        return wait_for(q.main_visible, 3)
+
+    def reaches_the_window(self, q, log, key):
+        """The combination is not grabbed: it reaches the window in front."""
+        log.activate()
+        tap("LCTL+" + key)
+        return log.got(key)
+
+    def test_two_layouts_grab_the_key_of_the_active_group(self):
+        set_layout("-layout", "us,fr")
+        q = self.program()
+        log = self.keylog()
+        # US active: Ctrl+Q is the Q key; the key that is Q in French is A here.
+        self.assertTrue(self.shows(q, log, "AD01"))
+        self.assertTrue(self.reaches_the_window(q, log, "AC01"))
+        # French active: the grab follows the group.
+        lock_group(1)
+        self.assertTrue(self.shows(q, log, "AC01"), "no grab on the French Q")
+        self.assertTrue(self.reaches_the_window(q, log, "AD01"))
+        # The edit records the key the active layout has there: Ctrl+A.
+        q.focus(q.main)
+        q.click(16 + 40, 176 + 12)
+        wait_for(lambda: q.client_height() == 305, 2)
+        q.click(128 + 70, 224 + 9)  # hkShow
+        tap("LCTL+AD01")
+        self.assertTrue(self.shows(q, log, "AD01"), "Ctrl+A typed in French is not the show key")
+        q.focus(q.main)
+        q.click(192 + 40, 176 + 12)  # btnExit
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+A")
+
+    def test_us_german_lock_key_is_not_the_y_key(self):
+        set_layout("-layout", "us,de")
+        q = self.program(settings="[HotKey]\nLockKey=Ctrl+Z\n")
+        log = self.keylog()
+        clip = shrink(outer_rect(log.id))
+        self.assertTrue(self.reaches_the_window(q, log, "AD06"), "Ctrl+Y was taken")
+        self.assertTrue(moves_freely(clip))
+        log.activate()
+        tap("LCTL+AB01")
+        self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Ctrl+Z did not lock")
+        tap("LCTL+AB01")
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+
+    def test_grabs_move_when_the_keymap_changes(self):
+        q = self.program()
+        log = self.keylog()
+        set_layout("-layout", "fr")
+        # Q moves to where A was; the grab follows, and the old place is free.
+        self.assertTrue(self.shows(q, log, "AC01"), "no grab on the French Q after the change")
+        self.assertTrue(self.reaches_the_window(q, log, "AD01"))
+
+    def test_non_latin_layouts_keep_the_latin_keys(self):
+        for layout in ("ru", "ru,us", "gr", "il"):
+            with self.subTest(layout=layout):
+                set_layout("-layout", layout)
+                home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+                q = Quorvelle(home)
+                self.started.append(q)
+                log = self.keylog()
+                clip = shrink(outer_rect(log.id))
+                log.activate()
+                tap("LCTL+AC09")  # Ctrl+L
+                self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Ctrl+L did not lock")
+                tap("LCTL+AC09")
+                self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+                self.assertTrue(self.shows(q, log, "AD01"), "Ctrl+Q did not show the window")
+                if layout == "ru,us":
+                    # Ctrl+K typed in the lock edit is recorded as Ctrl+K.
+                    q.focus(q.main)
+                    q.click(16 + 40, 176 + 12)
+                    wait_for(lambda: q.client_height() == 305, 2)
+                    q.click(128 + 70, 248 + 9)  # hkLock
+                    tap("LCTL+AC08")
+                    log.activate()
+                    tap("LCTL+AC08")
+                    self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Ctrl+K did not lock")
+                    tap("LCTL+AC08")
+                    self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+                    q.focus(q.main)
+                    q.click(192 + 40, 176 + 12)  # btnExit
+                    self.assertEqual(q.wait_exit(), 0)
+                    self.assertEqual(ini_values(q.settings())[("hotkey", "lockkey")], "Ctrl+K")
+                q.end()
+                self.started.remove(q)
+                log.close()
+                self.started.remove(log)
+
+    def test_alt_hot_key_with_meta_on_the_windows_keys(self):
+        set_layout("-layout", "us", "-option", "altwin:meta_win")
+        self.program(settings="[HotKey]\nLockKey=Alt+L\n")
+        log = self.keylog()
+        clip = shrink(outer_rect(log.id))
+        log.activate()
+        tap("LALT+AC09")
+        self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Alt+L did not lock")
+        tap("LALT+AC09")
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+
+    def test_keymap_changes_never_let_a_hot_key_through(self):
+        # A new keyboard of the same layout changes no grab: none is ever
+        # missing, so no Ctrl+L reaches the window in front.
+        self.program()
+        log = self.keylog()
+        clip = shrink(outer_rect(log.id))
+        log.activate()
+        for _ in range(30):
+            change = subprocess.Popen(["setxkbmap", "-layout", "us"], env=SESSION["env"])
+            tap("LCTL+AC09", 2)  # locks and releases
+            change.wait(10)
+        tap("LCTL+AC10")  # Ctrl+; is no hot key: once it is there, so is everything before it
+        self.assertTrue(log.got("AC10"))
+        self.assertEqual([p for p in log.presses() if p[0] == KEYCODES["AC09"]], [])
+        self.assertTrue(moves_freely(clip))
+        tap("LCTL+AC09")
+        self.assertTrue(wait_for(lambda: not moves_freely(clip), 3))
+        tap("LCTL+AC09")
+        self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+
+
+class Editing(ProgramTest):
+    def test_a_modifier_alone_leaves_the_key_held(self):
+        q = self.program()
+        q.click(16 + 40, 176 + 12)
+        wait_for(lambda: q.client_height() == 305, 2)
+        q.click(128 + 70, 224 + 9)  # hkShow
+        tap("LCTL")
+        tap("LFSH+LCTL")
+        self.assertTrue(hide(q))
+        tap("LCTL+AD01")  # still Ctrl+Q
+        self.assertTrue(wait_for(q.main_visible, 3), "the show key was cleared")
+        q.focus(q.main)
+        q.click(192 + 40, 176 + 12)  # btnExit
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+Q")
+
+
+def desktop_of(win):
+    out = run("xprop", "-id", str(win), "_NET_WM_DESKTOP", check=False)
+    return int(out.split("=")[1]) if "=" in out else None
+
+
+def current_desktop():
+    return int(run("xprop", "-root", "_NET_CURRENT_DESKTOP").split("=")[1])
+
+
+class Desktops(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.desktops = xdo("get_num_desktops").strip()
+
+    def tearDown(self):
+        xdo("set_desktop", "0", check=False)
+        xdo("set_num_desktops", self.desktops, check=False)
+        super().tearDown()
+
+    def test_show_key_brings_the_window_to_the_desktop_in_view(self):
+        xdo("set_num_desktops", "2")
+        wait_for(lambda: "= 2" in run("xprop", "-root", "_NET_NUMBER_OF_DESKTOPS"), 3)
+        q = self.program()
+        self.assertEqual(desktop_of(q.main), 0)
+        xdo("set_desktop", "1")
+        self.assertTrue(wait_for(lambda: current_desktop() == 1 and not q.main_visible(), 3))
+        tap("LCTL+AD01")
+        self.assertTrue(wait_for(lambda: active_window() == q.main, 3), "not brought to this desktop")
+        self.assertEqual((current_desktop(), desktop_of(q.main)), (1, 1))
+        self.assertTrue(q.main_visible())
+
+
+class TrayRelease(ProgramTest):
+    def menu_open(self, q, icon):
+        out = xdo("search", "--pid", str(q.proc.pid), check=False)
+        for w in (int(v) for v in out.split()):
+            g = geometry(w)
+            if w not in (q.main, icon) and g and g["viewable"] and g["w"] > 30:
+                return True
+        return False
+
+    def test_icon_acts_when_the_button_is_released_over_it(self):
+        q = self.program()
+        self.assertTrue(hide(q))
+        icon = wait_for(q.tray_icon, 5)
+        self.assertTrue(icon, "no tray icon")
+        xdo("mousemove", "--window", str(icon), "5", "5")
+        xdo("mousedown", "1")
+        self.assertFalse(wait_for(q.main_visible, 0.7), "the press alone showed the window")
+        xdo("mouseup", "1")
+        self.assertTrue(wait_for(q.main_visible, 3))
+        # Pressed on the icon and released elsewhere: given up.
+        self.assertTrue(hide(q))
+        xdo("mousemove", "--window", str(icon), "5", "5")
+        xdo("mousedown", "1")
+        xdo("mousemove", str(SCREEN_W // 2), str(SCREEN_H // 2))
+        xdo("mouseup", "1")
+        self.assertFalse(wait_for(q.main_visible, 0.7), "a click given up showed the window")
+        # The right button opens the menu on release too.
+        xdo("mousemove", "--window", str(icon), "5", "5")
+        xdo("mousedown", "3")
+        self.assertFalse(wait_for(lambda: self.menu_open(q, icon), 0.7), "the press alone opened the menu")
+        xdo("mouseup", "3")
+        self.assertTrue(wait_for(lambda: self.menu_open(q, icon), 3))
+        xdo("key", "Escape")
+        self.assertTrue(wait_for(lambda: not self.menu_open(q, icon), 3))
+
+
 def main():
     names = sys.argv[2:]
     start_session()

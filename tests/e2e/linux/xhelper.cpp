@@ -1,5 +1,10 @@
 // The end-to-end tests' own X client, so they depend on no toolkit:
 //   window TITLE X Y W H    a plain top-level window; prints its id, then waits
+//   keylog TITLE X Y W H    the same window, printing "key KEYCODE STATE" for
+//                           each key press it gets
+//   tap KEY[+KEY...] [N]    presses the keys (XKB names: LCTL+AC09) in order
+//                           and releases them in reverse, N times (1)
+//   group N                 locks keyboard group N (0 is the first layout)
 //   grab KEY [MODS]         holds a key grab on the root window, as a rival
 //                           program would (MODS: ctrl, shift, alt joined by +);
 //                           prints "grabbed" or "refused", then waits
@@ -10,6 +15,12 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-x11.h>
+
+// xcb's XKB header names a member `explicit`.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <algorithm>
 #include <cstdio>
@@ -38,12 +49,13 @@ void WaitForever() {
     }
 }
 
-int Window(int argc, char** argv) {
+int Window(int argc, char** argv, bool logKeys) {
     if (argc < 7) return 2;
     const char* title = argv[2];
     const int x = atoi(argv[3]), y = atoi(argv[4]), w = atoi(argv[5]), h = atoi(argv[6]);
     const xcb_window_t win = xcb_generate_id(c);
-    const uint32_t values[] = {0x3070a0, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+    const uint32_t values[] = {0x3070a0, XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                             (logKeys ? uint32_t{XCB_EVENT_MASK_KEY_PRESS} : 0u)};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, static_cast<int16_t>(x), static_cast<int16_t>(y),
                       static_cast<uint16_t>(w), static_cast<uint16_t>(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
@@ -65,8 +77,67 @@ int Window(int argc, char** argv) {
     xcb_flush(c);
     printf("%u\n", win);
     fflush(stdout);
-    WaitForever();
+    if (!logKeys) {
+        WaitForever();
+        return 0;
+    }
+    while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+        if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
+            auto* key = reinterpret_cast<xcb_key_press_event_t*>(e);
+            printf("key %u %u\n", key->detail, key->state);
+            fflush(stdout);
+        }
+        free(e);
+    }
     return 0;
+}
+
+// Keys by their place on the keyboard, whatever the layout: XTest presses
+// key codes, found here from the keymap's key names.
+int Tap(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const int times = argc > 3 ? atoi(argv[3]) : 1;
+    xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
+    xkb_context* ctx = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    xkb_keymap* keymap =
+        xkb_x11_keymap_new_from_device(ctx, c, xkb_x11_get_core_keyboard_device_id(c), XKB_KEYMAP_COMPILE_NO_FLAGS);
+    if (keymap == nullptr) return 1;
+    std::vector<uint8_t> codes;
+    std::string names = argv[2];
+    for (size_t start = 0; start <= names.size();) {
+        size_t end = names.find('+', start);
+        if (end == std::string::npos) end = names.size();
+        const xkb_keycode_t code = xkb_keymap_key_by_name(keymap, names.substr(start, end - start).c_str());
+        if (code == XKB_KEYCODE_INVALID) {
+            fprintf(stderr, "qv_xhelper: no key %s\n", names.substr(start, end - start).c_str());
+            return 2;
+        }
+        codes.push_back(static_cast<uint8_t>(code));
+        start = end + 1;
+    }
+    for (int i = 0; i < times; ++i) {
+        for (uint8_t code : codes) xcb_test_fake_input(c, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        for (auto it = codes.rbegin(); it != codes.rend(); ++it) {
+            xcb_test_fake_input(c, XCB_KEY_RELEASE, *it, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+    }
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));  // all of it processed
+    xkb_keymap_unref(keymap);
+    xkb_context_unref(ctx);
+    return 0;
+}
+
+int Group(int argc, char** argv) {
+    if (argc < 3) return 2;
+    xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr);
+    xcb_generic_error_t* err =
+        xcb_request_check(c, xcb_xkb_latch_lock_state_checked(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1,
+                                                              static_cast<uint8_t>(atoi(argv[2])), 0, 0, 0));
+    const bool ok = err == nullptr;
+    free(err);
+    return ok ? 0 : 1;
 }
 
 int Grab(int argc, char** argv) {
@@ -183,7 +254,7 @@ int Latency(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: qv_xhelper window|grab|pointer|latency ...\n");
+        fprintf(stderr, "usage: qv_xhelper window|keylog|tap|group|grab|pointer|latency ...\n");
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);
@@ -193,7 +264,10 @@ int main(int argc, char** argv) {
     }
     screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const std::string cmd = argv[1];
-    if (cmd == "window") return Window(argc, argv);
+    if (cmd == "window") return Window(argc, argv, false);
+    if (cmd == "keylog") return Window(argc, argv, true);
+    if (cmd == "tap") return Tap(argc, argv);
+    if (cmd == "group") return Group(argc, argv);
     if (cmd == "grab") return Grab(argc, argv);
     if (cmd == "pointer") return Pointer();
     if (cmd == "latency") return Latency(argc, argv);

@@ -41,11 +41,22 @@ std::wstring TextOf(HWND w) {
     return buffer;
 }
 
+// How long a window of another process has to answer a sent message; a
+// hung program gives no answer rather than a hung probe.
+constexpr UINT kAnswerMs = 2000;
+// How long a program the probe starts has to show its window.
+constexpr ULONGLONG kShowMs = 30000;
+
+LRESULT SendWithin(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(w, msg, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMs, &result);
+    return static_cast<LRESULT>(result);
+}
+
 // Asked of the window itself, so that an edit of another process answers too.
 std::wstring ContentOf(HWND w) {
     wchar_t buffer[1024] = {};
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, &result);
+    SendWithin(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer));
     return buffer;
 }
 
@@ -124,7 +135,7 @@ int Usage() {
         "usage: qv_probe clip | screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
         "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | where CLASS TEXT | "
         "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS | xid CLASS [TITLE] | "
-        "where-control CLASS N | pid CLASS | kill PID");
+        "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI");
     return 2;
 }
 
@@ -216,8 +227,13 @@ int main() {
         QueryPerformanceFrequency(&freq);
         QueryPerformanceCounter(&t0);
         if (!CreateProcessW(argv[2], line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1;
+        const ULONGLONG deadline = GetTickCount64() + kShowMs;
         while (!visible()) {
             if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) return 1;
+            if (GetTickCount64() > deadline) {
+                Print("timeout");
+                return 1;
+            }
         }
         QueryPerformanceCounter(&t1);
         Sleep(1000);
@@ -240,7 +256,7 @@ int main() {
             found.front(),
             [](HWND c, LPARAM p) -> BOOL {
                 if (ClassOf(c) != L"msctls_hotkey32") return TRUE;
-                Print(std::to_string(static_cast<WORD>(SendMessageW(c, WM_USER + 2, 0, 0))));  // HKM_GETHOTKEY
+                Print(std::to_string(static_cast<WORD>(SendWithin(c, WM_USER + 2, 0, 0))));  // HKM_GETHOTKEY
                 *reinterpret_cast<bool*>(p) = true;
                 return TRUE;
             },
@@ -301,6 +317,54 @@ int main() {
             },
             reinterpret_cast<LPARAM>(&ctx));
         return ctx.done ? 0 : 1;
+    }
+    if (cmd == L"rect" && argc >= 4) {
+        // The screen rectangle of the child TEXT of CLASS's window.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        struct Ctx {
+            std::wstring text;
+            bool done = false;
+        } ctx{argv[3]};
+        EnumChildWindows(
+            found.front(),
+            [](HWND c, LPARAM p) -> BOOL {
+                auto* x = reinterpret_cast<Ctx*>(p);
+                if (TextOf(c) != x->text) return TRUE;
+                RECT r;
+                GetWindowRect(c, &r);
+                Print(RectText(r));
+                x->done = true;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&ctx));
+        return ctx.done ? 0 : 1;
+    }
+    if (cmd == L"dpi-changed" && argc >= 4) {
+        // What the system sends when the window moves to a monitor of
+        // another DPI. The suggested rectangle (the window's own) has to lie
+        // in the receiving process: the system does not carry it over.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        HWND w = found.front();
+        const auto dpi = static_cast<WORD>(_wtoi(argv[3]));
+        RECT suggested;
+        GetWindowRect(w, &suggested);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+        if (!process) return 1;
+        void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        bool sent = false;
+        if (remote && WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr)) {
+            DWORD_PTR result = 0;
+            sent = SendMessageTimeoutW(w, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote),
+                                       SMTO_ABORTIFHUNG, kAnswerMs, &result) != 0;
+        }
+        // Freed only once answered: a message still on its way would read freed memory.
+        if (remote && sent) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+        CloseHandle(process);
+        return sent ? 0 : 1;
     }
     if (cmd == L"where-control" && argc >= 4) {
         // The screen point at the middle of the N-th (from 1) hot-key edit.

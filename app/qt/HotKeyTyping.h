@@ -1,0 +1,46 @@
+// What a hot-key edit holds and shows while the user types, without Qt: a
+// modifier alone changes nothing until a key comes, and the edit shows the
+// modifiers held meanwhile, as the Windows control does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hotkeys/HotKeyEditRule.h"
+#include "hotkeys/HotKeyText.h"
+
+namespace quorvelle::qt {
+
+class HotKeyTyping {
+public:
+    // The combination held: what the edit's code is.
+    std::uint8_t Key() const { return key_; }
+    EditModifiers Modifiers() const { return mods_; }
+    HotKeyCode Code() const { return EditStateToCode(key_, mods_); }
+
+    // The program sets the code; no typing is under way after it.
+    void Set(HotKeyCode code);
+    // A modifier key went down (`pressed`) or up, leaving `held`.
+    void ModifierKey(bool pressed, EditModifiers held);
+    // A key that is no modifier was typed with `held`; `vk` is its virtual
+    // key, 0 for one without. True when the edit reports a change: every
+    // typed key with a virtual key is one, even one that repeats the
+    // combination held.
+    bool KeyTyped(std::uint8_t vk, EditModifiers held);
+    // Backspace or Delete alone: the edit holds no key. True when it held one.
+    bool Clear();
+    // The focus left: a combination under way is given up.
+    void FocusLost() { typing_ = false; }
+
+    // What the edit shows: the modifiers held while a combination is under
+    // way, else the combination held, "无" for none.
+    std::string Text(KeyNameSource& names) const;
+
+private:
+    std::uint8_t key_ = 0;
+    EditModifiers mods_ = 0;
+    bool typing_ = false;      // modifiers down and no key typed since
+    EditModifiers shown_ = 0;  // the modifiers shown while typing
+};
+
+}  // namespace quorvelle::qt

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HotKeyTyping.h"
+#include "support/AsciiKeyNames.h"
+
+namespace quorvelle::qt {
+namespace {
+
+// One step of typing in an edit that holds Ctrl+L, and what the edit then
+// shows, holds and reports.
+struct Step {
+    enum Kind { Down, Up, Key, Clear, FocusOut } What;
+    std::uint8_t Vk;     // Key
+    EditModifiers Held;  // the modifiers held after the step
+    std::string Shown;
+    HotKeyCode Code;
+    bool Reported;
+};
+
+void Type(const char* name, const std::vector<Step>& steps) {
+    test::AsciiKeyNames names;
+    HotKeyTyping edit;
+    edit.Set(kDefaultLockKey);
+    int i = 0;
+    for (const Step& s : steps) {
+        bool reported = false;
+        switch (s.What) {
+            case Step::Down:
+                edit.ModifierKey(true, s.Held);
+                break;
+            case Step::Up:
+                edit.ModifierKey(false, s.Held);
+                break;
+            case Step::Key:
+                reported = edit.KeyTyped(s.Vk, s.Held);
+                break;
+            case Step::Clear:
+                reported = edit.Clear();
+                break;
+            case Step::FocusOut:
+                edit.FocusLost();
+                break;
+        }
+        EXPECT_EQ(edit.Text(names), s.Shown) << name << " step " << i;
+        EXPECT_EQ(edit.Code(), s.Code) << name << " step " << i;
+        EXPECT_EQ(reported, s.Reported) << name << " step " << i;
+        ++i;
+    }
+}
+
+constexpr HotKeyCode kCtrlL = kDefaultLockKey, kCtrlK = 0x404B, kAltK = 0x804B, kShiftCtrlK = 0x604B;
+
+TEST(HotKeyTyping, AModifierAloneChangesNothingUntilAKeyComes) {
+    Type("Ctrl pressed and released",
+         {{Step::Down, 0, kEditCtrl, "Ctrl+", kCtrlL, false}, {Step::Up, 0, 0, "Ctrl+L", kCtrlL, false}});
+    Type("Shift, then Ctrl, then both up", {{Step::Down, 0, kEditShift, "Shift+", kCtrlL, false},
+                                            {Step::Down, 0, kEditShift | kEditCtrl, "Shift+Ctrl+", kCtrlL, false},
+                                            {Step::Up, 0, kEditCtrl, "Ctrl+", kCtrlL, false},
+                                            {Step::Up, 0, 0, "Ctrl+L", kCtrlL, false}});
+    Type("the focus leaves with Alt down",
+         {{Step::Down, 0, kEditAlt, "Alt+", kCtrlL, false}, {Step::FocusOut, 0, 0, "Ctrl+L", kCtrlL, false}});
+}
+
+TEST(HotKeyTyping, AKeyTakesTheCombinationThroughTheTypingRule) {
+    Type("Alt+K", {{Step::Down, 0, kEditAlt, "Alt+", kCtrlL, false},
+                   {Step::Key, 'K', kEditAlt, "Alt+K", kAltK, true},
+                   {Step::Up, 0, 0, "Alt+K", kAltK, false}});
+    Type("K alone becomes Ctrl+K", {{Step::Key, 'K', 0, "Ctrl+K", kCtrlK, true}});
+    Type("Shift+K becomes Shift+Ctrl+K", {{Step::Down, 0, kEditShift, "Shift+", kCtrlL, false},
+                                          {Step::Key, 'K', kEditShift, "Shift+Ctrl+K", kShiftCtrlK, true}});
+    Type("a repeated key is reported again",
+         {{Step::Key, 'K', kEditCtrl, "Ctrl+K", kCtrlK, true}, {Step::Key, 'K', kEditCtrl, "Ctrl+K", kCtrlK, true}});
+    Type("after a key, a further modifier starts anew; letting go keeps the key",
+         {{Step::Key, 'K', kEditCtrl, "Ctrl+K", kCtrlK, true},
+          {Step::Down, 0, kEditCtrl | kEditShift, "Shift+Ctrl+", kCtrlK, false},
+          {Step::Up, 0, kEditCtrl, "Ctrl+", kCtrlK, false},
+          {Step::Up, 0, 0, "Ctrl+K", kCtrlK, false}});
+    Type("a key without a virtual key changes nothing",
+         {{Step::Down, 0, kEditCtrl, "Ctrl+", kCtrlL, false}, {Step::Key, 0, kEditCtrl, "Ctrl+", kCtrlL, false}});
+}
+
+TEST(HotKeyTyping, ClearingHoldsNoKeyAndReportsOnlyAChange) {
+    Type("Backspace twice", {{Step::Clear, 0, 0, "无", 0, true},
+                             {Step::Clear, 0, 0, "无", 0, false},
+                             {Step::Down, 0, kEditCtrl, "Ctrl+", 0, false},
+                             {Step::Up, 0, 0, "无", 0, false}});
+}
+
+}  // namespace
+}  // namespace quorvelle::qt
