@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace quorvelle {
@@ -41,22 +42,30 @@ std::wstring Widen(const std::string& utf8) {
     return out;
 }
 
-std::size_t LastSeparator(const std::wstring& path) {
-    return path.find_last_of(L"\\/");
+// One allocation for a path made of pieces.
+std::wstring Join(std::initializer_list<std::wstring_view> pieces) {
+    std::size_t size = 0;
+    for (const std::wstring_view piece : pieces) size += piece.size();
+    std::wstring out;
+    out.reserve(size);
+    for (const std::wstring_view piece : pieces) out.append(piece);
+    return out;
 }
 
-std::wstring DirName(const std::wstring& path) {
-    const std::size_t slash = LastSeparator(path);
-    return slash == std::wstring::npos ? std::wstring(L".") : path.substr(0, slash);
-}
+// A path's folder (with its separator; ".\\" for none) and its file name.
+struct PathParts {
+    std::wstring_view Folder;
+    std::wstring_view Name;
+};
 
-std::wstring BaseName(const std::wstring& path) {
-    const std::size_t slash = LastSeparator(path);
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+PathParts Split(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return {L".\\", path};
+    return {std::wstring_view(path).substr(0, slash + 1), std::wstring_view(path).substr(slash + 1)};
 }
 
 // ".<name>." and six letters or digits: the same form as on POSIX systems.
-std::wstring TemporaryName(const std::wstring& dir, const std::wstring& name) {
+std::wstring TemporaryName(const PathParts& target) {
     static std::uint64_t state = 0;
     if (state == 0) {
         LARGE_INTEGER now{};
@@ -64,14 +73,14 @@ std::wstring TemporaryName(const std::wstring& dir, const std::wstring& name) {
         state = (static_cast<std::uint64_t>(now.QuadPart) << 16) ^
                 (static_cast<std::uint64_t>(GetCurrentProcessId()) << 40) ^ 0x9E3779B97F4A7C15ull;
     }
-    std::wstring suffix;
-    for (std::size_t i = 0; i < kSuffixLength; ++i) {
+    wchar_t suffix[kSuffixLength];
+    for (wchar_t& c : suffix) {
         state ^= state << 13;
         state ^= state >> 7;
         state ^= state << 17;
-        suffix += kSuffixChars[state % kSuffixChars.size()];
+        c = kSuffixChars[state % kSuffixChars.size()];
     }
-    return dir + L"\\." + name + L"." + suffix;
+    return Join({target.Folder, L".", target.Name, L".", std::wstring_view(suffix, kSuffixLength)});
 }
 
 bool IsTemporaryName(std::wstring_view entry, std::wstring_view name) {
@@ -133,7 +142,7 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     std::wstring temp;
     HANDLE created = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
-        temp = TemporaryName(DirName(target), BaseName(target));
+        temp = TemporaryName(Split(target));
         created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
     }
@@ -150,15 +159,15 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
 
 void RemoveStaleReplacements(const std::string& path) {
     const std::wstring target = Widen(path);
-    const std::wstring dir = DirName(target);
-    const std::wstring name = BaseName(target);
+    const PathParts parts = Split(target);
     WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW((dir + L"\\." + name + L".*").c_str(), &entry);
+    HANDLE find = FindFirstFileW(Join({parts.Folder, L".", parts.Name, L".*"}).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-            IsTemporaryName(entry.cFileName, name)) {
-            (void)DeleteFileW((dir + L"\\" + entry.cFileName).c_str());  // one that will not go stays, harmless
+            IsTemporaryName(entry.cFileName, parts.Name)) {
+            // One that will not go stays, harmless.
+            (void)DeleteFileW(Join({parts.Folder, entry.cFileName}).c_str());
         }
     } while (FindNextFileW(find, &entry));
     FindClose(find);
