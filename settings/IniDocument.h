@@ -38,8 +38,8 @@ public:
     std::string Serialize() const;
 
     IniEncoding Encoding() const { return encoding_; }
-    // The values of a UTF-16 file are UTF-8 here; those of an 8-bit file
-    // are its own bytes.
+    // The values of a UTF-16 file are UTF-8 here (a unit that is no
+    // character as its own three bytes); those of an 8-bit file are its bytes.
     bool HoldsUtf8() const { return encoding_ == IniEncoding::Utf16Le; }
 
     // The value as the private-profile functions read it, "" for a key
