@@ -188,10 +188,13 @@ class Session:
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"),
                 "IsViewable" in info)
 
-    def xid(self, cls, title=None):
-        """The X window Wine made for a window of that class (and title)."""
-        out = self.probe("xid", cls, *([title] if title else []))
-        return out if out.isdigit() else None
+    def xid(self, cls, title=None, timeout=0):
+        """The X window Wine made for a window of that class (and title),
+        waited for up to `timeout` seconds: Wine makes it after the window."""
+        def find():
+            out = self.probe("xid", cls, *([title] if title else []))
+            return out if out.isdigit() else None
+        return poll(find, timeout) if timeout else find()
 
     def click_at(self, x, y, button=1):
         self.xdo("mousemove", str(x), str(y))
@@ -390,7 +393,7 @@ class T01StartAndWindow(Case):
         appwin = S.window(APPWIN)
         self.assertEqual(appwin["title"], TITLE)
         self.assertEqual(appwin["rect"][2] - appwin["rect"][0], 0)
-        xid = S.xid(FORM)
+        xid = S.xid(FORM, timeout=10)
         S.shoot(xid, os.path.join(S.shots, "win32-215.png"), frame=True)
         app.press("设置")
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
@@ -515,7 +518,7 @@ class T02Lock(Case):
         self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
         # Read wide: the Chinese title survives a Western code page.
         self.assertEqual(app.label(96, 152), "测试&窗口&&标题")
-        xid = S.xid(FORM)
+        xid = S.xid(FORM, timeout=10)
         S.shoot(xid, os.path.join(S.shots, "ampersand.png"))
         self.assertTrue(target.key("ctrl+l", lambda: S.clip() == S.screen()))
 
@@ -547,7 +550,7 @@ class T03ShowAndHide(Case):
     def test_minimize_hides_and_ctrl_q_brings_back(self):
         app = self.app("showhide").start()
         target = self.wine_window("QvShowTarget", 600, 100, 300, 200)
-        form_xid = S.xid(FORM)
+        form_xid = S.xid(FORM, timeout=10)
         S.xdo("windowminimize", form_xid)
         self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5), "minimize did not hide the form")
         self.assertFalse(S.window(APPWIN)["visible"], "application window still shown")
@@ -564,7 +567,7 @@ class T03ShowAndHide(Case):
         target = self.wine_window("QvTypedTarget", 600, 100, 300, 200)
         app.press("设置")
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
-        form_xid = S.xid(FORM)
+        form_xid = S.xid(FORM, timeout=10)
         # Click into hkShow and type W alone: the typing rule adds Ctrl.
         x, y = S.probe("where-control", FORM, "1").split()
         S.click_at(int(x), int(y))
@@ -860,7 +863,7 @@ class T06HighDpi(Case):
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(305)), 5))
         # The settings area is whole: edtBW ends inside the client area.
         self.assertLessEqual(scale(272) + scale(20), scale(305))
-        S.shoot(S.xid(FORM), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
+        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
 
 
 class T07Drawing(Case):
