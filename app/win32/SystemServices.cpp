@@ -98,8 +98,34 @@ bool Win32KeyNames::SameTextIgnoreCase(std::string_view a, std::string_view b) {
 namespace {
 
 constexpr const wchar_t* kMenuOwnerClass = L"QuorvelleMenuOwner";
-constexpr UINT kCmdShowForm = 1;
-constexpr UINT kCmdExit = 2;
+
+// A menu of the system's own from the core's items; an item's command
+// identifier is its id. Destroying the menu destroys its submenus with it.
+HMENU BuildMenu(const TrayMenu& items) {
+    HMENU menu = CreatePopupMenu();
+    for (const TrayMenuItem& item : items) {
+        using Kind = TrayMenuItem::Kind;
+        std::wstring text = Widen(item.Text);
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        if (item.Type == Kind::Separator) {
+            info.fMask = MIIM_FTYPE;
+            info.fType = MFT_SEPARATOR;
+        } else if (item.Type == Kind::Submenu) {
+            info.fMask = MIIM_STRING | MIIM_SUBMENU;
+            info.hSubMenu = BuildMenu(item.Items);
+            info.dwTypeData = text.data();
+        } else {
+            info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID | MIIM_STATE;
+            info.fType = MFT_STRING | (item.Type == Kind::Radio ? MFT_RADIOCHECK : 0);
+            info.fState = item.Checked ? MFS_CHECKED : MFS_UNCHECKED;
+            info.wID = static_cast<UINT>(item.Id);
+            info.dwTypeData = text.data();
+        }
+        IgnoreResult(InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &info));
+    }
+    return menu;
+}
 
 }  // namespace
 
@@ -112,15 +138,9 @@ std::optional<TrayClick> Win32Tray::ClickOf(LPARAM mouseMessage) {
 Win32Tray::Win32Tray(HINSTANCE instance, HICON icon) : icon_(icon) {
     // Never shown: it only receives the menu's commands.
     IgnoreResult(Create(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0, nullptr));
-
-    menu_ = CreatePopupMenu();
-    IgnoreResult(AppendMenuW(menu_, MF_STRING, kCmdShowForm, Widen(kMenuShowForm).c_str()));
-    IgnoreResult(AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr));  // N3
-    IgnoreResult(AppendMenuW(menu_, MF_STRING, kCmdExit, Widen(kMenuExit).c_str()));
 }
 
 Win32Tray::~Win32Tray() {
-    IgnoreResult(DestroyMenu(menu_));
     Destroy();
 }
 
@@ -157,18 +177,19 @@ Point Win32Tray::CursorPos() {
     return Point{p.x, p.y};
 }
 
-void Win32Tray::PopupMenu(Point at) {
+void Win32Tray::PopupMenu(Point at, const TrayMenu& menu) {
+    HMENU popup = BuildMenu(menu);
     // No SetForegroundWindow first: the menu has always opened without
-    // taking the foreground, and the chosen item arrives as a posted command.
-    IgnoreResult(TrackPopupMenu(menu_, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, hwnd_, nullptr));
+    // taking the foreground, and the chosen item arrives as a posted command,
+    // after the menu has closed and gone.
+    IgnoreResult(TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, hwnd_, nullptr));
+    IgnoreResult(DestroyMenu(popup));
 }
 
 LRESULT Win32Tray::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COMMAND && HIWORD(wParam) == 0) {
-        const UINT id = LOWORD(wParam);
-        if (onCommand_ && (id == kCmdShowForm || id == kCmdExit)) {
-            onCommand_(id == kCmdShowForm ? MenuCommand::ShowForm : MenuCommand::Exit);
-        }
+        // The core takes only ids of the menu it last opened.
+        if (onMenuItem_) onMenuItem_(static_cast<TrayMenuId>(LOWORD(wParam)));
         return 0;
     }
     return Window::OnMessage(msg, wParam, lParam);

@@ -188,10 +188,13 @@ class Session:
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"),
                 "IsViewable" in info)
 
-    def xid(self, cls, title=None):
-        """The X window Wine made for a window of that class (and title)."""
-        out = self.probe("xid", cls, *([title] if title else []))
-        return out if out.isdigit() else None
+    def xid(self, cls, title=None, timeout=0):
+        """The X window Wine made for a window of that class (and title),
+        waited for up to `timeout` seconds: Wine makes it after the window."""
+        def find():
+            out = self.probe("xid", cls, *([title] if title else []))
+            return out if out.isdigit() else None
+        return poll(find, timeout) if timeout else find()
 
     def click_at(self, x, y, button=1):
         self.xdo("mousemove", str(x), str(y))
@@ -390,7 +393,7 @@ class T01StartAndWindow(Case):
         appwin = S.window(APPWIN)
         self.assertEqual(appwin["title"], TITLE)
         self.assertEqual(appwin["rect"][2] - appwin["rect"][0], 0)
-        xid = S.xid(FORM)
+        xid = S.xid(FORM, timeout=10)
         S.shoot(xid, os.path.join(S.shots, "win32-215.png"), frame=True)
         app.press("设置")
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
@@ -515,7 +518,7 @@ class T02Lock(Case):
         self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
         # Read wide: the Chinese title survives a Western code page.
         self.assertEqual(app.label(96, 152), "测试&窗口&&标题")
-        xid = S.xid(FORM)
+        xid = S.xid(FORM, timeout=10)
         S.shoot(xid, os.path.join(S.shots, "ampersand.png"))
         self.assertTrue(target.key("ctrl+l", lambda: S.clip() == S.screen()))
 
@@ -547,7 +550,7 @@ class T03ShowAndHide(Case):
     def test_minimize_hides_and_ctrl_q_brings_back(self):
         app = self.app("showhide").start()
         target = self.wine_window("QvShowTarget", 600, 100, 300, 200)
-        form_xid = S.xid(FORM)
+        form_xid = S.xid(FORM, timeout=10)
         S.xdo("windowminimize", form_xid)
         self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5), "minimize did not hide the form")
         self.assertFalse(S.window(APPWIN)["visible"], "application window still shown")
@@ -564,7 +567,7 @@ class T03ShowAndHide(Case):
         target = self.wine_window("QvTypedTarget", 600, 100, 300, 200)
         app.press("设置")
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
-        form_xid = S.xid(FORM)
+        form_xid = S.xid(FORM, timeout=10)
         # Click into hkShow and type W alone: the typing rule adds Ctrl.
         x, y = S.probe("where-control", FORM, "1").split()
         S.click_at(int(x), int(y))
@@ -714,6 +717,166 @@ class T05Shell(Case):
         self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8))
 
 
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+
+
+def quorvelle(*args, exe=None):
+    """Runs `quorvelle.exe ARGS` beside the running one: (status, stdout, stderr)."""
+    r = subprocess.run(["wine", exe or S.exe, *args], env=S.env, capture_output=True, timeout=60)
+    return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+
+def run_value():
+    """The data of the Run value "Quorvelle", or None when there is none."""
+    out = S.run(["wine", "reg", "query", RUN_KEY, "/v", "Quorvelle"])
+    for line in out.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[0] == "Quorvelle" and parts[1] == "REG_SZ":
+            return parts[2]
+    return None
+
+
+def open_menu_and_read_mark():
+    """Opens the tray menu and measures the mark place of its middle item
+    (开机启动, between the two separators): the mean grey, 1 for white. The
+    menu stays open; only a chosen item closes it here (it takes no key
+    while it does not have the foreground, as it has always opened)."""
+    menu = open_tray_menu()
+    assert menu, "no tray menu"
+    shot = os.path.join(S.root, "menu.png")
+    S.shoot(S.xid("#32768"), shot)
+    _, top, _, bottom = menu["rect"]
+    mid = (bottom - top) // 2
+    mean = subprocess.run(["convert", shot, "-crop", "16x14+1+%d" % (mid - 7), "-colorspace", "Gray", "-format",
+                           "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
+    return menu, float(mean or 1)
+
+
+def choose(menu, item):
+    """Clicks the first item of the open menu, or the middle one."""
+    left, top, _, bottom = menu["rect"]
+    S.click_at(left + 20, top + 10 if item == "first" else (top + bottom) // 2)
+    poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 3)
+
+
+class T05Autostart(unittest.TestCase):
+    def test_tray_item_writes_and_removes_the_run_value(self):
+        app = App("autostart").start()
+        try:
+            self.assertIsNone(run_value())
+            menu, unchecked = open_menu_and_read_mark()
+            choose(menu, "middle")
+            want = '"%s" --minimized' % S.winpath(app.exe)
+            self.assertTrue(poll(lambda: run_value() == want, 5), "Run value %r" % run_value())
+
+            menu, mark = open_menu_and_read_mark()
+            self.assertLess(mark, unchecked - 0.03, "no check mark")
+            choose(menu, "middle")
+            self.assertTrue(poll(lambda: run_value() is None, 5), "the value stayed")
+
+            # Written by someone else: the mark shows it, the item removes it.
+            S.run(["wine", "reg", "add", RUN_KEY, "/v", "Quorvelle", "/t", "REG_SZ", "/d", r"C:\elsewhere.exe",
+                   "/f"])
+            menu, mark = open_menu_and_read_mark()
+            self.assertLess(mark, unchecked - 0.03, "a value written by another shows no mark")
+            choose(menu, "middle")
+            self.assertTrue(poll(lambda: run_value() is None, 5), "the other value stayed")
+
+            menu, mark = open_menu_and_read_mark()
+            self.assertGreater(mark, unchecked - 0.03, "a mark with no value")
+            choose(menu, "first")  # 呼出
+            self.assertTrue(app.running())
+        finally:
+            app.kill()
+            S.run(["wine", "reg", "delete", RUN_KEY, "/v", "Quorvelle", "/f"])
+
+
+class T05Control(unittest.TestCase):
+    def test_commands_with_none_running_fail_and_options_answer(self):
+        for option in ("--lock", "--unlock", "--toggle", "--exit"):
+            with self.subTest(option=option):
+                self.assertEqual(quorvelle(option), (1, "", "Quorvelle is not running\n"))
+        status, out, err = quorvelle("--help")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Usage: quorvelle.exe [OPTION]\n"), out)
+        status, out, err = quorvelle("--bogus")
+        self.assertEqual((status, out), (2, ""))
+        self.assertTrue(err.startswith("quorvelle.exe: unknown option '--bogus'\nUsage: quorvelle.exe"), err)
+        version = S.spawn(["wine", S.exe, "--version"])
+        box = S.box()
+        self.assertIsNotNone(box, "no version box")
+        self.assertEqual((box["text"], box["buttons"]), ("Quorvelle 0.2", "OK"))
+        self.assertEqual(version.wait(10), 0)
+        S.procs.remove(version)
+        self.assertEqual(S.windows(FORM), [])
+
+    def test_toggle_lock_unlock_and_exit_drive_the_running_instance(self):
+        app = App("control").start()
+        target = TestWindow("QvControlTarget", 200, 150, 400, 300)
+        try:
+            screen = S.screen()
+            target.activate()
+            want = shrunk(target.rect())
+            self.assertEqual(quorvelle("--toggle"), (0, "", ""))
+            self.assertTrue(poll(lambda: S.clip() == want, 5), "clip %s, want %s" % (S.clip(), want))
+            self.assertEqual(app.label(96, 152), "QvControlTarget")
+            self.assertEqual(quorvelle("--lock")[0], 0)  # a lock in force stays
+            self.assertFalse(poll(lambda: S.clip() != want, 1.5), "--lock released the lock")
+            self.assertEqual(quorvelle("--unlock")[0], 0)
+            self.assertTrue(poll(lambda: S.clip() == screen, 5), "--unlock kept the lock")
+            self.assertEqual(app.label(96, 152), "无")
+            self.assertEqual(quorvelle("--lock")[0], 0)
+            self.assertTrue(poll(lambda: S.clip() == want, 5), "--lock took no lock")
+            # --exit ends it as the Exit button does: cursor freed, settings written.
+            self.assertFalse(os.path.exists(app.ini_path))
+            self.assertEqual(quorvelle("--exit"), (0, "", ""))
+            self.assertTrue(app.wait_gone(), "--exit did not end it")
+            self.assertEqual(S.clip(), screen)
+            self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"
+                                        b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
+        finally:
+            app.kill()
+            target.close()
+
+    def test_minimized_start_is_tray_only_and_show_brings_it_or_starts_it(self):
+        app = App("control-min")
+        app.proc = S.spawn(["wine", app.exe, "--minimized"])
+        try:
+            self.assertTrue(poll(lambda: S.window(FORM) is not None, 15), "no instance")
+            self.assertTrue(poll(tray_has_icon, 5), "no tray icon shown")
+            self.assertFalse(S.window(FORM)["visible"])
+            self.assertFalse(S.window(APPWIN)["visible"])
+            # The session starting it again: quietly nothing.
+            self.assertEqual(quorvelle("--minimized", exe=app.exe)[0], 0)
+            self.assertIsNone(S.box(timeout_ms=1000, press=False))
+            self.assertEqual(quorvelle("--show")[0], 0)
+            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "--show did not bring the window")
+            self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
+            self.assertEqual(S.window(FORM)["client"], (289, 215))
+            self.assertEqual(quorvelle("--exit")[0], 0)
+            self.assertTrue(app.wait_gone())
+            # With none running, --show starts one.
+            app.proc = S.spawn(["wine", app.exe, "--show"])
+            self.assertTrue(poll(lambda: (S.window(FORM) or {}).get("visible"), 15), "--show started none")
+        finally:
+            app.kill()
+
+    def test_what_arrives_is_checked(self):
+        app = App("control-check").start()
+        try:
+            S.probe("minimize", FORM)
+            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+            tag = "51564331"
+            for data_tag, text in ((tag, "bogus"), (tag, "Exit"), ("1234", "exit"), (tag, "exit" + "x" * 20)):
+                with self.subTest(tag=data_tag, text=text):
+                    self.assertEqual(S.probe("copydata", "QuorvelleControl", data_tag, text), "0")
+            self.assertEqual(S.probe("copydata", "QuorvelleControl", tag, "show"), "1")
+            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8))
+            self.assertTrue(app.running())
+        finally:
+            app.kill()
+
+
 def muldiv(value, num, den):
     """Windows' MulDiv: rounded half away from zero."""
     q, r = divmod(abs(value) * num, den)
@@ -757,7 +920,7 @@ class T06HighDpi(Case):
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(305)), 5))
         # The settings area is whole: edtBW ends inside the client area.
         self.assertLessEqual(scale(272) + scale(20), scale(305))
-        S.shoot(S.xid(FORM), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
+        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
 
 
 class T07Drawing(Case):

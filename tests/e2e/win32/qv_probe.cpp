@@ -135,7 +135,8 @@ int Usage() {
         "usage: qv_probe clip | screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
         "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | where CLASS TEXT | "
         "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS | xid CLASS [TITLE] | "
-        "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI");
+        "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI | "
+        "copydata CLASS TAG TEXT");
     return 2;
 }
 
@@ -401,6 +402,21 @@ int main() {
         TerminateProcess(h, 1);
         WaitForSingleObject(h, 5000);
         CloseHandle(h);
+        return 0;
+    }
+    if (cmd == L"copydata" && argc >= 5) {
+        // Sends WM_COPYDATA with dwData TAG (hex) and TEXT to the first
+        // message-only window of CLASS; prints the answer.
+        HWND w = FindWindowExW(HWND_MESSAGE, nullptr, argv[2], nullptr);
+        if (!w) return 1;
+        const std::string text = Utf8(argv[4]);
+        COPYDATASTRUCT data{static_cast<ULONG_PTR>(wcstoul(argv[3], nullptr, 16)), static_cast<DWORD>(text.size()),
+                            const_cast<char*>(text.data())};
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &answer)) {
+            return 1;
+        }
+        Print(std::to_string(answer));
         return 0;
     }
     if (cmd == L"foreground") {
