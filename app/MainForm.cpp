@@ -37,8 +37,8 @@ void MainForm::Create() {
 
     app_.SetOnMinimize([this] { OnMinimized(); });
 
-    const IniFile ini(services_.SettingsPath, services_.SettingsNewline);
-    ReadSettings(ini, controls_, services_.KeyNames, services_.SettingsCodec);
+    settings_.Open(services_.SettingsPath, services_.SettingsNewline);
+    settings_.Read(controls_, services_.KeyNames, services_.SettingsCodec);
 
     showKey_.Register(controls_.ShowKey());
     lockKey_.Register(controls_.LockKey());
@@ -49,6 +49,8 @@ void MainForm::Create() {
 }
 
 void MainForm::Destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
     // Free the cursor first: the program is going, and the locked window
     // may be too.
     lock_.ReleaseAtExit();
@@ -57,8 +59,14 @@ void MainForm::Destroy() {
     showKey_.Unregister();
     lockKey_.Unregister();
 
-    IniFile ini(services_.SettingsPath, services_.SettingsNewline);
-    WriteSettings(ini, controls_, services_.KeyNames, services_.SettingsCodec);
+    SaveSettings();
+}
+
+void MainForm::SaveSettings() {
+    if (settingsSaved_) return;
+    settingsSaved_ = true;
+    if (!settings_.IsOpen()) settings_.Open(services_.SettingsPath, services_.SettingsNewline);
+    settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec);
 }
 
 void MainForm::ToggleSettingsArea() {

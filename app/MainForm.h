@@ -3,7 +3,6 @@
 // A platform window owns one MainForm and forwards its events here.
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -76,7 +75,7 @@ struct FormServices {
     TrayOs& Tray;
     AutostartOs& Autostart;
     FileTextCodec& SettingsCodec;
-    std::filesystem::path SettingsPath;
+    std::string SettingsPath;  // UTF-8
     std::string SettingsNewline = "\r\n";
 };
 
@@ -87,8 +86,12 @@ public:
     // The creation sequence: texts, tray icon, minimize hook, settings, keys.
     void Create();
     // The destruction sequence: cursor freed, icon removed, keys released,
-    // settings written.
+    // settings written. It runs once: at the session's end it comes before
+    // the message loop ends.
     void Destroy();
+    // Writes the settings, once per run: the last step of Destroy, or on its
+    // own when the display is gone and nothing else can be done.
+    void SaveSettings();
 
     void ToggleSettingsArea();
     // The Exit button and menu item: closes the form, which ends the loop.
@@ -156,6 +159,9 @@ private:
     HotKeyRegistration lockKey_;
     TrayIcon tray_;
     TrayMenu shownMenu_;
+    SettingsStore settings_;
+    bool destroyed_ = false;
+    bool settingsSaved_ = false;
 };
 
 }  // namespace quorvelle

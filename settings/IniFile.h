@@ -1,44 +1,34 @@
-// An INI file read and written the way the Windows private-profile functions
-// do it, so that a file edited by hand reads the same on every system:
-// sections and keys without regard to (ASCII) case, the first of a repeated
-// section or key wins, blanks around keys and values ignored, values cut at
-// 2047 bytes. A write changes the one value and keeps every other byte, and
-// replaces the file atomically.
+// The settings file on disk: read and parsed once into an IniDocument, and
+// replaced once, atomically, with what the document holds then.
 #pragma once
 
-#include <filesystem>
-#include <optional>
 #include <string>
-#include <string_view>
+
+#include "settings/IniDocument.h"
 
 namespace quorvelle {
 
-constexpr std::size_t kIniMaxValue = 2047;
-
-// Pure text operations, on the file's bytes.
-std::optional<std::string> IniLookup(std::string_view content, std::string_view section, std::string_view key);
-// `newline` ends lines this adds when the file has no line end to copy.
-std::string IniReplace(std::string_view content, std::string_view section, std::string_view key, std::string_view value,
-                       std::string_view newline);
-
 class IniFile {
 public:
-    // Records the path only; touches no file.
-    explicit IniFile(std::filesystem::path path, std::string newline = "\r\n")
-        : path_(std::move(path)), newline_(std::move(newline)) {}
+    // Reads the file; a missing one gives an empty document (a new file
+    // ends its lines with `newline`). Reading never fails.
+    static IniFile Load(std::string path, const std::string& newline = "\r\n");
 
-    // The value, "" for a key present with an empty value, or `def` when the
-    // file, the section or the key is missing. Never fails.
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    IniDocument& Document() { return document_; }
+    const IniDocument& Document() const { return document_; }
+    const std::string& Path() const { return path_; }
+
     // Throws Exception("Unable to write to <path>") and leaves the file as it
     // was when it cannot be written.
-    void WriteString(std::string_view section, std::string_view key, std::string_view value);
-
-    const std::filesystem::path& Path() const { return path_; }
+    void Save() const;
 
 private:
-    std::filesystem::path path_;
-    std::string newline_;
+    IniFile(std::string path, IniDocument document, bool unreadable)
+        : path_(std::move(path)), document_(std::move(document)), unreadable_(unreadable) {}
+
+    std::string path_;
+    IniDocument document_;
+    bool unreadable_ = false;
 };
 
 }  // namespace quorvelle

@@ -1,26 +1,75 @@
 #include "settings/Settings.h"
 
+#include "settings/FileReplace.h"
+
 namespace quorvelle {
 
-void ReadSettings(const IniFile& ini, SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec) {
+namespace {
+
+// A UTF-16 file's values need no conversion: the document gives UTF-8.
+FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& codec, Utf8FileCodec& utf8) {
+    return document.HoldsUtf8() ? static_cast<FileTextCodec&>(utf8) : codec;
+}
+
+}  // namespace
+
+SettingsRead ReadSettings(const IniDocument& document, SettingsControls& controls, KeyNameSource& names,
+                          FileTextCodec& fileCodec) {
+    Utf8FileCodec utf8;
+    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
     // Each default is what the control holds now, so a missing value keeps it.
-    const auto read = [&](const char* section, const char* key, const std::string& current) {
-        return codec.FromFile(ini.ReadString(section, key, codec.ToFile(current)));
+    const auto read = [&](const char* section, const char* key, const std::string& current,
+                          std::optional<std::string>* file = nullptr) {
+        const std::optional<std::string> value = document.Get(section, key);
+        if (file) *file = value;
+        return value ? codec.FromFile(*value) : document.Cut(current);
     };
     controls.SetShowKey(
         TextToHotKeyCode(read(kSectionHotKey, kKeyShowKey, HotKeyCodeToText(controls.ShowKey(), names)), names));
     controls.SetLockKey(
         TextToHotKeyCode(read(kSectionHotKey, kKeyLockKey, HotKeyCodeToText(controls.LockKey(), names)), names));
-    controls.SetTitleHeightText(read(kSectionOption, kKeyTitleHeight, controls.TitleHeightText()));
-    controls.SetBorderWidthText(read(kSectionOption, kKeyBorderWidth, controls.BorderWidthText()));
+
+    SettingsRead result;
+    controls.SetTitleHeightText(
+        read(kSectionOption, kKeyTitleHeight, controls.TitleHeightText(), &result.TitleHeight.File));
+    result.TitleHeight.Shown = controls.TitleHeightText();
+    controls.SetBorderWidthText(
+        read(kSectionOption, kKeyBorderWidth, controls.BorderWidthText(), &result.BorderWidth.File));
+    result.BorderWidth.Shown = controls.BorderWidthText();
+    return result;
 }
 
-void WriteSettings(IniFile& ini, SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec) {
-    // Every value at every exit, changed or not; the first failure ends it.
-    ini.WriteString(kSectionHotKey, kKeyShowKey, codec.ToFile(HotKeyCodeToText(controls.ShowKey(), names)));
-    ini.WriteString(kSectionHotKey, kKeyLockKey, codec.ToFile(HotKeyCodeToText(controls.LockKey(), names)));
-    ini.WriteString(kSectionOption, kKeyTitleHeight, codec.ToFile(controls.TitleHeightText()));
-    ini.WriteString(kSectionOption, kKeyBorderWidth, codec.ToFile(controls.BorderWidthText()));
+void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSource& names, FileTextCodec& fileCodec,
+                   const SettingsRead& read) {
+    Utf8FileCodec utf8;
+    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    // A text the user left as it was shown keeps its line as it is, bytes
+    // the edit could not show and a tail beyond the 2047 read included.
+    const auto setText = [&](const char* key, const SettingsRead::Text& was, const std::string& now) {
+        if (!was.File || now != was.Shown) document.Set(kSectionOption, key, codec.ToFile(now));
+    };
+    document.Set(kSectionHotKey, kKeyShowKey, codec.ToFile(HotKeyCodeToText(controls.ShowKey(), names)));
+    document.Set(kSectionHotKey, kKeyLockKey, codec.ToFile(HotKeyCodeToText(controls.LockKey(), names)));
+    setText(kKeyTitleHeight, read.TitleHeight, controls.TitleHeightText());
+    setText(kKeyBorderWidth, read.BorderWidth, controls.BorderWidthText());
+}
+
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::Open(const std::string& path, const std::string& newline) {
+    RemoveStaleReplacements(path);
+    file_ = std::make_unique<IniFile>(IniFile::Load(path, newline));
+    read_ = SettingsRead{};
+}
+
+void SettingsStore::Read(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec) {
+    read_ = ReadSettings(file_->Document(), controls, names, codec);
+}
+
+void SettingsStore::Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec) {
+    WriteSettings(file_->Document(), controls, names, codec, read_);
+    file_->Save();
 }
 
 }  // namespace quorvelle

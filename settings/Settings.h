@@ -1,7 +1,10 @@
 // The four settings values: read into the form's controls at creation and
-// written back from them at destruction.
+// written back from them at destruction, through one document read once and
+// saved once.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "hotkeys/HotKeyText.h"
@@ -32,8 +35,8 @@ public:
     virtual void SetBorderWidthText(const std::string& text) = 0;
 };
 
-// Portable strings are UTF-8; the file may keep another encoding (the ANSI
-// code page on Windows).
+// Portable strings are UTF-8; an 8-bit file may keep another encoding (the
+// ANSI code page on Windows). A UTF-16 file's values are UTF-8 already.
 class FileTextCodec {
 public:
     virtual ~FileTextCodec() = default;
@@ -47,8 +50,51 @@ public:
     std::string FromFile(const std::string& bytes) override { return bytes; }
 };
 
-void ReadSettings(const IniFile& ini, SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
-// Stops at the first write that fails, with its exception.
-void WriteSettings(IniFile& ini, SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
+// What the start read, to tell at exit which inset texts the user changed:
+// an edit can show a text as other bytes than the file held (a byte that is
+// no UTF-8, a character outside the code page), and a text the user did not
+// touch must go back as the bytes it came from.
+struct SettingsRead {
+    struct Text {
+        std::optional<std::string> File;  // the file's value; none when missing
+        std::string Shown;                // what the edit held right after
+    };
+    Text TitleHeight;
+    Text BorderWidth;
+};
+
+SettingsRead ReadSettings(const IniDocument& document, SettingsControls& controls, KeyNameSource& names,
+                          FileTextCodec& codec);
+// Every value into the document: the hot keys in their text form, the inset
+// texts the user changed; a value that reads as the file's leaves its line
+// as it was.
+void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
+                   const SettingsRead& read);
+
+// The settings file of one run: opened at start, saved at exit.
+class SettingsStore {
+public:
+    SettingsStore();
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    // At start, while the single-instance guard is held: removes what a
+    // killed write left behind, then reads the file once.
+    void Open(const std::string& path, const std::string& newline);
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // Both need the store open.
+    void Read(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
+    // All or nothing: the file is replaced once with every value, or (with
+    // Exception("Unable to write to <path>")) left as it was.
+    void Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
+
+    IniFile& File() { return *file_; }
+
+private:
+    std::unique_ptr<IniFile> file_;
+    SettingsRead read_;
+};
 
 }  // namespace quorvelle

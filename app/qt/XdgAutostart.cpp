@@ -30,15 +30,15 @@ std::string ProgramPath() {
 XdgAutostart::XdgAutostart() : entry_(ConfigHome() / kAutostartFolder / kAutostartFileName) {}
 
 bool XdgAutostart::Enabled() {
-    const auto text = ReadWholeFile(entry_);
-    return text && DesktopEntryStarts(*text);
+    const FileRead read = ReadWholeFile(entry_.string());
+    return read.Status == FileRead::Result::Read && DesktopEntryStarts(read.Bytes);
 }
 
 void XdgAutostart::Enable() {
     // A failure leaves the entry as it was; the menu's mark shows it next time.
     std::error_code ignored;
     std::filesystem::create_directories(entry_.parent_path(), ignored);
-    [[maybe_unused]] const bool written = ReplaceFileAtomically(entry_, DesktopEntryText(ProgramPath()));
+    [[maybe_unused]] const bool written = ReplaceFileAtomically(entry_.string(), DesktopEntryText(ProgramPath()));
 }
 
 void XdgAutostart::Disable() {

@@ -1,7 +1,9 @@
 // The program entry on Linux: the command line; X11 only (the cursor lock
 // needs it); a command for the instance already running, or one instance per
 // user and display, then the main form until it closes.
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -10,10 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "MainWindow.h"
@@ -58,20 +58,49 @@ void PrintLine(std::FILE* to, const std::string& text) {
     std::fputs((text + "\n").c_str(), to);
 }
 
-// $XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini, ~/.config when it is unset or not absolute.
-std::filesystem::path SettingsPath() {
-    std::filesystem::path base;
+// The home folder: $HOME, or the password database's when HOME is unset
+// (a service, a bare `env -i`); empty when neither knows one.
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
+    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/') {
+        return entry->pw_dir;
+    }
+    return "";
+}
+
+// $XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini, ~/.config when it is unset or not
+// absolute; the folders are made as needed.
+std::string SettingsPath() {
+    std::string base;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
         base = config;
-    } else if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
-        base = std::filesystem::path(home) / ".config";
     } else {
-        base = ".config";
+        // Without any home the working directory is all there is.
+        const std::string home = HomeFolder();
+        base = home.empty() ? ".config" : home + "/.config";
     }
-    const std::filesystem::path folder = base / kAppTitle;
-    std::error_code ignored;  // a folder that cannot be made shows up as the write error at exit
-    std::filesystem::create_directories(folder, ignored);
-    return folder / kSettingsFileName;
+    const std::string folder = base + "/" + kAppTitle;
+    // A folder that cannot be made shows up as the write error at exit.
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        (void)mkdir(folder.substr(0, slash).c_str(), 0777);
+        if (slash == std::string::npos) break;
+    }
+    return folder + "/" + kSettingsFileName;
+}
+
+// Qt's xcb plugin ends the process with exit(1) when the X connection
+// breaks (the X server or the session is gone), from inside the event loop.
+// The settings file needs no X: written from an exit handler, which runs
+// while the form and its controls still exist.
+MainForm* formAtExit = nullptr;
+
+void SaveSettingsAtExit() {
+    if (formAtExit == nullptr) return;
+    try {
+        formAtExit->SaveSettings();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvelle: %s.\n", e.what());  // no display left for the box
+    }
 }
 
 }  // namespace
@@ -184,6 +213,9 @@ int main(int argc, char** argv) {
         std::signal(SIGHUP, OnTerminate);
     }
 
+    formAtExit = &form;
+    std::atexit(SaveSettingsAtExit);
+
     form.Guarded([&form] { form.Create(); });
     std::optional<qt::CommandListener> commands;
     if (instance.Listener() >= 0) {
@@ -198,5 +230,6 @@ int main(int argc, char** argv) {
     }
     QApplication::exec();
     form.Guarded([&form] { form.Destroy(); });
+    formAtExit = nullptr;  // the form ends with main; the handler runs later
     return 0;
 }

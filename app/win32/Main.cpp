@@ -1,6 +1,6 @@
 // quorvelle.exe: the command line, a command for the instance already
 // running, or the single-instance guard, the form and the message loop.
-#include <filesystem>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,8 +20,8 @@ namespace {
 using namespace quorvelle;
 using namespace quorvelle::win32;
 
-// Beside the exe, whatever the working directory.
-std::filesystem::path SettingsPath() {
+// Beside the exe, whatever the working directory; UTF-8.
+std::string SettingsPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
@@ -31,7 +31,8 @@ std::filesystem::path SettingsPath() {
         }
         path.resize(path.size() * 2);
     }
-    return std::filesystem::path(path).parent_path() / kSettingsFileName;
+    path.resize(path.find_last_of(L"\\/") + 1);  // the folder, with its separator
+    return Narrow(path) + kSettingsFileName;
 }
 
 int RunMessageLoop(HWND form) {
@@ -155,6 +156,18 @@ int Run(HINSTANCE instance, int showCommand) {
 }
 
 }  // namespace
+
+#if defined(__GLIBCXX__)
+// libstdc++'s default terminate handler prints the name of the exception's
+// type, and brings the whole C++ demangler into the exe for that; a GUI
+// program has no console to print it to. This one takes its place at link
+// time and ends the program as the default one does after its message.
+namespace __gnu_cxx {
+void __verbose_terminate_handler() {
+    std::abort();
+}
+}  // namespace __gnu_cxx
+#endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return Run(instance, showCommand);

@@ -444,6 +444,13 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             Close();
             return 0;
+        case WM_ENDSESSION:
+            // Log-off or shut-down: the process may be ended as soon as this
+            // returns, and no message loop runs again, so the exit sequence
+            // (lock released, icon removed, settings written) runs here.
+            // WM_QUERYENDSESSION needs nothing: default processing agrees.
+            if (wParam) Forward(&MainForm::Destroy);
+            return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focus = GetFocus();

@@ -1,13 +1,15 @@
 // Whole-file reads and atomic replacement on POSIX systems.
 #include "settings/FileReplace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quorvelle {
@@ -15,6 +17,72 @@ namespace quorvelle {
 namespace {
 
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
+constexpr int kMaxLinks = 40;  // as the kernel follows them
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::string_view kSuffixChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+std::string DirName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+// The file a path names once its links are followed, whether that file is
+// there or not; nullopt for a loop of links.
+std::optional<std::string> FollowLinks(std::string path) {
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (next.empty()) return std::nullopt;
+        path = next.front() == '/' ? next : Join(DirName(path), next);
+    }
+    return std::nullopt;
+}
+
+// The temporary file's name: ".<name>." and six letters or digits, as
+// mkstemp makes them. Opened here (not by mkstemp) so that a new file gets
+// the mode the umask gives, without changing the process's umask.
+std::string TemporaryName(const std::string& dir, const std::string& name) {
+    static std::uint64_t state = 0;
+    if (state == 0) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        state = (static_cast<std::uint64_t>(now.tv_nsec) << 20) ^ static_cast<std::uint64_t>(now.tv_sec) ^
+                (static_cast<std::uint64_t>(::getpid()) << 40) ^ 0x9E3779B97F4A7C15ull;
+    }
+    std::string suffix;
+    for (std::size_t i = 0; i < kSuffixLength; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        suffix += kSuffixChars[state % kSuffixChars.size()];
+    }
+    std::string hidden(".");
+    hidden.append(name).append(".").append(suffix);
+    return Join(dir, hidden);
+}
+
+bool IsTemporaryName(std::string_view entry, std::string_view name) {
+    const std::size_t prefix = name.size() + 2;
+    if (entry.size() != prefix + kSuffixLength || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+        entry[prefix - 1] != '.') {
+        return false;
+    }
+    return entry.substr(prefix).find_first_not_of(kSuffixChars) == std::string_view::npos;
+}
 
 bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
@@ -29,20 +97,53 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
-}  // namespace
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
-    return bytes;
+// The new file gets the old one's owner and mode: a privileged run (sudo
+// with the user's HOME) must not leave the user a file of root's.
+bool KeepOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0) return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return false;
+    }
+    return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+}  // namespace
+
+FileRead ReadWholeFile(const std::string& path) {
+    FileRead result;
+    // Non-blocking, so that a FIFO in its place cannot hang the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        result.Status =
+            (errno == ENOENT || errno == ENOTDIR) ? FileRead::Result::Missing : FileRead::Result::Unreadable;
+        return result;
+    }
+    result.Status = FileRead::Result::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        result.Bytes.reserve(static_cast<std::size_t>(st.st_size));
+        char buffer[65536];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) break;
+            if (n == 0) {
+                result.Status = FileRead::Result::Read;
+                break;
+            }
+            result.Bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    if (result.Status != FileRead::Result::Read) result.Bytes.clear();
+    return result;
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+    const std::optional<std::string> target = FollowLinks(path);
+    if (!target) return false;
+    const std::string dir = DirName(*target);
     struct stat dirStat {};
     if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return false;
     // Root may write through any mode; a folder or file marked read-only is
@@ -50,45 +151,55 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, const std::string&
     if ((dirStat.st_mode & kAnyWrite) == 0) return false;
 
     struct stat fileStat {};
-    const bool exists = ::stat(path.c_str(), &fileStat) == 0;
+    const bool exists = ::stat(target->c_str(), &fileStat) == 0;
     if (exists && (!S_ISREG(fileStat.st_mode) || (fileStat.st_mode & kAnyWrite) == 0)) return false;
     // The rename needs only the folder's write right; the file's own must be
     // asked for too, or a file this user may not write (another owner's, an
     // ACL, owner bits without write) would be replaced all the same.
-    if (exists && ::access(path.c_str(), W_OK) != 0) return false;
+    if (exists && ::access(target->c_str(), W_OK) != 0) return false;
 
-    // Built by appending: GCC 12 warns falsely (-Wrestrict) on "." + string.
-    std::string hidden(".");
-    hidden.append(path.filename().string()).append(".XXXXXX");
-    std::string tempName = (dir / hidden).string();
-    std::vector<char> templ(tempName.begin(), tempName.end());
-    templ.push_back('\0');
-    const int fd = ::mkstemp(templ.data());
-    if (fd < 0) return false;
-    const std::string temp(templ.data());
-
-    mode_t mode = 0;
-    if (exists) {
-        mode = fileStat.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = TemporaryName(dir, BaseName(*target));
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) return false;
     }
-    bool ok = WriteAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    if (fd < 0) return false;
+
+    bool ok = WriteAll(fd, bytes) && (!exists || KeepOwnerAndMode(fd, fileStat)) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = ::rename(temp.c_str(), target->c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
     // Make the rename itself durable; a failure here leaves a complete file.
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         (void)::fsync(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+void RemoveStaleReplacements(const std::string& path) {
+    const std::optional<std::string> target = FollowLinks(path);
+    if (!target) return;
+    const std::string name = BaseName(*target);
+    DIR* dir = ::opendir(DirName(*target).c_str());
+    if (dir == nullptr) return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryName(entry->d_name, name)) continue;
+        // Only regular files of this user: never another's, never a link.
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == ::geteuid()) {
+            (void)::unlinkat(dirFd, entry->d_name, 0);  // one that will not go stays, harmless
+        }
+    }
+    ::closedir(dir);
 }
 
 }  // namespace quorvelle

@@ -1,72 +1,176 @@
-// Whole-file reads and atomic replacement on Windows.
+// Whole-file reads and atomic replacement on Windows, through the
+// wide-character calls so that any path works whatever the code page.
 #ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
 #endif
 #include "settings/FileReplace.h"
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
 
 namespace quorvelle {
 
 namespace {
 
+constexpr std::size_t kSuffixLength = 6;
+constexpr std::wstring_view kSuffixChars = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
 // Closes a handle when it goes out of scope.
 struct HandleCloser {
+    explicit HandleCloser(HANDLE handle) : h(handle) {}
     HANDLE h;
     ~HandleCloser() {
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     }
+    HandleCloser(const HandleCloser&) = delete;
+    HandleCloser& operator=(const HandleCloser&) = delete;
 };
+
+std::wstring Widen(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int size = static_cast<int>(utf8.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, out.data(), n);
+    return out;
+}
+
+// One allocation for a path made of pieces.
+std::wstring Join(std::initializer_list<std::wstring_view> pieces) {
+    std::size_t size = 0;
+    for (const std::wstring_view piece : pieces) size += piece.size();
+    std::wstring out;
+    out.reserve(size);
+    for (const std::wstring_view piece : pieces) out.append(piece);
+    return out;
+}
+
+// A path's folder (with its separator; ".\\" for none) and its file name.
+struct PathParts {
+    std::wstring_view Folder;
+    std::wstring_view Name;
+};
+
+PathParts Split(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return {L".\\", path};
+    return {std::wstring_view(path).substr(0, slash + 1), std::wstring_view(path).substr(slash + 1)};
+}
+
+// ".<name>." and six letters or digits: the same form as on POSIX systems.
+std::wstring TemporaryName(const PathParts& target) {
+    static std::uint64_t state = 0;
+    if (state == 0) {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        state = (static_cast<std::uint64_t>(now.QuadPart) << 16) ^
+                (static_cast<std::uint64_t>(GetCurrentProcessId()) << 40) ^ 0x9E3779B97F4A7C15ull;
+    }
+    wchar_t suffix[kSuffixLength];
+    for (wchar_t& c : suffix) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        c = kSuffixChars[state % kSuffixChars.size()];
+    }
+    return Join({target.Folder, L".", target.Name, L".", std::wstring_view(suffix, kSuffixLength)});
+}
+
+bool IsTemporaryName(std::wstring_view entry, std::wstring_view name) {
+    const std::size_t prefix = name.size() + 2;
+    if (entry.size() != prefix + kSuffixLength || entry[0] != L'.' || entry.substr(1, name.size()) != name ||
+        entry[prefix - 1] != L'.') {
+        return false;
+    }
+    return entry.substr(prefix).find_first_not_of(kSuffixChars) == std::wstring_view::npos;
+}
+
+bool WriteAll(HANDLE file, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD wrote = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        if (!WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) || wrote != chunk) return false;
+        done += wrote;
+    }
+    return true;
+}
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    HandleCloser file{CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (file.h == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file.h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        return std::nullopt;
+FileRead ReadWholeFile(const std::string& path) {
+    FileRead result;
+    HandleCloser file{CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        result.Status = (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) ? FileRead::Result::Missing
+                                                                                         : FileRead::Result::Unreadable;
+        return result;
     }
-    std::string bytes;
+    result.Status = FileRead::Result::Unreadable;
+    LARGE_INTEGER size{};
+    if (GetFileSizeEx(file.h, &size)) result.Bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[65536];
     for (;;) {
         DWORD got = 0;
-        if (!ReadFile(file.h, buffer, sizeof buffer, &got, nullptr)) return std::nullopt;
+        if (!ReadFile(file.h, buffer, sizeof buffer, &got, nullptr)) {
+            result.Bytes.clear();
+            return result;
+        }
         if (got == 0) break;
-        bytes.append(buffer, got);
+        result.Bytes.append(buffer, got);
     }
-    return bytes;
+    result.Status = FileRead::Result::Read;
+    return result;
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& path, const std::string& bytes) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+    const std::wstring target = Widen(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         return false;
     }
-    const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(L".");
-    wchar_t temp[MAX_PATH + 1] = {};
-    if (GetTempFileNameW(dir.c_str(), L"qvl", 0, temp) == 0) return false;
+    std::wstring temp;
+    HANDLE created = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
+        temp = TemporaryName(Split(target));
+        created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+    }
+    if (created == INVALID_HANDLE_VALUE) return false;
     bool ok = false;
     {
-        HandleCloser file{CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-        if (file.h != INVALID_HANDLE_VALUE) {
-            ok = true;
-            std::size_t done = 0;
-            while (ok && done < bytes.size()) {
-                DWORD wrote = 0;
-                const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
-                ok = WriteFile(file.h, bytes.data() + done, chunk, &wrote, nullptr) && wrote == chunk;
-                done += wrote;
-            }
-            ok = ok && FlushFileBuffers(file.h);
-        }
+        HandleCloser file{created};
+        ok = WriteAll(file.h, bytes) && FlushFileBuffers(file.h);
     }
-    if (ok) ok = MoveFileExW(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!ok) DeleteFileW(temp);
+    if (ok) ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!ok) DeleteFileW(temp.c_str());
     return ok;
+}
+
+void RemoveStaleReplacements(const std::string& path) {
+    const std::wstring target = Widen(path);
+    const PathParts parts = Split(target);
+    WIN32_FIND_DATAW entry{};
+    HANDLE find = FindFirstFileW(Join({parts.Folder, L".", parts.Name, L".*"}).c_str(), &entry);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+            IsTemporaryName(entry.cFileName, parts.Name)) {
+            // One that will not go stays, harmless.
+            (void)DeleteFileW(Join({parts.Folder, entry.cFileName}).c_str());
+        }
+    } while (FindNextFileW(find, &entry));
+    FindClose(find);
 }
 
 }  // namespace quorvelle

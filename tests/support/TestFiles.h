@@ -10,10 +10,42 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 
-#include "settings/FileReplace.h"
+namespace quorvelle {
+
+// A path as UTF-8 text, as the program's own code holds paths.
+inline std::string PathToUtf8(const std::filesystem::path& path) {
+    const auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+}  // namespace quorvelle
 
 namespace quorvelle::test {
+
+// Valid UTF-8 text as the bytes of a UTF-16 LE file with its byte-order mark.
+inline std::string Utf16(std::string_view utf8) {
+    std::string out = "\xFF\xFE";
+    const auto put = [&out](unsigned unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    };
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        unsigned cp = length == 1 ? c : c & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (cp >= 0x10000) {
+            put(0xD800 + ((cp - 0x10000) >> 10));
+            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            put(cp);
+        }
+        i += length;
+    }
+    return out;
+}
 
 inline bool OnWindows() {
     return std::filesystem::path::preferred_separator == '\\';

@@ -38,7 +38,8 @@ protected:
 
     void SetUp() override {
         form = std::make_unique<MainForm>(
-            controls, app, FormServices{lockOs, programs, hotKeyOs, names, tray, autostart, codec, ini, "\r\n"});
+            controls, app,
+            FormServices{lockOs, programs, hotKeyOs, names, tray, autostart, codec, PathToUtf8(ini), "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
 };
@@ -279,6 +280,32 @@ TEST_F(MainFormTest, EditChangesRegisterNamedKeysAndReleaseOthers) {
     EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Lock), 0x404B);
 }
 
+// The session's end runs the destruction before the message loop ends; the
+// one after the loop then does nothing, and writes nothing again.
+TEST_F(MainFormTest, DestroyRunsOnceAndSavesOnce) {
+    form->Create();
+    form->Destroy();
+    PutFile(ini, "changed since");
+    log.clear();
+    form->Destroy();
+    form->SaveSettings();
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(FileBytes(ini), "changed since");
+}
+
+// With the display gone only the settings are written; what follows runs
+// the rest of the sequence and no second write.
+TEST_F(MainFormTest, SaveSettingsAloneThenDestroyWritesOnce) {
+    form->Create();
+    controls.Show = 0x4057;  // Ctrl+W
+    form->SaveSettings();
+    EXPECT_NE(FileBytes(ini).find("ShowKey=Ctrl+W\r\n"), std::string::npos);
+    PutFile(ini, "changed since");
+    form->Destroy();
+    EXPECT_TRUE(hotKeyOs.Registered.empty());
+    EXPECT_EQ(FileBytes(ini), "changed since");
+}
+
 TEST_F(MainFormTest, TenThousandKeyChangesLeaveOnlyTheCurrentRegistration) {
     form->Create();
     for (int i = 0; i < 10000; ++i) {
@@ -365,7 +392,7 @@ TEST_F(MainFormTest, RefusedKeysAreNamedInOneBalloonAndTheProgramCarriesOn) {
         test::FakeControls formControls{calls};
         test::FakeApp application{calls};
         MainForm f(formControls, application,
-                   FormServices{os, programs, keys, names, icon, autostart, codec, ini, "\r\n"});
+                   FormServices{os, programs, keys, names, icon, autostart, codec, PathToUtf8(ini), "\r\n"});
         f.Create();
         EXPECT_EQ(icon.Notices, c.Notices);
         EXPECT_TRUE(application.Boxes.empty());

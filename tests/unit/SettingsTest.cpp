@@ -1,20 +1,17 @@
 // The four settings: read into the controls at creation and written back from
-// them at destruction, through the real INI file in a folder of its own.
+// them at destruction, through the real settings file in a folder of its own.
+// The table of files says, for each kind of file a user may have, what the
+// controls get and what the file holds after a run that changed nothing.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
+#include <memory>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Exception.h"
-#include "settings/FileReplace.h"
 #include "settings/Settings.h"
 #include "support/AsciiKeyNames.h"
 #include "support/TestFiles.h"
@@ -23,12 +20,39 @@ namespace quorvelle {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 using Log = std::vector<std::string>;
 
 using test::FileBytes;
 using test::MakeReadOnly;
 using test::PutFile;
+using test::Utf16;
+
+// What an edit that holds only Unicode shows of some bytes: each byte that
+// starts no UTF-8 character becomes U+FFFD, as QString::fromUtf8 does.
+std::string AsUnicodeEditShows(const std::string& bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = c < 0x80                   ? 1
+                             : (c >= 0xC2 && c <= 0xDF) ? 2
+                             : (c >= 0xE0 && c <= 0xEF) ? 3
+                             : (c >= 0xF0 && c <= 0xF4) ? 4
+                                                        : 0;
+        for (std::size_t k = 1; k < length; ++k) {
+            if (i + k >= bytes.size() || (static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80) length = 0;
+        }
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out += bytes.substr(i, length);
+            i += length;
+        }
+    }
+    return out;
+}
 
 // The controls as the layout sets them up, recording each call.
 class FakeControls : public SettingsControls {
@@ -37,6 +61,7 @@ public:
     HotKeyCode Lock = kDefaultLockKey;
     std::string TitleHeight = "20";
     std::string BorderWidth = "3";
+    bool UnicodeEdits = false;  // the edits hold what AsUnicodeEditShows gives
     Log Calls;
 
     HotKeyCode ShowKey() override {
@@ -61,7 +86,7 @@ public:
     }
     void SetTitleHeightText(const std::string& text) override {
         Calls.push_back("SetTitleHeightText " + text);
-        TitleHeight = text;
+        TitleHeight = UnicodeEdits ? AsUnicodeEditShows(text) : text;
     }
     std::string BorderWidthText() override {
         Calls.push_back("BorderWidthText");
@@ -69,7 +94,7 @@ public:
     }
     void SetBorderWidthText(const std::string& text) override {
         Calls.push_back("SetBorderWidthText " + text);
-        BorderWidth = text;
+        BorderWidth = UnicodeEdits ? AsUnicodeEditShows(text) : text;
     }
 };
 
@@ -77,16 +102,12 @@ public:
 using test::AsciiKeyNames;
 
 // Latin-1 in the file, UTF-8 in the program, as a code page would be; logs
-// each conversion and can act before a given ToFile call returns.
+// each conversion.
 class Latin1Codec : public FileTextCodec {
 public:
     Log Calls;
-    std::function<void(int)> BeforeToFile;  // given the 1-based call number
-    int ToFileCount = 0;
 
     std::string ToFile(const std::string& utf8) override {
-        ++ToFileCount;
-        if (BeforeToFile) BeforeToFile(ToFileCount);
         Calls.push_back("ToFile " + utf8);
         std::string out;
         for (std::size_t i = 0; i < utf8.size(); ++i) {
@@ -119,14 +140,24 @@ class SettingsTest : public ::testing::Test {
 protected:
     test::TempDir temp_{"quorvelle-settings"};
 
-    void Read() {
-        const IniFile ini(file_);
-        ReadSettings(ini, controls_, names_, codec_);
+    std::unique_ptr<SettingsStore> Open() {
+        auto store = std::make_unique<SettingsStore>();
+        store->Open(PathToUtf8(file_), "\r\n");
+        return store;
     }
-    void Write() {
-        IniFile ini(file_);
-        WriteSettings(ini, controls_, names_, codec_);
+    void Read(FileTextCodec& codec) {
+        store_ = Open();
+        store_->Read(controls_, names_, codec);
     }
+    void Read() { Read(codec_); }
+    // Writes through the store of the last read, as one run does, or through
+    // a fresh one.
+    void Write(FileTextCodec& codec) {
+        if (!store_) store_ = Open();
+        store_->Write(controls_, names_, codec);
+        store_.reset();
+    }
+    void Write() { Write(codec_); }
     std::optional<std::string> WriteError() {
         try {
             Write();
@@ -143,6 +174,7 @@ protected:
 
     const fs::path& dir_ = temp_.Path();
     fs::path file_ = dir_ / kSettingsFileName;
+    std::unique_ptr<SettingsStore> store_;
     FakeControls controls_;
     AsciiKeyNames names_;
     Latin1Codec codec_;
@@ -160,17 +192,18 @@ TEST_F(SettingsTest, NoFileLeavesTheControlsAsTheyWere) {
     EXPECT_FALSE(fs::exists(file_));
 }
 
-// Each value in turn, the control's current value as its default.
+// Each value in turn, the control's current value as its default; the inset
+// edits are asked again what they show.
 TEST_F(SettingsTest, ReadsInOrderWithTheControlsAsDefaults) {
     controls_.Show = kCodeShift | 0x70;  // Shift+F1
     controls_.Lock = 0;
     controls_.TitleHeight = "7";
     controls_.BorderWidth = "";
     Read();
-    EXPECT_EQ(controls_.Calls, (Log{"ShowKey", "SetShowKey 8304", "LockKey", "SetLockKey 0", "TitleHeightText",
-                                    "SetTitleHeightText 7", "BorderWidthText", "SetBorderWidthText "}));
-    EXPECT_EQ(codec_.Calls, (Log{"ToFile Shift+F1", "FromFile Shift+F1", "ToFile ", "FromFile ", "ToFile 7",
-                                 "FromFile 7", "ToFile ", "FromFile "}));
+    EXPECT_EQ(controls_.Calls,
+              (Log{"ShowKey", "SetShowKey 8304", "LockKey", "SetLockKey 0", "TitleHeightText", "SetTitleHeightText 7",
+                   "TitleHeightText", "BorderWidthText", "SetBorderWidthText ", "BorderWidthText"}));
+    EXPECT_TRUE(codec_.Calls.empty());  // defaults are the program's own text already
 }
 
 TEST_F(SettingsTest, ReadsTheFileOverTheControls) {
@@ -194,6 +227,7 @@ const HotKeyTextCase kHotKeyTexts[] = {
     {"UnknownKey", "Ctrl+Foo", 0},
     {"Canonical", "Ctrl+L", 16460},
     {"BlanksAroundIgnored", "  \tShift+F12\t ", kCodeShift | 0x7B},
+    {"Quoted", "\"Ctrl+W\"", kCodeCtrl | 'W'},
     {"EmptyIsNoKey", "", 0},
     {"ModifiersOnly", "Ctrl+", 0},
     {"NumericPad", "Alt+5", kCodeAlt | 0x35},
@@ -232,14 +266,124 @@ TEST_F(SettingsTest, FirstRunWritesTheSixDefaultLines) {
     EXPECT_EQ(Entries(), std::vector<std::string>{kSettingsFileName});
 }
 
-TEST_F(SettingsTest, EveryValueIsWrittenChangedOrNot) {
-    PutFile(file_,
-            "; mine\r\n[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
-            "BorderWidth=3\r\n[Other]\r\nx=1\r\n");
-    const std::string before = FileBytes(file_);
+// ---------------------------------------------------------------------------
+// Files a user may have: what the controls get, and what the file holds
+// after a run in which nothing was changed. The program is the Linux one
+// here (UTF-8, edits that hold Unicode only).
+
+struct FileCase {
+    const char* Name;
+    std::string Bytes;
+    HotKeyCode Show;
+    HotKeyCode Lock;
+    std::string TitleHeight;  // as the edit shows it
+    std::string BorderWidth;
+    std::string Written;  // "=": the bytes as they were
+};
+
+const std::string kLongComment = "; " + std::string(100000, 'c') + "\n";
+
+const FileCase kFiles[] = {
+    {"Utf8", "[HotKey]\nShowKey=Ctrl+W\nLockKey=Ctrl+K\n[Option]\nTitleHeight=25\nBorderWidth=4\n", kCodeCtrl | 'W',
+     kCodeCtrl | 'K', "25", "4", "="},
+    {"Utf8WithByteOrderMark", "\xEF\xBB\xBF[HotKey]\r\nShowKey=Ctrl+W\r\n[Option]\r\nTitleHeight=\xE4\xBA\x8C\r\n",
+     kCodeCtrl | 'W', kDefaultLockKey, "\xE4\xBA\x8C", "3",
+     "\xEF\xBB\xBF[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=\xE4\xBA\x8C\r\n"
+     "BorderWidth=3\r\n"},
+    {"Utf16LeWithByteOrderMark",
+     Utf16("; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+K\r\n[Option]\r\nTitleHeight="
+           "\xE4\xBA\x8C\r\nBorderWidth=4\r\n"),
+     kCodeCtrl | 'W', kCodeCtrl | 'K', "\xE4\xBA\x8C", "4", "="},
+    {"Utf16LeMissingValuesAddedInUtf16", Utf16("[HotKey]\nShowKey=Ctrl+W\n"), kCodeCtrl | 'W', kDefaultLockKey, "20",
+     "3", Utf16("[HotKey]\nShowKey=Ctrl+W\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")},
+    // Bytes of another code page (Latin-1 "°", GB2312 "二十") go back as they came.
+    {"Latin1Byte", "[Option]\nTitleHeight=2\xB0\nBorderWidth=3\n", kDefaultShowKey, kDefaultLockKey, "2\xEF\xBF\xBD",
+     "3", "[Option]\nTitleHeight=2\xB0\nBorderWidth=3\n[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n"},
+    {"Gb2312Bytes", "[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=\xB6\xFE\xCA\xAE\nBorderWidth=3\n",
+     kDefaultShowKey, kDefaultLockKey, "\xEF\xBF\xBD\xEF\xBF\xBD\xCA\xAE", "3", "="},
+    {"CrOnly", "[HotKey]\rShowKey=Ctrl+W\rLockKey=Ctrl+K\r[Option]\rTitleHeight=25\rBorderWidth=4\r", kCodeCtrl | 'W',
+     kCodeCtrl | 'K', "25", "4", "="},
+    {"CrOnlyMissingValues", "[HotKey]\rShowKey=Ctrl+W\r", kCodeCtrl | 'W', kDefaultLockKey, "20", "3",
+     "[HotKey]\rShowKey=Ctrl+W\rLockKey=Ctrl+L\r[Option]\rTitleHeight=20\rBorderWidth=3\r"},
+    {"MixedLineEnds", "[HotKey]\r\nShowKey=Ctrl+W\nLockKey=Ctrl+K\r[Option]\n\rTitleHeight=25\r\nBorderWidth=4",
+     kCodeCtrl | 'W', kCodeCtrl | 'K', "25", "4", "="},
+    {"Quotes",
+     "[HotKey]\r\nShowKey=\"Ctrl+W\"\r\nLockKey='Ctrl+K'\r\n[Option]\r\nTitleHeight=\"25\"\r\nBorderWidth= '4' \r\n",
+     kCodeCtrl | 'W', kCodeCtrl | 'K', "25", "4", "="},
+    {"DuplicatedSectionsAndKeys",
+     "[HotKey]\nShowKey=Ctrl+W\nshowkey=Ctrl+E\n[Option]\nTitleHeight=25\n[hotkey]\nLockKey=Ctrl+R\n[OPTION]\n"
+     "BorderWidth=9\n",
+     kCodeCtrl | 'W', kDefaultLockKey, "25", "3",
+     "[HotKey]\nShowKey=Ctrl+W\nshowkey=Ctrl+E\nLockKey=Ctrl+L\n[Option]\nTitleHeight=25\nBorderWidth=3\n[hotkey]\n"
+     "LockKey=Ctrl+R\n[OPTION]\nBorderWidth=9\n"},
+    {"NulAndCrAfterValues",
+     "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+L\0tail\r\n[Option]\r\nTitleHeight=20\rjunk\r\n"
+     "BorderWidth=3\0\0\r\n"s,
+     kCodeCtrl | 'W', kDefaultLockKey, "20", "3", "="},
+    {"LongLines", kLongComment + "[Option]\nTitleHeight=" + std::string(3000, '7') + "\nBorderWidth=3\n",
+     kDefaultShowKey, kDefaultLockKey, std::string(2047, '7'), "3",
+     kLongComment + "[Option]\nTitleHeight=" + std::string(3000, '7') +
+         "\nBorderWidth=3\n[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n"},
+    // Hot keys are written in their text form.
+    {"HotKeyTextsMadeCanonical", "[HotKey]\nShowKey=alt+ctrl+shift+del\nLockKey = ^q\n", 57390, kDefaultShowKey, "20",
+     "3", "[HotKey]\nShowKey=Shift+Ctrl+Alt+Del\nLockKey = Ctrl+Q\n[Option]\nTitleHeight=20\nBorderWidth=3\n"},
+    {"UnknownKeyWrittenEmpty", "[HotKey]\nShowKey=Ctrl+Foo\nLockKey=Ctrl+L\n", 0, kDefaultLockKey, "20", "3",
+     "[HotKey]\nShowKey=\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n"},
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SettingsFiles : public SettingsTest, public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(SettingsFiles, ReadsTheValuesAndWritesBackOnlyWhatWasMissingOrCanonical) {
+    const FileCase& c = GetParam();
+    PutFile(file_, c.Bytes);
+    Utf8FileCodec utf8;
+    controls_.UnicodeEdits = true;
+    Read(utf8);
+    EXPECT_EQ(controls_.Show, c.Show);
+    EXPECT_EQ(controls_.Lock, c.Lock);
+    EXPECT_EQ(controls_.TitleHeight, c.TitleHeight);
+    EXPECT_EQ(controls_.BorderWidth, c.BorderWidth);
+    Write(utf8);
+    const std::string expected = c.Written == "=" ? c.Bytes : c.Written;
+    EXPECT_TRUE(FileBytes(file_) == expected) << testing::PrintToString(FileBytes(file_));
+    // And a second run changes nothing more.
+    Read(utf8);
+    Write(utf8);
+    EXPECT_TRUE(FileBytes(file_) == expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsFiles, ::testing::ValuesIn(kFiles),
+                         [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.Name); });
+
+// ---------------------------------------------------------------------------
+
+TEST_F(SettingsTest, ChangedValuesGoIntoTheUtf16FileAsUtf16) {
+    const std::string before = Utf16("[Option]\r\nTitleHeight=\xE4\xBA\x8C\r\nBorderWidth=3\r\n");
+    PutFile(file_, before);
+    Read();  // the Latin-1 codec is not used for a UTF-16 file
+    EXPECT_EQ(controls_.TitleHeight, "\xE4\xBA\x8C");
+    controls_.TitleHeight = "\xE4\xB8\x89";  // the user types another character
+    controls_.Show = kCodeCtrl | 'E';
     Write();
-    EXPECT_EQ(FileBytes(file_), before);
-    EXPECT_EQ(codec_.Calls, (Log{"ToFile Ctrl+Q", "ToFile Ctrl+L", "ToFile 20", "ToFile 3"}));
+    EXPECT_TRUE(codec_.Calls.empty());
+    EXPECT_EQ(FileBytes(file_), Utf16("[Option]\r\nTitleHeight=\xE4\xB8\x89\r\nBorderWidth=3\r\n[HotKey]\r\n"
+                                      "ShowKey=Ctrl+E\r\nLockKey=Ctrl+L\r\n"));
+}
+
+TEST_F(SettingsTest, CodecIsAppliedBothWaysToAnAnsiFile) {
+    PutFile(file_, "[Option]\r\nBorderWidth=\xB5\r\n");
+    Read();
+    EXPECT_EQ(controls_.BorderWidth, "\xC2\xB5");
+    EXPECT_EQ(controls_.TitleHeight, "20");
+    controls_.TitleHeight = "\xC3\xA9t\xC3\xA9";  // "été" in UTF-8
+    Write();
+    EXPECT_EQ(FileBytes(file_),
+              "[Option]\r\nBorderWidth=\xB5\r\nTitleHeight=\xE9t\xE9\r\n[HotKey]\r\n"
+              "ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n");
 }
 
 TEST_F(SettingsTest, WrittenValuesReadBack) {
@@ -259,11 +403,18 @@ TEST_F(SettingsTest, WrittenValuesReadBack) {
     EXPECT_EQ(controls_.BorderWidth, "-1");
 }
 
+// A default that comes from the control goes back into it as it was.
+TEST_F(SettingsTest, MissingValueKeepsNonAsciiControlText) {
+    controls_.TitleHeight = "\xC3\xA9";
+    Read();
+    EXPECT_EQ(controls_.TitleHeight, "\xC3\xA9");
+}
+
 // Inset text that is no number is only noticed when a lock is taken; until
-// then it goes to the file and back exactly as typed.
+// then it goes to the file and back exactly as typed, quotes of its own too.
 TEST_F(SettingsTest, NonNumericInsetTextRoundTripsVerbatim) {
-    const std::string texts[] = {
-        "abc", "1 2", "=", ";x", "[Option]", "20px", "$", "\xC3\xA9t\xC3\xA9", std::string(kIniMaxValue, '9')};
+    const std::string texts[] = {"abc", "1 2",    "=",   ";x", "[Option]",          "20px",
+                                 "$",   "\"25\"", "'a'", "\"", "\xC3\xA9t\xC3\xA9", std::string(kIniMaxValue, '9')};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 20));
         controls_ = FakeControls{};
@@ -278,54 +429,61 @@ TEST_F(SettingsTest, NonNumericInsetTextRoundTripsVerbatim) {
     }
 }
 
-TEST_F(SettingsTest, CodecIsAppliedBothWays) {
-    controls_.TitleHeight = "\xC3\xA9t\xC3\xA9";  // "été" in UTF-8
-    Write();
-    EXPECT_NE(FileBytes(file_).find("TitleHeight=\xE9t\xE9\r\n"), std::string::npos);
-    PutFile(file_, "[Option]\r\nBorderWidth=\xB5\r\n");
-    controls_ = FakeControls{};
-    Read();
-    EXPECT_EQ(controls_.BorderWidth, "\xC2\xB5");
-    EXPECT_EQ(controls_.TitleHeight, "20");
+// A text the user changed is written even when it reads as another one the
+// edit showed before: only an untouched text keeps its bytes.
+TEST_F(SettingsTest, EditedTextReplacesBytesTheEditCouldNotShow) {
+    PutFile(file_, "[Option]\nTitleHeight=2\xB0\n");
+    Utf8FileCodec utf8;
+    controls_.UnicodeEdits = true;
+    Read(utf8);
+    controls_.TitleHeight = "25";
+    Write(utf8);
+    EXPECT_EQ(FileBytes(file_), "[Option]\nTitleHeight=25\nBorderWidth=3\n[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n");
 }
 
-// A default that passes through the codec comes back as it was.
-TEST_F(SettingsTest, MissingValueKeepsNonAsciiControlText) {
-    controls_.TitleHeight = "\xC3\xA9";
-    Read();
-    EXPECT_EQ(controls_.TitleHeight, "\xC3\xA9");
-}
-
-TEST_F(SettingsTest, FirstWriteFailingStopsTheRest) {
+// All or nothing: one replacement of the file with every value, or none.
+TEST_F(SettingsTest, FailedWriteWritesNoValueAndLeavesTheFile) {
     const std::string before = "[HotKey]\r\nShowKey=Alt+F1\r\n";
     PutFile(file_, before);
+    Read();
+    controls_.Show = kCodeCtrl | 'E';
+    controls_.TitleHeight = "7";
     MakeReadOnly(file_);
     const fs::perms mode = fs::status(file_).permissions();
+    controls_.Calls.clear();
     EXPECT_EQ(WriteError(), "Unable to write to " + PathToUtf8(file_));
-    EXPECT_EQ(controls_.Calls, Log{"ShowKey"});
+    EXPECT_EQ(controls_.Calls, (Log{"ShowKey", "LockKey", "TitleHeightText", "BorderWidthText"}));
     EXPECT_EQ(FileBytes(file_), before);
     EXPECT_EQ(fs::status(file_).permissions(), mode);
     EXPECT_EQ(Entries(), std::vector<std::string>{kSettingsFileName});
 }
 
-TEST_F(SettingsTest, LaterWriteFailingKeepsTheEarlierOnesAndStops) {
-    codec_.BeforeToFile = [this](int call) {
-        if (call == 3) MakeReadOnly(file_);
-    };
-    EXPECT_EQ(WriteError(), "Unable to write to " + PathToUtf8(file_));
-    EXPECT_EQ(controls_.Calls, (Log{"ShowKey", "LockKey", "TitleHeightText"}));
-    EXPECT_EQ(FileBytes(file_), "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n");
-    EXPECT_EQ(Entries(), std::vector<std::string>{kSettingsFileName});
-}
-
-TEST_F(SettingsTest, MissingFolderFailsAtTheFirstWrite) {
+TEST_F(SettingsTest, MissingFolderFailsAtTheWrite) {
     file_ = dir_ / "gone" / kSettingsFileName;
     Read();
     EXPECT_EQ(controls_.Show, kDefaultShowKey);
-    controls_.Calls.clear();
     EXPECT_EQ(WriteError(), "Unable to write to " + PathToUtf8(file_));
-    EXPECT_EQ(controls_.Calls, Log{"ShowKey"});
     EXPECT_TRUE(Entries().empty());
+}
+
+// The file is read at the start only: a change made to it during the run is
+// replaced at exit by what the run read, with the run's values.
+TEST_F(SettingsTest, FileIsReadOnceAtStart) {
+    PutFile(file_, "[HotKey]\r\nShowKey=Alt+F1\r\n");
+    Read();
+    PutFile(file_, "[HotKey]\r\nShowKey=Ctrl+E\r\n[Other]\r\nx=1\r\n");
+    Write();
+    EXPECT_EQ(FileBytes(file_),
+              "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
+              "BorderWidth=3\r\n");
+}
+
+// Opening at start removes what a write killed halfway left behind.
+TEST_F(SettingsTest, OpenRemovesStaleTemporaryFiles) {
+    PutFile(dir_ / ".Quorvelle.ini.k1LLed", "[HotKey]\r\nSho");
+    PutFile(dir_ / "Quorvelle.ini.bak", "kept");
+    Read();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Quorvelle.ini.bak"});
 }
 
 }  // namespace

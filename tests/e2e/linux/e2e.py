@@ -1125,6 +1125,69 @@ class Settings(ProgramTest):
         self.assertEqual(q.settings(), original)
 
 
+    def test_bytes_of_another_code_page_go_back_as_they_came(self):
+        # Latin-1 and GB2312 bytes are no UTF-8: the edits show U+FFFD, and
+        # the values, untouched, keep their bytes.
+        original = (b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=2\xb0\n"
+                    b"BorderWidth=\xb6\xfe\xca\xae\n")
+        q = self.program(settings=original)
+        self.assertEqual(self.exit(q), 0)
+        self.assertEqual(q.settings(), original)
+
+
+def utf16(text):
+    """The bytes of a file Notepad saves as "Unicode": UTF-16 LE with its mark."""
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+class SessionEnd(unittest.TestCase):
+    """The X server goes away under the program, as at the end of the session:
+    the settings file (which needs no X) is written all the same."""
+
+    def test_x_server_killed_under_the_program_writes_the_settings(self):
+        xvfb, display = start_xvfb(800, 600)
+        self.addCleanup(end_process, xvfb, signal.SIGKILL)
+        env = dict(SESSION["env"], DISPLAY=display)
+        home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+        os.makedirs(os.path.join(home, "run"), mode=0o700)
+        ini = os.path.join(home, "config", "Quorvelle", "Quorvelle.ini")
+        os.makedirs(os.path.dirname(ini))
+        with open(ini, "wb") as f:
+            f.write(utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\n[Option]\r\nTitleHeight=25\r\n"
+                          "[Tail]\r\nx=1\r\n"))
+        qenv = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                    XDG_RUNTIME_DIR=os.path.join(home, "run"))
+        output = program_output(home)
+        self.addCleanup(output.close)
+        q = subprocess.Popen([PROGRAM], env=qenv, stdout=output, stderr=subprocess.STDOUT)
+        self.addCleanup(end_process, q, signal.SIGKILL)
+        here = lambda *a: run(*a, env=env, check=False)
+
+        def main_window():
+            for w in here("xdotool", "search", "--all", "--pid", str(q.pid), "--name", "^Quorvelle$").split():
+                if "IsViewable" in here("xwininfo", "-id", w):
+                    return w
+            return None
+        main = wait_until(main_window, 10, "the program's window mapped", detail=lambda: program_state(q, output))
+        run(XHELPER, "ping", main, "2", env=env)
+        # The settings area, then edtBW: its "3" (the default) becomes "35".
+        here("xdotool", "mousemove", "--window", main, str(16 + 40), str(176 + 12), "click", "1")
+        wait_until(lambda: "Height: 305" in here("xwininfo", "-id", main), 5, "the settings area open")
+        here("xdotool", "mousemove", "--window", main, str(224 + 20), str(272 + 10), "click", "1")
+        here("xdotool", "windowfocus", main)
+        here("xdotool", "key", "--window", main, "End", "5")
+        run(XHELPER, "ping", main, "2", env=env)  # the keys are handled before the answers
+        end_process(xvfb, signal.SIGKILL)
+        wait_until(lambda: q.poll() is not None, 10, "the program gone with its X server",
+                   detail=lambda: program_state(q, output))
+        self.assertIn("The X11 connection broke", program_state(q, output))
+        with open(ini, "rb") as f:
+            written = f.read()
+        self.assertEqual(written, utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\nLockKey=Ctrl+L\r\n"
+                                        "[Option]\r\nTitleHeight=25\r\nBorderWidth=35\r\n[Tail]\r\nx=1\r\n"))
+        self.assertEqual([n for n in os.listdir(os.path.dirname(ini)) if n != "Quorvelle.ini"], [])
+
+
 class WithoutWindowManager(unittest.TestCase):
     """A bare X server of its own, no window manager: the foreground window is
     the input focus's top-level window, and windows have no frame."""

@@ -189,10 +189,13 @@ class Session:
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"),
                 "IsViewable" in info)
 
-    def xid(self, cls, title=None):
-        """The X window Wine made for a window of that class (and title)."""
-        out = self.probe("xid", cls, *([title] if title else []))
-        return out if out.isdigit() else None
+    def xid(self, cls, title=None, timeout=0):
+        """The X window Wine made for a window of that class (and title),
+        waited for up to `timeout` seconds: Wine makes it after the window."""
+        def find():
+            out = self.probe("xid", cls, *([title] if title else []))
+            return out if out.isdigit() else None
+        return poll(find, timeout) if timeout else find()
 
     def click_at(self, x, y, button=1):
         self.xdo("mousemove", str(x), str(y))
@@ -439,7 +442,7 @@ class T01StartAndWindow(Case):
         appwin = S.window(APPWIN)
         self.assertEqual(appwin["title"], TITLE)
         self.assertEqual(appwin["rect"][2] - appwin["rect"][0], 0)
-        xid = S.xid(FORM)
+        xid = S.xid(FORM, timeout=10)
         S.shoot(xid, os.path.join(S.shots, "win32-215.png"), frame=True)
         app.press("设置")
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
@@ -655,7 +658,7 @@ class T02Lock(Case):
         self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
         # Read wide: the Chinese title survives a Western code page.
         self.assertEqual(app.label(96, 152), "测试&窗口&&标题")
-        xid = S.xid(FORM)
+        xid = S.xid(FORM, timeout=10)
         S.shoot(xid, os.path.join(S.shots, "ampersand.png"))
         self.assertTrue(target.key("ctrl+l", lambda: S.clip() == S.screen()))
 
@@ -687,7 +690,7 @@ class T03ShowAndHide(Case):
     def test_minimize_hides_and_ctrl_q_brings_back(self):
         app = self.app("showhide").start()
         target = self.wine_window("QvShowTarget", 600, 100, 300, 200)
-        form_xid = S.xid(FORM)
+        form_xid = S.xid(FORM, timeout=10)
         S.xdo("windowminimize", form_xid)
         self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5), "minimize did not hide the form")
         self.assertFalse(S.window(APPWIN)["visible"], "application window still shown")
@@ -704,7 +707,7 @@ class T03ShowAndHide(Case):
         target = self.wine_window("QvTypedTarget", 600, 100, 300, 200)
         app.press("设置")
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
-        form_xid = S.xid(FORM)
+        form_xid = S.xid(FORM, timeout=10)
         # Click into hkShow and type W alone: the typing rule adds Ctrl.
         x, y = S.probe("where-control", FORM, "1").split()
         S.click_at(int(x), int(y))
@@ -780,6 +783,63 @@ class T04Settings(Case):
         self.assertEqual(box["icon"], "yes")
         self.assertTrue(app.wait_gone(), "did not end after the box")
         self.assertEqual(app.ini(), original)
+
+
+def utf16(text):
+    """The bytes of a file Notepad saves as "Unicode": UTF-16 LE with its mark."""
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+class T04SettingsKept(Case):
+    def test_session_end_writes_the_settings(self):
+        # A first run with a key typed in: log-off ends it without its Exit.
+        app = self.app("session").start()
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        form_xid = S.xid(FORM)
+        x, y = S.probe("where-control", FORM, "1").split()
+        S.click_at(int(x), int(y))
+        self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "w") or True) and
+                             S.probe("hotkeys", FORM).split()[0] == str(0x257), 6, 0.5))
+        self.assertFalse(os.path.exists(app.ini_path))
+        S.run(["wineboot", "--end-session", "--shutdown"], timeout=60)
+        self.assertTrue(app.wait_gone(), "still running after the session ended")
+        self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+L\r\n"
+                                    b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
+
+    def test_utf16_file_keeps_its_encoding(self):
+        original = utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\n[Option]\r\nTitleHeight=25\r\n"
+                         "BorderWidth=\u4e8c\r\n")
+        app = self.app("utf16", original).start()
+        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x257, 0x24C])
+        self.assertEqual(app.label(88, 272), "25")
+        self.assertEqual(app.label(224, 272), "\u4e8c")  # not in this code page, shown all the same
+        self.assertTrue(app.exit())
+        self.assertEqual(app.ini(), utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\nLockKey=Ctrl+L\r\n"
+                                          "[Option]\r\nTitleHeight=25\r\nBorderWidth=\u4e8c\r\n"))
+
+    def test_quotes_cr_line_ends_and_bytes_after_values_stay(self):
+        original = (b"[HotKey]\rShowKey=\"Ctrl+W\"\rLockKey=Ctrl+K\0tail\r[Option]\rTitleHeight='25'\r"
+                    b"BorderWidth=4\rjunk\r")
+        app = self.app("quotes", original).start()
+        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x257, 0x24B])
+        self.assertEqual(app.label(88, 272), "25")
+        self.assertEqual(app.label(224, 272), "4")
+        self.assertTrue(app.exit())
+        self.assertEqual(app.ini(), original)
+
+    def test_stale_temporary_files_are_removed_at_start(self):
+        app = self.app("stale", b"[HotKey]\r\nShowKey=Ctrl+W\r\n")
+        stale = os.path.join(app.dir, ".Quorvelle.ini.k1LLed")
+        other = os.path.join(app.dir, ".Quorvelle.ini.bak")
+        for path in (stale, other):
+            with open(path, "wb") as f:
+                f.write(b"[HotKey]\r\nSho")
+        app.start()
+        self.assertTrue(poll(lambda: not os.path.exists(stale), 5), "stale file left")
+        self.assertTrue(os.path.exists(other))
+        self.assertTrue(app.exit())
+        self.assertEqual(sorted(n for n in os.listdir(app.dir) if n.startswith(".")), [".Quorvelle.ini.bak"])
 
 
 class T05Shell(Case):
@@ -1195,7 +1255,7 @@ class T06HighDpi(Case):
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(305)), 5))
         # The settings area is whole: edtBW ends inside the client area.
         self.assertLessEqual(scale(272) + scale(20), scale(305))
-        S.shoot(S.xid(FORM), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
+        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
 
 
 class T07Drawing(Case):

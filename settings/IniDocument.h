@@ -1,0 +1,104 @@
+// An INI file's text held in memory: parsed once from the file's bytes,
+// read and changed in place, and turned back into bytes once. It reads the
+// way the Windows private-profile functions do, so that a file edited by
+// hand reads the same on every system: sections and keys without regard to
+// (ASCII) case, the first of a repeated section or key wins, blanks around
+// keys and values ignored, one pair of matching quotes around a value
+// dropped, values cut at 2047 bytes; CR, LF and CR LF all end a line. A
+// change rewrites one value (or adds or removes whole lines) and keeps every
+// other byte, in the file's own encoding.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvelle {
+
+constexpr std::size_t kIniMaxValue = 2047;
+
+enum class IniEncoding {
+    Bytes,    // 8-bit text: the ANSI code page or UTF-8, with or without a BOM
+    Utf16Le,  // UTF-16 LE with its byte-order mark (Notepad's "Unicode")
+};
+
+class IniDocument {
+public:
+    // An empty document, as for a file not there yet. `newline` ends the
+    // lines a change adds while the text holds no line end to copy.
+    explicit IniDocument(std::string newline = "\r\n");
+
+    // The file's bytes: UTF-16 LE when they start with its byte-order mark,
+    // else 8-bit text. Parsing never fails; any bytes make a document.
+    static IniDocument Parse(std::string bytes, std::string newline = "\r\n");
+
+    // The bytes to write: the file as read, with the changes made since.
+    std::string Serialize() const;
+
+    IniEncoding Encoding() const { return encoding_; }
+    // The values of a UTF-16 file are UTF-8 here (a unit that is no
+    // character as its own three bytes); those of an 8-bit file are its bytes.
+    bool HoldsUtf8() const { return encoding_ == IniEncoding::Utf16Le; }
+
+    // The value as the private-profile functions read it, "" for a key
+    // present with an empty value, nullopt when the section or key is missing.
+    std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+    // The same with a default for a missing value (cut to 2047 bytes too).
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    // The length cut a value read gets, for a default from elsewhere.
+    std::string Cut(std::string_view value) const;
+
+    // Sets the value of the first key of that name in the first section of
+    // that name, adding the key (after the section's last line that holds
+    // anything) or the section (at the end) when missing. The value is cut at
+    // its first CR, LF or NUL: it stays one line. A value that reads the same
+    // as the line's value leaves the line exactly as it was; otherwise the
+    // line keeps its key, spacing and quotes and gets the new value.
+    // False, and nothing changed, for a name no line could hold (a line end
+    // in it, outer blanks, "=" in a key, a key starting with ";" or "[").
+    bool Set(std::string_view section, std::string_view key, std::string_view value);
+
+    // Removes every line of that key from the first section of that name, so
+    // that it reads as missing. False when there was none.
+    bool Remove(std::string_view section, std::string_view key);
+
+    // The keys of the first section of that name, in file order, each once
+    // (as first spelt), or of every section name in the file.
+    std::vector<std::string> Keys(std::string_view section) const;
+    std::vector<std::string> Sections() const;
+
+private:
+    struct Section {
+        std::size_t Header = 0;  // first byte of its "[...]" line
+        std::size_t Body = 0;    // first byte after that line's end
+        std::string Name;
+    };
+    struct KeyLine {
+        std::size_t Begin = 0;       // first byte of the line
+        std::size_t End = 0;         // one past its text, line end excluded
+        std::size_t EolLength = 0;   // 0 for a last line without a line end
+        std::size_t EqualsEnd = 0;   // first byte after "="
+        std::size_t ValueBegin = 0;  // first byte after "=" and its blanks
+        std::string_view Name;
+    };
+
+    void IndexSections();
+    std::size_t BodyEnd(std::size_t index) const;
+    const Section* FindSection(std::string_view name, std::size_t* index = nullptr) const;
+    std::optional<KeyLine> FindKey(std::size_t section, std::string_view key) const;
+    template <class Visit>
+    void ForEachKeyLine(std::size_t section, Visit&& visit) const;
+    void Splice(std::size_t section, std::size_t at, std::size_t removed, std::string_view inserted);
+    std::string_view Eol() const;
+
+    IniEncoding encoding_ = IniEncoding::Bytes;
+    std::string text_;           // 8-bit: the bytes; UTF-16: its units as (WTF-)8
+    std::string oddByte_;        // UTF-16: a last byte that makes no unit
+    std::size_t textStart_ = 0;  // past a UTF-8 byte-order mark
+    std::string newline_;
+    std::vector<Section> sections_;
+};
+
+}  // namespace quorvelle

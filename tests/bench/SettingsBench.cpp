@@ -1,0 +1,129 @@
+// Figures for the settings file at start and at exit, on a 1 MiB file, each
+// beside the least any program must do with the same bytes: one read of the
+// file, and one atomic replacement of it. Compare the pairs (Settings* over
+// Plain*); they are figures, never a pass or fail.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "settings/FileReplace.h"
+#include "settings/Settings.h"
+#include "support/AsciiKeyNames.h"
+
+namespace {
+
+using namespace quorvelle;
+
+constexpr std::size_t kFileSize = std::size_t{1} << 20;
+
+// The controls, holding values without recording anything.
+class Controls : public SettingsControls {
+public:
+    HotKeyCode Show = kDefaultShowKey;
+    HotKeyCode Lock = kDefaultLockKey;
+    std::string TitleHeight = "20";
+    std::string BorderWidth = "3";
+    HotKeyCode ShowKey() override { return Show; }
+    void SetShowKey(HotKeyCode code) override { Show = code; }
+    HotKeyCode LockKey() override { return Lock; }
+    void SetLockKey(HotKeyCode code) override { Lock = code; }
+    std::string TitleHeightText() override { return TitleHeight; }
+    void SetTitleHeightText(const std::string& text) override { TitleHeight = text; }
+    std::string BorderWidthText() override { return BorderWidth; }
+    void SetBorderWidthText(const std::string& text) override { BorderWidth = text; }
+};
+
+// A settings file of 1 MiB: the four values, and a long list of programs
+// (as a later [AutoLock] section may hold). Placement 0 puts the values
+// first, in sections of their own; 1 puts each value at the end of a half
+// of the list, so that every key is looked for through 512 KiB of lines.
+std::string BigFile(int placement) {
+    const std::string keys = "ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n";
+    const std::string insets = "TitleHeight=20\r\nBorderWidth=3\r\n";
+    std::string list;
+    for (int i = 0; list.size() < kFileSize / 2 - 64; ++i) list += "game" + std::to_string(i) + ".exe=Client\r\n";
+    std::string file = placement == 0 ? "[HotKey]\r\n" + keys + "[Option]\r\n" + insets + "[AutoLock]\r\n" + list + list
+                                      : "[HotKey]\r\n" + list + keys + "[Option]\r\n" + list + insets;
+    file.resize(kFileSize, ';');
+    return file;
+}
+
+// A folder of the benchmark's own, under the temporary directory.
+class Folder {
+public:
+    Folder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string templ = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quorvelle-bench-XXXXXX";
+        path_ = mkdtemp(templ.data()) ? templ : std::string();
+    }
+    ~Folder() {
+        RemoveStaleReplacements(File());
+        unlink(File().c_str());
+        rmdir(path_.c_str());
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    std::string File() const { return path_ + "/" + kSettingsFileName; }
+
+private:
+    std::string path_;
+};
+
+void BM_PlainRead(benchmark::State& state) {
+    Folder folder;
+    ReplaceFileAtomically(folder.File(), BigFile(0));
+    for (auto _ : state) benchmark::DoNotOptimize(ReadWholeFile(folder.File()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
+
+// At start: the file read once, parsed, the four values put into the controls.
+void BM_SettingsRead(benchmark::State& state) {
+    Folder folder;
+    ReplaceFileAtomically(folder.File(), BigFile(static_cast<int>(state.range(0))));
+    test::AsciiKeyNames names;
+    Utf8FileCodec codec;
+    for (auto _ : state) {
+        Controls controls;
+        SettingsStore store;
+        store.Open(folder.File(), "\n");
+        store.Read(controls, names, codec);
+        benchmark::DoNotOptimize(controls.TitleHeight);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_SettingsRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_PlainReplace(benchmark::State& state) {
+    Folder folder;
+    const std::string bytes = BigFile(0);
+    for (auto _ : state) benchmark::DoNotOptimize(ReplaceFileAtomically(folder.File(), bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_PlainReplace)->Unit(benchmark::kMicrosecond);
+
+// At exit: the four values into the document, two of them changed each
+// time, and the file replaced once.
+void BM_SettingsWrite(benchmark::State& state) {
+    Folder folder;
+    ReplaceFileAtomically(folder.File(), BigFile(static_cast<int>(state.range(0))));
+    test::AsciiKeyNames names;
+    Utf8FileCodec codec;
+    Controls controls;
+    SettingsStore store;
+    store.Open(folder.File(), "\n");
+    store.Read(controls, names, codec);
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        controls.TitleHeight = flip ? "21" : "20";
+        controls.Show = flip ? HotKeyCode{kCodeCtrl | 'W'} : kDefaultShowKey;
+        store.Write(controls, names, codec);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_SettingsWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
