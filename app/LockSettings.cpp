@@ -15,6 +15,10 @@ const AutoLockProgram* Find(const std::vector<AutoLockProgram>& list, std::strin
     return it == list.end() ? nullptr : &*it;
 }
 
+FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& codec, Utf8FileCodec& utf8) {
+    return document.HoldsUtf8() ? static_cast<FileTextCodec&>(utf8) : codec;
+}
+
 }  // namespace
 
 ClipMode ClipModeSetting(const std::optional<std::string>& value) {
@@ -42,6 +46,34 @@ AutoLockChanges ChangedAutoLocks(const std::vector<AutoLockProgram>& read, const
         if (Find(now, entry.Name) == nullptr) changes.Removed.push_back(entry.Name);
     }
     return changes;
+}
+
+LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& fileCodec) {
+    Utf8FileCodec utf8;
+    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    LockSettings read;
+    const std::optional<std::string> clipTo = document.Get(kSectionOption, kKeyClipTo);
+    read.ClipTo = ClipModeSetting(clipTo ? std::optional<std::string>(codec.FromFile(*clipTo)) : std::nullopt);
+    std::vector<AutoLockLine> lines;
+    for (const std::string& key : document.Keys(kSectionAutoLock)) {
+        lines.push_back({codec.FromFile(key), codec.FromFile(document.Get(kSectionAutoLock, key).value_or(""))});
+    }
+    read.Programs = ReadAutoLockList(lines);
+    return read;
+}
+
+void WriteLockSettings(IniDocument& document, FileTextCodec& fileCodec, const LockSettings& read,
+                       const LockSettings& now) {
+    Utf8FileCodec utf8;
+    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    if (now.ClipTo != read.ClipTo) document.Set(kSectionOption, kKeyClipTo, ClipModeName(now.ClipTo));
+    const AutoLockChanges changes = ChangedAutoLocks(read.Programs, now.Programs);
+    for (const std::string& program : changes.Removed) document.Remove(kSectionAutoLock, codec.ToFile(program));
+    for (const AutoLockProgram& entry : changes.Set) {
+        // A name no key line can hold ("=" in it, say) is not written: the
+        // program stays listed for this run only.
+        document.Set(kSectionAutoLock, codec.ToFile(entry.Name), ClipModeName(entry.Mode));
+    }
 }
 
 }  // namespace quorvelle

@@ -12,6 +12,8 @@
 
 #include "lock/AutoLock.h"
 #include "lock/ClipMode.h"
+#include "settings/IniDocument.h"
+#include "settings/Settings.h"
 
 namespace quorvelle {
 
@@ -36,5 +38,18 @@ struct AutoLockChanges {
     bool Empty() const { return Set.empty() && Removed.empty(); }
 };
 AutoLockChanges ChangedAutoLocks(const std::vector<AutoLockProgram>& read, const std::vector<AutoLockProgram>& now);
+
+// What the start read, the base of what the exit writes.
+struct LockSettings {
+    ClipMode ClipTo = ClipMode::Window;
+    std::vector<AutoLockProgram> Programs;
+};
+
+// `codec` is the file's for an 8-bit file; a UTF-16 file's values are UTF-8.
+LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& codec);
+// Writes what differs from `read`: ClipTo only when another mode was chosen,
+// [AutoLock] keys set for programs listed anew or in another mode and removed
+// for programs taken off. Every other byte stays.
+void WriteLockSettings(IniDocument& document, FileTextCodec& codec, const LockSettings& read, const LockSettings& now);
 
 }  // namespace quorvelle

@@ -39,6 +39,9 @@ void MainForm::Create() {
 
     settings_.Open(services_.SettingsPath, services_.SettingsNewline);
     settings_.Read(controls_, services_.KeyNames, services_.SettingsCodec);
+    lockSettingsRead_ = ReadLockSettings(settings_.File().Document(), services_.SettingsCodec);
+    lock_.SetClipMode(lockSettingsRead_.ClipTo);
+    autoLock_.SetPrograms(lockSettingsRead_.Programs);
 
     showKey_.Register(controls_.ShowKey());
     lockKey_.Register(controls_.LockKey());
@@ -66,6 +69,8 @@ void MainForm::SaveSettings() {
     if (settingsSaved_) return;
     settingsSaved_ = true;
     if (!settings_.IsOpen()) settings_.Open(services_.SettingsPath, services_.SettingsNewline);
+    WriteLockSettings(settings_.File().Document(), services_.SettingsCodec, lockSettingsRead_,
+                      LockSettings{lock_.ChosenClipMode(), autoLock_.Programs()});
     settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec);
 }
 

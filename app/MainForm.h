@@ -10,6 +10,7 @@
 
 #include "app/Autostart.h"
 #include "app/CommandLine.h"
+#include "app/LockSettings.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/AutoLock.h"
@@ -160,6 +161,7 @@ private:
     TrayIcon tray_;
     TrayMenu shownMenu_;
     SettingsStore settings_;
+    LockSettings lockSettingsRead_;
     bool destroyed_ = false;
     bool settingsSaved_ = false;
 };

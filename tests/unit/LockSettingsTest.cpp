@@ -54,5 +54,96 @@ TEST(LockSettings, OnlyWhatTheUserChangedIsWrittenBack) {
     }
 }
 
+// The file's 8-bit text as the Windows program keeps it: one byte per
+// character of the code page, here Latin-1 for the test.
+class Latin1Codec : public FileTextCodec {
+public:
+    std::string ToFile(const std::string& utf8) override {
+        std::string out;
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            const auto c = static_cast<unsigned char>(utf8[i]);
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else {
+                out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+            }
+        }
+        return out;
+    }
+    std::string FromFile(const std::string& bytes) override {
+        std::string out;
+        for (unsigned char c : bytes) {
+            if (c < 0x80) {
+                out += static_cast<char>(c);
+            } else {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        return out;
+    }
+};
+
+TEST(LockSettings, ReadFromTheDocumentInTheFilesEncoding) {
+    Latin1Codec latin1;
+    const IniDocument document = IniDocument::Parse(
+        "[option]\r\nclipto = monitor\r\n[AUTOLOCK]\r\n; games\r\nGame.exe=Client\r\nj\xe4ger.exe = Window\r\n"
+        "empty.exe=\r\n");
+    const LockSettings read = ReadLockSettings(document, latin1);
+    EXPECT_EQ(read.ClipTo, ClipMode::Monitor);
+    EXPECT_EQ(read.Programs, (std::vector<AutoLockProgram>{{"Game.exe", ClipMode::Client},
+                                                           {"j\xc3\xa4ger.exe", ClipMode::Window},
+                                                           {"empty.exe", ClipMode::Window}}));
+    const LockSettings none = ReadLockSettings(IniDocument::Parse("[HotKey]\r\nShowKey=Ctrl+Q\r\n"), latin1);
+    EXPECT_EQ(none.ClipTo, ClipMode::Window);
+    EXPECT_TRUE(none.Programs.empty());
+}
+
+TEST(LockSettings, WritingChangesOnlyWhatChangedAndKeepsEveryOtherByte) {
+    Latin1Codec latin1;
+    const std::string original =
+        "[Option]\r\nClipTo=Sideways\r\nTitleHeight=20\r\n[AutoLock]\r\n; kept\r\nGAME.EXE = Client\r\n"
+        "old.exe=Monitor\r\n[Tail]\r\nx=y\r\n";
+    const struct {
+        const char* Name;
+        ClipMode ClipTo;
+        std::vector<AutoLockProgram> Programs;
+        std::string Written;
+    } cases[] = {
+        {"nothing changed: an unknown mode stays as it was",
+         ClipMode::Window,
+         {{"GAME.EXE", ClipMode::Client}, {"old.exe", ClipMode::Monitor}},
+         original},
+        {"another mode chosen",
+         ClipMode::Client,
+         {{"GAME.EXE", ClipMode::Client}, {"old.exe", ClipMode::Monitor}},
+         "[Option]\r\nClipTo=Client\r\nTitleHeight=20\r\n[AutoLock]\r\n; kept\r\nGAME.EXE = Client\r\n"
+         "old.exe=Monitor\r\n[Tail]\r\nx=y\r\n"},
+        {"one program off, one on",
+         ClipMode::Window,
+         {{"GAME.EXE", ClipMode::Client}, {"j\xc3\xa4ger.exe", ClipMode::Window}},
+         "[Option]\r\nClipTo=Sideways\r\nTitleHeight=20\r\n[AutoLock]\r\n; kept\r\nGAME.EXE = Client\r\n"
+         "j\xe4ger.exe=Window\r\n[Tail]\r\nx=y\r\n"},
+        {"a mode changed in place",
+         ClipMode::Window,
+         {{"game.exe", ClipMode::Monitor}, {"old.exe", ClipMode::Monitor}},
+         "[Option]\r\nClipTo=Sideways\r\nTitleHeight=20\r\n[AutoLock]\r\n; kept\r\nGAME.EXE = Monitor\r\n"
+         "old.exe=Monitor\r\n[Tail]\r\nx=y\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        IniDocument document = IniDocument::Parse(original);
+        const LockSettings read = ReadLockSettings(document, latin1);
+        WriteLockSettings(document, latin1, read, LockSettings{c.ClipTo, c.Programs});
+        EXPECT_EQ(document.Serialize(), c.Written);
+    }
+    // A file without the sections gets them only when something is chosen.
+    IniDocument empty = IniDocument::Parse("");
+    WriteLockSettings(empty, latin1, LockSettings{}, LockSettings{});
+    EXPECT_EQ(empty.Serialize(), "");
+    WriteLockSettings(empty, latin1, LockSettings{}, LockSettings{ClipMode::Client, {{"game.exe", ClipMode::Client}}});
+    EXPECT_EQ(empty.Serialize(), "[Option]\r\nClipTo=Client\r\n[AutoLock]\r\ngame.exe=Client\r\n");
+}
+
 }  // namespace
 }  // namespace quorvelle

@@ -420,7 +420,7 @@ TEST_F(MainFormTest, AListedProgramIsLockedAsItComesInFrontAndAtStart) {
     lockOs.Clients[kGame] = {8, 31, 632, 472};
     lockOs.Rects[kEditor] = {10, 10, 50, 50};
     programs.Programs = {{kGame, "Game.exe"}, {kEditor, "notepad.exe"}};
-    form->AutoLocks().SetPrograms({{"game.EXE", ClipMode::Client}});
+    PutFile(ini, "[AutoLock]\r\ngame.EXE=Client\r\n");
     lockOs.Foreground = kGame;
     form->Create();  // in front at start
     EXPECT_EQ(form->Lock().LockedWindow(), kGame);
@@ -476,6 +476,38 @@ TEST_F(MainFormTest, TheMenuChoosesTheModeOfTheNextLockAndListsTheLockedProgram)
     form->ToggleLock();
     form->OnTrayMenuItem(TrayMenuId::AutoLockProgram);
     EXPECT_EQ(form->AutoLocks().Programs().size(), 1u);
+}
+
+TEST_F(MainFormTest, TheModeAndTheListAreReadAtStartAndWhatTheUserChangedIsWrittenAtExit) {
+    const std::string original =
+        "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n"
+        "ClipTo=Monitor\r\n[AutoLock]\r\nold.exe=Client\r\n";
+    PutFile(ini, original);
+    form->Create();
+    EXPECT_EQ(form->Lock().ChosenClipMode(), ClipMode::Monitor);
+    EXPECT_EQ(form->AutoLocks().Programs(), (std::vector<AutoLockProgram>{{"old.exe", ClipMode::Client}}));
+    form->Destroy();
+    EXPECT_EQ(FileBytes(ini), original);  // nothing chosen: every byte as it was
+
+    test::CallLog calls;
+    test::FakeLockOs os{calls};
+    test::FakeControls formControls{calls};
+    test::FakeApp application{calls};
+    MainForm f(formControls, application,
+               FormServices{os, programs, hotKeyOs, names, tray, autostart, codec, PathToUtf8(ini), "\r\n"});
+    f.Create();
+    os.Foreground = 0x100;
+    os.Rects[0x100] = {100, 100, 900, 700};
+    programs.Programs[0x100] = "new.exe";
+    f.OnTrayClick(TrayClick::Right);
+    f.OnTrayMenuItem(TrayMenuId::ClipClient);
+    f.ToggleLock();  // a lock in the chosen mode, its program then listed with it
+    f.OnTrayClick(TrayClick::Right);
+    f.OnTrayMenuItem(TrayMenuId::AutoLockProgram);
+    f.Destroy();
+    EXPECT_EQ(FileBytes(ini),
+              "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n"
+              "ClipTo=Client\r\n[AutoLock]\r\nold.exe=Client\r\nnew.exe=Client\r\n");
 }
 
 }  // namespace
