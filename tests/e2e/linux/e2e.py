@@ -1740,21 +1740,26 @@ class TwoMonitors(ProgramTest):
     def test_monitor_mode_holds_the_monitor_with_most_of_the_window(self):
         self.assertIn("Monitors: 2", run("xrandr", "--listmonitors"))
         q = self.program(settings="[Option]\nClipTo=Monitor\n")
-        cases = [
-            ("on the right", (1300, 200), (1024, 0, 2048, 768)),
-            ("mostly on the left", (800, 200), (0, 0, 1024, 768)),
-            ("mostly on the right", (900, 200), (1024, 0, 2048, 768)),
-        ]
-        for name, (x, y), monitor in cases:
+        left, right = (0, 0, 1024, 768), (1024, 0, 2048, 768)
+        # openbox places a new window on one monitor; a move then lays it
+        # across both.
+        for name, x, spans in (("on the right", 1300, False), ("mostly on the left", 800, True),
+                               ("mostly on the right", 900, True)):
             with self.subTest(name):
-                t = self.target("Game", x, y, 400, 300)
+                t = self.target("Game", 1300, 200, 400, 300)
+                t.move(x, 200)
+                wait_until(lambda: outer_rect(t.id)[0] == x, 5, f"the window moved to {x}")
+                l, _, r, _ = outer_rect(t.id)
+                on_left, on_right = max(0, min(r, 1024) - l), max(0, r - max(l, 1024))
+                self.assertEqual(on_left > 0 and on_right > 0, spans)
+                monitor = left if on_left > on_right else right
                 t.activate()
                 xdo("key", "ctrl+l")
-                l, top, r, b = monitor
-                self.assertTrue(wait_for(lambda: confined_to(monitor)[0::2] == (l, r - 1), 2), confined_to(monitor))
+                self.assertTrue(wait_for(lambda: confined_to(monitor)[0::2] == (monitor[0], monitor[2] - 1), 2),
+                                (confined_to(monitor), outer_rect(t.id)))
                 xdo("key", "ctrl+l")
                 t.close()
-                self.assertIsNone(q.proc.poll())
+        self.assertIsNone(q.proc.poll())
 
 
 class AutoLocking(ProgramTest):
