@@ -108,11 +108,15 @@ Rect Win32LockOs::DesktopRect() {
 namespace {
 // The hooks' callback carries no context of its own; the process has one lock.
 Win32LockOs* watcher = nullptr;
+// How often the window in front is looked at besides the hook: a listed
+// program is locked at most this late where no foreground event comes.
+constexpr UINT kForegroundLookMs = 250;
 }  // namespace
 
 Win32LockOs::~Win32LockOs() {
     StopWatching();
     if (foregroundHook_ != nullptr) IgnoreResult(UnhookWinEvent(foregroundHook_));
+    if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));
     if (watcher == this) watcher = nullptr;
 }
 
@@ -124,6 +128,24 @@ void Win32LockOs::SetEventWindow(HWND window) {
         foregroundHook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnWinEvent, 0, 0,
                                           WINEVENT_OUTOFCONTEXT);
     }
+    lastForeground_ = ::GetForegroundWindow();
+    // A thread timer: its callback runs from our own message loop. None to be
+    // had leaves the hook alone to report.
+    if (foregroundLook_ == 0) foregroundLook_ = SetTimer(nullptr, 0, kForegroundLookMs, OnForegroundLook);
+}
+
+void CALLBACK Win32LockOs::OnForegroundLook(HWND, UINT, UINT_PTR, DWORD) {
+    if (watcher == nullptr) return;
+    const HWND foreground = ::GetForegroundWindow();
+    if (foreground != watcher->lastForeground_) watcher->ReportForeground(foreground);
+}
+
+void Win32LockOs::ReportForeground(HWND window) {
+    lastForeground_ = window;
+    // Handled in turn with the other messages, never inside whatever call
+    // let the report in.
+    IgnoreResult(PostMessageW(eventWindow_, kLockEventMessage, static_cast<WPARAM>(LockEvent::ForegroundChanged),
+                              reinterpret_cast<LPARAM>(window)));
 }
 
 void Win32LockOs::StartWatching(WindowId window) {
@@ -154,11 +176,12 @@ void Win32LockOs::StopWatching() {
 void CALLBACK Win32LockOs::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
     // Carets and the mouse cursor report location changes too; only windows count.
     if (watcher == nullptr || object != OBJID_WINDOW || child != CHILDID_SELF) return;
-    LockEvent kind = LockEvent::ForegroundChanged;
-    if (event != EVENT_SYSTEM_FOREGROUND) {
-        if (hwnd == nullptr || hwnd != watcher->watched_) return;
-        kind = event == EVENT_OBJECT_DESTROY ? LockEvent::WindowGone : LockEvent::WindowMoved;
+    if (event == EVENT_SYSTEM_FOREGROUND) {
+        watcher->ReportForeground(hwnd);
+        return;
     }
+    if (hwnd == nullptr || hwnd != watcher->watched_) return;
+    const LockEvent kind = event == EVENT_OBJECT_DESTROY ? LockEvent::WindowGone : LockEvent::WindowMoved;
     // Handled in turn with the other messages, never inside whatever call
     // let this callback in.
     IgnoreResult(PostMessageW(watcher->eventWindow_, kLockEventMessage, static_cast<WPARAM>(kind),

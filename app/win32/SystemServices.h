@@ -34,7 +34,8 @@ constexpr UINT kLockEventMessage = WM_APP + 1;
 // minimizing and end come from WinEvent hooks, out of context, so they arrive
 // through our own message loop on the GUI thread. Foreground changes are
 // watched all the time, locked or not: a listed program coming in front is
-// locked by them.
+// locked by them; a slow look at the window in front backs the hook up where
+// it is not delivered (Wine sends no foreground events).
 class Win32LockOs final : public LockOs, public ProgramOs {
 public:
     Win32LockOs() = default;
@@ -64,9 +65,13 @@ public:
 private:
     static void CALLBACK OnWinEvent(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child, DWORD thread,
                                     DWORD time);
+    static void CALLBACK OnForegroundLook(HWND, UINT, UINT_PTR, DWORD);
+    void ReportForeground(HWND window);
 
     HWND eventWindow_ = nullptr;
     HWINEVENTHOOK foregroundHook_ = nullptr;
+    UINT_PTR foregroundLook_ = 0;
+    HWND lastForeground_ = nullptr;  // as last reported
     HWND watched_ = nullptr;
     std::vector<HWINEVENTHOOK> hooks_;
 };
