@@ -450,7 +450,7 @@ std::optional<Rect> X11Lock::CurrentClip() {
     return inside ? clip_ : DesktopRect();
 }
 
-void X11Lock::Clip(const Rect& requested) {
+Rect X11Lock::Clip(const Rect& requested) {
     const std::int32_t w = x_.ScreenWidth(), h = x_.ScreenHeight();
     // As on Windows, the clip is the rectangle's part on the screen; right and
     // bottom are exclusive, and an empty rectangle still holds one pixel.
@@ -460,7 +460,7 @@ void X11Lock::Clip(const Rect& requested) {
     r.Bottom = std::max(r.Bottom, r.Top + 1);
     if (r == Rect{0, 0, w, h}) {
         Unclip();  // the whole screen: nothing to hold
-        return;
+        return r;
     }
     clip_ = r;
     clipped_ = true;
@@ -481,6 +481,7 @@ void X11Lock::Clip(const Rect& requested) {
     }
     WatchAbsoluteDevices(true);
     x_.Flush();
+    return r;
 }
 
 void X11Lock::ReplaceBarriers(const std::vector<Barrier>& wanted) {
