@@ -100,6 +100,15 @@ X11Lock::X11Lock(X11Connection& x) : x_(x) {
     }
     ReadWindowManager();
     x_.Flush();
+    pointerConn_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(pointerConn_)) {
+        xcb_disconnect(pointerConn_);
+        pointerConn_ = nullptr;
+    }
+}
+
+X11Lock::~X11Lock() {
+    if (pointerConn_) xcb_disconnect(pointerConn_);
 }
 
 void X11Lock::Queue(LockEvent event) {
@@ -441,7 +450,7 @@ std::optional<Rect> X11Lock::CurrentClip() {
     if (!clipped_) return DesktopRect();
     // The barriers hold relative motion; a warp or an absolute device may
     // have put the pointer outside them, and then nothing holds it.
-    xcb_connection_t* c = x_.Conn();
+    xcb_connection_t* c = Pointer();
     auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr);
     if (p == nullptr) return std::nullopt;
     const bool inside = p->same_screen && p->root_x >= clip_.Left && p->root_x < clip_.Right &&
@@ -566,7 +575,7 @@ void X11Lock::OnAbsoluteMotion() {
 }
 
 void X11Lock::BringPointerInside() {
-    xcb_connection_t* c = x_.Conn();
+    xcb_connection_t* c = Pointer();
     auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr);
     if (p == nullptr) return;
     const std::int32_t px = p->root_x, py = p->root_y;

@@ -19,6 +19,9 @@ namespace quorvelle::x11 {
 class X11Lock final : public LockOs {
 public:
     explicit X11Lock(X11Connection& x);
+    ~X11Lock() override;
+    X11Lock(const X11Lock&) = delete;
+    X11Lock& operator=(const X11Lock&) = delete;
 
     // Where the lock's events go; called on the event loop, after the X events
     // at hand, once for a burst of them.
@@ -77,6 +80,12 @@ private:
     std::vector<std::uint16_t> AbsoluteDevices();
 
     X11Connection& x_;
+    // The pointer is asked for on every tick. On a connection of our own the
+    // answer comes straight back; on Qt's it is handed over by Qt's reader
+    // thread, which costs several times as much. Qt's connection when none
+    // can be had.
+    xcb_connection_t* pointerConn_ = nullptr;
+    xcb_connection_t* Pointer() const { return pointerConn_ ? pointerConn_ : x_.Conn(); }
     std::function<void(LockEvent, WindowId)> onEvent_;
     unsigned pendingEvents_ = 0;  // LockEvent bits, run together
 
