@@ -224,7 +224,8 @@ try:
     span = min(duration, 20.0)
     for name, args, title in (("quorvelle", [program], "Quorvelle"), ("bare Qt window with a 100 ms timer",
                                                                         [bare, "--tick"], "Bare")):
-        traced_env = dict(env_for("xtrace-" + title), DISPLAY=f":{fake}")
+        # xtrace cannot pass on the file descriptors of Qt's shared-memory images.
+        traced_env = dict(env_for("xtrace-" + title), DISPLAY=f":{fake}", QT_X11_NO_MITSHM="1")
         p, _, _ = start(args, title, traced_env)
         if title == "Quorvelle":
             _, win2 = target("Game2", 150, 150, 400, 300)
