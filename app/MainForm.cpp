@@ -93,11 +93,70 @@ void MainForm::OnHotKey(HotKeySlot slot) {
 
 void MainForm::OnTrayClick(TrayClick click) {
     switch (click) {
-        case TrayClick::Right:
-            services_.Tray.PopupMenu(services_.Tray.CursorPos());
+        case TrayClick::Right: {
+            const Point at = services_.Tray.CursorPos();
+            shownMenu_ = CurrentTrayMenu();
+            services_.Tray.PopupMenu(at, shownMenu_);
             break;
+        }
         case TrayClick::Left:
             ShowMainWindow();
+            break;
+    }
+}
+
+TrayMenu MainForm::CurrentTrayMenu() {
+    TrayMenuState state;
+    state.Autostart = services_.Autostart.Enabled();
+    return BuildTrayMenu(state);
+}
+
+void MainForm::OnTrayMenuItem(TrayMenuId id) {
+    if (!MenuOffers(shownMenu_, id)) return;
+    switch (id) {
+        case TrayMenuId::ShowForm:
+            ShowMainWindow();
+            break;
+        case TrayMenuId::Autostart:
+            // What is there now decides, not the mark the menu showed.
+            if (services_.Autostart.Enabled()) {
+                services_.Autostart.Disable();
+            } else {
+                services_.Autostart.Enable();
+            }
+            break;
+        case TrayMenuId::Exit:
+            Exit();
+            break;
+        case TrayMenuId::None:
+            break;
+    }
+}
+
+void MainForm::TakeLock() {
+    if (lock_.LockedWindow() == 0) ToggleLock();
+}
+
+void MainForm::ReleaseLock() {
+    if (lock_.LockedWindow() != 0) ToggleLock();
+}
+
+void MainForm::OnControlCommand(ControlCommand command) {
+    switch (command) {
+        case ControlCommand::Toggle:
+            ToggleLock();
+            break;
+        case ControlCommand::Lock:
+            TakeLock();
+            break;
+        case ControlCommand::Unlock:
+            ReleaseLock();
+            break;
+        case ControlCommand::Show:
+            ShowMainWindow();
+            break;
+        case ControlCommand::Exit:
+            Exit();
             break;
     }
 }

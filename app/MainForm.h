@@ -7,11 +7,14 @@
 #include <functional>
 #include <string>
 
+#include "app/Autostart.h"
+#include "app/CommandLine.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/CursorLock.h"
 #include "settings/Settings.h"
 #include "tray/TrayIcon.h"
+#include "tray/TrayMenu.h"
 
 namespace quorvelle {
 
@@ -23,8 +26,6 @@ constexpr const char* kIntroText = "　　你是不是在用窗口玩Diablo II�
 constexpr const char* kAuthorText = "Author: Ombrelin";
 constexpr const char* kEMailText = "qv@example.org";
 constexpr const char* kAlreadyRunningSuffix = "已经在运行！";
-constexpr const char* kMenuShowForm = "呼出";
-constexpr const char* kMenuExit = "退出";
 
 constexpr int kClientHeightClosed = 215;
 constexpr int kClientHeightOpen = 305;
@@ -63,6 +64,7 @@ struct FormServices {
     HotKeyOs& HotKeys;
     KeyNameSource& KeyNames;
     TrayOs& Tray;
+    AutostartOs& Autostart;
     FileTextCodec& SettingsCodec;
     std::filesystem::path SettingsPath;
     std::string SettingsNewline = "\r\n";
@@ -95,6 +97,17 @@ public:
 
     void OnTrayClick(TrayClick click);
     void OnTrayHostRestarted() { tray_.HostRestarted(); }
+    // The menu as it stands now, autostart read from where the system keeps it.
+    TrayMenu CurrentTrayMenu();
+    // An item of the menu last opened was chosen; any other id is ignored.
+    void OnTrayMenuItem(TrayMenuId id);
+
+    // Commands from outside (quorvelle --lock and the like).
+    void OnControlCommand(ControlCommand command);
+    // A lock on the window in front, unless a lock is in force.
+    void TakeLock();
+    // Releases the lock in force, if any.
+    void ReleaseLock();
 
     // Runs an event handler the way the application object does: an
     // exception that leaves it is shown in the default exception box, and the
@@ -117,6 +130,7 @@ private:
     HotKeyRegistration showKey_;
     HotKeyRegistration lockKey_;
     TrayIcon tray_;
+    TrayMenu shownMenu_;
 };
 
 }  // namespace quorvelle

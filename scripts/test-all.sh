@@ -27,7 +27,8 @@ step "windows-mingw: build"
 cmake --preset windows-mingw -DQUORVELLE_WERROR=ON
 cmake --build --preset windows-mingw -j "$jobs"
 step "windows-mingw: unit tests under Wine"
-# Console tests need no display; keep Wine from looking for one.
+# No display: the console tests need none, and the Win32 layer's tests
+# make their windows on Wine's null graphics driver.
 env -u DISPLAY -u WAYLAND_DISPLAY ctest --preset windows-mingw
 
 step "sanitizers and fuzz targets"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Geometry.h"
+#include "tray/TrayMenu.h"
 
 namespace quorvelle {
 
@@ -20,8 +21,10 @@ public:
     virtual void ShowIcon(const std::string& tip) = 0;
     virtual void RemoveIcon() = 0;
     virtual Point CursorPos() = 0;
-    // Opens the icon's menu ("呼出" / separator / "退出") at a screen point.
-    virtual void PopupMenu(Point at) = 0;
+    // Opens `menu` with its top-left corner at a screen point and returns;
+    // the item chosen, if any, comes back later by its id (to the form's
+    // OnTrayMenuItem).
+    virtual void PopupMenu(Point at, const TrayMenu& menu) = 0;
 };
 
 class TrayIcon {

@@ -176,9 +176,13 @@ void MainWindow::Run(void (MainForm::*handler)()) {
     if (form_ != nullptr) form_->Guarded([this, handler] { (form_->*handler)(); });
 }
 
-void MainWindow::ShowFirstTime() {
+void MainWindow::CenterOnScreen() {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     move(screen.x() + (screen.width() - width()) / 2, screen.y() + (screen.height() - height()) / 2);
+}
+
+void MainWindow::ShowFirstTime() {
+    CenterOnScreen();
     show();
 }
 

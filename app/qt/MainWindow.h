@@ -26,6 +26,8 @@ public:
     void SetOnMinimized(std::function<void()> handler) { onMinimized_ = std::move(handler); }
     // Centred on the screen, the first time it is shown.
     void ShowFirstTime();
+    // Centred for when it is first shown, shown not yet (a tray-only start).
+    void CenterOnScreen();
 
     // FormControls
     std::string Caption() override;

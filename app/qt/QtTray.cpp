@@ -1,10 +1,12 @@
 #include "QtTray.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
+#include <map>
 
 #include "QtApplication.h"
 
@@ -39,11 +41,6 @@ QtTray::QtTray() : xembedClicks_([this](TrayClick click) { Click(click); }) {
     // Every object's events pass here first; the icon's widget comes and goes
     // with the tray host.
     QApplication::instance()->installEventFilter(&xembedClicks_);
-    QAction* mnuShowForm = popupMenu1_.addAction(QString::fromUtf8(kMenuShowForm));
-    popupMenu1_.addSeparator();  // N3
-    QAction* mnuExit = popupMenu1_.addAction(QString::fromUtf8(kMenuExit));
-    QObject::connect(mnuShowForm, &QAction::triggered, &context_, [this] { Run([this] { form_->ShowMainWindow(); }); });
-    QObject::connect(mnuExit, &QAction::triggered, &context_, [this] { Run([this] { form_->Exit(); }); });
 }
 
 void QtTray::Run(const std::function<void()>& handler) {
@@ -84,8 +81,43 @@ Point QtTray::CursorPos() {
     return Point{p.x(), p.y()};
 }
 
-void QtTray::PopupMenu(Point at) {
-    popupMenu1_.popup(QPoint(at.X, at.Y));
+void QtTray::AddItems(QMenu& menu, const TrayMenu& items) {
+    std::map<int, QActionGroup*> groups;
+    for (const TrayMenuItem& item : items) {
+        using Kind = TrayMenuItem::Kind;
+        if (item.Type == Kind::Separator) {
+            menu.addSeparator();
+            continue;
+        }
+        if (item.Type == Kind::Submenu) {
+            AddItems(*menu.addMenu(QString::fromStdString(item.Text)), item.Items);
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(item.Text));
+        if (item.Type == Kind::Check || item.Type == Kind::Radio) {
+            action->setCheckable(true);
+            action->setChecked(item.Checked);
+        }
+        if (item.Type == Kind::Radio) {
+            // An exclusive group draws its items as radio items.
+            QActionGroup*& group = groups[item.RadioGroup];
+            if (group == nullptr) group = new QActionGroup(&menu);
+            group->addAction(action);
+        }
+        const TrayMenuId id = item.Id;
+        // The core decides what the item does, marks included: Qt's own
+        // toggle of the mark dies with this menu.
+        QObject::connect(action, &QAction::triggered, &context_,
+                         [this, id] { Run([this, id] { form_->OnTrayMenuItem(id); }); });
+    }
+}
+
+void QtTray::PopupMenu(Point at, const TrayMenu& menu) {
+    // The old menu may still be closing: let Qt end it in its own time.
+    if (popupMenu1_) popupMenu1_.release()->deleteLater();
+    popupMenu1_ = std::make_unique<QMenu>();
+    AddItems(*popupMenu1_, menu);
+    popupMenu1_->popup(QPoint(at.X, at.Y));
 }
 
 }  // namespace quorvelle::qt

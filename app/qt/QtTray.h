@@ -1,6 +1,6 @@
 // The notification-area icon on Qt (StatusNotifierItem where a host runs,
-// XEmbed otherwise), and its popup menu. A click counts when the button is
-// released over the icon, as on Windows.
+// XEmbed otherwise), and the menu the core gives it, drawn as a QMenu. A
+// click counts when the button is released over the icon, as on Windows.
 #pragma once
 
 #include <QMenu>
@@ -19,7 +19,7 @@ public:
     void ShowIcon(const std::string& tip) override;
     void RemoveIcon() override;
     Point CursorPos() override;
-    void PopupMenu(Point at) override;
+    void PopupMenu(Point at, const TrayMenu& menu) override;
 
 private:
     // Qt's XEmbed icon (a top-level widget of its own) reports a click as the
@@ -35,11 +35,13 @@ private:
     };
 
     void Run(const std::function<void()>& handler);
+    void AddItems(QMenu& menu, const TrayMenu& items);
     void Click(TrayClick click);
 
     MainForm* form_ = nullptr;
     std::unique_ptr<QSystemTrayIcon> icon_;
-    QMenu popupMenu1_;
+    // Made anew each time the menu opens, from what the core gives.
+    std::unique_ptr<QMenu> popupMenu1_;
     XEmbedClicks xembedClicks_;
     // Owns the deferred click handlers: none runs once the tray is gone.
     QObject context_;

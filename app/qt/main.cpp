@@ -1,5 +1,6 @@
-// The program entry on Linux: X11 only (the cursor lock needs it), one
-// instance per user, then the main form until it closes.
+// The program entry on Linux: the command line; X11 only (the cursor lock
+// needs it); a command for the instance already running, or one instance per
+// user and display, then the main form until it closes.
 #include <sys/socket.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -10,12 +11,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "MainWindow.h"
 #include "QtApplication.h"
 #include "QtTray.h"
 #include "SingleInstance.h"
+#include "XdgAutostart.h"
+#include "app/CommandLine.h"
 #include "app/MainForm.h"
 #include "x11/KeyTable.h"
 #include "x11/X11Connection.h"
@@ -35,13 +41,21 @@ void OnTerminate(int) {
     [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
 }
 
-bool X11Reachable() {
+constexpr const char* kProgramName = "quorvelle";
+
+// The display we reach, as its server names it; nullopt when none answers.
+std::optional<std::string> ReachableDisplay() {
     const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || display[0] == '\0') return false;
+    if (display == nullptr || display[0] == '\0') return std::nullopt;
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    const bool ok = xcb_connection_has_error(c) == 0;
+    std::optional<std::string> name;
+    if (xcb_connection_has_error(c) == 0) name = qt::DisplayOf(c);
     xcb_disconnect(c);
-    return ok;
+    return name;
+}
+
+void PrintLine(std::FILE* to, const std::string& text) {
+    std::fputs((text + "\n").c_str(), to);
 }
 
 // $XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini, ~/.config when it is unset or not absolute.
@@ -63,7 +77,24 @@ std::filesystem::path SettingsPath() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!X11Reachable()) {
+    const StartRequest request = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (request.action) {
+        case StartRequest::Action::PrintHelp:
+            std::fputs(UsageText(kProgramName).c_str(), stdout);
+            return 0;
+        case StartRequest::Action::PrintVersion:
+            PrintLine(stdout, VersionText());
+            return 0;
+        case StartRequest::Action::Usage:
+            std::fputs(UsageErrorText(kProgramName, request.problem).c_str(), stderr);
+            return kExitUsage;
+        case StartRequest::Action::Run:
+        case StartRequest::Action::Send:
+            break;
+    }
+
+    const std::optional<std::string> display = ReachableDisplay();
+    if (!display) {
         std::fputs(
             "quorvelle: no X11 display to connect to (DISPLAY is unset or unreachable).\n"
             "The cursor lock needs X11: run Quorvelle in an X11 session, or under XWayland\n"
@@ -71,11 +102,34 @@ int main(int argc, char** argv) {
             stderr);
         return 1;
     }
+    const std::string instanceName = qt::InstanceName(getuid(), *display);
+
+    if (request.action == StartRequest::Action::Send) {
+        switch (qt::SendToInstance(instanceName, request.command)) {
+            case qt::Delivery::Delivered:
+                return 0;
+            case qt::Delivery::NoAnswer:
+                PrintLine(stderr, kNoAnswerText);
+                return kExitNotRunning;
+            case qt::Delivery::NotRunning:
+                if (!StartsWhenNotRunning(request.command)) {
+                    PrintLine(stderr, kNotRunningText);
+                    return kExitNotRunning;
+                }
+                break;  // --show starts it
+        }
+    }
+
+    qt::SingleInstance instance(instanceName);
+    const qt::SingleInstance::Guard guard = instance.Acquire();
+
     // On a Wayland desktop Qt would pick Wayland, where no program may confine
     // the pointer; XWayland gives us X11.
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    QApplication app(argc, argv);
+    // Qt reads no option of ours, nor any of its own.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
     QApplication::setDesktopFileName(QStringLiteral("quorvelle"));
@@ -83,8 +137,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(qt::MainIcon());
     QApplication::setFont(qt::FormFont());
 
-    if (!qt::AcquireSingleInstance()) {
-        qt::ShowMessageBox(nullptr, false, QString::fromUtf8(kAppTitle) + QString::fromUtf8(kAlreadyRunningSuffix));
+    if (guard == qt::SingleInstance::Guard::Running) {
+        if (TellsAlreadyRunning(request)) {
+            qt::ShowMessageBox(nullptr, false, QString::fromUtf8(kAppTitle) + QString::fromUtf8(kAlreadyRunningSuffix));
+        }
         return 0;
     }
 
@@ -98,12 +154,13 @@ int main(int argc, char** argv) {
     x11::X11Lock lockOs(*x);
     x11::X11HotKeys hotKeys(*x);
     qt::QtTray tray;
+    qt::XdgAutostart autostart;
     qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode, quint32 state) {
         return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode), state);
     });
     qt::QtApplication application(window, *x);
     Utf8FileCodec codec;
-    FormServices services{lockOs, hotKeys, keyNames, tray, codec, SettingsPath(), "\n"};
+    FormServices services{lockOs, hotKeys, keyNames, tray, autostart, codec, SettingsPath(), "\n"};
     MainForm form(window, application, services);
     window.SetForm(&form);
     tray.SetForm(&form);
@@ -128,7 +185,17 @@ int main(int argc, char** argv) {
     }
 
     form.Guarded([&form] { form.Create(); });
-    window.ShowFirstTime();
+    std::optional<qt::CommandListener> commands;
+    if (instance.Listener() >= 0) {
+        commands.emplace(instance.Listener(), [&form](ControlCommand command) {
+            form.Guarded([&form, command] { form.OnControlCommand(command); });
+        });
+    }
+    if (request.minimized) {
+        window.CenterOnScreen();  // only the tray icon for now; centred when it comes
+    } else {
+        window.ShowFirstTime();
+    }
     QApplication::exec();
     form.Guarded([&form] { form.Destroy(); });
     return 0;

@@ -39,25 +39,16 @@ private:
 AppWindow::AppWindow(HINSTANCE instance, std::string title) : title_(std::move(title)) {
     icon_ = static_cast<HICON>(
         LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAINICON), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = WndProc;
-    wc.hInstance = instance;
-    wc.hIcon = icon_;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    wc.lpszClassName = kAppClass;
-    IgnoreResult(RegisterClassExW(&wc));
     // Zero-sized, so the user never sees it; it exists for the taskbar button
     // and as the owner of the form and of the boxes.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    hwnd_ = CreateWindowExW(0, kAppClass, Widen(title_).c_str(),
-                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0, nullptr,
-                            nullptr, instance, this);
+    IgnoreResult(Create(instance, WindowClass{kAppClass, icon_}, 0, Widen(title_).c_str(),
+                        WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0, nullptr));
 }
 
 AppWindow::~AppWindow() {
-    IgnoreResult(DestroyWindow(hwnd_));
+    Destroy();
 }
 
 void AppWindow::Minimize() {
@@ -95,17 +86,7 @@ void AppWindow::ShowExceptionBox(const std::string& text) {
     ShowMessage(text, MB_OK | MB_ICONSTOP);
 }
 
-LRESULT CALLBACK AppWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<AppWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<AppWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return self ? self->Handle(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-LRESULT AppWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT AppWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SYSCOMMAND:
             // The taskbar button's commands act on the whole program.
@@ -134,7 +115,7 @@ LRESULT AppWindow::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
-    return DefWindowProcW(hwnd_, msg, wParam, lParam);
+    return Window::OnMessage(msg, wParam, lParam);
 }
 
 }  // namespace quorvelle::win32

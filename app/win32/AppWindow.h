@@ -8,17 +8,17 @@
 
 #include "app/MainForm.h"
 #include "app/win32/Win32.h"
+#include "app/win32/Window.h"
 
 namespace quorvelle::win32 {
 
-class AppWindow final : public Application {
+class AppWindow final : public Application, public Window {
 public:
     AppWindow(HINSTANCE instance, std::string title);
     ~AppWindow() override;
     AppWindow(const AppWindow&) = delete;
     AppWindow& operator=(const AppWindow&) = delete;
 
-    HWND Hwnd() const { return hwnd_; }
     HICON MainIcon() const { return icon_; }
     void SetMainForm(HWND form) { mainForm_ = form; }
     // Minimizes the program: the application window and with it the form.
@@ -35,10 +35,8 @@ public:
     void ShowExceptionBox(const std::string& text) override;
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    HWND hwnd_ = nullptr;
     HWND mainForm_ = nullptr;
     HICON icon_ = nullptr;
     std::string title_;

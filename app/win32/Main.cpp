@@ -1,10 +1,15 @@
-// quorvelle.exe: the single-instance guard, the form and the message loop.
+// quorvelle.exe: the command line, a command for the instance already
+// running, or the single-instance guard, the form and the message loop.
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "app/MainForm.h"
 #include "app/win32/AppWindow.h"
+#include "app/win32/ControlChannel.h"
 #include "app/win32/MainWindow.h"
+#include "app/win32/RegistryAutostart.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/TextCodec.h"
 #include "app/win32/Win32.h"
@@ -40,13 +45,81 @@ int RunMessageLoop(HWND form) {
     return static_cast<int>(msg.wParam);
 }
 
+constexpr const char* kProgramName = "quorvelle.exe";
+
+std::vector<std::string> Arguments() {
+    int argc = 0;
+    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 1; argv != nullptr && i < argc; ++i) args.push_back(Narrow(argv[i]));
+    IgnoreResult(LocalFree(argv));
+    return args;
+}
+
+// Writes to the standard handle when the starter gave us one (a pipe, a
+// file, Wine's terminal), else to the console of the one that started us;
+// false when there is neither, as from a shortcut.
+bool Print(DWORD which, const std::string& text) {
+    HANDLE out = GetStdHandle(which);
+    if (out == nullptr || out == INVALID_HANDLE_VALUE) {
+        if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+        out = CreateFileW(L"CONOUT$", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                          nullptr);
+        if (out == INVALID_HANDLE_VALUE) return false;
+    }
+    DWORD mode = 0;
+    DWORD written = 0;
+    if (GetConsoleMode(out, &mode)) {
+        const std::wstring wide = Widen(text);
+        return WriteConsoleW(out, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != FALSE;
+    }
+    return WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE;
+}
+
+// The help has somewhere to go even from a shortcut: a box when there is no
+// output to write to.
+void PrintOrShow(AppWindow& app, DWORD which, const std::string& text, UINT boxFlags) {
+    if (!Print(which, text)) app.ShowMessage(text, boxFlags);
+}
+
 int Run(HINSTANCE instance, int showCommand) {
+    const StartRequest request = ParseCommandLine(Arguments());
+    if (request.action == StartRequest::Action::Send) {
+        switch (SendToRunningInstance(request.command)) {
+            case Delivery::Delivered:
+                return 0;
+            case Delivery::NoAnswer:
+                IgnoreResult(Print(STD_ERROR_HANDLE, std::string(kNoAnswerText) + "\n"));
+                return kExitNotRunning;
+            case Delivery::NotRunning:
+                if (!StartsWhenNotRunning(request.command)) {
+                    IgnoreResult(Print(STD_ERROR_HANDLE, std::string(kNotRunningText) + "\n"));
+                    return kExitNotRunning;
+                }
+                break;  // --show starts it
+        }
+    }
+
     AppWindow app(instance, kAppTitle);
+    switch (request.action) {
+        case StartRequest::Action::PrintHelp:
+            PrintOrShow(app, STD_OUTPUT_HANDLE, UsageText(kProgramName), MB_OK);
+            return 0;
+        case StartRequest::Action::PrintVersion:
+            app.ShowMessage(VersionText(), MB_OK | MB_ICONINFORMATION);
+            return 0;
+        case StartRequest::Action::Usage:
+            PrintOrShow(app, STD_ERROR_HANDLE, UsageErrorText(kProgramName, request.problem), MB_OK | MB_ICONSTOP);
+            return kExitUsage;
+        case StartRequest::Action::Run:
+        case StartRequest::Action::Send:
+            break;
+    }
 
     // The handle stays open, and the mutex held, until the process ends.
-    IgnoreResult(CreateMutexA(nullptr, FALSE, "Quorvelle"));
+    IgnoreResult(CreateMutexW(nullptr, FALSE, kInstanceMutexName));
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        app.ShowMessage(app.Title() + kAlreadyRunningSuffix, MB_OK);
+        if (TellsAlreadyRunning(request)) app.ShowMessage(app.Title() + kAlreadyRunningSuffix, MB_OK);
         return 0;
     }
 
@@ -58,27 +131,26 @@ int Run(HINSTANCE instance, int showCommand) {
     Win32KeyNames keyNames;
     Win32Tray tray(instance, app.MainIcon());
     tray.SetWindow(window.Hwnd());
+    RegistryAutostart autostart;
     AnsiFileCodec settingsCodec;
-    MainForm form(window, app, FormServices{lockOs, hotKeys, keyNames, tray, settingsCodec, SettingsPath()});
+    MainForm form(window, app, FormServices{lockOs, hotKeys, keyNames, tray, autostart, settingsCodec, SettingsPath()});
 
     window.Attach(form, hotKeys);
-    tray.SetOnCommand([&form](Win32Tray::MenuCommand command) {
-        if (command == Win32Tray::MenuCommand::ShowForm) {
-            form.Guarded([&form] { form.ShowMainWindow(); });
-        } else {
-            form.Guarded([&form] { form.Exit(); });
-        }
-    });
+    tray.SetOnMenuItem([&form](TrayMenuId id) { form.Guarded([&form, id] { form.OnTrayMenuItem(id); }); });
 
     form.Guarded([&form] { form.Create(); });
+    ControlWindow control(instance, [&form](ControlCommand command) {
+        form.Guarded([&form, command] { form.OnControlCommand(command); });
+    });
     window.CenterOnScreen();
-    window.ShowFirst(showCommand);
+    // Tray-only, as a shortcut set to start minimized has always made it.
+    window.ShowFirst(request.minimized ? SW_SHOWMINNOACTIVE : showCommand);
 
     const int exitCode = RunMessageLoop(window.Hwnd());
 
     form.Guarded([&form] { form.Destroy(); });
     window.Detach();
-    tray.SetOnCommand(nullptr);
+    tray.SetOnMenuItem(nullptr);
     return exitCode;
 }
 

@@ -1,9 +1,9 @@
 #include "app/win32/MainWindow.h"
 
-#include "core/Exception.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/TextCodec.h"
 #include "app/win32/Win32.h"
+#include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
 
 namespace quorvelle::win32 {
@@ -35,8 +35,11 @@ struct Layout {
 };
 
 constexpr auto kForm = MainWindow::ControlCount;
-constexpr DWORD kLabel = SS_LEFT;
-constexpr DWORD kCentredLabel = SS_CENTER;
+// Labels never wrap: a text wider than its label is cut at the label's edge.
+// The system's static control has no centred form that keeps to one line, so
+// the panel that holds the centred labels draws them.
+constexpr DWORD kLabel = SS_LEFTNOWORDWRAP;
+constexpr DWORD kCentredLabel = SS_OWNERDRAW;
 constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
 constexpr DWORD kMemo = ES_LEFT | ES_MULTILINE | ES_READONLY;
@@ -111,6 +114,21 @@ std::wstring WindowTextW(HWND hwnd) {
     return text;
 }
 
+// A centred label of a panel: each line of its text centred, never broken at
+// a word, "&" underlining the next character as in every label.
+void DrawCentredLabel(const DRAWITEMSTRUCT& item) {
+    const std::wstring text = WindowTextW(item.hwndItem);
+    RECT rc = item.rcItem;
+    FillRect(item.hDC, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ old = SelectObject(item.hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    SetTextColor(item.hDC, RGB(0, 0, 0));
+    SetBkMode(item.hDC, TRANSPARENT);
+    UINT format = DT_CENTER | DT_EXPANDTABS;
+    if (SendMessageW(item.hwndItem, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
+    DrawTextW(item.hDC, text.c_str(), -1, &rc, format);
+    SelectObject(item.hDC, old);
+}
+
 // The panels: white, with a one-pixel raised bevel when asked; the caption
 // is drawn centred (pnlShow's lies hidden behind its memo).
 LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -137,6 +155,14 @@ LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETFONT:
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
             return 0;
+        case WM_GETFONT:
+            return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item->CtlType != ODT_STATIC) return FALSE;
+            DrawCentredLabel(*item);
+            return TRUE;
+        }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT: {
             HDC dc = reinterpret_cast<HDC>(wParam);
@@ -155,27 +181,11 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
     IgnoreResult(InitCommonControlsEx(&icc));
 
-    WNDCLASSEXW panel{};
-    panel.cbSize = sizeof(panel);
-    panel.lpfnWndProc = PanelProc;
-    panel.hInstance = instance;
-    panel.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
-    panel.lpszClassName = kPanelClass;
-    IgnoreResult(RegisterClassExW(&panel));
-
-    WNDCLASSEXW form{};
-    form.cbSize = sizeof(form);
-    form.lpfnWndProc = WndProc;
-    form.hInstance = instance;
-    form.hIcon = app.MainIcon();
-    form.hCursor = panel.hCursor;
-    form.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    form.lpszClassName = kFormClass;
-    IgnoreResult(RegisterClassExW(&form));
-
+    RegisterWindowClass(instance, WindowClass{kPanelClass}, PanelProc);
     // Owned by the application window: so the form has no taskbar button.
-    hwnd_ = CreateWindowExW(kFormExStyle, kFormClass, L"frmMain", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                            kClientWidth, kClientHeightOpen, app.Hwnd(), nullptr, instance, this);
+    const auto btnFace = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    IgnoreResult(Create(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle, L"frmMain",
+                        kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeightOpen, app.Hwnd()));
     app.SetMainForm(hwnd_);
     dpi_ = DpiOf(hwnd_);
     CreateFonts();
@@ -188,7 +198,7 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
 }
 
 MainWindow::~MainWindow() {
-    IgnoreResult(DestroyWindow(hwnd_));
+    Destroy();
     IgnoreResult(DeleteObject(formFont_));
     IgnoreResult(DeleteObject(titleFont_));
 }
@@ -198,14 +208,26 @@ int MainWindow::Scale(int value) const {
 }
 
 void MainWindow::CreateFonts() {
-    if (formFont_) IgnoreResult(DeleteObject(formFont_));
-    if (titleFont_) IgnoreResult(DeleteObject(titleFont_));
     // SimSun ("宋体") in GB2312; where it is missing the font mapper picks
     // another face that has the Chinese glyphs.
     formFont_ = CreateFontW(-Scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
     titleFont_ = CreateFontW(-Scale(16), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+}
+
+void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    const HFONT oldFormFont = formFont_;
+    const HFONT oldTitleFont = titleFont_;
+    CreateFonts();
+    ApplyLayout();
+    // Only now that every control holds a new font may the old ones go.
+    IgnoreResult(DeleteObject(oldFormFont));
+    IgnoreResult(DeleteObject(oldTitleFont));
+    const SIZE size = WindowSizeForClient(Scale(kClientWidth), Scale(clientHeight_), dpi_);
+    IgnoreResult(
+        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE));
 }
 
 void MainWindow::CreateControls(HINSTANCE instance) {
@@ -381,16 +403,6 @@ void MainWindow::OnPaint() {
     EndPaint(hwnd_, &ps);
 }
 
-LRESULT CALLBACK MainWindow::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    return self ? self->OnMessage(msg, wParam, lParam) : DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
 LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     switch (msg) {
@@ -443,17 +455,10 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             OnPaint();
             return 0;
-        case WM_DPICHANGED: {
-            dpi_ = HIWORD(wParam);
-            CreateFonts();
-            ApplyLayout();
-            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
-            const SIZE size = WindowSizeForClient(Scale(kClientWidth), Scale(clientHeight_), dpi_);
-            IgnoreResult(SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top, size.cx, size.cy,
-                                      SWP_NOZORDER | SWP_NOACTIVATE));
+        case WM_DPICHANGED:
+            ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             ForwardLockEvent(LockEvent::DisplayChanged, 0);
             return 0;
-        }
         default:
             if (msg == taskbarCreated && taskbarCreated != 0) {
                 // The shell came back: our icon went with the old one.
@@ -465,7 +470,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
     }
-    return DefWindowProcW(hwnd_, msg, wParam, lParam);
+    return Window::OnMessage(msg, wParam, lParam);
 }
 
 }  // namespace quorvelle::win32

@@ -11,10 +11,11 @@
 #include "app/win32/AppWindow.h"
 #include "app/win32/SystemServices.h"
 #include "app/win32/Win32.h"
+#include "app/win32/Window.h"
 
 namespace quorvelle::win32 {
 
-class MainWindow final : public FormControls {
+class MainWindow final : public FormControls, public Window {
 public:
     // The components that are windows, in creation (and so tab) order.
     enum Control : int {
@@ -44,7 +45,6 @@ public:
     MainWindow(const MainWindow&) = delete;
     MainWindow& operator=(const MainWindow&) = delete;
 
-    HWND Hwnd() const { return hwnd_; }
     // From here on the window's events reach the form's handlers.
     void Attach(MainForm& form, const Win32HotKeys& hotKeys) {
         form_ = &form;
@@ -80,8 +80,7 @@ public:
     void SetBorderWidthText(const std::string& text) override { SetText(edtBW, text); }
 
 private:
-    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Forward(void (MainForm::*handler)());
     void ForwardLockEvent(LockEvent event, WindowId window);
     void OnCommand(WPARAM wParam, LPARAM lParam);
@@ -89,6 +88,7 @@ private:
 
     int Scale(int value) const;
     void CreateFonts();
+    void ChangeDpi(UINT dpi, const RECT& suggested);
     void CreateControls(HINSTANCE instance);
     void ApplyLayout();
     void FitLockCaption();
@@ -102,7 +102,6 @@ private:
     AppWindow& app_;
     MainForm* form_ = nullptr;
     const Win32HotKeys* hotKeys_ = nullptr;
-    HWND hwnd_ = nullptr;
     std::array<HWND, ControlCount> controls_{};
     HFONT formFont_ = nullptr;
     HFONT titleFont_ = nullptr;

@@ -171,8 +171,34 @@ bool Win32KeyNames::SameTextIgnoreCase(std::string_view a, std::string_view b) {
 namespace {
 
 constexpr const wchar_t* kMenuOwnerClass = L"QuorvelleMenuOwner";
-constexpr UINT kCmdShowForm = 1;
-constexpr UINT kCmdExit = 2;
+
+// A menu of the system's own from the core's items; an item's command
+// identifier is its id. Destroying the menu destroys its submenus with it.
+HMENU BuildMenu(const TrayMenu& items) {
+    HMENU menu = CreatePopupMenu();
+    for (const TrayMenuItem& item : items) {
+        using Kind = TrayMenuItem::Kind;
+        std::wstring text = Widen(item.Text);
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof(info);
+        if (item.Type == Kind::Separator) {
+            info.fMask = MIIM_FTYPE;
+            info.fType = MFT_SEPARATOR;
+        } else if (item.Type == Kind::Submenu) {
+            info.fMask = MIIM_STRING | MIIM_SUBMENU;
+            info.hSubMenu = BuildMenu(item.Items);
+            info.dwTypeData = text.data();
+        } else {
+            info.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID | MIIM_STATE;
+            info.fType = MFT_STRING | (item.Type == Kind::Radio ? MFT_RADIOCHECK : 0);
+            info.fState = item.Checked ? MFS_CHECKED : MFS_UNCHECKED;
+            info.wID = static_cast<UINT>(item.Id);
+            info.dwTypeData = text.data();
+        }
+        IgnoreResult(InsertMenuItemW(menu, static_cast<UINT>(GetMenuItemCount(menu)), TRUE, &info));
+    }
+    return menu;
+}
 
 }  // namespace
 
@@ -183,24 +209,12 @@ std::optional<TrayClick> Win32Tray::ClickOf(LPARAM mouseMessage) {
 }
 
 Win32Tray::Win32Tray(HINSTANCE instance, HICON icon) : icon_(icon) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = OwnerProc;
-    wc.hInstance = instance;
-    wc.lpszClassName = kMenuOwnerClass;
-    IgnoreResult(RegisterClassExW(&wc));
     // Never shown: it only receives the menu's commands.
-    owner_ = CreateWindowExW(0, kMenuOwnerClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, this);
-
-    menu_ = CreatePopupMenu();
-    IgnoreResult(AppendMenuW(menu_, MF_STRING, kCmdShowForm, Widen(kMenuShowForm).c_str()));
-    IgnoreResult(AppendMenuW(menu_, MF_SEPARATOR, 0, nullptr));  // N3
-    IgnoreResult(AppendMenuW(menu_, MF_STRING, kCmdExit, Widen(kMenuExit).c_str()));
+    IgnoreResult(Create(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0, nullptr));
 }
 
 Win32Tray::~Win32Tray() {
-    IgnoreResult(DestroyMenu(menu_));
-    IgnoreResult(DestroyWindow(owner_));
+    Destroy();
 }
 
 NOTIFYICONDATAW Win32Tray::Record(const std::string& tip) const {
@@ -236,25 +250,22 @@ Point Win32Tray::CursorPos() {
     return Point{p.x, p.y};
 }
 
-void Win32Tray::PopupMenu(Point at) {
+void Win32Tray::PopupMenu(Point at, const TrayMenu& menu) {
+    HMENU popup = BuildMenu(menu);
     // No SetForegroundWindow first: the menu has always opened without
-    // taking the foreground, and the chosen item arrives as a posted command.
-    IgnoreResult(TrackPopupMenu(menu_, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, owner_, nullptr));
+    // taking the foreground, and the chosen item arrives as a posted command,
+    // after the menu has closed and gone.
+    IgnoreResult(TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, hwnd_, nullptr));
+    IgnoreResult(DestroyMenu(popup));
 }
 
-LRESULT CALLBACK Win32Tray::OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* self = static_cast<Win32Tray*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    } else if (msg == WM_COMMAND && HIWORD(wParam) == 0) {
-        auto* self = reinterpret_cast<Win32Tray*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        const UINT id = LOWORD(wParam);
-        if (self && self->onCommand_ && (id == kCmdShowForm || id == kCmdExit)) {
-            self->onCommand_(id == kCmdShowForm ? MenuCommand::ShowForm : MenuCommand::Exit);
-        }
+LRESULT Win32Tray::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COMMAND && HIWORD(wParam) == 0) {
+        // The core takes only ids of the menu it last opened.
+        if (onMenuItem_) onMenuItem_(static_cast<TrayMenuId>(LOWORD(wParam)));
         return 0;
     }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
+    return Window::OnMessage(msg, wParam, lParam);
 }
 
 }  // namespace quorvelle::win32

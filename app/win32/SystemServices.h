@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/win32/Win32.h"
+#include "app/win32/Window.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/CursorLock.h"
@@ -91,11 +92,11 @@ public:
     bool SameTextIgnoreCase(std::string_view a, std::string_view b) override;
 };
 
-// The notification-area icon and PopupMenu1, whose commands come back to a
-// hidden window of ours (as a menu's always have) and from there to the form.
-class Win32Tray final : public TrayOs {
+// The notification-area icon and PopupMenu1, drawn from the core's menu each
+// time it opens; the chosen item comes back to a hidden window of ours (as a
+// menu's always have) and from there, by its id, to the form.
+class Win32Tray final : public TrayOs, private Window {
 public:
-    enum class MenuCommand { ShowForm, Exit };
     // The message the icon sends to its window, and what it means.
     static constexpr UINT kCallbackMessage = WM_USER + 1;
     static std::optional<TrayClick> ClickOf(LPARAM mouseMessage);
@@ -107,23 +108,22 @@ public:
 
     // The window the icon's clicks go to.
     void SetWindow(HWND window) { window_ = window; }
-    void SetOnCommand(std::function<void(MenuCommand)> handler) { onCommand_ = std::move(handler); }
+    void SetOnMenuItem(std::function<void(TrayMenuId)> handler) { onMenuItem_ = std::move(handler); }
 
     void ShowIcon(const std::string& tip) override;
     void RemoveIcon() override;
     Point CursorPos() override;
-    void PopupMenu(Point at) override;
+    void PopupMenu(Point at, const TrayMenu& menu) override;
 
 private:
-    static LRESULT CALLBACK OwnerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+    // The hidden window's: the menu's commands.
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     NOTIFYICONDATAW Record(const std::string& tip) const;
 
     HICON icon_;
     HWND window_ = nullptr;
-    HWND owner_ = nullptr;
-    HMENU menu_ = nullptr;
     bool added_ = false;
-    std::function<void(MenuCommand)> onCommand_;
+    std::function<void(TrayMenuId)> onMenuItem_;
 };
 
 }  // namespace quorvelle::win32

@@ -16,6 +16,21 @@ def wait_for(predicate, timeout=5.0, step=0.05):
         time.sleep(step)
 
 
+def wait_until(predicate, timeout, what, step=0.02, detail=None):
+    """predicate's first truthy result within timeout seconds; past the
+    deadline an AssertionError that says what was waited for (so a test
+    reports it as a failure), the last result seen and detail(), if given."""
+    end = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() > end:
+            more = f"; {detail()}" if detail else ""
+            raise AssertionError(f"timed out after {timeout:g} s waiting for {what} (last: {value!r}){more}")
+        time.sleep(step)
+
+
 def start_xvfb(width, height):
     """Starts Xvfb at width x height x 24 and returns (process, ":N")."""
     read_fd, write_fd = os.pipe()

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Exception.h"
 #include "app/MainForm.h"
+#include "core/Exception.h"
 #include "support/AsciiKeyNames.h"
 
 namespace quorvelle::test {
@@ -146,8 +146,32 @@ public:
         log_.push_back("CursorPos");
         return Cursor;
     }
-    void PopupMenu(Point at) override {
+    TrayMenu Menu;  // the last one opened
+    void PopupMenu(Point at, const TrayMenu& menu) override {
+        Menu = menu;
         log_.push_back("PopupMenu(" + std::to_string(at.X) + "," + std::to_string(at.Y) + ")");
+    }
+
+private:
+    CallLog& log_;
+};
+
+// The session's autostart entry: there or not, whoever put it there.
+class FakeAutostart : public AutostartOs {
+public:
+    explicit FakeAutostart(CallLog& log) : log_(log) {}
+    bool Present = false;
+    bool Enabled() override {
+        log_.push_back("AutostartEnabled");
+        return Present;
+    }
+    void Enable() override {
+        Present = true;
+        log_.push_back("AutostartEnable");
+    }
+    void Disable() override {
+        Present = false;
+        log_.push_back("AutostartDisable");
     }
 
 private:

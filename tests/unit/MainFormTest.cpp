@@ -25,6 +25,7 @@ protected:
     test::FakeHotKeyOs hotKeyOs{log};
     test::FakeKeyNames names;
     test::FakeTray tray{log};
+    test::FakeAutostart autostart{log};
     Utf8FileCodec codec;
     test::FakeControls controls{log};
     test::FakeApp app{log};
@@ -34,8 +35,8 @@ protected:
     std::unique_ptr<MainForm> form;
 
     void SetUp() override {
-        form =
-            std::make_unique<MainForm>(controls, app, FormServices{lockOs, hotKeyOs, names, tray, codec, ini, "\r\n"});
+        form = std::make_unique<MainForm>(controls, app,
+                                          FormServices{lockOs, hotKeyOs, names, tray, autostart, codec, ini, "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
 };
@@ -50,7 +51,6 @@ TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys
     EXPECT_EQ(controls.Intro.substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
     EXPECT_EQ(controls.Author, "Author: Ombrelin");
     EXPECT_NE(controls.EMail.find("@example.org"), std::string::npos);
-
 
     // Settings are read before the keys are registered: the show key is the file's.
     EXPECT_EQ(controls.Show, 0x4057);
@@ -140,12 +140,94 @@ TEST_F(MainFormTest, HotKeysDispatchBySlot) {
 
 TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
     form->OnTrayClick(TrayClick::Right);
-    EXPECT_EQ(log, (test::CallLog{"CursorPos", "PopupMenu(640,480)"}));
+    EXPECT_EQ(log, (test::CallLog{"CursorPos", "AutostartEnabled", "PopupMenu(640,480)"}));
+    EXPECT_EQ(tray.Menu, BuildTrayMenu(TrayMenuState{false}));
     log.clear();
     form->OnTrayClick(TrayClick::Left);
     EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
     form->Exit();
     EXPECT_TRUE(controls.Closed);
+}
+
+TEST_F(MainFormTest, TheAutostartMarkIsWhatIsThereWhenTheMenuOpens) {
+    const auto mark = [&] {
+        form->OnTrayClick(TrayClick::Right);
+        return tray.Menu.at(2).Checked;
+    };
+    EXPECT_FALSE(mark());
+    autostart.Present = true;  // written by someone else meanwhile
+    EXPECT_TRUE(mark());
+    autostart.Present = false;
+    EXPECT_FALSE(mark());
+}
+
+TEST_F(MainFormTest, ChosenMenuItemsRunTheirCommands) {
+    form->OnTrayMenuItem(TrayMenuId::Exit);  // no menu opened yet: nothing was offered
+    EXPECT_FALSE(controls.Closed);
+    form->OnTrayClick(TrayClick::Right);
+    log.clear();
+
+    form->OnTrayMenuItem(TrayMenuId::ShowForm);
+    EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
+
+    // The entry as it is when the item is chosen decides, whatever the mark showed.
+    struct Case {
+        bool PresentBefore;
+        const char* Action;
+    };
+    for (const Case& c : {Case{false, "AutostartEnable"}, Case{true, "AutostartDisable"}}) {
+        autostart.Present = c.PresentBefore;
+        log.clear();
+        form->OnTrayMenuItem(TrayMenuId::Autostart);
+        EXPECT_EQ(log, (test::CallLog{"AutostartEnabled", c.Action}));
+        EXPECT_EQ(autostart.Present, !c.PresentBefore);
+    }
+
+    log.clear();
+    form->OnTrayMenuItem(TrayMenuId::None);
+    form->OnTrayMenuItem(static_cast<TrayMenuId>(99));
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(controls.Closed);
+    form->OnTrayMenuItem(TrayMenuId::Exit);
+    EXPECT_TRUE(controls.Closed);
+}
+
+TEST_F(MainFormTest, ControlCommandsLockUnlockToggleShowAndExit) {
+    form->Create();
+    lockOs.Foreground = 0x100;
+    lockOs.Titles[0x100] = "Game";
+    struct Case {
+        bool LockedBefore;
+        ControlCommand Command;
+        bool LockedAfter;
+        test::CallLog Calls;
+    };
+    const Case cases[] = {
+        {false, ControlCommand::Lock, true, {"ClipCursor(103,123,897,697)", "TimerOn"}},
+        {true, ControlCommand::Lock, true, {}},  // a lock in force stays as it is
+        {true, ControlCommand::Unlock, false, {"TimerOff", "ClipCursor(NULL)"}},
+        {false, ControlCommand::Unlock, false, {}},
+        {false, ControlCommand::Toggle, true, {"ClipCursor(103,123,897,697)", "TimerOn"}},
+        {true, ControlCommand::Toggle, false, {"TimerOff", "ClipCursor(NULL)"}},
+        {false, ControlCommand::Show, false, {"ShowAppWindow", "Restore", "BringAppToFront"}},
+        {true, ControlCommand::Show, true, {"ShowAppWindow", "Restore", "BringAppToFront"}},
+    };
+    for (const Case& c : cases) {
+        if ((form->Lock().LockedWindow() != 0) != c.LockedBefore) form->ToggleLock();
+        log.clear();
+        form->OnControlCommand(c.Command);
+        EXPECT_EQ(form->Lock().LockedWindow() != 0, c.LockedAfter) << CommandName(c.Command) << " " << c.LockedBefore;
+        EXPECT_EQ(log, c.Calls) << CommandName(c.Command) << " " << c.LockedBefore;
+    }
+    EXPECT_EQ(controls.LockCaption, "Game");
+
+    // Exit closes the form as the button does; the settings are written when
+    // the form is destroyed after the loop.
+    controls.BW = "7";
+    form->OnControlCommand(ControlCommand::Exit);
+    EXPECT_TRUE(controls.Closed);
+    form->Destroy();
+    EXPECT_NE(FileBytes(ini).find("BorderWidth=7\r\n"), std::string::npos);
 }
 
 TEST_F(MainFormTest, ANewNotificationAreaGetsTheIconAgainOnlyWhileItIsHeld) {

@@ -6,6 +6,7 @@ Every program a test starts is ended by its process id.
 Usage: e2e.py BUILD_DIR [unittest names...]
 """
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -15,13 +16,12 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xserver import start_xvfb, wait_for  # noqa: E402
+from xserver import start_xvfb, wait_until  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
 PROGRAM = os.path.join(BUILD, "quorvelle")
 XHELPER = os.path.join(BUILD, "tests", "e2e", "linux", "qv_xhelper")
 SCREEN_W, SCREEN_H = 1024, 768
-TICK = 0.1
 
 # The X session every test shares; each test has its own HOME and program.
 SESSION = {}
@@ -38,6 +38,14 @@ def xdo(*args, check=True):
     return run("xdotool", *args, check=check)
 
 
+def root_has(prop):
+    return prop in run("xprop", "-root", check=False)
+
+
+def selection_owner(name):
+    return int(run(XHELPER, "owner", name))
+
+
 def start_session():
     tmp = tempfile.mkdtemp(prefix="qv-e2e-")
     SESSION["tmp"] = tmp
@@ -51,14 +59,14 @@ def start_session():
     SESSION["env"] = env
     wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     SESSION["procs"].append(wm)
-    wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", check=False), 10)
+    wait_until(lambda: selection_owner("WM_S0") and root_has("_NET_SUPPORTING_WM_CHECK(WINDOW)"), 10,
+               "openbox to manage the screen")
     tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                              "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     SESSION["procs"].append(tray)
-    wait_for(lambda: "_NET_SYSTEM_TRAY_S0" in run("xprop", "-root", check=False) or
-             xdo("search", "--class", "trayer", check=False).strip(), 5)
-    time.sleep(0.5)
+    wait_until(lambda: selection_owner("_NET_SYSTEM_TRAY_S0"), 10, "trayer to own the tray selection")
+    wm_sync()  # trayer's dock is placed before the first program asks for room
 
 
 def stop_session():
@@ -75,22 +83,40 @@ def end_process(p, sig=signal.SIGTERM):
         except subprocess.TimeoutExpired:
             p.kill()
             p.wait(5)
+    for pipe in (p.stdin, p.stdout, p.stderr):
+        if pipe:
+            pipe.close()
 
 
-def pointer():
-    x, y = run(XHELPER, "pointer").split()
+def program_output(home):
+    """A file of its own for what a program prints, read back on a failure."""
+    fd, _ = tempfile.mkstemp(prefix="output-", dir=home)
+    return os.fdopen(fd, "w+b")
+
+
+def program_state(proc, output):
+    output.flush()
+    output.seek(0)
+    printed = output.read().decode(errors="replace").strip()
+    status = proc.poll()
+    return f"{'running' if status is None else f'exited with {status}'}, printed: {printed!r}"
+
+
+def wm_sync(env=None):
+    """Returns once the window manager has handled every request made before."""
+    run(XHELPER, "wmsync", env=env)
+
+
+def pointer(env=None):
+    x, y = run(XHELPER, "pointer", env=env).split()
     return int(x), int(y)
 
 
-def warp(x, y):
-    xdo("mousemove", str(x), str(y))
-    time.sleep(0.05)
-
-
-def relative(dx, dy):
-    xdo("mousemove_relative", "--", str(dx), str(dy))
-    time.sleep(0.05)
-    return pointer()
+def push(x, y, dx=0, dy=0, env=None):
+    """Warps the pointer to (x, y), moves it by (dx, dy) as a mouse does, and
+    returns where it ended: the server has done both by then."""
+    out = run(XHELPER, "push", str(x), str(y), str(dx), str(dy), env=env).split()
+    return int(out[0]), int(out[1])
 
 
 def active_window():
@@ -101,19 +127,40 @@ def active_window():
         return 0
 
 
+def input_focus():
+    try:
+        return int(xdo("getwindowfocus", "-f", check=False).strip() or 0)
+    except ValueError:
+        return 0
+
+
 def geometry(win):
-    """Client position in root coordinates, size, and whether it is viewable."""
+    """Client position in root coordinates, size, whether it is viewable and
+    whether it is override-redirect (a popup the window manager leaves alone)."""
     out = run("xwininfo", "-id", str(win), check=False)
     info = {}
     for line in out.splitlines():
         line = line.strip()
-        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State"):
+        for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height", "Map State",
+                    "Override Redirect State"):
             if line.startswith(key + ":"):
                 info[key] = line.split(":", 1)[1].strip()
     if not info:
         return None
     return dict(x=int(info["Absolute upper-left X"]), y=int(info["Absolute upper-left Y"]), w=int(info["Width"]),
-                h=int(info["Height"]), viewable=info.get("Map State") == "IsViewable")
+                h=int(info["Height"]), viewable=info.get("Map State") == "IsViewable",
+                popup=info.get("Override Redirect State") == "yes")
+
+
+def viewable(win):
+    return bool((geometry(win) or {}).get("viewable"))
+
+
+def withdrawn(win):
+    """Not managed any more: out of the client list, and its frame gone."""
+    tree = run("xwininfo", "-tree", "-id", str(win), check=False)
+    return (f"{win:#x}" not in run("xprop", "-root", "_NET_CLIENT_LIST", check=False) and
+            "(the root window)" in next((l for l in tree.splitlines() if "Parent window id" in l), ""))
 
 
 def outer_rect(win):
@@ -131,27 +178,28 @@ def shrink(rect, th=20, bw=3):
     return (l + bw, t + bw + th, r - bw, b - bw)
 
 
-def confined_to(rect):
+def confined_to(rect, env=None):
     """Pushes the pointer against all four edges by relative motion and
     returns the extreme positions reached: (left, top, right, bottom)."""
     l, t, r, b = rect
     cx, cy = (l + r) // 2, (t + b) // 2
-    warp(cx, cy)
-    x_min = relative(-2000, 0)[0]
-    warp(cx, cy)
-    x_max = relative(2000, 0)[0]
-    warp(cx, cy)
-    y_min = relative(0, -2000)[1]
-    warp(cx, cy)
-    y_max = relative(0, 2000)[1]
-    return (x_min, y_min, x_max, y_max)
+    return (push(cx, cy, -2000, 0, env)[0], push(cx, cy, 0, -2000, env)[1], push(cx, cy, 2000, 0, env)[0],
+            push(cx, cy, 0, 2000, env)[1])
 
 
 def moves_freely(rect):
     """True when relative motion from inside crosses the rectangle's right edge."""
     l, t, r, b = rect
-    warp(r - 5, (t + b) // 2)
-    return relative(60, 0)[0] > r
+    return push(r - 5, (t + b) // 2, 60, 0)[0] > r
+
+
+def wait_clipped(rect, timeout=5):
+    """Waits for the lock's clip at `rect`: relative motion stops at its edge."""
+    return wait_until(lambda: not moves_freely(rect), timeout, f"a clip at {rect}")
+
+
+def wait_free(rect, timeout=5):
+    return wait_until(lambda: moves_freely(rect), timeout, f"the pointer free across {rect}")
 
 
 def red_pixels(win):
@@ -176,12 +224,13 @@ class TargetWindow:
         self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)], env=SESSION["env"],
                                      stdout=subprocess.PIPE, text=True)
         self.id = int(self.proc.stdout.readline())
-        wait_for(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False))
-        wait_for(lambda: (geometry(self.id) or {}).get("viewable"))
+        wait_until(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False), 5,
+                   f"openbox to frame {title!r}")
+        wait_until(lambda: viewable(self.id), 5, f"{title!r} on the screen")
 
     def activate(self):
         xdo("windowactivate", "--sync", str(self.id))
-        wait_for(lambda: active_window() == self.id, 2)
+        wait_until(lambda: active_window() == self.id, 5, f"window {self.id} in front")
 
     def move(self, x, y):
         xdo("windowmove", "--sync", str(self.id), str(x), str(y))
@@ -190,10 +239,29 @@ class TargetWindow:
         end_process(self.proc)
 
 
+class Rival:
+    """Another client that holds a key grab on the root window."""
+
+    def __init__(self, key, mods):
+        self.proc = subprocess.Popen([XHELPER, "grab", key, mods], env=SESSION["env"], stdout=subprocess.PIPE,
+                                     text=True)
+        self.answer = self.proc.stdout.readline().strip()
+
+    def wait_pressed(self, timeout=5):
+        """Waits for the rival to be given a press of its key."""
+        ready, _, _ = select.select([self.proc.stdout], [], [], timeout)
+        line = self.proc.stdout.readline().strip() if ready else ""
+        if line != "pressed":
+            raise AssertionError(f"the rival was not given the key (it said {line!r})")
+
+    def close(self):
+        end_process(self.proc)
+
+
 class Quorvelle:
     """One run of the real program with a home of its own."""
 
-    def __init__(self, home, settings=None, expect_window=True, extra_env=None):
+    def __init__(self, home, settings=None, expect_window=True, extra_env=None, args=(), program=PROGRAM):
         self.home = home
         self.config = os.path.join(home, "config")
         self.ini = os.path.join(self.config, "Quorvelle", "Quorvelle.ini")
@@ -206,13 +274,23 @@ class Quorvelle:
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
         if extra_env:
             self.env.update(extra_env)
-        self.proc = subprocess.Popen([PROGRAM], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.output = program_output(home)
+        self.proc = subprocess.Popen([program, *args], env=self.env, stdout=self.output, stderr=subprocess.STDOUT)
         self.main = None
         if expect_window:
-            self.main = wait_for(self.find_main, 10)
-            if not self.main:
-                raise RuntimeError("the main window did not appear")
-            wait_for(lambda: active_window() == self.main, 3)
+            # Its hot keys are grabbed before the window is shown.
+            self.main = wait_until(self.find_main, 10, "the main window", detail=self.state)
+            wait_until(lambda: active_window() == self.main, 5, "the main window in front")
+
+    def state(self):
+        """For a failure's message: whether it runs, and what it printed."""
+        return program_state(self.proc, self.output)
+
+    def command(self, *args, **env):
+        """Runs `quorvelle ARGS` as this user would beside the running one:
+        (status, stdout, stderr)."""
+        r = subprocess.run([PROGRAM, *args], env=dict(self.env, **env), capture_output=True, text=True, timeout=15)
+        return r.returncode, r.stdout, r.stderr
 
     def windows(self):
         """Top-level windows of this process titled Quorvelle."""
@@ -227,52 +305,85 @@ class Quorvelle:
         return None
 
     def main_visible(self):
-        g = geometry(self.main)
-        return bool(g and g["viewable"])
+        return viewable(self.main)
 
-    def box(self):
-        """The message box of this process, when one is up."""
+    def processed(self):
+        """Returns once the program has acted on every input sent before (it
+        answers two pings after it), and the window manager on what the
+        program asked of it then. What has not happened by now did not come
+        of that input."""
+        run(XHELPER, "ping", str(self.main), "2")
+        wm_sync()
+
+    def boxes(self):
+        """The message boxes of this process that are up (the tray menu,
+        titled Quorvelle too, is a popup)."""
+        found = []
         for w in self.windows():
             g = geometry(w)
-            if w != self.main and g and g["viewable"] and g["w"] > 64:
+            if w != self.main and g and g["viewable"] and not g["popup"] and g["w"] > 64:
+                found.append(w)
+        return found
+
+    def box(self):
+        return next(iter(self.boxes()), None)
+
+    def menu(self):
+        """The tray icon's menu, when it is open: a popup of this process
+        wider than the icon."""
+        out = xdo("search", "--all", "--onlyvisible", "--pid", str(self.proc.pid), check=False)
+        for w in (int(v) for v in out.split()):
+            g = geometry(w)
+            if g and g["viewable"] and g["popup"] and g["w"] > 64:
                 return w
         return None
 
     def focus(self, win):
+        """Gives `win` the keyboard: true once the server says it has it."""
         xdo("windowactivate", str(win), check=False)
-        if not wait_for(lambda: active_window() == win, 2):
+        try:
+            wait_until(lambda: active_window() == win, 2, f"window {win} in front")
+        except AssertionError:
             xdo("windowfocus", str(win), check=False)
-        time.sleep(0.1)
+        try:
+            return wait_until(lambda: input_focus() == win, 2, f"the keyboard at window {win}")
+        except AssertionError:
+            return False
 
     def box_text(self, box):
         """What the box says (caption, text), through its Ctrl+C copy; tried
         again while the box is still taking the focus."""
-        out = ""
-        for _ in range(10):
-            self.focus(box)
+        def box_copy():
+            text = run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5)
+            return text if text.startswith("---") else None
+
+        def copied():
+            if not self.focus(box):
+                return None
             xdo("key", "--clearmodifiers", "ctrl+c")
-            time.sleep(0.2)
-            out = run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5)
-            if out.startswith("---"):
-                break
-        lines = out.split("\n")
-        return (lines[1], lines[3]) if len(lines) > 4 else ("", out)
+            try:
+                return wait_until(box_copy, 2, "the box's text on the clipboard")
+            except AssertionError:
+                return None
+        lines = wait_until(copied, 20, "the box's Ctrl+C copy").split("\n")
+        return (lines[1], lines[3]) if len(lines) > 4 else ("", "\n".join(lines))
 
     def dismiss(self, box):
-        for _ in range(10):
-            if not (geometry(box) or {}).get("viewable"):
-                return
+        def gone_after_return():
+            if not viewable(box):
+                return True
             self.focus(box)
             xdo("key", "Return")
-            if wait_for(lambda: (geometry(box) or {}).get("viewable") is not True, 1):
-                return
+            try:
+                return wait_until(lambda: not viewable(box), 5, f"box {box} gone")
+            except AssertionError:
+                return False
+        wait_until(gone_after_return, 20, f"box {box} dismissed by Return")
 
-    def click(self, x, y):
-        """A click in the main window's client area."""
-        xdo("mousemove", "--window", str(self.main), str(x), str(y))
-        time.sleep(0.05)
-        xdo("click", "1")
-        time.sleep(0.2)
+    def click(self, x, y, button="1"):
+        """A click in the main window's client area, acted on when this returns."""
+        xdo("mousemove", "--window", str(self.main), str(x), str(y), "click", button)
+        self.processed()
 
     def tray_icon(self):
         out = xdo("search", "--pid", str(self.proc.pid), check=False)
@@ -282,16 +393,53 @@ class Quorvelle:
                 return w
         return None
 
+    def click_tray_icon(self, button):
+        icon = wait_until(self.tray_icon, 5, "the tray icon")
+        xdo("mousemove", "--window", str(icon), "5", "5", "click", button)
+
+    def open_tray_menu(self):
+        """Right-clicks the tray icon; the menu is open and has the keyboard
+        when this returns."""
+        self.click_tray_icon("3")
+        menu = wait_until(self.menu, 5, "the tray menu", detail=self.windows_state)
+        self.processed()
+        return menu
+
+    def windows_state(self):
+        """For a failure's message: this process's windows and the pointer."""
+        out = xdo("search", "--all", "--pid", str(self.proc.pid), check=False)
+        return f"windows {[(w, geometry(int(w))) for w in out.split()]}, pointer at {pointer()}"
+
     def client_height(self):
         return geometry(self.main)["h"]
 
+    def open_settings(self):
+        self.click(16 + 40, 176 + 12)  # btnSetKey
+        wait_until(lambda: self.client_height() == 305, 5, "the settings area open")
+
+    def press(self, *keys):
+        """Keys the program has acted on when this returns."""
+        xdo("key", *keys)
+        self.processed()
+
+    def minimize(self):
+        """Minimizes the main window; the program hides it on that, and the
+        window manager has let it go, frame and all, when this returns."""
+        xdo("windowminimize", "--sync", str(self.main))
+        wait_until(lambda: not self.main_visible() and withdrawn(self.main), 5, "the main window withdrawn")
+        self.processed()
+
+    def click_exit(self):
+        """btnExit; the program is on its way out, so nothing waits for it."""
+        xdo("mousemove", "--window", str(self.main), str(192 + 40), str(176 + 12), "click", "1")
+
     def exit_by_button(self):
         self.ShowMainWindow()
-        self.click(192 + 40, 176 + 12)
+        self.click_exit()
 
     def ShowMainWindow(self):
         xdo("key", "ctrl+q")
-        wait_for(self.main_visible, 3)
+        wait_until(self.main_visible, 5, "the main window shown")
 
     def wait_exit(self, timeout=5):
         try:
@@ -301,8 +449,7 @@ class Quorvelle:
 
     def end(self):
         end_process(self.proc, signal.SIGKILL)
-        self.proc.stdout.close()
-        self.proc.stderr.close()
+        self.output.close()
 
     def settings(self):
         with open(self.ini, "rb") as f:
@@ -325,36 +472,36 @@ def ini_values(content):
 class ProgramTest(unittest.TestCase):
     def setUp(self):
         self.home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
-        self.started = []
-        warp(SCREEN_W // 2, SCREEN_H // 2)
+        # Registered first, so it runs last, after every program has ended:
+        # no barrier may outlive its program.
+        self.addCleanup(wait_free, (0, 0, SCREEN_W - 100, SCREEN_H))
+        push(SCREEN_W // 2, SCREEN_H // 2)
 
-    def tearDown(self):
-        for thing in reversed(self.started):
-            if isinstance(thing, Quorvelle):
-                thing.end()
-            else:
-                thing.close()
-        # No barrier may outlive its program.
-        self.assertTrue(moves_freely((0, 0, SCREEN_W - 100, SCREEN_H)), "pointer left trapped")
-
-    def program(self, **kw):
-        q = Quorvelle(self.home, **kw)
-        self.started.append(q)
+    def program(self, home=None, **kw):
+        q = Quorvelle(home or self.home, **kw)
+        self.addCleanup(q.end)
         return q
+
+    def new_home(self):
+        return tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
 
     def target(self, title="Target", x=100, y=100, w=400, h=300):
         t = TargetWindow(title, x, y, w, h)
-        self.started.append(t)
+        self.addCleanup(t.close)
         return t
 
     def lock_on(self, target, th=20, bw=3):
-        """Ctrl+L with `target` in front; the clip the insets should give,
+        """Ctrl+L with `target` in front; returns the clip the insets give,
         once it holds."""
         target.activate()
         clip = shrink(outer_rect(target.id), th, bw)
         xdo("key", "ctrl+l")
-        wait_for(lambda: not moves_freely(clip), 1, 0.02)
+        wait_clipped(clip)
         return clip
+
+    def assertConfined(self, clip, env=None):
+        l, top, r, b = clip
+        self.assertEqual(confined_to(clip, env), (l, top, r - 1, b - 1))
 
 
 class StartUp(ProgramTest):
@@ -370,24 +517,23 @@ class StartUp(ProgramTest):
         # Centred on the screen.
         self.assertLessEqual(abs(g["x"] + g["w"] // 2 - SCREEN_W // 2), 20)
         self.assertLessEqual(abs(g["y"] + g["h"] // 2 - SCREEN_H // 2), 30)
-        q.click(16 + 40, 176 + 12)  # btnSetKey
-        self.assertTrue(wait_for(lambda: q.client_height() == 305, 2))
-        q.click(16 + 40, 176 + 12)
-        self.assertTrue(wait_for(lambda: q.client_height() == 215, 2))
+        q.open_settings()
+        q.click(16 + 40, 176 + 12)  # btnSetKey again
+        wait_until(lambda: q.client_height() == 215, 5, "the settings area closed")
 
     def test_second_start_shows_the_box_and_leaves_one_window(self):
         q = self.program()
         other = self.target("Other")
         other.activate()
-        second = Quorvelle(self.home, expect_window=False)
-        self.started.append(second)
-        box = wait_for(second.box, 10)
-        self.assertTrue(box, "no already-running box")
+        second = self.program(expect_window=False)
+        box = wait_until(second.box, 10, "the already-running box")
         self.assertEqual(second.box_text(box), ("Quorvelle", "Quorvelle已经在运行！"))
         self.assertEqual(red_pixels(box), 0, "the already-running box has no icon")
         second.dismiss(box)
         self.assertEqual(second.wait_exit(10), 0, run("xwininfo", "-root", "-tree"))
-        self.assertEqual(len([w for w in q.windows() if geometry(w)["viewable"]]), 1)
+        # The second start has ended; whatever it caused the first to do is done.
+        q.processed()
+        self.assertEqual(len([w for w in q.windows() if viewable(w)]), 1)
         # The first instance was not brought to the front.
         self.assertNotEqual(active_window(), q.main)
 
@@ -401,257 +547,439 @@ class StartUp(ProgramTest):
 
 class Lock(ProgramTest):
     def test_relative_motion_stops_at_the_inset_rectangle(self):
-        q = self.program()
+        self.program()
         t = self.target("Game & Co")
         clip = self.lock_on(t)
         l, top, r, b = clip
-        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
-        # An absolute move outside is brought back at once.
-        xdo("mousemove", str(SCREEN_W - 10), str(SCREEN_H - 10))
-        self.assertTrue(wait_for(lambda: pointer() == (r - 1, b - 1), 1), pointer())
-        xdo("mousemove", "5", "5")
-        self.assertTrue(wait_for(lambda: pointer() == (l, top), 1), pointer())
+        self.assertConfined(clip)
+        # An absolute device's move outside is brought back at once. (A warp
+        # by another client gives no motion events to watch: only the ticks
+        # before the settle bring that back.)
+        run(XHELPER, "absolute", str(SCREEN_W - 10), str(SCREEN_H - 10))
+        wait_until(lambda: pointer() == (r - 1, b - 1), 2, "the pointer brought back to the corner")
+        run(XHELPER, "absolute", "5", "5")
+        wait_until(lambda: pointer() == (l, top), 2, "the pointer brought back to the other corner")
         # Ctrl+L again releases.
         xdo("key", "ctrl+l")
-        time.sleep(0.2)
-        self.assertTrue(moves_freely(clip))
+        wait_free(clip)
 
     def test_lock_with_its_own_window_in_front(self):
         q = self.program()
         self.assertEqual(active_window(), q.main)
         xdo("key", "ctrl+l")
-        time.sleep(0.35)
         clip = shrink(outer_rect(q.main))
-        l, top, r, b = clip
-        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        wait_clipped(clip)
+        self.assertConfined(clip)
         xdo("key", "ctrl+l")
-        time.sleep(0.2)
-        self.assertTrue(moves_freely(clip))
+        wait_free(clip)
 
     def test_invalid_inset_gives_the_error_box_and_no_clip(self):
         q = self.program(settings="[Option]\nTitleHeight=abc\n")
         t = self.target()
         t.activate()
         xdo("key", "ctrl+l")
-        box = wait_for(q.box, 5)
-        self.assertTrue(box, "no error box")
+        box = wait_until(q.box, 5, "the error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
         self.assertGreater(red_pixels(box), 50, "no stop icon")
         # Hot keys go on under the box: Ctrl+L again fails again, in a second box.
         xdo("key", "ctrl+l")
-        self.assertTrue(wait_for(lambda: len([w for w in q.windows() if w != q.main and
-                                              (geometry(w) or {}).get("viewable")]) == 2, 3))
-        # No clip was taken.
+        wait_until(lambda: len(q.boxes()) == 2, 5, "a second error box")
+        # No clip was taken: had the first Ctrl+L locked, the second would
+        # have released instead of failing again.
+        q.processed()
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
         while q.box():
             q.dismiss(q.box())
         self.assertIsNone(q.proc.poll())
 
-    def held_to(self, clip, timeout=1):
-        """Waits for relative motion to stop at the clip's edges."""
-        l, top, r, b = clip
-        got = wait_for(lambda: confined_to(clip) == (l, top, r - 1, b - 1), timeout, 0.02)
-        self.assertTrue(got, f"not held to {clip}: {confined_to(clip)}")
-
     def test_away_in_the_first_second_frees_at_once_and_back_clips_at_once(self):
-        q = self.program()
+        self.program()
         t = self.target("Game", 100, 100, 400, 300)
         other = self.target("Other", 600, 400, 300, 200)
         clip = self.lock_on(t)
-        # Within the first second, where counting ticks left the pointer
-        # held with another window in front.
+        # Within the first second, where counting ticks left the pointer held
+        # with another window in front.
         other.activate()
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "still held with another window in front")
+        wait_free(clip, 1)
         t.activate()
-        self.held_to(clip)
-        # Away and straight back after the first second, where counting
-        # ticks lost the lock.
+        wait_clipped(clip, 1)
+        self.assertConfined(clip)
+        # Away and straight back after the first second, where counting ticks
+        # lost the lock.
         time.sleep(1.2)  # the scenario's time, not a wait for an effect
         other.activate()
         t.activate()
-        self.held_to(clip)
+        wait_clipped(clip, 1)
+        self.assertConfined(clip)
 
     def test_moves_and_resizes_are_followed_long_after_locking(self):
-        q = self.program()
+        self.program()
         t = self.target("Game", 100, 100, 400, 300)
         old = self.lock_on(t)
         time.sleep(2)  # the scenario's time: counting ticks followed the first 1.1 s only
         t.move(300, 200)
-        self.held_to(shrink(outer_rect(t.id)))
+        moved = shrink(outer_rect(t.id))
+        self.assertNotEqual(moved, old)
+        wait_clipped(moved, 1)
+        self.assertConfined(moved)
         xdo("windowsize", "--sync", str(t.id), "360", "250")
-        new = shrink(outer_rect(t.id))
-        self.assertNotEqual(new[:2], old[:2])
-        self.held_to(new)
+        resized = shrink(outer_rect(t.id))
+        self.assertNotEqual(resized, moved)
+        wait_until(lambda: confined_to(resized)[2:] == (resized[2] - 1, resized[3] - 1), 1, f"the clip at {resized}")
+        self.assertConfined(resized)
 
     def test_a_warp_outside_by_another_client_comes_back_within_a_tick(self):
-        q = self.program()
+        self.program()
         t = self.target()
         l, top, r, b = self.lock_on(t)
         run(XHELPER, "warp", str(SCREEN_W - 10), str(SCREEN_H - 10))
         # A deadline, not a measure: a warp passes barriers, only the tick
         # brings the pointer back.
-        self.assertTrue(wait_for(lambda: pointer() == (r - 1, b - 1), 1, 0.01), pointer())
+        wait_until(lambda: pointer() == (r - 1, b - 1), 1, "the pointer brought back", step=0.01)
 
     def test_minimized_frees_and_restored_clips(self):
-        q = self.program()
+        self.program()
         t = self.target()
         clip = self.lock_on(t)
         xdo("windowminimize", "--sync", str(t.id))
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "held while minimized")
+        wait_free(clip, 1)
         t.activate()  # restores it
-        self.held_to(clip)
+        wait_clipped(clip, 1)
+        self.assertConfined(clip)
 
     def test_closing_the_locked_window_ends_the_lock(self):
-        q = self.program()
+        self.program()
         t = self.target("Game")
         other = self.target("Other", 600, 400, 300, 200)
         clip = self.lock_on(t)
         t.close()
-        self.started.remove(t)
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "held after the window closed")
+        wait_free(clip, 1)
         # The lock is over: Ctrl+L takes a new one instead of releasing.
         other_clip = self.lock_on(other)
-        self.held_to(other_clip)
+        self.assertConfined(other_clip)
         xdo("key", "ctrl+l")
+        wait_free(other_clip)
 
     def test_exit_while_locked_leaves_the_pointer_free(self):
         q = self.program()
         t = self.target()
         clip = self.lock_on(t)
-        self.assertFalse(moves_freely(clip))
         q.exit_by_button()
         self.assertEqual(q.wait_exit(), 0)
-        self.assertTrue(moves_freely(clip))
+        wait_free(clip)
 
     def test_kill_while_locked_leaves_the_pointer_free(self):
         q = self.program()
         t = self.target()
         clip = self.lock_on(t)
-        self.assertFalse(moves_freely(clip))
         q.proc.send_signal(signal.SIGKILL)
         q.proc.wait(5)
-        time.sleep(0.2)
-        self.assertTrue(moves_freely(clip))
+        wait_free(clip)
 
 
 class ShowAndHide(ProgramTest):
     def test_minimize_hot_key_and_tray_bring_it_back(self):
         q = self.program()
-        xdo("windowminimize", "--sync", str(q.main))
-        self.assertTrue(wait_for(lambda: not q.main_visible(), 3), "minimize did not hide the window")
+        q.minimize()
         clients = run("xprop", "-root", "_NET_CLIENT_LIST")
         self.assertNotIn(hex(q.main), clients, "a hidden window still has a taskbar entry")
         xdo("key", "ctrl+q")
-        self.assertTrue(wait_for(q.main_visible, 3))
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        wait_until(q.main_visible, 5, "the window back after Ctrl+Q")
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after Ctrl+Q")
         # From behind another window too.
         t = self.target("Cover", 300, 200, 500, 400)
         t.activate()
         xdo("key", "ctrl+q")
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        wait_until(lambda: active_window() == q.main, 5, "the window in front of the cover")
         # The tray icon's left click.
-        xdo("windowminimize", "--sync", str(q.main))
-        self.assertTrue(wait_for(lambda: not q.main_visible(), 3))
-        icon = wait_for(q.tray_icon, 5)
-        self.assertTrue(icon, "no tray icon")
-        xdo("mousemove", "--window", str(icon), "5", "5")
-        xdo("click", "1")
-        self.assertTrue(wait_for(q.main_visible, 3))
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        q.minimize()
+        q.click_tray_icon("1")
+        wait_until(q.main_visible, 5, "the window back after the tray click")
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after the tray click")
 
     def test_tray_menu_show(self):
         q = self.program()
-        xdo("windowminimize", "--sync", str(q.main))
-        self.assertTrue(wait_for(lambda: not q.main_visible(), 3))
-        icon = wait_for(q.tray_icon, 5)
-        xdo("mousemove", "--window", str(icon), "5", "5")
-        xdo("click", "3")
-        time.sleep(0.5)
+        q.minimize()
+        q.open_tray_menu()
         self.assertFalse(q.main_visible(), "the right click alone shows nothing")
         xdo("key", "Down", "Return")  # 呼出
-        self.assertTrue(wait_for(q.main_visible, 3))
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 2))
+        wait_until(q.main_visible, 5, "the window shown by the menu")
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after the menu")
 
     def test_tray_menu_exit_writes_the_settings(self):
         q = self.program()
         self.assertFalse(os.path.exists(q.ini))
-        icon = wait_for(q.tray_icon, 5)
-        self.assertTrue(icon, "no tray icon")
-        xdo("mousemove", "--window", str(icon), "5", "5")
-        xdo("click", "3")
-        time.sleep(0.5)
-        xdo("key", "Down", "Down", "Return")  # 呼出, separator, 退出
+        q.open_tray_menu()
+        xdo("key", "Down", "Down", "Down", "Return")  # 呼出, 开机启动, 退出: separators are skipped
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(q.settings(),
                          b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")
 
     def test_edited_hot_key_takes_effect_and_is_kept(self):
         q = self.program()
-        q.click(16 + 40, 176 + 12)  # open the settings
-        wait_for(lambda: q.client_height() == 305, 2)
+        q.open_settings()
         q.click(128 + 70, 224 + 9)  # hkShow
-        xdo("key", "k")  # no modifier: the rule makes it Ctrl+K
-        time.sleep(0.2)
-        xdo("windowminimize", "--sync", str(q.main))
-        wait_for(lambda: not q.main_visible(), 3)
-        xdo("key", "ctrl+q")  # no longer the show key
-        time.sleep(0.4)
+        q.press("k")  # no modifier: the rule makes it Ctrl+K
+        q.minimize()
+        q.press("ctrl+q")  # no longer the show key
         self.assertFalse(q.main_visible())
         xdo("key", "ctrl+k")
-        self.assertTrue(wait_for(q.main_visible, 3))
-        q.click(192 + 40, 176 + 12)  # btnExit
+        wait_until(q.main_visible, 5, "the window back after Ctrl+K")
+        q.click_exit()
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+K")
 
-
     def test_typed_alt_combination_kept_and_a_cleared_edit_releases_the_key(self):
         q = self.program()
-        q.click(16 + 40, 176 + 12)
-        wait_for(lambda: q.client_height() == 305, 2)
+        q.open_settings()
         q.click(128 + 70, 248 + 9)  # hkLock
-        xdo("key", "alt+l")  # a modifier the rule allows: kept as typed
-        time.sleep(0.2)
+        q.press("alt+l")  # a modifier the rule allows: kept as typed
         q.click(128 + 70, 224 + 9)  # hkShow
-        xdo("key", "BackSpace")  # no key: the show key is released
-        time.sleep(0.2)
+        q.press("BackSpace")  # no key: the show key is released
         t = self.target()
         t.activate()
-        xdo("key", "ctrl+l")  # no longer the lock key
-        time.sleep(0.35)
-        self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+        clip = shrink(outer_rect(t.id))
+        q.press("ctrl+l")  # no longer the lock key
+        self.assertTrue(moves_freely(clip))
+        # Had Ctrl+L still locked, Alt+L would release now and no clip come.
         xdo("key", "alt+l")
-        time.sleep(0.35)
-        self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+        wait_clipped(clip)
         xdo("key", "alt+l")
-        time.sleep(0.2)
-        xdo("key", "ctrl+q")  # released
-        time.sleep(0.3)
+        wait_free(clip)
+        q.press("ctrl+q")  # released
         self.assertNotEqual(active_window(), q.main)
         q.focus(q.main)
-        q.click(192 + 40, 176 + 12)  # btnExit
+        q.click_exit()
         self.assertEqual(q.wait_exit(), 0)
         values = ini_values(q.settings())
         self.assertEqual((values[("hotkey", "showkey")], values[("hotkey", "lockkey")]), ("", "Alt+L"))
 
 
+def other_user(*args, **kw):
+    """Runs a program as the unprivileged user nobody."""
+    return subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *args],
+                          capture_output=True, text=True, timeout=15, **kw)
+
+
+def instance_sockets(*displays):
+    """The abstract socket names Quorvelle instances hold for these displays
+    (the session's by default), as /proc lists them. Other test runs on this
+    machine hold sockets for their own displays; those are not ours to see."""
+    displays = displays or (SESSION["env"]["DISPLAY"],)
+    with open("/proc/net/unix") as f:
+        names = [line.split()[-1] for line in f if "@quorvelle-" in line]
+    return [n for n in names if any(n.endswith("-" + d) for d in displays)]
+
+
+PEER = """
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect("\\0" + sys.argv[1][1:])
+s.settimeout(5)
+try:
+    # A refusing server may close before the line is sent, or after.
+    s.sendall(sys.argv[2].encode() + b"\\n")
+    print(repr(s.recv(16)))
+except OSError as e:
+    print(type(e).__name__)
+"""
+
+
+class Control(ProgramTest):
+    """quorvelle --toggle and the like, and one instance per user and display."""
+
+    def test_commands_and_options_with_no_instance_running(self):
+        home = self.home
+        env = dict(SESSION["env"], HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        def call(*args):
+            r = subprocess.run([PROGRAM, *args], env=env, capture_output=True, text=True, timeout=15)
+            return r.returncode, r.stdout, r.stderr
+        for option in ("--lock", "--unlock", "--toggle", "--exit"):
+            with self.subTest(option=option):
+                self.assertEqual(call(option), (1, "", "Quorvelle is not running\n"))
+        status, out, err = call("--help")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Usage: quorvelle [OPTION]\n"), out)
+        self.assertIn("  --toggle ", out)
+        self.assertEqual(call("--version"), (0, "Quorvelle 0.2\n", ""))
+        for wrong in (["--bogus"], ["--lock", "--unlock"], ["-display", ":0"]):
+            with self.subTest(wrong=wrong):
+                status, out, err = call(*wrong)
+                self.assertEqual((status, out), (2, ""))
+                self.assertTrue(err.startswith("quorvelle: ") and "\nUsage: quorvelle [OPTION]\n" in err, err)
+        # None of these started anything.
+        self.assertEqual(instance_sockets(), [])
+
+    def test_toggle_lock_unlock_and_exit_drive_the_running_instance(self):
+        q = self.program()
+        t = self.target()
+        t.activate()
+        clip = shrink(outer_rect(t.id))
+        l, top, r, b = clip
+        self.assertEqual(q.command("--toggle"), (0, "", ""))
+        wait_clipped(clip)  # --toggle took the lock
+        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        self.assertEqual(q.command("--lock")[0], 0)  # a lock in force stays
+        self.assertFalse(moves_freely(clip))
+        self.assertEqual(q.command("--unlock")[0], 0)
+        wait_free(clip)  # --unlock released it
+        self.assertEqual(q.command("--unlock")[0], 0)  # none in force: nothing to do
+        self.assertEqual(q.command("--lock")[0], 0)
+        wait_clipped(clip)  # --lock took it
+        # --exit ends it as the Exit button does: the pointer freed, the settings written.
+        self.assertFalse(os.path.exists(q.ini))
+        self.assertEqual(q.command("--exit"), (0, "", ""))
+        self.assertEqual(q.wait_exit(), 0)
+        wait_free(clip)
+        self.assertEqual(q.settings(),
+                         b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")
+
+    def test_show_starts_one_or_brings_the_running_one_back(self):
+        q = self.program(expect_window=False, args=("--show",))
+        q.main = wait_until(q.find_main, 10, "--show to start an instance", detail=q.state)
+        q.minimize()
+        t = self.target()
+        t.activate()
+        self.assertEqual(q.command("--show")[0], 0)
+        wait_until(q.main_visible, 5, "--show to bring the window back")
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after --show")
+
+    def test_minimized_start_shows_only_the_tray_icon(self):
+        q = self.program(expect_window=False, args=("--minimized",))
+        wait_until(q.tray_icon, 10, "the tray icon", detail=q.state)
+        self.assertIsNone(q.find_main())
+        self.assertNotIn(active_window(), q.windows())
+        # The session starting us a second time changes nothing and says nothing.
+        status, _, _ = q.command("--minimized")
+        self.assertEqual(status, 0)
+        self.assertIsNone(q.box())
+        xdo("mousemove", "--window", str(q.tray_icon()), "5", "5")
+        xdo("click", "1")
+        q.main = wait_until(q.find_main, 5, "the window brought by the tray icon")
+        g = geometry(q.main)
+        self.assertLessEqual(abs(g["x"] * 2 + g["w"] - SCREEN_W), 40, g)  # centred, frame aside
+
+    def test_one_instance_per_user_and_display_whatever_the_environment(self):
+        q = self.program()
+        number = SESSION["env"]["DISPLAY"].lstrip(":")
+        sockets = instance_sockets()
+        self.assertEqual(sockets, [f"@quorvelle-{os.getuid()}-:{number}"])
+        # The same display spelled otherwise, without XDG_RUNTIME_DIR: the box.
+        env = dict(q.env, DISPLAY=f":{number}.0")
+        del env["XDG_RUNTIME_DIR"]
+        second = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end_process, second, signal.SIGKILL)
+        box = wait_until(lambda: [w for w in xdo("search", "--all", "--pid", str(second.pid), "--name", "^Quorvelle$",
+                                                  check=False).split() if viewable(int(w))], 10,
+                         "the already-running box")
+        probe = Quorvelle.__new__(Quorvelle)
+        probe.proc, probe.main = second, None
+        self.assertEqual(probe.box_text(int(box[0])), ("Quorvelle", "Quorvelle已经在运行！"))
+        probe.dismiss(int(box[0]))
+        self.assertEqual(second.wait(5), 0)
+        # unix:N is the same display: the command reaches the running one.
+        self.assertEqual(q.command("--show", DISPLAY=f"unix:{number}")[0], 0)
+
+        # Another display of the same user: an instance of its own.
+        xvfb, other = start_xvfb(640, 480)
+        self.addCleanup(end_process, xvfb)
+        env2 = dict(q.env, DISPLAY=other)
+        self.assertEqual(subprocess.run([PROGRAM, "--exit"], env=env2, capture_output=True, text=True,
+                                        timeout=15).returncode, 1)
+        there = subprocess.Popen([PROGRAM], env=env2, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end_process, there, signal.SIGKILL)
+        wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--pid", str(there.pid), "--name", "^Quorvelle$",
+                               env=env2, check=False).strip(), 10, "a window on the second display")
+        self.assertEqual(sorted(instance_sockets(f":{number}", other)),
+                         sorted(sockets + [f"@quorvelle-{os.getuid()}-{other}"]))
+        # Each display's command goes to its own instance.
+        self.assertEqual(subprocess.run([PROGRAM, "--exit"], env=env2, timeout=15).returncode, 0)
+        self.assertEqual(there.wait(5), 0)
+        self.assertIsNone(q.proc.poll())
+
+    def test_a_peer_of_another_user_is_refused(self):
+        q = self.program()
+        name = instance_sockets()[0]
+        # The other user's own command looks for its own instance, and finds none.
+        r = other_user(PROGRAM, "--exit", env=q.env)
+        self.assertEqual((r.returncode, r.stderr), (1, "Quorvelle is not running\n"))
+        # Straight at our socket: closed unanswered, the command not run.
+        r = other_user("/usr/bin/python3", "-c", PEER, name, "exit")
+        self.assertIn(r.stdout.strip(), ("b''", "ConnectionResetError", "BrokenPipeError"), r.stderr)
+        # Our own user is heard, and the refused exit never ran before it.
+        q.minimize()
+        r = subprocess.run(["/usr/bin/python3", "-c", PEER, name, "show"], capture_output=True, text=True, timeout=15)
+        self.assertEqual(r.stdout.strip(), "b'ok\\n'")
+        wait_until(q.main_visible, 5, "the window shown for our own user")
+        self.assertIsNone(q.proc.poll())
+        # Nor does a line that names no command do anything.
+        r = subprocess.run(["/usr/bin/python3", "-c", PEER, name, "reboot"], capture_output=True, text=True,
+                           timeout=15)
+        self.assertEqual(r.stdout.strip(), "b''")
+        self.assertIsNone(q.proc.poll())
+
+
+class Autostart(ProgramTest):
+    def choose_autostart(self, q):
+        q.open_tray_menu()
+        xdo("key", "Down", "Down", "Return")  # 呼出, 开机启动: separators are skipped
+
+    def test_tray_item_writes_and_removes_the_entry(self):
+        q = self.program()
+        entry = os.path.join(q.config, "autostart", "quorvelle.desktop")
+        self.assertFalse(os.path.exists(entry))
+        self.choose_autostart(q)
+        wait_until(lambda: os.path.exists(entry), 5, "the autostart entry written")
+        with open(entry) as f:
+            text = f.read()
+        self.assertIn(f"\nExec={PROGRAM} --minimized\n", text)
+        self.assertTrue(text.startswith("[Desktop Entry]\nType=Application\n"), text)
+        self.choose_autostart(q)
+        wait_until(lambda: not os.path.exists(entry), 5, "the entry removed")
+        # One written by someone else counts as there: the item removes it.
+        os.makedirs(os.path.dirname(entry), exist_ok=True)
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nExec=/somewhere/quorvelle\n")
+        self.choose_autostart(q)
+        wait_until(lambda: not os.path.exists(entry), 5, "the hand-written entry removed")
+        # One that turns itself off does not: the item writes ours over it.
+        with open(entry, "w") as f:
+            f.write("[Desktop Entry]\nExec=/somewhere/quorvelle\nHidden=true\n")
+        self.choose_autostart(q)
+        wait_until(lambda: "--minimized" in open(entry).read(), 5, "ours written over it")
+        self.assertIsNone(q.proc.poll())
+
+    def test_entry_for_a_path_that_needs_quoting(self):
+        folder = os.path.join(self.home, "my games $1")
+        os.makedirs(folder)
+        binary = os.path.join(folder, "quorvelle")
+        shutil.copy(PROGRAM, binary)
+        q = self.program(program=binary)
+        entry = os.path.join(q.config, "autostart", "quorvelle.desktop")
+        self.choose_autostart(q)
+        wait_until(lambda: os.path.exists(entry), 5, "the entry written")
+        with open(entry) as f:
+            exec_line = [line for line in f.read().splitlines() if line.startswith("Exec=")]
+        self.assertEqual(exec_line, ['Exec="' + binary.replace("$", "\\\\$") + '" --minimized'])
+
+
 class Settings(ProgramTest):
     def exit(self, q):
-        q.click(192 + 40, 176 + 12)  # btnExit
+        q.click_exit()
         return q.wait_exit()
 
     def test_mixed_case_keys_and_extra_content_kept(self):
         original = (b"; written by hand\n[other]\nname=\xe4\xbd\xa0\xe5\xa5\xbd  \n\n[HOTKEY]\nshowKEY=ctrl+w\n"
                     b"Extra=1\n[option]\nTITLEHEIGHT=10\nbORDERwIDTH=1\n[Tail]\nx = y\n")
         q = self.program(settings=original)
-        xdo("windowminimize", "--sync", str(q.main))
-        wait_for(lambda: not q.main_visible(), 3)
+        q.minimize()
         xdo("key", "ctrl+w")  # the show key read from the file
-        self.assertTrue(wait_for(q.main_visible, 3))
+        wait_until(q.main_visible, 5, "the window back after Ctrl+W")
         t = self.target()
         clip = self.lock_on(t, th=10, bw=1)
-        l, top, r, b = clip
-        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        self.assertConfined(clip)
         xdo("key", "ctrl+l")
+        wait_free(clip)
         q.ShowMainWindow()
         self.assertEqual(self.exit(q), 0)
         content = q.settings()
@@ -678,33 +1006,26 @@ class Settings(ProgramTest):
             t = self.target()
             t.activate()
             xdo("key", key)
-            time.sleep(0.35)
-            self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
+            clip = shrink(outer_rect(t.id))
+            wait_clipped(clip)
             xdo("key", key)
-            time.sleep(0.2)
+            wait_free(clip)
             t.close()
-            self.started.remove(t)
 
         for show, lock, show_out, lock_out, working in cases:
             with self.subTest(show=show, lock=lock):
-                home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
-                q = Quorvelle(home, settings=f"[HotKey]\nShowKey={show}\nLockKey={lock}\n")
-                self.started.append(q)
+                q = self.program(home=self.new_home(), settings=f"[HotKey]\nShowKey={show}\nLockKey={lock}\n")
                 if lock == "^q":
                     # Ctrl+Q is now the lock key: it locks onto the window in front.
                     lock_and_release(working)
                 else:
                     # No show key; the lock key still works.
-                    xdo("windowminimize", "--sync", str(q.main))
-                    wait_for(lambda: not q.main_visible(), 3)
-                    xdo("key", "ctrl+q")
-                    time.sleep(0.3)
+                    q.minimize()
+                    q.press("ctrl+q")
                     self.assertFalse(q.main_visible())
                     lock_and_release(working)
-                    icon = wait_for(q.tray_icon, 5)
-                    xdo("mousemove", "--window", str(icon), "5", "5")
-                    xdo("click", "1")
-                    wait_for(q.main_visible, 3)
+                    q.click_tray_icon("1")
+                    wait_until(q.main_visible, 5, "the window back after the tray click")
                 self.assertEqual(self.exit(q), 0)
                 values = ini_values(q.settings())
                 self.assertEqual((values[("hotkey", "showkey")], values[("hotkey", "lockkey")]), (show_out, lock_out))
@@ -720,13 +1041,10 @@ class Settings(ProgramTest):
         ]
         for text, pressed, written in cases:
             with self.subTest(text=text):
-                home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
-                q = Quorvelle(home, settings=f"[HotKey]\nShowKey={text}\n")
-                self.started.append(q)
-                xdo("windowminimize", "--sync", str(q.main))
-                self.assertTrue(wait_for(lambda: not q.main_visible(), 3))
+                q = self.program(home=self.new_home(), settings=f"[HotKey]\nShowKey={text}\n")
+                q.minimize()
                 xdo("key", pressed)
-                self.assertTrue(wait_for(q.main_visible, 3), f"{pressed} did not bring the window back")
+                wait_until(q.main_visible, 5, f"{pressed} to bring the window back")
                 q.focus(q.main)
                 self.assertEqual(self.exit(q), 0)
                 self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], written)
@@ -736,13 +1054,11 @@ class Settings(ProgramTest):
         q = self.program(settings=original)
         os.chmod(q.ini, 0o444)
         edit = (224 + 20, 272 + 10)  # edtBW: a changed value would be written
-        q.click(16 + 40, 176 + 12)
-        wait_for(lambda: q.client_height() == 305, 2)
+        q.open_settings()
         q.click(*edit)
-        xdo("key", "End", "5")
-        q.click(192 + 40, 176 + 12)  # btnExit
-        box = wait_for(q.box, 5)
-        self.assertTrue(box, "no write-error box")
+        q.press("End", "5")
+        q.click_exit()
+        box = wait_until(q.box, 5, "the write-error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", f"Unable to write to {q.ini}."))
         q.dismiss(box)
         self.assertEqual(q.wait_exit(), 0)
@@ -753,57 +1069,64 @@ class WithoutWindowManager(unittest.TestCase):
     """A bare X server of its own, no window manager: the foreground window is
     the input focus's top-level window, and windows have no frame."""
 
+    def start(self, args, env, **kw):
+        p = subprocess.Popen(args, env=env, **kw)
+        self.addCleanup(end_process, p, signal.SIGKILL)
+        return p
+
     def test_lock_follows_the_input_focus(self):
         xvfb, display = start_xvfb(800, 600)
-        procs = [xvfb]
-        try:
-            env = dict(SESSION["env"], DISPLAY=display)
-            home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
-            os.makedirs(os.path.join(home, "run"), mode=0o700)
-            qenv = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                        XDG_RUNTIME_DIR=os.path.join(home, "run"))
-            q = subprocess.Popen([PROGRAM], env=qenv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            procs.append(q)
-            helper = subprocess.Popen([XHELPER, "window", "Plain", "50", "60", "300", "200"], env=env,
-                                      stdout=subprocess.PIPE, text=True)
-            procs.append(helper)
-            win = int(helper.stdout.readline())
-            here = lambda *a: run(*a, env=env, check=False)
-            wait_for(lambda: "IsViewable" in here("xwininfo", "-id", str(win)), 5)
-            wait_for(lambda: here("xdotool", "search", "--all", "--pid", str(q.pid), "--name", "^Quorvelle$").strip(),
-                     10)
-            time.sleep(0.5)
-            here("xdotool", "windowfocus", str(win))
-            here("xdotool", "key", "ctrl+l")
-            time.sleep(0.4)
-            # No frame: the clip is the window itself shrunk by 3/23/3/3.
-            for dx, dy, expect in ((-2000, 0, (53, None)), (2000, 0, (346, None)), (0, -2000, (None, 83)),
-                                   (0, 2000, (None, 256))):
-                here("xdotool", "mousemove", "200", "150")
-                here("xdotool", "mousemove_relative", "--", str(dx), str(dy))
-                x, y = (int(v) for v in here(XHELPER, "pointer").split())
-                self.assertEqual((x if expect[0] is not None else None, y if expect[1] is not None else None), expect)
-            self.assertIsNone(q.poll())
-        finally:
-            for p in reversed(procs):
-                end_process(p, signal.SIGKILL)
+        self.addCleanup(end_process, xvfb, signal.SIGKILL)
+        env = dict(SESSION["env"], DISPLAY=display)
+        home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+        os.makedirs(os.path.join(home, "run"), mode=0o700)
+        qenv = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+                    XDG_RUNTIME_DIR=os.path.join(home, "run"))
+        output = program_output(home)
+        self.addCleanup(output.close)
+        q = self.start([PROGRAM], qenv, stdout=output, stderr=subprocess.STDOUT)
+        helper = self.start([XHELPER, "window", "Plain", "50", "60", "300", "200"], env, stdout=subprocess.PIPE,
+                            text=True)
+        win = int(helper.stdout.readline())
+        here = lambda *a: run(*a, env=env, check=False)
+        wait_until(lambda: "IsViewable" in here("xwininfo", "-id", str(win)), 5, "the plain window mapped")
+
+        def main_window():
+            for w in here("xdotool", "search", "--all", "--pid", str(q.pid), "--name", "^Quorvelle$").split():
+                if "IsViewable" in here("xwininfo", "-id", w):
+                    return w
+            return None
+        # Mapped once its hot keys are grabbed; what it does on showing
+        # itself (taking the focus) is done once it answers.
+        main = wait_until(main_window, 10, "the program's window mapped", detail=lambda: program_state(q, output))
+        run(XHELPER, "ping", main, "2", env=env)
+        here("xdotool", "windowfocus", str(win))
+        wait_until(lambda: here("xdotool", "getwindowfocus", "-f").strip() == str(win), 5, "the focus at the window")
+        here("xdotool", "key", "ctrl+l")
+        # No frame: the clip is the window itself shrunk by 3/23/3/3.
+        wait_until(lambda: push(200, 150, 2000, 0, env)[0] == 346, 5, "the clip at the plain window",
+                   detail=lambda: f"pushed to {push(200, 150, 2000, 0, env)}, focus at "
+                                  f"{here('xdotool', 'getwindowfocus', '-f').strip()}, window {win}, program {main}")
+        self.assertEqual(confined_to((53, 83, 347, 257), env), (53, 83, 346, 256))
+        self.assertIsNone(q.poll())
 
 
 class OwnServer:
-    """An X server of a test's own, with the program and plain windows on it."""
+    """An X server of a test's own, with the program and plain windows on it;
+    everything started on it ends with the test."""
 
-    def __init__(self, width, height):
-        self.procs = []
+    def __init__(self, test, width, height):
+        self.test = test
         xvfb, display = start_xvfb(width, height)
-        self.procs.append(xvfb)
+        test.addCleanup(end_process, xvfb, signal.SIGKILL)
         self.env = dict(SESSION["env"], DISPLAY=display)
 
     def run(self, *args):
         return run(*args, env=self.env, check=False)
 
-    def start(self, args):
-        p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(p)
+    def start(self, args, **kw):
+        p = subprocess.Popen(args, env=self.env, **kw)
+        self.test.addCleanup(end_process, p, signal.SIGKILL)
         return p
 
     def program(self):
@@ -811,34 +1134,35 @@ class OwnServer:
         os.makedirs(os.path.join(home, "run"), mode=0o700)
         env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_RUNTIME_DIR=os.path.join(home, "run"))
-        q = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(q)
-        wait_for(lambda: self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid), "--name",
-                                  "^Quorvelle$").strip(), 10)
+        output = program_output(home)
+        self.test.addCleanup(output.close)
+        q = subprocess.Popen([PROGRAM], env=env, stdout=output, stderr=subprocess.STDOUT)
+        self.test.addCleanup(end_process, q, signal.SIGKILL)
+        main = wait_until(lambda: self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid),
+                                           "--name", "^Quorvelle$").split(), 10, "the program's window mapped",
+                          detail=lambda: program_state(q, output))
+        # Its hot keys are grabbed once it answers.
+        run(XHELPER, "ping", main[0], "2", env=self.env)
         return q
 
     def window(self, title, x, y, w, h):
-        helper = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)], env=self.env,
-                                  stdout=subprocess.PIPE, text=True)
-        self.procs.append(helper)
+        helper = self.start([XHELPER, "window", title, str(x), str(y), str(w), str(h)], stdout=subprocess.PIPE,
+                            text=True)
         win = int(helper.stdout.readline())
-        wait_for(lambda: "IsViewable" in self.run("xwininfo", "-id", str(win)), 5)
+        wait_until(lambda: "IsViewable" in self.run("xwininfo", "-id", str(win)), 5, f"the window {title} mapped")
         return win
 
-    def pushed(self, x, y, dx, dy):
-        """Where relative motion by (dx, dy) from (x, y) ends."""
-        self.run("xdotool", "mousemove", str(x), str(y))
-        self.run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
-        return tuple(int(v) for v in self.run(XHELPER, "pointer").split())
+    def push(self, x, y, dx, dy):
+        return push(x, y, dx, dy, self.env)
+
+    def focus(self, win):
+        self.run("xdotool", "windowfocus", str(win))
+        wait_until(lambda: self.run("xdotool", "getwindowfocus", "-f").strip() == str(win), 5, f"the focus at {win}")
 
     def root_size(self):
         info = self.run("xwininfo", "-root")
         get = lambda key: int(info.split(key + ":")[1].split()[0])
         return get("Width"), get("Height")
-
-    def stop(self):
-        for p in reversed(self.procs):
-            end_process(p, signal.SIGKILL)
 
 
 class ScreenResize(unittest.TestCase):
@@ -848,32 +1172,28 @@ class ScreenResize(unittest.TestCase):
     def test_clip_and_release_follow_the_new_screen_size(self):
         # Xvfb resizes within the framebuffer it started with, to modes it
         # is given; it forgets them when its last client leaves.
-        x = OwnServer(1600, 1200)
-        try:
-            wide = x.window("Wide", 700, 100, 500, 300)  # right edge at 1200, past the smaller screen's
-            x.run("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328", "768", "771", "775",
-                  "798", "-hsync", "+vsync")
-            x.run("xrandr", "--addmode", "screen", "1024x768")
-            x.run("xrandr", "--output", "screen", "--mode", "1024x768", "--fb", "1024x768")
-            self.assertTrue(wait_for(lambda: x.root_size() == (1024, 768), 5), x.root_size())
-            q = x.program()
-            x.run("xdotool", "windowfocus", str(wide))
-            x.run("xdotool", "key", "ctrl+l")
-            # Its clip is its part on the screen: the screen's edge holds on the right.
-            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 0, -2000)[1] == 123, 2))
-            self.assertEqual(x.pushed(800, 200, 2000, 0)[0], 1023)
-            x.run("xrandr", "--output", "screen", "--mode", "1600x1200", "--fb", "1600x1200")
-            self.assertTrue(wait_for(lambda: x.root_size() == (1600, 1200), 5), x.root_size())
-            # Computed again on the larger screen: held at the window's own inset.
-            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 2000, 0)[0] == 1196, 2),
-                            x.pushed(800, 200, 2000, 0))
-            x.run("xdotool", "key", "ctrl+l")
-            # Released: the whole new screen.
-            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 2000, 2000) == (1599, 1199), 2),
-                            x.pushed(800, 200, 2000, 2000))
-            self.assertIsNone(q.poll())
-        finally:
-            x.stop()
+        x = OwnServer(self, 1600, 1200)
+        wide = x.window("Wide", 700, 100, 500, 300)  # right edge at 1200, past the smaller screen's
+        x.run("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328", "768", "771", "775", "798",
+              "-hsync", "+vsync")
+        x.run("xrandr", "--addmode", "screen", "1024x768")
+        x.run("xrandr", "--output", "screen", "--mode", "1024x768", "--fb", "1024x768")
+        wait_until(lambda: x.root_size() == (1024, 768), 5, "the screen at 1024x768")
+        q = x.program()
+        x.focus(wide)
+        x.run("xdotool", "key", "ctrl+l")
+        # Its clip is its part on the screen: the screen's edge holds on the right.
+        wait_until(lambda: x.push(800, 200, 0, -2000)[1] == 123, 5, "the clip at the wide window")
+        self.assertEqual(x.push(800, 200, 2000, 0)[0], 1023)
+        x.run("xrandr", "--output", "screen", "--mode", "1600x1200", "--fb", "1600x1200")
+        wait_until(lambda: x.root_size() == (1600, 1200), 5, "the screen at 1600x1200")
+        # Computed again on the larger screen: held at the window's own inset.
+        wait_until(lambda: x.push(800, 200, 2000, 0)[0] == 1196, 2, "the clip at the window's right inset",
+                   detail=lambda: f"pushed to {x.push(800, 200, 2000, 0)}")
+        x.run("xdotool", "key", "ctrl+l")
+        # Released: the whole new screen.
+        wait_until(lambda: x.push(800, 200, 2000, 2000) == (1599, 1199), 2, "the whole new screen free")
+        self.assertIsNone(q.poll())
 
 
 class WindowManagerGone(unittest.TestCase):
@@ -881,43 +1201,43 @@ class WindowManagerGone(unittest.TestCase):
     stays behind, stale; the lock follows the input focus from then on."""
 
     def test_a_dead_window_manager_never_holds_the_lock(self):
-        x = OwnServer(1024, 768)
-        try:
-            wm = x.start(["openbox", "--sm-disable"])
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x.run("xprop", "-root"), 10)
-            q = x.program()
-            game = x.window("Game", 100, 100, 400, 300)
-            other = x.window("Other", 600, 400, 300, 200)
-            x.run("xdotool", "windowactivate", "--sync", str(game))
-            x.run("xdotool", "key", "ctrl+l")
-            inside = lambda: x.pushed(300, 250, 2000, 0)[0] < 600
-            self.assertTrue(wait_for(inside, 2), "no lock")
-            end_process(wm, signal.SIGKILL)
-            self.assertIn("_NET_ACTIVE_WINDOW", x.run("xprop", "-root"))  # stale, still naming the game
-            x.run("xdotool", "windowfocus", str(other))
-            self.assertTrue(wait_for(lambda: not inside(), 2), "the stale active window still holds the lock")
-            x.run("xdotool", "windowfocus", str(game))
-            self.assertTrue(wait_for(inside, 2), "the game's focus does not hold the pointer again")
-            self.assertIsNone(q.poll())
-        finally:
-            x.stop()
+        x = OwnServer(self, 1024, 768)
+        wm = x.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x.run("xprop", "-root"), 10, "openbox running")
+        q = x.program()
+        game = x.window("Game", 100, 100, 400, 300)
+        other = x.window("Other", 600, 400, 300, 200)
+        x.run("xdotool", "windowactivate", "--sync", str(game))
+        x.run("xdotool", "key", "ctrl+l")
+        held = lambda: x.push(300, 250, 2000, 0)[0] < 600
+        wait_until(held, 5, "the lock on the game")
+        end_process(wm, signal.SIGKILL)
+        self.assertIn(hex(game), x.run("xprop", "-root", "_NET_ACTIVE_WINDOW"))  # stale, still naming the game
+        x.focus(other)
+        wait_until(lambda: not held(), 2, "the pointer free with the focus elsewhere")
+        x.focus(game)
+        wait_until(held, 2, "the pointer held again with the focus at the game")
+        self.assertIsNone(q.poll())
 
 
 class HotKeys(ProgramTest):
     def test_key_held_by_another_client_leaves_the_program_silent(self):
-        rival = subprocess.Popen([XHELPER, "grab", "l", "ctrl"], env=SESSION["env"], stdout=subprocess.PIPE, text=True)
-        self.started.append(type("Rival", (), {"close": lambda self_: end_process(rival)})())
-        self.assertEqual(rival.stdout.readline().strip(), "grabbed")
+        rival = Rival("l", "ctrl")
+        self.addCleanup(rival.close)
+        self.assertEqual(rival.answer, "grabbed")
         q = self.program()
         t = self.target()
         t.activate()
-        xdo("key", "ctrl+l")  # goes to the rival
-        time.sleep(0.4)
+        xdo("key", "ctrl+l")
+        # The rival was given the key, so the program was not; and nothing
+        # else it was given before made it lock or complain.
+        rival.wait_pressed()
+        q.processed()
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
         self.assertIsNone(q.box())
         self.assertIsNone(q.proc.poll())
         xdo("key", "ctrl+q")  # the other key works
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 3))
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after Ctrl+Q")
 
     def test_keys_grabbed_again_after_a_keymap_change(self):
         q = self.program()
@@ -925,29 +1245,21 @@ class HotKeys(ProgramTest):
         t.activate()
         # xdotool types a key symbol the keymap lacks by mapping it onto a
         # spare key code for the moment: two keymap changes.
-        xdo("key", "ssharp")
-        time.sleep(0.3)
+        q.press("ssharp")
+        clip = self.lock_on(t)
         xdo("key", "ctrl+l")
-        time.sleep(0.35)
-        self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
-        xdo("key", "ctrl+l")
-        time.sleep(0.2)
+        wait_free(clip)
         self.assertIsNone(q.proc.poll())
 
     def test_lock_modifiers_do_not_matter(self):
-        q = self.program()
+        self.program()
         t = self.target()
         t.activate()
         xdo("key", "Num_Lock")
-        try:
-            xdo("key", "ctrl+l")
-            time.sleep(0.35)
-            self.assertFalse(moves_freely(shrink(outer_rect(t.id))))
-            xdo("key", "ctrl+l")
-            time.sleep(0.2)
-        finally:
-            xdo("key", "Num_Lock")
-        self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+        self.addCleanup(xdo, "key", "Num_Lock")
+        clip = self.lock_on(t)
+        xdo("key", "ctrl+l")
+        wait_free(clip)
 
 
 # Key codes of the evdev keymap an X server on Linux uses, by XKB key name.
@@ -971,11 +1283,6 @@ def lock_group(n):
     run(XHELPER, "group", str(n))
 
 
-def hide(q):
-    xdo("windowminimize", "--sync", str(q.main))
-    return wait_for(lambda: not q.main_visible(), 3)
-
-
 class KeyLog(TargetWindow):
     """A target window that tells which key presses reach it."""
 
@@ -985,8 +1292,9 @@ class KeyLog(TargetWindow):
         self.id = int(self.proc.stdout.readline())
         os.set_blocking(self.proc.stdout.fileno(), False)
         self.text = b""
-        wait_for(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False))
-        wait_for(lambda: (geometry(self.id) or {}).get("viewable"))
+        wait_until(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False), 5,
+                   f"openbox to frame {title!r}")
+        wait_until(lambda: viewable(self.id), 5, f"{title!r} on the screen")
 
     def presses(self):
         """(key code, state) of every key press so far."""
@@ -998,13 +1306,10 @@ class KeyLog(TargetWindow):
         return [tuple(int(v) for v in line.split()[1:3]) for line in self.text.decode().splitlines()
                 if line.startswith("key ")]
 
-    def got(self, key, mods=CONTROL, timeout=3):
-        """Whether the key with at least `mods` reached the window within the time."""
-        return wait_for(lambda: any(k == KEYCODES[key] and s & mods == mods for k, s in self.presses()), timeout)
-
-    def close(self):
-        end_process(self.proc)
-        self.proc.stdout.close()
+    def got(self, key, mods=CONTROL, timeout=5):
+        """Waits for the key with at least `mods` to reach the window."""
+        return wait_until(lambda: any(k == KEYCODES[key] and s & mods == mods for k, s in self.presses()), timeout,
+                          f"{key} with modifiers {mods} at the window")
 
 
 class KeyboardLayouts(ProgramTest):
@@ -1017,14 +1322,14 @@ class KeyboardLayouts(ProgramTest):
 
     def keylog(self):
         log = KeyLog()
-        self.started.append(log)
+        self.addCleanup(log.close)
         return log
 
     def shows(self, q, log, key):
-        hide(q)
+        q.minimize()
         log.activate()
         tap("LCTL+" + key)
-        return wait_for(q.main_visible, 3)
+        return wait_until(q.main_visible, 5, f"Ctrl and {key} to show the window")
 
     def reaches_the_window(self, q, log, key):
         """The combination is not grabbed: it reaches the window in front."""
@@ -1045,13 +1350,13 @@ class KeyboardLayouts(ProgramTest):
         self.assertTrue(self.reaches_the_window(q, log, "AD01"))
         # The edit records the key the active layout has there: Ctrl+A.
         q.focus(q.main)
-        q.click(16 + 40, 176 + 12)
-        wait_for(lambda: q.client_height() == 305, 2)
+        q.open_settings()
         q.click(128 + 70, 224 + 9)  # hkShow
         tap("LCTL+AD01")
+        q.processed()
         self.assertTrue(self.shows(q, log, "AD01"), "Ctrl+A typed in French is not the show key")
         q.focus(q.main)
-        q.click(192 + 40, 176 + 12)  # btnExit
+        q.click_exit()
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+A")
 
@@ -1064,9 +1369,9 @@ class KeyboardLayouts(ProgramTest):
         self.assertTrue(moves_freely(clip))
         log.activate()
         tap("LCTL+AB01")
-        self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Ctrl+Z did not lock")
+        wait_clipped(clip)  # Ctrl+Z locks
         tap("LCTL+AB01")
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+        wait_free(clip)
 
     def test_grabs_move_when_the_keymap_changes(self):
         q = self.program()
@@ -1080,37 +1385,33 @@ class KeyboardLayouts(ProgramTest):
         for layout in ("ru", "ru,us", "gr", "il"):
             with self.subTest(layout=layout):
                 set_layout("-layout", layout)
-                home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
-                q = Quorvelle(home)
-                self.started.append(q)
+                q = self.program(home=self.new_home())
                 log = self.keylog()
                 clip = shrink(outer_rect(log.id))
                 log.activate()
                 tap("LCTL+AC09")  # Ctrl+L
-                self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Ctrl+L did not lock")
+                wait_clipped(clip)  # Ctrl+L locks
                 tap("LCTL+AC09")
-                self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+                wait_free(clip)
                 self.assertTrue(self.shows(q, log, "AD01"), "Ctrl+Q did not show the window")
                 if layout == "ru,us":
                     # Ctrl+K typed in the lock edit is recorded as Ctrl+K.
                     q.focus(q.main)
-                    q.click(16 + 40, 176 + 12)
-                    wait_for(lambda: q.client_height() == 305, 2)
+                    q.open_settings()
                     q.click(128 + 70, 248 + 9)  # hkLock
                     tap("LCTL+AC08")
+                    q.processed()
                     log.activate()
                     tap("LCTL+AC08")
-                    self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Ctrl+K did not lock")
+                    wait_clipped(clip)  # Ctrl+K locks
                     tap("LCTL+AC08")
-                    self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+                    wait_free(clip)
                     q.focus(q.main)
-                    q.click(192 + 40, 176 + 12)  # btnExit
+                    q.click_exit()
                     self.assertEqual(q.wait_exit(), 0)
                     self.assertEqual(ini_values(q.settings())[("hotkey", "lockkey")], "Ctrl+K")
                 q.end()
-                self.started.remove(q)
                 log.close()
-                self.started.remove(log)
 
     def test_alt_hot_key_with_meta_on_the_windows_keys(self):
         set_layout("-layout", "us", "-option", "altwin:meta_win")
@@ -1119,9 +1420,9 @@ class KeyboardLayouts(ProgramTest):
         clip = shrink(outer_rect(log.id))
         log.activate()
         tap("LALT+AC09")
-        self.assertTrue(wait_for(lambda: not moves_freely(clip), 3), "Alt+L did not lock")
+        wait_clipped(clip)  # Alt+L locks
         tap("LALT+AC09")
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+        wait_free(clip)
 
     def test_keymap_changes_never_let_a_hot_key_through(self):
         # A new keyboard of the same layout changes no grab: none is ever
@@ -1139,24 +1440,23 @@ class KeyboardLayouts(ProgramTest):
         self.assertEqual([p for p in log.presses() if p[0] == KEYCODES["AC09"]], [])
         self.assertTrue(moves_freely(clip))
         tap("LCTL+AC09")
-        self.assertTrue(wait_for(lambda: not moves_freely(clip), 3))
+        wait_clipped(clip)
         tap("LCTL+AC09")
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 3))
+        wait_free(clip)
 
 
 class Editing(ProgramTest):
     def test_a_modifier_alone_leaves_the_key_held(self):
         q = self.program()
-        q.click(16 + 40, 176 + 12)
-        wait_for(lambda: q.client_height() == 305, 2)
+        q.open_settings()
         q.click(128 + 70, 224 + 9)  # hkShow
         tap("LCTL")
         tap("LFSH+LCTL")
-        self.assertTrue(hide(q))
+        q.minimize()
         tap("LCTL+AD01")  # still Ctrl+Q
-        self.assertTrue(wait_for(q.main_visible, 3), "the show key was cleared")
+        wait_until(q.main_visible, 5, "Ctrl+Q still the show key")
         q.focus(q.main)
-        q.click(192 + 40, 176 + 12)  # btnExit
+        q.click_exit()
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(ini_values(q.settings())[("hotkey", "showkey")], "Ctrl+Q")
 
@@ -1182,51 +1482,45 @@ class Desktops(ProgramTest):
 
     def test_show_key_brings_the_window_to_the_desktop_in_view(self):
         xdo("set_num_desktops", "2")
-        wait_for(lambda: "= 2" in run("xprop", "-root", "_NET_NUMBER_OF_DESKTOPS"), 3)
+        wait_until(lambda: "= 2" in run("xprop", "-root", "_NET_NUMBER_OF_DESKTOPS"), 5, "two desktops")
         q = self.program()
         self.assertEqual(desktop_of(q.main), 0)
         xdo("set_desktop", "1")
-        self.assertTrue(wait_for(lambda: current_desktop() == 1 and not q.main_visible(), 3))
+        wait_until(lambda: current_desktop() == 1 and not q.main_visible(), 5, "the second desktop in view")
         tap("LCTL+AD01")
-        self.assertTrue(wait_for(lambda: active_window() == q.main, 3), "not brought to this desktop")
+        wait_until(lambda: active_window() == q.main, 5, "the window brought to this desktop")
         self.assertEqual((current_desktop(), desktop_of(q.main)), (1, 1))
         self.assertTrue(q.main_visible())
 
 
 class TrayRelease(ProgramTest):
-    def menu_open(self, q, icon):
-        out = xdo("search", "--pid", str(q.proc.pid), check=False)
-        for w in (int(v) for v in out.split()):
-            g = geometry(w)
-            if w not in (q.main, icon) and g and g["viewable"] and g["w"] > 30:
-                return True
-        return False
-
     def test_icon_acts_when_the_button_is_released_over_it(self):
         q = self.program()
-        self.assertTrue(hide(q))
-        icon = wait_for(q.tray_icon, 5)
-        self.assertTrue(icon, "no tray icon")
+        q.minimize()
+        icon = wait_until(q.tray_icon, 5, "the tray icon")
         xdo("mousemove", "--window", str(icon), "5", "5")
         xdo("mousedown", "1")
-        self.assertFalse(wait_for(q.main_visible, 0.7), "the press alone showed the window")
+        q.processed()
+        self.assertFalse(q.main_visible(), "the press alone showed the window")
         xdo("mouseup", "1")
-        self.assertTrue(wait_for(q.main_visible, 3))
+        wait_until(q.main_visible, 5, "the window shown on the release")
         # Pressed on the icon and released elsewhere: given up.
-        self.assertTrue(hide(q))
+        q.minimize()
         xdo("mousemove", "--window", str(icon), "5", "5")
         xdo("mousedown", "1")
         xdo("mousemove", str(SCREEN_W // 2), str(SCREEN_H // 2))
         xdo("mouseup", "1")
-        self.assertFalse(wait_for(q.main_visible, 0.7), "a click given up showed the window")
+        q.processed()
+        self.assertFalse(q.main_visible(), "a click given up showed the window")
         # The right button opens the menu on release too.
         xdo("mousemove", "--window", str(icon), "5", "5")
         xdo("mousedown", "3")
-        self.assertFalse(wait_for(lambda: self.menu_open(q, icon), 0.7), "the press alone opened the menu")
+        q.processed()
+        self.assertIsNone(q.menu(), "the press alone opened the menu")
         xdo("mouseup", "3")
-        self.assertTrue(wait_for(lambda: self.menu_open(q, icon), 3))
+        wait_until(q.menu, 5, "the menu open on the release")
         xdo("key", "Escape")
-        self.assertTrue(wait_for(lambda: not self.menu_open(q, icon), 3))
+        wait_until(lambda: not q.menu(), 5, "the menu closed by Escape")
 
 
 def main():

@@ -7,8 +7,22 @@
 //   group N                 locks keyboard group N (0 is the first layout)
 //   grab KEY [MODS]         holds a key grab on the root window, as a rival
 //                           program would (MODS: ctrl, shift, alt joined by +);
-//                           prints "grabbed" or "refused", then waits
+//                           prints "grabbed" or "refused", then "pressed" for
+//                           each press of the key it is given
 //   pointer                 prints the pointer's root position "X Y"
+//   push X Y [DX DY]        warps the pointer to X Y, moves it by DX DY as a
+//                           mouse does (relative motion, which barriers stop)
+//                           and prints where it ended "X Y"
+//   absolute X Y            moves the pointer to X Y as an absolute device (a
+//                           tablet) does: XTest motion, not a warp
+//   ping WINDOW [ROUNDS]    round trips through WINDOW's client (_NET_WM_PING),
+//                           one after another; exits 1 when one goes unanswered
+//   wmsync                  a round trip through the window manager
+//                           (_NET_REQUEST_FRAME_EXTENTS); exits 1 unanswered
+//   owner SELECTION         prints the selection owner's window id, 0 for none
+//   ticks WINDOW N          returns once WINDOW's client has read the active
+//                           window N times after being told it changed: see
+//                           Ticks(); exits 1 when a read does not come
 //   warp X Y                moves the pointer there, as another client may
 //   motion HZ SECONDS       relative pointer motion, one pixel to and fro, HZ
 //                           times a second, as a fast mouse gives it
@@ -16,7 +30,9 @@
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/record.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xtest.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
@@ -50,6 +66,42 @@ void WaitForever() {
         if (e == nullptr) return;  // the server went away
         free(e);
     }
+}
+
+double Now() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The next event that `wanted` accepts, or nullptr once `seconds` have gone.
+template <typename Wanted>
+xcb_generic_event_t* WaitForEvent(double seconds, Wanted wanted) {
+    const double end = Now() + seconds;
+    for (;;) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            if (wanted(e)) return e;
+            free(e);
+        }
+        if (xcb_connection_has_error(c)) return nullptr;
+        const double left = end - Now();
+        if (left <= 0) return nullptr;
+        pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left * 1000) + 1);
+    }
+}
+
+constexpr double kAnswerSeconds = 5.0;
+
+void SendClientMessage(xcb_window_t to, uint32_t mask, xcb_window_t about, xcb_atom_t type, const uint32_t (&data)[5]) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = about;
+    ev.type = type;
+    for (int i = 0; i < 5; ++i) ev.data.data32[i] = data[i];
+    xcb_send_event(c, 0, to, mask, reinterpret_cast<const char*>(&ev));
+    xcb_flush(c);
 }
 
 int Window(int argc, char** argv, bool logKeys) {
@@ -177,8 +229,16 @@ int Grab(int argc, char** argv) {
     free(map);
     printf("%s\n", ok ? "grabbed" : "refused");
     fflush(stdout);
-    WaitForever();
-    return 0;
+    // Each press tells the tests that the key came here and so went nowhere else.
+    for (;;) {
+        xcb_generic_event_t* e = xcb_wait_for_event(c);
+        if (e == nullptr) return 0;  // the server went away
+        if ((e->response_type & 0x7f) == XCB_KEY_PRESS) {
+            printf("pressed\n");
+            fflush(stdout);
+        }
+        free(e);
+    }
 }
 
 void QueryPointer(int& x, int& y) {
@@ -195,22 +255,184 @@ int Pointer() {
     return 0;
 }
 
-double Now() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+// Warp, motion and query on one connection: the server handles them in that
+// order, so the position printed is the one the motion led to.
+int Push(int argc, char** argv) {
+    if (argc < 4) return 2;
+    xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(atoi(argv[2])),
+                     static_cast<int16_t>(atoi(argv[3])));
+    const int dx = argc > 5 ? atoi(argv[4]) : 0, dy = argc > 5 ? atoi(argv[5]) : 0;
+    if (dx != 0 || dy != 0) {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 1 /* relative */, XCB_CURRENT_TIME, XCB_NONE,
+                            static_cast<int16_t>(dx), static_cast<int16_t>(dy), 0);
+    }
+    return Pointer();
+}
+
+// Unlike a warp, device motion gives XInput raw events, which the lock
+// watches for.
+int Absolute(int argc, char** argv) {
+    if (argc < 4) return 2;
+    xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 0 /* absolute */, XCB_CURRENT_TIME, screen->root,
+                        static_cast<int16_t>(atoi(argv[2])), static_cast<int16_t>(atoi(argv[3])), 0);
+    return Pointer();
+}
+
+// Qt answers _NET_WM_PING while it reads its X events and hands the input it
+// read in the same pass to its widgets right after; a second ping is read
+// only in a later pass. So after two answers the client has acted on every
+// event the server gave it before the first ping, including work it deferred
+// to the next turn of its loop, and what it asked of the server then has
+// reached the server (it is ahead of the answer on the same connection).
+int Ping(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const auto window = static_cast<xcb_window_t>(strtoul(argv[2], nullptr, 0));
+    const int rounds = argc > 3 ? atoi(argv[3]) : 2;
+    const xcb_atom_t protocols = Atom("WM_PROTOCOLS"), ping = Atom("_NET_WM_PING");
+    // Qt sends the answer to the root window for StructureNotify listeners.
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+    for (int i = 0; i < rounds; ++i) {
+        // A stamp of our own, so that another client's ping answers do not count.
+        const uint32_t stamp = static_cast<uint32_t>(getpid()) * 1000u + static_cast<uint32_t>(i);
+        SendClientMessage(window, 0, window, protocols, {ping, stamp, window, 0, 0});
+        xcb_generic_event_t* e = WaitForEvent(kAnswerSeconds, [&](xcb_generic_event_t* ev) {
+            if ((ev->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+            auto* m = reinterpret_cast<xcb_client_message_event_t*>(ev);
+            return m->type == protocols && m->data.data32[0] == ping && m->data.data32[1] == stamp;
+        });
+        if (e == nullptr) {
+            fprintf(stderr, "qv_xhelper: no answer to a ping of %u\n", window);
+            return 1;
+        }
+        free(e);
+    }
+    return 0;
+}
+
+// The window manager sets _NET_FRAME_EXTENTS on a window that asks for it
+// when it comes to that request in its queue: everything before has been done.
+int WmSync() {
+    const xcb_window_t win = xcb_generate_id(c);
+    const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, XCB_CW_EVENT_MASK, values);
+    const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    SendClientMessage(screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, win,
+                      Atom("_NET_REQUEST_FRAME_EXTENTS"), {0, 0, 0, 0, 0});
+    xcb_generic_event_t* e = WaitForEvent(kAnswerSeconds, [&](xcb_generic_event_t* ev) {
+        if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+        return p->window == win && p->atom == extents;
+    });
+    if (e == nullptr) {
+        fprintf(stderr, "qv_xhelper: the window manager did not answer\n");
+        return 1;
+    }
+    free(e);
+    return 0;
+}
+
+// Whether the recorded requests in `data` hold a GetProperty of `property`
+// on the root window.
+bool ReadsRootProperty(const uint8_t* data, size_t size, xcb_atom_t property) {
+    size_t at = 0;
+    while (at + 4 <= size) {
+        const uint8_t* request = data + at;
+        size_t length = (request[2] | request[3] << 8) * 4u;
+        if (length == 0 && at + 8 <= size) {  // BIG-REQUESTS: the length follows
+            length = (request[4] | request[5] << 8 | request[6] << 16 | static_cast<size_t>(request[7]) << 24) * 4u;
+        }
+        if (length < 4) return false;
+        if (request[0] == XCB_GET_PROPERTY && length >= 24 && at + 12 <= size) {
+            uint32_t window, atom;
+            memcpy(&window, request + 4, 4);
+            memcpy(&atom, request + 8, 4);
+            if (window == screen->root && atom == property) return true;
+        }
+        at += length;
+    }
+    return false;
+}
+
+// The lock's timer shows nothing outside while its counters run, so the
+// tests count its ticks through the server: each tick asks which window is
+// in front, and the program reads _NET_ACTIVE_WINDOW again only after the
+// property changed. So: write the property's own value back, wait until
+// RECORD shows the client reading it, N times. N reads mean at least N ticks.
+int Ticks(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const auto window = static_cast<xcb_window_t>(strtoul(argv[2], nullptr, 0));
+    const int n = atoi(argv[3]);
+    const xcb_atom_t active = Atom("_NET_ACTIVE_WINDOW");
+    // RECORD sends what it records on a connection of its own.
+    xcb_connection_t* data = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(data)) return 1;
+    const xcb_record_context_t context = xcb_generate_id(c);
+    xcb_record_range_t range{};
+    range.core_requests.first = range.core_requests.last = XCB_GET_PROPERTY;
+    const xcb_record_client_spec_t client = window;  // any resource names its client
+    xcb_generic_error_t* err =
+        xcb_request_check(c, xcb_record_create_context_checked(c, context, 0, 1, 1, &client, &range));
+    if (err != nullptr) {
+        fprintf(stderr, "qv_xhelper: RECORD refused window %u (error %d)\n", window, err->error_code);
+        free(err);
+        return 1;
+    }
+    const unsigned int sequence = xcb_record_enable_context(data, context).sequence;
+    xcb_flush(data);
+    bool started = false;
+    for (int i = 0; i < n; ++i) {
+        auto* p = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, active, XCB_GET_PROPERTY_TYPE_ANY, 0, 16), nullptr);
+        if (p == nullptr) return 1;
+        const double end = Now() + kAnswerSeconds;
+        bool read = false;
+        for (bool poked = false; !read;) {
+            void* reply = nullptr;
+            xcb_generic_error_t* e = nullptr;
+            if (xcb_poll_for_reply(data, sequence, &reply, &e) && reply != nullptr) {
+                auto* r = static_cast<xcb_record_enable_context_reply_t*>(reply);
+                if (r->category == 4 /* StartOfData */) started = true;
+                read = r->category == 1 /* FromClient */ && poked &&
+                       ReadsRootProperty(xcb_record_enable_context_data(r),
+                                         static_cast<size_t>(xcb_record_enable_context_data_length(r)), active);
+                free(r);
+                continue;
+            }
+            free(e);
+            if (started && !poked) {
+                // The same value written back: a change notice and nothing else.
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, screen->root, active, p->type, p->format,
+                                    static_cast<uint32_t>(xcb_get_property_value_length(p) / (p->format / 8)),
+                                    xcb_get_property_value(p));
+                xcb_flush(c);
+                poked = true;
+            }
+            const double left = end - Now();
+            if (left <= 0 || xcb_connection_has_error(data)) {
+                fprintf(stderr, "qv_xhelper: tick %d of %d did not come\n", i + 1, n);
+                return 1;
+            }
+            pollfd fd{xcb_get_file_descriptor(data), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(left * 1000) + 1);
+        }
+        free(p);
+    }
+    return 0;
+}
+
+int Owner(int argc, char** argv) {
+    if (argc < 3) return 2;
+    auto* r = xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, Atom(argv[2])), nullptr);
+    printf("%u\n", r ? r->owner : 0u);
+    free(r);
+    return 0;
 }
 
 void Activate(xcb_window_t w) {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = w;
-    ev.type = Atom("_NET_ACTIVE_WINDOW");
-    ev.data.data32[0] = 2;
-    xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-    xcb_flush(c);
+    SendClientMessage(screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, w,
+                      Atom("_NET_ACTIVE_WINDOW"), {2, 0, 0, 0, 0});
 }
 
 // Whether relative motion now crosses x = EDGE from just inside it.
@@ -316,7 +538,9 @@ int Latency(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        fprintf(stderr, "usage: qv_xhelper window|keylog|tap|group|grab|pointer|warp|motion|latency ...\n");
+        fprintf(stderr,
+                "usage: qv_xhelper window|keylog|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
+                "motion|latency ...\n");
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);
@@ -332,6 +556,12 @@ int main(int argc, char** argv) {
     if (cmd == "group") return Group(argc, argv);
     if (cmd == "grab") return Grab(argc, argv);
     if (cmd == "pointer") return Pointer();
+    if (cmd == "push") return Push(argc, argv);
+    if (cmd == "absolute") return Absolute(argc, argv);
+    if (cmd == "ping") return Ping(argc, argv);
+    if (cmd == "wmsync") return WmSync();
+    if (cmd == "owner") return Owner(argc, argv);
+    if (cmd == "ticks") return Ticks(argc, argv);
     if (cmd == "latency") return Latency(argc, argv);
     if (cmd == "warp") return Warp(argc, argv);
     if (cmd == "motion") return Motion(argc, argv);

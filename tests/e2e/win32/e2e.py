@@ -26,6 +26,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from xserver import start_xvfb, wait_for  # noqa: E402
 
 SCREEN = (1024, 768)
+# Wine has no SimSun; the prefix names a face that has both Chinese and Latin.
+FACE = "WenQuanYi Zen Hei Sharp"
+TOOL_TIMEOUT = 20  # seconds for any X tool: a hung one fails its step, not the run
 TITLE = "Quorvelle"
 FORM = "TfrmMain"
 APPWIN = "QuorvelleApp"
@@ -84,11 +87,14 @@ class Session:
         })
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.run(["wineboot", "-i"], timeout=180)
-        # Wine has no SimSun; name a face that has both Chinese and Latin.
-        for face in ("SimSun", "宋体"):
-            self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", face, "/t", "REG_SZ",
-                      "/d", "WenQuanYi Zen Hei Sharp", "/f"])
+        self.replace_simsun(FACE)
         self.run(["wineserver", "-w"], timeout=60)
+
+    def replace_simsun(self, face):
+        """The face that programs started from now on get for SimSun."""
+        for name in ("SimSun", "宋体"):
+            self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name, "/t", "REG_SZ",
+                      "/d", face, "/f"])
 
     def stop(self):
         for p in list(self.procs):
@@ -137,6 +143,10 @@ class Session:
             out.append((kind, tuple(int(v) for v in rect.split()), text))
         return out
 
+    def screen_rect(self, cls, text):
+        """Where the child TEXT of the window of class cls is on the screen."""
+        return tuple(int(v) for v in self.probe("rect", cls, text).split())
+
     def clip(self):
         return tuple(int(v) for v in self.probe("clip").split())
 
@@ -157,30 +167,58 @@ class Session:
         return self.run(["winepath", "-w", path]).strip()
 
     # --- the X side -------------------------------------------------------
+    def tool(self, args):
+        """An X tool's output; empty when it fails or does not end in time."""
+        try:
+            return subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  timeout=TOOL_TIMEOUT).stdout.decode()
+        except subprocess.TimeoutExpired:
+            return ""
+
     def xdo(self, *args):
-        return subprocess.run(["xdotool"] + list(args), env=self.env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL).stdout.decode().strip()
+        return self.tool(["xdotool"] + list(args)).strip()
+
+    def pointer(self):
+        fields = dict(line.split("=", 1) for line in self.xdo("getmouselocation", "--shell").splitlines() if "=" in line)
+        return int(fields.get("X", -1)), int(fields.get("Y", -1))
 
     def geometry(self, xid):
         """(x, y, width, height, viewable) of an X window, on the screen."""
-        info = subprocess.run(["xwininfo", "-id", xid], env=self.env, capture_output=True, text=True).stdout
+        info = self.tool(["xwininfo", "-id", xid])
         field = lambda name: int(info.split(name + ":")[1].split()[0]) if name + ":" in info else 0
         return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"),
                 "IsViewable" in info)
 
-    def xid(self, cls, title=None):
-        """The X window Wine made for a window of that class (and title)."""
-        out = self.probe("xid", cls, *([title] if title else []))
-        return out if out.isdigit() else None
+    def xid(self, cls, title=None, timeout=0):
+        """The X window Wine made for a window of that class (and title),
+        waited for up to `timeout` seconds: Wine makes it after the window."""
+        def find():
+            out = self.probe("xid", cls, *([title] if title else []))
+            return out if out.isdigit() else None
+        return poll(find, timeout) if timeout else find()
 
     def click_at(self, x, y, button=1):
         self.xdo("mousemove", str(x), str(y))
-        time.sleep(0.2)
+        # The click lands where the pointer is.
+        poll(lambda: self.pointer() == (x, y), 3, 0.05)
         self.xdo("click", str(button))
 
     def shoot(self, xid, path, frame=False):
         subprocess.run(["import"] + (["-frame"] if frame else []) + ["-window", xid, path], env=self.env,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=TOOL_TIMEOUT)
+
+    def ink_columns(self, rect):
+        """The first and last column (from 0) of the screen rectangle that
+        hold a dark pixel, or None when it is blank."""
+        left, top, right, bottom = rect
+        shot = os.path.join(self.root, "ink.png")
+        self.shoot("root", shot)
+        out = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                              "+repage", "-colorspace", "Gray", "-threshold", "50%", "-negate", "-scale",
+                              "%dx1!" % (right - left), "-depth", "8", "txt:-"],
+                             capture_output=True, text=True, timeout=TOOL_TIMEOUT).stdout
+        inked = [int(line.split(",")[0]) for line in out.splitlines()[1:] if "gray(0)" not in line]
+        return (min(inked), max(inked)) if inked else None
 
 
 S = None  # the session, for all tests
@@ -241,7 +279,8 @@ class App:
         return self.wait_gone()
 
     def kill(self):
-        """Ends this copy if it still runs (by id), whatever a test left."""
+        """Ends this copy if it still runs (by id), whatever a test left;
+        every test's cleanup."""
         if self.proc:
             S.end(self.proc)
             self.proc = None
@@ -265,9 +304,13 @@ class App:
 class TestWindow:
     """A small Wine window of the tests, to lock onto and to send keys to."""
 
-    def __init__(self, title, x=200, y=150, w=400, h=300):
+    def __init__(self, title, x=200, y=150, w=400, h=300, cleanup=None):
+        """cleanup, when given, takes the window's end at once, before the
+        wait for it to show."""
         self.title = title
         self.proc = S.spawn(["wine", os.path.join(S.helpers, "qv_testwin.exe"), title, str(x), str(y), str(w), str(h)])
+        if cleanup:
+            cleanup(self.close)
         self.xid = poll(lambda: S.xid("QvTestWin", title), 10)
         assert self.xid, "test window did not appear"
 
@@ -335,93 +378,103 @@ def shrunk(rect, border=3, title=20):
     return (left + border, top + border + title, right - border, bottom - border)
 
 
+class Case(unittest.TestCase):
+    """A test of the suite. What it starts through app() and wine_window()
+    is ended when it ends, passed or failed, the last started first; other
+    undoing goes to addCleanup the same way."""
+
+    def app(self, name, ini=None):
+        """A copy of quorvelle.exe of this test's own, not yet started."""
+        app = App(name, ini)
+        self.addCleanup(app.kill)
+        return app
+
+    def wine_window(self, title, x=200, y=150, w=400, h=300):
+        """A Wine window of the tests, shown."""
+        return TestWindow(title, x, y, w, h, cleanup=self.addCleanup)
+
+
 # --------------------------------------------------------------------------
-class T01StartAndWindow(unittest.TestCase):
+class T01StartAndWindow(Case):
     def test_window_layout_texts_and_heights(self):
-        app = App("layout").start()
-        try:
-            form = S.window(FORM)
-            self.assertEqual(form["title"], TITLE)
-            self.assertEqual(form["client"], (289, 215))
-            # Centred on the screen.
-            left, top, right, bottom = form["rect"]
-            self.assertLessEqual(abs((left + right) - SCREEN[0]), 2, form["rect"])
-            self.assertLessEqual(abs((top + bottom) - SCREEN[1]), 2, form["rect"])
-            kids = S.children(FORM)
-            got = {(rect, text) for _, rect, text in kids}
-            expected = [
-                ((192, 176, 273, 201), "退出"), ((8, 8, 273, 137), ""), ((8, 16, 257, 41), "Quorvelle v0.2"),
-                ((8, 40, 257, 97), "pnlShow"), ((168, 96, 257, 108), "Author: Ombrelin"),
-                ((168, 112, 257, 124), "qv@example.org"), ((16, 176, 97, 201), "设置"),
-                ((16, 152, 94, 164), "当前锁定窗口:"), ((16, 227, 118, 239), "呼出本窗口快捷键:"),
-                ((128, 224, 273, 243), ""), ((16, 251, 112, 263), "锁定/解锁快键键:"), ((128, 248, 273, 267), ""),
-                ((16, 276, 82, 288), "标题栏高度:"), ((88, 272, 137, 292), "20"), ((160, 276, 214, 288), "边框宽度:"),
-                ((224, 272, 273, 292), "3"),
-            ]
-            for item in expected:
-                self.assertIn(item, got)
-            classes = [kind for kind, _, _ in kids]
-            self.assertEqual(classes.count("msctls_hotkey32"), 2)
-            self.assertEqual(app.label(96, 152), "无")
-            self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x251, 0x24C])  # Ctrl+Q, Ctrl+L
-            # No taskbar button of its own: the form is owned; the zero-size
-            # application window carries the button.
-            appwin = S.window(APPWIN)
-            self.assertEqual(appwin["title"], TITLE)
-            self.assertEqual(appwin["rect"][2] - appwin["rect"][0], 0)
-            xid = S.xid(FORM)
-            S.shoot(xid, os.path.join(S.shots, "win32-215.png"), frame=True)
-            app.press("设置")
-            self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
-            S.shoot(xid, os.path.join(S.shots, "win32-305.png"), frame=True)
-            app.press("设置")
-            self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 215), 5))
-        finally:
-            app.kill()
+        app = self.app("layout").start()
+        form = S.window(FORM)
+        self.assertEqual(form["title"], TITLE)
+        self.assertEqual(form["client"], (289, 215))
+        # Centred on the screen.
+        left, top, right, bottom = form["rect"]
+        self.assertLessEqual(abs((left + right) - SCREEN[0]), 2, form["rect"])
+        self.assertLessEqual(abs((top + bottom) - SCREEN[1]), 2, form["rect"])
+        kids = S.children(FORM)
+        got = {(rect, text) for _, rect, text in kids}
+        expected = [
+            ((192, 176, 273, 201), "退出"), ((8, 8, 273, 137), ""), ((8, 16, 257, 41), "Quorvelle v0.2"),
+            ((8, 40, 257, 97), "pnlShow"), ((168, 96, 257, 108), "Author: Ombrelin"),
+            ((168, 112, 257, 124), "qv@example.org"), ((16, 176, 97, 201), "设置"),
+            ((16, 152, 94, 164), "当前锁定窗口:"), ((16, 227, 118, 239), "呼出本窗口快捷键:"),
+            ((128, 224, 273, 243), ""), ((16, 251, 112, 263), "锁定/解锁快键键:"), ((128, 248, 273, 267), ""),
+            ((16, 276, 82, 288), "标题栏高度:"), ((88, 272, 137, 292), "20"), ((160, 276, 214, 288), "边框宽度:"),
+            ((224, 272, 273, 292), "3"),
+        ]
+        for item in expected:
+            self.assertIn(item, got)
+        classes = [kind for kind, _, _ in kids]
+        self.assertEqual(classes.count("msctls_hotkey32"), 2)
+        self.assertEqual(app.label(96, 152), "无")
+        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x251, 0x24C])  # Ctrl+Q, Ctrl+L
+        # No taskbar button of its own: the form is owned; the zero-size
+        # application window carries the button.
+        appwin = S.window(APPWIN)
+        self.assertEqual(appwin["title"], TITLE)
+        self.assertEqual(appwin["rect"][2] - appwin["rect"][0], 0)
+        xid = S.xid(FORM, timeout=10)
+        S.shoot(xid, os.path.join(S.shots, "win32-215.png"), frame=True)
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        S.shoot(xid, os.path.join(S.shots, "win32-305.png"), frame=True)
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 215), 5))
 
     def test_second_start_shows_box_and_leaves_one_window(self):
-        app = App("single").start()
-        try:
-            before = S.window(FORM)
-            second = S.spawn(["wine", app.exe])
-            box = S.box()
-            self.assertIsNotNone(box, "no already-running box")
-            self.assertEqual(box["text"], "Quorvelle已经在运行！")
-            second.wait(10)
-            S.procs.remove(second)
-            # Hidden, the first stays hidden: it is neither shown nor brought
-            # to the front by a second start.
-            S.probe("minimize", FORM)
-            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
-            second = S.spawn(["wine", app.exe])
-            box = S.box()
-            self.assertIsNotNone(box, "no already-running box")
-            self.assertEqual(box["text"], "Quorvelle已经在运行！")
-            self.assertEqual(box["icon"], "no")
-            self.assertEqual(box["buttons"], "OK")
-            second.wait(10)
-            S.procs.remove(second)
-            forms = S.windows(FORM)
-            self.assertEqual(len(forms), 1)
-            self.assertEqual(forms[0]["rect"], before["rect"])
-            self.assertFalse(forms[0]["visible"])
-            self.assertFalse(S.window(APPWIN)["visible"])
-        finally:
-            app.kill()
+        app = self.app("single").start()
+        before = S.window(FORM)
+        second = S.spawn(["wine", app.exe])
+        box = S.box()
+        self.assertIsNotNone(box, "no already-running box")
+        self.assertEqual(box["text"], "Quorvelle已经在运行！")
+        second.wait(10)
+        S.procs.remove(second)
+        # Hidden, the first stays hidden: it is neither shown nor brought
+        # to the front by a second start.
+        S.probe("minimize", FORM)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        second = S.spawn(["wine", app.exe])
+        box = S.box()
+        self.assertIsNotNone(box, "no already-running box")
+        self.assertEqual(box["text"], "Quorvelle已经在运行！")
+        self.assertEqual(box["icon"], "no")
+        self.assertEqual(box["buttons"], "OK")
+        second.wait(10)
+        S.procs.remove(second)
+        forms = S.windows(FORM)
+        self.assertEqual(len(forms), 1)
+        self.assertEqual(forms[0]["rect"], before["rect"])
+        self.assertFalse(forms[0]["visible"])
+        self.assertFalse(S.window(APPWIN)["visible"])
 
     def test_started_minimized_shows_only_the_tray_icon(self):
-        app = App("minimized").start(minimized=True)
-        try:
-            self.assertTrue(poll(lambda: S.window(FORM) is not None, 10))
-            time.sleep(1)
-            self.assertFalse(S.window(FORM)["visible"])
-            self.assertFalse(S.window(APPWIN)["visible"])
-            self.assertTrue(poll(tray_has_icon, 5), "no tray icon shown")
-            click_tray_icon(1)
-            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "tray click did not show the window")
-            self.assertEqual(S.window(FORM)["client"], (289, 215))
-        finally:
-            close_by_tray_menu(app)
+        app = self.app("minimized")
+        # Ended through its menu, as a user would; killed if that fails.
+        self.addCleanup(close_by_tray_menu, app)
+        app.start(minimized=True)
+        # Minimized and hidden is where the start ends; the form never shows.
+        appwin = lambda: S.window(APPWIN) or {}
+        self.assertTrue(poll(lambda: appwin().get("iconic") and not appwin()["visible"], 10), appwin())
+        self.assertFalse(S.window(FORM)["visible"])
+        self.assertTrue(poll(tray_has_icon, 5), "no tray icon shown")
+        click_tray_icon(1)
+        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "tray click did not show the window")
+        self.assertEqual(S.window(FORM)["client"], (289, 215))
 
 
 def tray_icon_point():
@@ -470,30 +523,26 @@ def close_by_tray_menu(app):
     return ok
 
 
-class T02Lock(unittest.TestCase):
+class T02Lock(Case):
     def test_lock_release_and_exit_while_locked(self):
-        app = App("lock").start()
-        target = TestWindow("QvLockTarget", 200, 150, 400, 300)
-        try:
-            screen = S.screen()
-            self.assertEqual(S.clip(), screen)
-            target.activate()
-            rect = target.rect()
-            want = shrunk(rect)
-            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
-            self.assertEqual(app.label(96, 152), "QvLockTarget")
-            # Ctrl+L again: released to the whole screen.
-            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == screen), "clip %s" % (S.clip(),))
-            self.assertEqual(app.label(96, 152), "无")
-            # Locked again, then the program ends (through the system
-            # menu's Close: the cursor cannot reach the button): the cursor is free.
-            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
-            S.probe("close", FORM)
-            self.assertTrue(app.wait_gone(), "did not exit")
-            self.assertEqual(S.clip(), screen)
-        finally:
-            app.kill()
-            target.close()
+        app = self.app("lock").start()
+        target = self.wine_window("QvLockTarget", 200, 150, 400, 300)
+        screen = S.screen()
+        self.assertEqual(S.clip(), screen)
+        target.activate()
+        rect = target.rect()
+        want = shrunk(rect)
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
+        self.assertEqual(app.label(96, 152), "QvLockTarget")
+        # Ctrl+L again: released to the whole screen.
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == screen), "clip %s" % (S.clip(),))
+        self.assertEqual(app.label(96, 152), "无")
+        # Locked again, then the program ends (through the system
+        # menu's Close: the cursor cannot reach the button): the cursor is free.
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
+        S.probe("close", FORM)
+        self.assertTrue(app.wait_gone(), "did not exit")
+        self.assertEqual(S.clip(), screen)
 
     def lock_on(self, target):
         """Ctrl+L with `target` in front; the clip the insets give."""
@@ -587,114 +636,96 @@ class T02Lock(unittest.TestCase):
             target.close()
 
     def test_titles_show_in_unicode_with_ampersand_prefix(self):
-        app = App("titles").start()
-        target = TestWindow("测试&窗口&&标题", 250, 200, 300, 200)
-        try:
-            target.activate()
-            want = shrunk(target.rect())
-            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
-            # Read wide: the Chinese title survives a Western code page.
-            self.assertEqual(app.label(96, 152), "测试&窗口&&标题")
-            xid = S.xid(FORM)
-            S.shoot(xid, os.path.join(S.shots, "ampersand.png"))
-            self.assertTrue(target.key("ctrl+l", lambda: S.clip() == S.screen()))
-        finally:
-            app.kill()
-            target.close()
+        app = self.app("titles").start()
+        target = self.wine_window("测试&窗口&&标题", 250, 200, 300, 200)
+        target.activate()
+        want = shrunk(target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
+        # Read wide: the Chinese title survives a Western code page.
+        self.assertEqual(app.label(96, 152), "测试&窗口&&标题")
+        xid = S.xid(FORM, timeout=10)
+        S.shoot(xid, os.path.join(S.shots, "ampersand.png"))
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == S.screen()))
 
     def test_bad_inset_shows_conversion_box_and_takes_no_lock(self):
-        app = App("badinset", b"[Option]\r\nTitleHeight=abc\r\n").start()
-        target = TestWindow("QvBadInset", 220, 170, 400, 300)
-        try:
-            screen = S.screen()
-            target.activate()
+        app = self.app("badinset", b"[Option]\r\nTitleHeight=abc\r\n").start()
+        target = self.wine_window("QvBadInset", 220, 170, 400, 300)
+        screen = S.screen()
+        target.activate()
 
-            def boxed():
-                return S.probe("box", TITLE, "300").startswith("text=")
-            self.assertTrue(target.key("ctrl+l", boxed), "no exception box")
-            # While the box is up the form takes no input.
-            self.assertFalse(S.window(FORM)["enabled"])
-            box = S.box()
-            self.assertEqual(box["text"], "'abc' is not a valid integer value.")
-            self.assertEqual(box["icon"], "yes")
-            self.assertEqual(box["owner"], APPWIN)
-            time.sleep(0.5)
-            self.assertEqual(S.clip(), screen)
-            self.assertEqual(app.label(96, 152), "无")
-            self.assertTrue(poll(lambda: S.window(FORM)["enabled"], 3))
-            # The program carries on.
-            self.assertTrue(app.exit())
-        finally:
-            app.kill()
-            target.close()
+        def boxed():
+            return S.probe("box", TITLE, "300").startswith("text=")
+        self.assertTrue(target.key("ctrl+l", boxed), "no exception box")
+        # While the box is up the form takes no input.
+        self.assertFalse(S.window(FORM)["enabled"])
+        box = S.box()
+        self.assertEqual(box["text"], "'abc' is not a valid integer value.")
+        self.assertEqual(box["icon"], "yes")
+        self.assertEqual(box["owner"], APPWIN)
+        # The form takes input again once the handler has ended: no lock,
+        # whose caption would show at once.
+        self.assertTrue(poll(lambda: S.window(FORM)["enabled"], 3))
+        self.assertEqual(app.label(96, 152), "无")
+        self.assertEqual(S.clip(), screen)
+        # The program carries on.
+        self.assertTrue(app.exit())
 
 
-class T03ShowAndHide(unittest.TestCase):
+class T03ShowAndHide(Case):
     def test_minimize_hides_and_ctrl_q_brings_back(self):
-        app = App("showhide").start()
-        target = TestWindow("QvShowTarget", 600, 100, 300, 200)
-        try:
-            form_xid = S.xid(FORM)
-            S.xdo("windowminimize", form_xid)
-            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5), "minimize did not hide the form")
-            self.assertFalse(S.window(APPWIN)["visible"], "application window still shown")
-            target.activate()
-            self.assertTrue(target.key("ctrl+q", lambda: S.window(FORM)["visible"]), "Ctrl+Q did not show it")
-            self.assertTrue(poll(lambda: S.foreground() == FORM, 5), "not in front: %s" % S.foreground())
-            self.assertTrue(S.window(APPWIN)["visible"])
-            # From behind another window as well.
-            target.activate()
-            self.assertTrue(target.key("ctrl+q", lambda: S.foreground() == FORM))
-        finally:
-            app.kill()
-            target.close()
+        app = self.app("showhide").start()
+        target = self.wine_window("QvShowTarget", 600, 100, 300, 200)
+        form_xid = S.xid(FORM, timeout=10)
+        S.xdo("windowminimize", form_xid)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5), "minimize did not hide the form")
+        self.assertFalse(S.window(APPWIN)["visible"], "application window still shown")
+        target.activate()
+        self.assertTrue(target.key("ctrl+q", lambda: S.window(FORM)["visible"]), "Ctrl+Q did not show it")
+        self.assertTrue(poll(lambda: S.foreground() == FORM, 5), "not in front: %s" % S.foreground())
+        self.assertTrue(S.window(APPWIN)["visible"])
+        # From behind another window as well.
+        target.activate()
+        self.assertTrue(target.key("ctrl+q", lambda: S.foreground() == FORM))
 
     def test_typed_show_key_takes_effect_at_once(self):
-        app = App("typed").start()
-        target = TestWindow("QvTypedTarget", 600, 100, 300, 200)
-        try:
-            app.press("设置")
-            self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
-            form_xid = S.xid(FORM)
-            # Click into hkShow and type W alone: the typing rule adds Ctrl.
-            x, y = S.probe("where-control", FORM, "1").split()
-            S.click_at(int(x), int(y))
-            self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "w") or True) and
-                                 S.probe("hotkeys", FORM).split()[0] == str(0x257), 6, 0.5),
-                            "hkShow holds %s" % S.probe("hotkeys", FORM))
-            S.xdo("windowminimize", form_xid)
-            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
-            target.activate()
-            # The old key is gone, the new one works.
-            self.assertFalse(target.key("ctrl+q", lambda: S.window(FORM)["visible"], timeout=3))
-            self.assertTrue(target.key("ctrl+w", lambda: S.window(FORM)["visible"]), "Ctrl+W did not show it")
-            self.assertTrue(app.exit())
-            self.assertIn(b"ShowKey=Ctrl+W\r\n", app.ini())
-        finally:
-            app.kill()
-            target.close()
+        app = self.app("typed").start()
+        target = self.wine_window("QvTypedTarget", 600, 100, 300, 200)
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        form_xid = S.xid(FORM, timeout=10)
+        # Click into hkShow and type W alone: the typing rule adds Ctrl.
+        x, y = S.probe("where-control", FORM, "1").split()
+        S.click_at(int(x), int(y))
+        self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "w") or True) and
+                             S.probe("hotkeys", FORM).split()[0] == str(0x257), 6, 0.5),
+                        "hkShow holds %s" % S.probe("hotkeys", FORM))
+        S.xdo("windowminimize", form_xid)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        target.activate()
+        # The old key is gone, the new one works.
+        self.assertFalse(target.key("ctrl+q", lambda: S.window(FORM)["visible"], timeout=3))
+        self.assertTrue(target.key("ctrl+w", lambda: S.window(FORM)["visible"]), "Ctrl+W did not show it")
+        self.assertTrue(app.exit())
+        self.assertIn(b"ShowKey=Ctrl+W\r\n", app.ini())
 
     def test_tray_click_shows_and_menu_exit_writes_settings(self):
-        app = App("tray").start()
-        try:
-            S.probe("minimize", FORM)
-            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
-            click_tray_icon(1)
-            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "left click did not show the window")
-            self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
-            # The menu's first item brings it back too.
-            S.probe("minimize", FORM)
-            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
-            menu = open_tray_menu()
-            self.assertIsNotNone(menu, "no tray menu")
-            S.click_at(menu["rect"][0] + 20, menu["rect"][1] + 10)
-            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "呼出 did not show the window")
-            self.assertFalse(os.path.exists(app.ini_path))
-            self.assertTrue(close_by_tray_menu(app), "menu exit did not end the program")
-            self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"
-                                        b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
-        finally:
-            app.kill()
+        app = self.app("tray").start()
+        S.probe("minimize", FORM)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        click_tray_icon(1)
+        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "left click did not show the window")
+        self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
+        # The menu's first item brings it back too.
+        S.probe("minimize", FORM)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        menu = open_tray_menu()
+        self.assertIsNotNone(menu, "no tray menu")
+        S.click_at(menu["rect"][0] + 20, menu["rect"][1] + 10)
+        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "呼出 did not show the window")
+        self.assertFalse(os.path.exists(app.ini_path))
+        self.assertTrue(close_by_tray_menu(app), "menu exit did not end the program")
+        self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"
+                                    b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
 
 
 MIXED_INI = (b"; settings kept by hand\r\n"
@@ -704,64 +735,212 @@ MIXED_INI = (b"; settings kept by hand\r\n"
              b"[Tail]\r\nx=y\r\n")
 
 
-class T04Settings(unittest.TestCase):
+class T04Settings(Case):
     def test_mixed_case_file_reads_and_writes_back(self):
-        app = App("settings", MIXED_INI).start()
-        try:
-            # Shift+Ctrl+Alt+Del and Ctrl+Q in the edits; the insets verbatim
-            # (the ANSI byte shown as its character).
-            codes = [int(c) for c in S.probe("hotkeys", FORM).split()]
-            self.assertEqual(codes, [0x72E, 0x251])
-            self.assertEqual(app.label(88, 272), "25")
-            self.assertEqual(app.label(224, 272), "é")
-            self.assertTrue(app.exit())
-            self.assertEqual(app.ini(), MIXED_INI.replace(b"alt+ctrl+shift+del", b"Shift+Ctrl+Alt+Del")
-                             .replace(b"^q", b"Ctrl+Q"))
-        finally:
-            app.kill()
+        app = self.app("settings", MIXED_INI).start()
+        # Shift+Ctrl+Alt+Del and Ctrl+Q in the edits; the insets verbatim
+        # (the ANSI byte shown as its character).
+        codes = [int(c) for c in S.probe("hotkeys", FORM).split()]
+        self.assertEqual(codes, [0x72E, 0x251])
+        self.assertEqual(app.label(88, 272), "25")
+        self.assertEqual(app.label(224, 272), "é")
+        self.assertTrue(app.exit())
+        self.assertEqual(app.ini(), MIXED_INI.replace(b"alt+ctrl+shift+del", b"Shift+Ctrl+Alt+Del")
+                         .replace(b"^q", b"Ctrl+Q"))
 
     def test_unknown_key_name_reads_as_no_key(self):
-        app = App("foo", b"[HotKey]\r\nShowKey=Ctrl+Foo\r\nLockKey=Ctrl+L\r\n").start()
-        try:
-            self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0, 0x24C])
-            self.assertTrue(app.exit())
-            self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=\r\nLockKey=Ctrl+L\r\n"
-                                        b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
-        finally:
-            app.kill()
+        app = self.app("foo", b"[HotKey]\r\nShowKey=Ctrl+Foo\r\nLockKey=Ctrl+L\r\n").start()
+        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0, 0x24C])
+        self.assertTrue(app.exit())
+        self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=\r\nLockKey=Ctrl+L\r\n"
+                                    b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
 
     def test_read_only_file_gives_write_error_box_and_stays(self):
         original = b"[HotKey]\r\nShowKey=Ctrl+W\r\n"
-        app = App("readonly", original)
+        app = self.app("readonly", original)
         os.chmod(app.ini_path, 0o444)
+        self.addCleanup(os.chmod, app.ini_path, 0o644)
         app.start()
+        app.press("退出")
+        box = S.box(timeout_ms=10000)
+        self.assertIsNotNone(box, "no write-error box")
+        self.assertEqual(box["text"], "Unable to write to %s." % S.winpath(app.ini_path))
+        self.assertEqual(box["icon"], "yes")
+        self.assertTrue(app.wait_gone(), "did not end after the box")
+        self.assertEqual(app.ini(), original)
+
+
+class T05Shell(Case):
+    def test_icon_comes_back_when_the_shell_restarts(self):
+        app = self.app("taskbar").start()
+        # A restarted shell has lost the icon and says so to every
+        # window; the icon must come back.
+        S.probe("tray-forget", FORM)
+        self.assertTrue(poll(lambda: not tray_has_icon(), 5), "icon not removed")
+        S.probe("taskbar-created")
+        self.assertTrue(poll(tray_has_icon, 5), "icon not back")
+        S.probe("minimize", FORM)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        click_tray_icon(1)
+        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8))
+
+
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+
+
+def quorvelle(*args, exe=None):
+    """Runs `quorvelle.exe ARGS` beside the running one: (status, stdout, stderr)."""
+    r = subprocess.run(["wine", exe or S.exe, *args], env=S.env, capture_output=True, timeout=60)
+    return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+
+def run_value():
+    """The data of the Run value "Quorvelle", or None when there is none."""
+    out = S.run(["wine", "reg", "query", RUN_KEY, "/v", "Quorvelle"])
+    for line in out.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[0] == "Quorvelle" and parts[1] == "REG_SZ":
+            return parts[2]
+    return None
+
+
+def open_menu_and_read_mark():
+    """Opens the tray menu and measures the mark place of its middle item
+    (开机启动, between the two separators): the mean grey, 1 for white. The
+    menu stays open; only a chosen item closes it here (it takes no key
+    while it does not have the foreground, as it has always opened)."""
+    menu = open_tray_menu()
+    assert menu, "no tray menu"
+    shot = os.path.join(S.root, "menu.png")
+    S.shoot(S.xid("#32768"), shot)
+    _, top, _, bottom = menu["rect"]
+    mid = (bottom - top) // 2
+    mean = subprocess.run(["convert", shot, "-crop", "16x14+1+%d" % (mid - 7), "-colorspace", "Gray", "-format",
+                           "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
+    return menu, float(mean or 1)
+
+
+def choose(menu, item):
+    """Clicks the first item of the open menu, or the middle one."""
+    left, top, _, bottom = menu["rect"]
+    S.click_at(left + 20, top + 10 if item == "first" else (top + bottom) // 2)
+    poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 3)
+
+
+class T05Autostart(unittest.TestCase):
+    def test_tray_item_writes_and_removes_the_run_value(self):
+        app = App("autostart").start()
         try:
-            app.press("退出")
-            box = S.box(timeout_ms=10000)
-            self.assertIsNotNone(box, "no write-error box")
-            self.assertEqual(box["text"], "Unable to write to %s." % S.winpath(app.ini_path))
-            self.assertEqual(box["icon"], "yes")
-            self.assertTrue(app.wait_gone(), "did not end after the box")
-            self.assertEqual(app.ini(), original)
+            self.assertIsNone(run_value())
+            menu, unchecked = open_menu_and_read_mark()
+            choose(menu, "middle")
+            want = '"%s" --minimized' % S.winpath(app.exe)
+            self.assertTrue(poll(lambda: run_value() == want, 5), "Run value %r" % run_value())
+
+            menu, mark = open_menu_and_read_mark()
+            self.assertLess(mark, unchecked - 0.03, "no check mark")
+            choose(menu, "middle")
+            self.assertTrue(poll(lambda: run_value() is None, 5), "the value stayed")
+
+            # Written by someone else: the mark shows it, the item removes it.
+            S.run(["wine", "reg", "add", RUN_KEY, "/v", "Quorvelle", "/t", "REG_SZ", "/d", r"C:\elsewhere.exe",
+                   "/f"])
+            menu, mark = open_menu_and_read_mark()
+            self.assertLess(mark, unchecked - 0.03, "a value written by another shows no mark")
+            choose(menu, "middle")
+            self.assertTrue(poll(lambda: run_value() is None, 5), "the other value stayed")
+
+            menu, mark = open_menu_and_read_mark()
+            self.assertGreater(mark, unchecked - 0.03, "a mark with no value")
+            choose(menu, "first")  # 呼出
+            self.assertTrue(app.running())
         finally:
-            os.chmod(app.ini_path, 0o644)
+            app.kill()
+            S.run(["wine", "reg", "delete", RUN_KEY, "/v", "Quorvelle", "/f"])
+
+
+class T05Control(unittest.TestCase):
+    def test_commands_with_none_running_fail_and_options_answer(self):
+        for option in ("--lock", "--unlock", "--toggle", "--exit"):
+            with self.subTest(option=option):
+                self.assertEqual(quorvelle(option), (1, "", "Quorvelle is not running\n"))
+        status, out, err = quorvelle("--help")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Usage: quorvelle.exe [OPTION]\n"), out)
+        status, out, err = quorvelle("--bogus")
+        self.assertEqual((status, out), (2, ""))
+        self.assertTrue(err.startswith("quorvelle.exe: unknown option '--bogus'\nUsage: quorvelle.exe"), err)
+        version = S.spawn(["wine", S.exe, "--version"])
+        box = S.box()
+        self.assertIsNotNone(box, "no version box")
+        self.assertEqual((box["text"], box["buttons"]), ("Quorvelle 0.2", "OK"))
+        self.assertEqual(version.wait(10), 0)
+        S.procs.remove(version)
+        self.assertEqual(S.windows(FORM), [])
+
+    def test_toggle_lock_unlock_and_exit_drive_the_running_instance(self):
+        app = App("control").start()
+        target = TestWindow("QvControlTarget", 200, 150, 400, 300)
+        try:
+            screen = S.screen()
+            target.activate()
+            want = shrunk(target.rect())
+            self.assertEqual(quorvelle("--toggle"), (0, "", ""))
+            self.assertTrue(poll(lambda: S.clip() == want, 5), "clip %s, want %s" % (S.clip(), want))
+            self.assertEqual(app.label(96, 152), "QvControlTarget")
+            self.assertEqual(quorvelle("--lock")[0], 0)  # a lock in force stays
+            self.assertFalse(poll(lambda: S.clip() != want, 1.5), "--lock released the lock")
+            self.assertEqual(quorvelle("--unlock")[0], 0)
+            self.assertTrue(poll(lambda: S.clip() == screen, 5), "--unlock kept the lock")
+            self.assertEqual(app.label(96, 152), "无")
+            self.assertEqual(quorvelle("--lock")[0], 0)
+            self.assertTrue(poll(lambda: S.clip() == want, 5), "--lock took no lock")
+            # --exit ends it as the Exit button does: cursor freed, settings written.
+            self.assertFalse(os.path.exists(app.ini_path))
+            self.assertEqual(quorvelle("--exit"), (0, "", ""))
+            self.assertTrue(app.wait_gone(), "--exit did not end it")
+            self.assertEqual(S.clip(), screen)
+            self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"
+                                        b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
+        finally:
+            app.kill()
+            target.close()
+
+    def test_minimized_start_is_tray_only_and_show_brings_it_or_starts_it(self):
+        app = App("control-min")
+        app.proc = S.spawn(["wine", app.exe, "--minimized"])
+        try:
+            self.assertTrue(poll(lambda: S.window(FORM) is not None, 15), "no instance")
+            self.assertTrue(poll(tray_has_icon, 5), "no tray icon shown")
+            self.assertFalse(S.window(FORM)["visible"])
+            self.assertFalse(S.window(APPWIN)["visible"])
+            # The session starting it again: quietly nothing.
+            self.assertEqual(quorvelle("--minimized", exe=app.exe)[0], 0)
+            self.assertIsNone(S.box(timeout_ms=1000, press=False))
+            self.assertEqual(quorvelle("--show")[0], 0)
+            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "--show did not bring the window")
+            self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
+            self.assertEqual(S.window(FORM)["client"], (289, 215))
+            self.assertEqual(quorvelle("--exit")[0], 0)
+            self.assertTrue(app.wait_gone())
+            # With none running, --show starts one.
+            app.proc = S.spawn(["wine", app.exe, "--show"])
+            self.assertTrue(poll(lambda: (S.window(FORM) or {}).get("visible"), 15), "--show started none")
+        finally:
             app.kill()
 
-
-class T05Shell(unittest.TestCase):
-    def test_icon_comes_back_when_the_shell_restarts(self):
-        app = App("taskbar").start()
+    def test_what_arrives_is_checked(self):
+        app = App("control-check").start()
         try:
-            # A restarted shell has lost the icon and says so to every
-            # window; the icon must come back.
-            S.probe("tray-forget", FORM)
-            self.assertTrue(poll(lambda: not tray_has_icon(), 5), "icon not removed")
-            S.probe("taskbar-created")
-            self.assertTrue(poll(tray_has_icon, 5), "icon not back")
             S.probe("minimize", FORM)
             self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
-            click_tray_icon(1)
+            tag = "51564331"
+            for data_tag, text in ((tag, "bogus"), (tag, "Exit"), ("1234", "exit"), (tag, "exit" + "x" * 20)):
+                with self.subTest(tag=data_tag, text=text):
+                    self.assertEqual(S.probe("copydata", "QuorvelleControl", data_tag, text), "0")
+            self.assertEqual(S.probe("copydata", "QuorvelleControl", tag, "show"), "1")
             self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8))
+            self.assertTrue(app.running())
         finally:
             app.kill()
 
@@ -773,31 +952,73 @@ def muldiv(value, num, den):
     return q if value >= 0 else -q
 
 
-class T06HighDpi(unittest.TestCase):
-    """Last: it changes the prefix's DPI and restarts its wineserver."""
+# Controls whose places at 96 dpi (left, top, width, height) show the
+# layout's scaling: a button, an edit, a label.
+SCALED_SAMPLE = [((192, 176, 81, 25), "退出"), ((224, 272, 49, 20), "3"), ((16, 227, 102, 12), "呼出本窗口快捷键:")]
 
+
+def misplaced(dpi):
+    """The sample controls not at their places for dpi, with where they are."""
+    scale = lambda v: muldiv(v, dpi, 96)
+    got = {text: rect for _, rect, text in S.children(FORM)}
+    want = {text: (scale(left), scale(top), scale(left) + scale(width), scale(top) + scale(height))
+            for (left, top, width, height), text in SCALED_SAMPLE}
+    return {text: got.get(text) for text in want if got.get(text) != want[text]}
+
+
+def set_system_dpi(dpi):
+    """The prefix's DPI; Wine reads it as its server starts, so the server
+    (and every program of the prefix) is ended."""
+    S.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+           str(dpi), "/f"])
+    S.run(["wineserver", "-k"])
+    S.run(["wineserver", "-w"])
+
+
+class T06HighDpi(Case):
     def test_layout_scales_with_dpi(self):
         dpi = 144
-        S.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
-               str(dpi), "/f"])
-        S.run(["wineserver", "-k"])
-        S.run(["wineserver", "-w"])
-        app = App("dpi").start()
-        try:
-            scale = lambda v: muldiv(v, dpi, 96)
-            self.assertEqual(S.window(FORM)["client"], (scale(289), scale(215)))
-            got = {rect: text for _, rect, text in S.children(FORM)}
-            for (left, top, width, height), text in [((192, 176, 81, 25), "退出"), ((224, 272, 49, 20), "3"),
-                                                     ((16, 227, 102, 12), "呼出本窗口快捷键:")]:
-                rect = (scale(left), scale(top), scale(left) + scale(width), scale(top) + scale(height))
-                self.assertEqual(got.get(rect), text, rect)
-            app.press("设置")
-            self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(305)), 5))
-            # The settings area is whole: edtBW ends inside the client area.
-            self.assertLessEqual(scale(272) + scale(20), scale(305))
-            S.shoot(S.xid(FORM), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
-        finally:
-            app.kill()
+        set_system_dpi(dpi)
+        self.addCleanup(set_system_dpi, 96)
+        app = self.app("dpi").start()
+        scale = lambda v: muldiv(v, dpi, 96)
+        self.assertEqual(S.window(FORM)["client"], (scale(289), scale(215)))
+        self.assertEqual(misplaced(dpi), {})
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(305)), 5))
+        # The settings area is whole: edtBW ends inside the client area.
+        self.assertLessEqual(scale(272) + scale(20), scale(305))
+        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
+
+
+class T07Drawing(Case):
+    def test_dpi_change_lays_the_form_out_anew(self):
+        # What the system sends when the window moves to a monitor of
+        # another DPI, there and back: controls placed and fonts made anew.
+        app = self.app("dpichange").start()
+        for dpi in (144, 96):
+            S.probe("dpi-changed", FORM, str(dpi))
+            self.assertTrue(poll(lambda: not misplaced(dpi), 5), "at %d dpi: %s" % (dpi, misplaced(dpi)))
+        # Drawn in the fonts of the last change, and still at the user's call.
+        self.assertIsNotNone(S.ink_columns(S.screen_rect(FORM, "Author: Ombrelin")), "lblAuthor is blank")
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+
+    def test_labels_keep_to_one_line_in_a_wider_face(self):
+        # In a monospaced face each Latin letter is half the 12-pixel em, so
+        # "Author: Ombrelin" is 96 pixels wide in its 89-pixel label: it stays
+        # on one line, cut at both edges, rather than lose "Ombrelin" to a
+        # hidden second line.
+        S.replace_simsun("WenQuanYi Zen Hei Mono")
+        self.addCleanup(S.replace_simsun, FACE)
+        self.app("wideface").start()
+        rect = S.screen_rect(FORM, "Author: Ombrelin")
+        width = rect[2] - rect[0]
+        ink = S.ink_columns(rect)
+        self.assertIsNotNone(ink, "lblAuthor is blank")
+        S.shoot("root", os.path.join(S.shots, "wide-face.png"))
+        self.assertLessEqual(ink[0], 2, "ink in columns %s of 0..%d" % (ink, width - 1))
+        self.assertGreaterEqual(ink[1], width - 3, "ink in columns %s of 0..%d" % (ink, width - 1))
 
 
 def main():

@@ -41,11 +41,22 @@ std::wstring TextOf(HWND w) {
     return buffer;
 }
 
+// How long a window of another process has to answer a sent message; a
+// hung program gives no answer rather than a hung probe.
+constexpr UINT kAnswerMs = 2000;
+// How long a program the probe starts has to show its window.
+constexpr ULONGLONG kShowMs = 30000;
+
+LRESULT SendWithin(HWND w, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(w, msg, wParam, lParam, SMTO_ABORTIFHUNG, kAnswerMs, &result);
+    return static_cast<LRESULT>(result);
+}
+
 // Asked of the window itself, so that an edit of another process answers too.
 std::wstring ContentOf(HWND w) {
     wchar_t buffer[1024] = {};
-    DWORD_PTR result = 0;
-    SendMessageTimeoutW(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG, 2000, &result);
+    SendWithin(w, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer));
     return buffer;
 }
 
@@ -134,7 +145,8 @@ int Usage() {
         "screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
         "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | where CLASS TEXT | "
         "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS | xid CLASS [TITLE] | "
-        "where-control CLASS N | pid CLASS | kill PID");
+        "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI | "
+        "copydata CLASS TAG TEXT");
     return 2;
 }
 
@@ -303,8 +315,13 @@ int main() {
         QueryPerformanceFrequency(&freq);
         QueryPerformanceCounter(&t0);
         if (!CreateProcessW(argv[2], line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1;
+        const ULONGLONG deadline = GetTickCount64() + kShowMs;
         while (!visible()) {
             if (WaitForSingleObject(pi.hProcess, 2) == WAIT_OBJECT_0) return 1;
+            if (GetTickCount64() > deadline) {
+                Print("timeout");
+                return 1;
+            }
         }
         QueryPerformanceCounter(&t1);
         Sleep(1000);
@@ -327,7 +344,7 @@ int main() {
             found.front(),
             [](HWND c, LPARAM p) -> BOOL {
                 if (ClassOf(c) != L"msctls_hotkey32") return TRUE;
-                Print(std::to_string(static_cast<WORD>(SendMessageW(c, WM_USER + 2, 0, 0))));  // HKM_GETHOTKEY
+                Print(std::to_string(static_cast<WORD>(SendWithin(c, WM_USER + 2, 0, 0))));  // HKM_GETHOTKEY
                 *reinterpret_cast<bool*>(p) = true;
                 return TRUE;
             },
@@ -389,6 +406,54 @@ int main() {
             reinterpret_cast<LPARAM>(&ctx));
         return ctx.done ? 0 : 1;
     }
+    if (cmd == L"rect" && argc >= 4) {
+        // The screen rectangle of the child TEXT of CLASS's window.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        struct Ctx {
+            std::wstring text;
+            bool done = false;
+        } ctx{argv[3]};
+        EnumChildWindows(
+            found.front(),
+            [](HWND c, LPARAM p) -> BOOL {
+                auto* x = reinterpret_cast<Ctx*>(p);
+                if (TextOf(c) != x->text) return TRUE;
+                RECT r;
+                GetWindowRect(c, &r);
+                Print(RectText(r));
+                x->done = true;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&ctx));
+        return ctx.done ? 0 : 1;
+    }
+    if (cmd == L"dpi-changed" && argc >= 4) {
+        // What the system sends when the window moves to a monitor of
+        // another DPI. The suggested rectangle (the window's own) has to lie
+        // in the receiving process: the system does not carry it over.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        HWND w = found.front();
+        const auto dpi = static_cast<WORD>(_wtoi(argv[3]));
+        RECT suggested;
+        GetWindowRect(w, &suggested);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, pid);
+        if (!process) return 1;
+        void* remote = VirtualAllocEx(process, nullptr, sizeof suggested, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        bool sent = false;
+        if (remote && WriteProcessMemory(process, remote, &suggested, sizeof suggested, nullptr)) {
+            DWORD_PTR result = 0;
+            sent = SendMessageTimeoutW(w, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(remote),
+                                       SMTO_ABORTIFHUNG, kAnswerMs, &result) != 0;
+        }
+        // Freed only once answered: a message still on its way would read freed memory.
+        if (remote && sent) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+        CloseHandle(process);
+        return sent ? 0 : 1;
+    }
     if (cmd == L"where-control" && argc >= 4) {
         // The screen point at the middle of the N-th (from 1) hot-key edit.
         const auto found = TopLevel(argv[2]);
@@ -424,6 +489,21 @@ int main() {
         TerminateProcess(h, 1);
         WaitForSingleObject(h, 5000);
         CloseHandle(h);
+        return 0;
+    }
+    if (cmd == L"copydata" && argc >= 5) {
+        // Sends WM_COPYDATA with dwData TAG (hex) and TEXT to the first
+        // message-only window of CLASS; prints the answer.
+        HWND w = FindWindowExW(HWND_MESSAGE, nullptr, argv[2], nullptr);
+        if (!w) return 1;
+        const std::string text = Utf8(argv[4]);
+        COPYDATASTRUCT data{static_cast<ULONG_PTR>(wcstoul(argv[3], nullptr, 16)), static_cast<DWORD>(text.size()),
+                            const_cast<char*>(text.data())};
+        DWORD_PTR answer = 0;
+        if (!SendMessageTimeoutW(w, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 5000, &answer)) {
+            return 1;
+        }
+        Print(std::to_string(answer));
         return 0;
     }
     if (cmd == L"foreground") {

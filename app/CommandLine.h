@@ -1,0 +1,58 @@
+// The command line: what a start is asked to do (run, or give a command to
+// the instance already running), the commands themselves as they travel to
+// that instance, and the texts a start prints.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvelle {
+
+// What `quorvelle --toggle` and the like ask of the running instance.
+enum class ControlCommand { Toggle, Lock, Unlock, Show, Exit };
+
+struct StartRequest {
+    enum class Action {
+        Run,           // be the instance: with the window, or tray-only when minimized
+        Send,          // give `command` to the instance already running
+        PrintHelp,     // usage, status 0
+        PrintVersion,  // the version, status 0
+        Usage,         // a command line we do not take: `problem` and usage on stderr, status 2
+    };
+    Action action = Action::Run;
+    bool minimized = false;
+    ControlCommand command = ControlCommand::Show;
+    std::string problem;
+
+    friend bool operator==(const StartRequest&, const StartRequest&) = default;
+};
+
+constexpr const char* kMinimizedOption = "--minimized";
+constexpr const char* kNotRunningText = "Quorvelle is not running";
+constexpr const char* kNoAnswerText = "Quorvelle did not answer";
+constexpr int kExitNotRunning = 1;
+constexpr int kExitUsage = 2;
+
+// `args` without the program's own name. No arguments: Run, as always.
+StartRequest ParseCommandLine(const std::vector<std::string>& args);
+
+// The help text, lines ending in "\n"; `program` is how the user calls us.
+std::string UsageText(std::string_view program);
+// What a wrong command line prints on stderr: the problem, then the usage.
+std::string UsageErrorText(std::string_view program, std::string_view problem);
+std::string VersionText();
+
+// The name a command travels under ("toggle"), and back; nullopt for any
+// text that names no command, so that what arrives is checked.
+std::string_view CommandName(ControlCommand command);
+std::optional<ControlCommand> CommandNamed(std::string_view name);
+
+// A command that finds no instance fails, but --show starts one.
+bool StartsWhenNotRunning(ControlCommand command);
+// A start while another instance runs says so in a box; a minimized start
+// (the session starting us) asked for nothing to be shown and leaves quietly.
+bool TellsAlreadyRunning(const StartRequest& request);
+
+}  // namespace quorvelle

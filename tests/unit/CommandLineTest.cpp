@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+namespace quorvelle {
+namespace {
+
+using Action = StartRequest::Action;
+
+StartRequest Want(Action action, bool minimized = false, ControlCommand command = ControlCommand::Show,
+                  std::string problem = {}) {
+    return StartRequest{action, minimized, command, std::move(problem)};
+}
+
+StartRequest Wrong(std::string problem) {
+    return Want(Action::Usage, false, ControlCommand::Show, std::move(problem));
+}
+
+TEST(CommandLine, ParsesEachOptionAndRefusesTheRest) {
+    const std::pair<std::vector<std::string>, StartRequest> cases[] = {
+        {{}, Want(Action::Run)},
+        {{"--minimized"}, Want(Action::Run, true)},
+        {{"--toggle"}, Want(Action::Send, false, ControlCommand::Toggle)},
+        {{"--lock"}, Want(Action::Send, false, ControlCommand::Lock)},
+        {{"--unlock"}, Want(Action::Send, false, ControlCommand::Unlock)},
+        {{"--show"}, Want(Action::Send, false, ControlCommand::Show)},
+        {{"--exit"}, Want(Action::Send, false, ControlCommand::Exit)},
+        {{"--help"}, Want(Action::PrintHelp)},
+        {{"--version"}, Want(Action::PrintVersion)},
+        // Exactly as written: no abbreviations, no other case, no values.
+        {{"--tog"}, Wrong("unknown option '--tog'")},
+        {{"--LOCK"}, Wrong("unknown option '--LOCK'")},
+        {{"-h"}, Wrong("unknown option '-h'")},
+        {{"--lock=1"}, Wrong("unknown option '--lock=1'")},
+        {{"lock"}, Wrong("unknown option 'lock'")},
+        {{""}, Wrong("unknown option ''")},
+        {{"--lock", "--show"}, Wrong("one option at a time")},
+        {{"--minimized", "--minimized"}, Wrong("one option at a time")},
+        {{"--help", "--bogus"}, Wrong("one option at a time")},
+    };
+    for (const auto& [args, want] : cases) {
+        EXPECT_EQ(ParseCommandLine(args), want) << (args.empty() ? "(none)" : args[0]);
+    }
+}
+
+TEST(CommandLine, CommandNamesTravelBothWaysAndNothingElseIsACommand) {
+    for (auto c : {ControlCommand::Toggle, ControlCommand::Lock, ControlCommand::Unlock, ControlCommand::Show,
+                   ControlCommand::Exit}) {
+        EXPECT_EQ(CommandNamed(CommandName(c)), c);
+        // The option is the name behind "--".
+        const StartRequest r = ParseCommandLine({"--" + std::string(CommandName(c))});
+        EXPECT_EQ(r.action, Action::Send);
+        EXPECT_EQ(r.command, c);
+    }
+    EXPECT_EQ(CommandName(ControlCommand::Toggle), "toggle");
+    const std::string longName(300, 'x');
+    for (std::string_view other :
+         {std::string_view(""), std::string_view("Toggle"), std::string_view("toggle\n"), std::string_view("--toggle"),
+          std::string_view("minimized"), std::string_view("help"), std::string_view(longName)}) {
+        EXPECT_EQ(CommandNamed(other), std::nullopt) << other;
+    }
+    EXPECT_EQ(CommandNamed(std::string_view("lock\0", 5)), std::nullopt);
+}
+
+TEST(CommandLine, OnlyShowStartsAnInstanceAndOnlyAPlainStartSaysOneRuns) {
+    EXPECT_TRUE(StartsWhenNotRunning(ControlCommand::Show));
+    for (auto c : {ControlCommand::Toggle, ControlCommand::Lock, ControlCommand::Unlock, ControlCommand::Exit}) {
+        EXPECT_FALSE(StartsWhenNotRunning(c)) << CommandName(c);
+    }
+    EXPECT_TRUE(TellsAlreadyRunning(ParseCommandLine({})));
+    EXPECT_FALSE(TellsAlreadyRunning(ParseCommandLine({"--minimized"})));
+}
+
+TEST(CommandLine, TextsNameEveryOptionAndTheVersion) {
+    const std::string usage = UsageText("quorvelle");
+    EXPECT_EQ(usage.rfind("Usage: quorvelle [OPTION]\n", 0), 0u);
+    for (const char* option :
+         {"--minimized", "--toggle", "--lock", "--unlock", "--show", "--exit", "--help", "--version"}) {
+        EXPECT_NE(usage.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+    }
+    EXPECT_EQ(usage.back(), '\n');
+    EXPECT_EQ(UsageErrorText("quorvelle.exe", "unknown option '-x'"),
+              "quorvelle.exe: unknown option '-x'\n" + UsageText("quorvelle.exe"));
+    EXPECT_EQ(VersionText(), "Quorvelle 0.2");
+}
+
+}  // namespace
+}  // namespace quorvelle

@@ -1,0 +1,58 @@
+// The tray icon's menu as the core builds it each time it opens: a list of
+// items that each platform draws as its own menu, the chosen one reported
+// back by its id.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace quorvelle {
+
+constexpr const char* kMenuShowForm = "呼出";
+constexpr const char* kMenuAutostart = "开机启动";
+constexpr const char* kMenuExit = "退出";
+
+// What a chosen item stands for. None: a separator or a submenu, which are
+// never chosen themselves.
+enum class TrayMenuId : int { None = 0, ShowForm, Autostart, Exit };
+
+struct TrayMenuItem {
+    enum class Kind {
+        Command,    // a plain item
+        Check,      // an item with a check mark when `Checked`
+        Radio,      // one of the items of `RadioGroup`, a bullet on the one `Checked`
+        Separator,  // a line
+        Submenu,    // opens `Items`
+    };
+    Kind Type = Kind::Command;
+    TrayMenuId Id = TrayMenuId::None;
+    std::string Text;
+    bool Checked = false;
+    int RadioGroup = 0;
+    std::vector<TrayMenuItem> Items;
+
+    friend bool operator==(const TrayMenuItem&, const TrayMenuItem&) = default;
+};
+
+using TrayMenu = std::vector<TrayMenuItem>;
+
+TrayMenuItem MenuCommand(TrayMenuId id, std::string text);
+TrayMenuItem MenuCheck(TrayMenuId id, std::string text, bool checked);
+TrayMenuItem MenuRadio(TrayMenuId id, std::string text, int group, bool checked);
+TrayMenuItem MenuSeparator();
+TrayMenuItem MenuSubmenu(std::string text, TrayMenu items);
+
+// Whether `id` is an item that can be chosen in `menu`, submenus included:
+// what a platform reports back is taken only when the menu shown had it.
+bool MenuOffers(const TrayMenu& menu, TrayMenuId id);
+
+// What the menu shows of the program's state, read when it opens.
+struct TrayMenuState {
+    bool Autostart = false;  // an entry starts us with the session
+};
+
+// 呼出 / separator / 开机启动 / separator / 退出: showing the window first,
+// the switches in the middle group, the exit last.
+TrayMenu BuildTrayMenu(const TrayMenuState& state);
+
+}  // namespace quorvelle
