@@ -74,8 +74,8 @@ TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSetti
     form->OnLockTick();
     log.clear();
     form->Destroy();
-    EXPECT_EQ(log, (test::CallLog{"TimerOff", "ClipCursor(NULL)", "RemoveIcon", "Unregister(Show)",
-                                  "Unregister(Lock)"}));
+    EXPECT_EQ(log,
+              (test::CallLog{"TimerOff", "ClipCursor(NULL)", "RemoveIcon", "Unregister(Show)", "Unregister(Lock)"}));
     EXPECT_TRUE(hotKeyOs.Registered.empty());
     EXPECT_FALSE(form->ShowKeyRegistration().Held());
     EXPECT_FALSE(controls.TimerOn);
