@@ -206,31 +206,31 @@ try:
           f"{100 * q_locked:.3f} % against {100 * q_still:.3f} % with it still (its tick)")
     stop(p)
 
-    # X requests per tick, behind xtrace on a display of its own: the program
-    # locked, its window in front and the pointer still; the bare window with
-    # its timer.
-    fake = next(n for n in range(60, 200) if not os.path.exists(f"/tmp/.X11-unix/X{n}")
-                and not os.path.exists(f"/tmp/.X{n}-lock"))
-    log = os.path.join(work, "xtrace.log")
-    tracer = subprocess.Popen(["xtrace", "-n", "-k", "-d", os.environ["DISPLAY"], "-D", f":{fake}", "-o", log],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    started.append(tracer)
-    time.sleep(0.5)
-
-    def requests():
-        with open(log, errors="replace") as f:
-            return sum(1 for line in f if ":<:" in line and "Request(" in line)
-
+    # X requests per tick, each program behind an xtrace of its own: the
+    # program locked, its window in front and the pointer still; the bare
+    # window with its timer.
     span = min(duration, 20.0)
     for name, args, title in (("quorvelle", [program], "Quorvelle"), ("bare Qt window with a 100 ms timer",
                                                                         [bare, "--tick"], "Bare")):
+        fake = next(n for n in range(60, 200) if not os.path.exists(f"/tmp/.X11-unix/X{n}")
+                    and not os.path.exists(f"/tmp/.X{n}-lock"))
+        log = os.path.join(work, f"xtrace-{title}.log")
+        tracer = subprocess.Popen(["xtrace", "-n", "-k", "-d", os.environ["DISPLAY"], "-D", f":{fake}", "-o", log],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started.append(tracer)
+        time.sleep(0.5)
+
+        def requests():
+            with open(log, errors="replace") as f:
+                return sum(1 for line in f if ":<:" in line and "Request(" in line)
+
         # xtrace cannot pass on the file descriptors of Qt's shared-memory images.
         traced_env = dict(env_for("xtrace-" + title), DISPLAY=f":{fake}", QT_X11_NO_MITSHM="1")
         p, _, _ = start(args, title, traced_env)
         if title == "Quorvelle":
             _, win2 = target("Game2", 150, 150, 400, 300)
             activate(win2)
-            subprocess.run(["xdotool", "key", "ctrl+l"], env=dict(os.environ, DISPLAY=f":{fake}"))
+            subprocess.run(["xdotool", "key", "ctrl+l"])
             subprocess.run(["xdotool", "mousemove", "350", "300"])
         time.sleep(2.0)
         r0, t0 = requests(), time.monotonic()
@@ -240,6 +240,7 @@ try:
         print(f"X requests, {name}{' locked, window in front, pointer still' if title == 'Quorvelle' else ''}: "
               f"{r1 - r0} over {ticks:.0f} ticks = {(r1 - r0) / ticks:.3f} per tick")
         stop(p)
+        stop(tracer)
 finally:
     for proc in reversed(started):
         stop(proc)
