@@ -142,11 +142,11 @@ void MainForm::OnTrayMenuItem(TrayMenuId id) {
 }
 
 void MainForm::TakeLock() {
-    if (lock_.LockedWnd() == 0) ToggleLock();
+    if (lock_.LockedWindow() == 0) ToggleLock();
 }
 
 void MainForm::ReleaseLock() {
-    if (lock_.LockedWnd() != 0) ToggleLock();
+    if (lock_.LockedWindow() != 0) ToggleLock();
 }
 
 void MainForm::OnControlCommand(ControlCommand command) {

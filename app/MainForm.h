@@ -91,6 +91,8 @@ public:
 
     void ToggleLock() { lock_.ToggleLock(); }
     void OnLockTick() { lock_.OnLockTick(); }
+    // Foreground changes, the locked window's moves and end, display changes.
+    void OnLockEvent(LockEvent event, WindowId window) { lock_.OnLockEvent(event, window); }
 
     void OnShowKeyEdited();
     void OnLockKeyEdited();

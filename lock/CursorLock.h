@@ -1,5 +1,8 @@
-// The cursor lock: which window is locked, and the 100 ms tick that clips the
-// cursor to it while it is in front and frees it when another window is.
+// The cursor lock: which window is locked, and what clip should be in force
+// for it at every moment. Events (foreground changed, the window moved, gone,
+// the display changed) move it at once; a 100 ms tick heals what the events
+// missed or what others undid. The system's clip changes only when what should
+// be in force changes or was lost.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +24,22 @@ public:
     virtual std::string WindowTitle(WindowId window) = 0;
     // The outer rectangle; nullopt when it cannot be read.
     virtual std::optional<Rect> WindowRect(WindowId window) = 0;
-    // Confines the cursor to `r`.
-    virtual void Clip(const Rect& r) = 0;
-    // The whole desktop, every monitor: what a release frees the cursor to.
+    virtual bool IsMinimized(WindowId window) = 0;
+    virtual bool WindowExists(WindowId window) = 0;
+    // The rectangle the cursor is held to now, whoever set it; the whole
+    // desktop when nothing holds it; nullopt where the system cannot say.
+    virtual std::optional<Rect> CurrentClip() = 0;
+    // Confines the cursor to `r`; returns the clip as the system now holds
+    // it (its part on the desktop), as CurrentClip will report it.
+    virtual Rect Clip(const Rect& r) = 0;
+    // Frees the cursor on the whole desktop.
+    virtual void Unclip() = 0;
+    // The whole desktop, every monitor, as it is now.
     virtual Rect DesktopRect() = 0;
+    // From here on the platform reports the window's moves, changes of
+    // state and its end as events; one window at a time.
+    virtual void StartWatching(WindowId window) = 0;
+    virtual void StopWatching() = 0;
 };
 
 // The controls of the form that the lock reads and writes.
@@ -34,47 +49,69 @@ public:
     virtual std::string TitleHeightText() = 0;                    // edtTH
     virtual std::string BorderWidthText() = 0;                    // edtBW
     virtual void SetLockCaption(const std::string& caption) = 0;  // lblLockCaption
-    // Timer1; enabling throws Exception("Not enough timers available") when
-    // the system has none to give.
+    // The 100 ms tick; enabling throws Exception("Not enough timers
+    // available") when the system has none to give.
     virtual void SetTimerEnabled(bool enabled) = 0;
 };
 
+// What the platforms report; the window is the one the event is about (the
+// new foreground window for ForegroundChanged, unused for DisplayChanged).
+enum class LockEvent { ForegroundChanged, WindowMoved, WindowGone, DisplayChanged };
+
 class CursorLock {
 public:
-    static constexpr int kSettleCount = 10;  // flips on the 11th counted tick
     static constexpr const char* kNoWindowCaption = "无";
 
     CursorLock(LockOs& os, LockControls& controls) : os_(os), controls_(controls) {}
 
+    // Takes a lock on the window in front, or ends the lock in force.
     void ToggleLock();
+    // The safety net: reads everything again and heals a lost clip.
     void OnLockTick();
-    // At exit: a lock in force is released (and a running timer stopped), so
-    // the cursor is never left trapped in a window that may be gone.
+
+    void ForegroundChanged(WindowId window);
+    void WindowMoved(WindowId window);
+    void WindowGone(WindowId window);
+    void DisplayChanged();
+    void OnLockEvent(LockEvent event, WindowId window);
+
+    // At exit: a lock in force ends, so the cursor is never left trapped in
+    // a window that may be gone.
     void ReleaseAtExit();
 
-    WindowId LockedWnd() const { return LockedWnd_; }
-    std::int32_t TitleHeightPx() const { return TitleHeightPx_; }
-    std::int32_t BorderWidthPx() const { return BorderWidthPx_; }
-    const Rect& ClipRect() const { return ClipRect_; }
-    bool ClipSettled() const { return ClipSettled_; }
-    std::int32_t ApplyTicks() const { return ApplyTicks_; }
-    std::int32_t FreeTicks() const { return FreeTicks_; }
+    WindowId LockedWindow() const { return lockedWindow_; }
+    std::int32_t TitleHeight() const { return titleHeight_; }
+    std::int32_t BorderWidth() const { return borderWidth_; }
     bool TimerEnabled() const { return timerEnabled_; }
+    // The clip of ours believed in force; nullopt when none is.
+    std::optional<Rect> ClipInForce() const;
 
 private:
-    void Release();
+    // How far an update looks: a tick or a display change also checks that
+    // the clip we set still holds.
+    enum class Check { Changes, InForce, Reapply };
+
+    void EndLock();
+    void Update(WindowId foreground, Check check);
+    void Confine(const Rect& clip, Check check);
+    void Free();
     void SetTimer(bool enabled);
 
     LockOs& os_;
     LockControls& controls_;
-    WindowId LockedWnd_ = 0;
-    std::int32_t TitleHeightPx_ = 0;
-    std::int32_t BorderWidthPx_ = 0;
-    Rect ClipRect_;
-    bool ClipSettled_ = false;
-    std::int32_t ApplyTicks_ = 0;
-    std::int32_t FreeTicks_ = 0;
+    WindowId lockedWindow_ = 0;
+    std::int32_t titleHeight_ = 0;
+    std::int32_t borderWidth_ = 0;
     bool timerEnabled_ = false;
+    // The last clip the locked window's rectangle gave, kept for a failed read.
+    std::optional<Rect> windowClip_;
+    // The clip we set: as asked for, and as the system holds it (only the
+    // part on the desktop).
+    struct Applied {
+        Rect Requested;
+        Rect Held;
+    };
+    std::optional<Applied> applied_;
 };
 
 }  // namespace quorvelle

@@ -197,6 +197,9 @@ int main(int argc, char** argv) {
     x11::X11EventFilter filter(*x, hotKeys, lockOs,
                                [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
     app.installNativeEventFilter(&filter);
+    lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
+        form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+    });
 
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
         auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);

@@ -126,6 +126,7 @@ int Run(HINSTANCE instance, int showCommand) {
 
     MainWindow window(instance, app);
     Win32LockOs lockOs;
+    lockOs.SetEventWindow(window.Hwnd());
     Win32HotKeys hotKeys;
     hotKeys.SetWindow(window.Hwnd());
     Win32KeyNames keyNames;

@@ -367,6 +367,12 @@ void MainWindow::Forward(void (MainForm::*handler)()) {
     form.Guarded([&form, handler] { (form.*handler)(); });
 }
 
+void MainWindow::ForwardLockEvent(LockEvent event, WindowId window) {
+    if (!form_) return;
+    MainForm& form = *form_;
+    form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+}
+
 void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam) - kFirstControlId;
     const UINT code = HIWORD(wParam);
@@ -406,6 +412,12 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_TIMER:
             if (wParam == kTimer1) Forward(&MainForm::OnLockTick);
             return 0;
+        case kLockEventMessage:
+            ForwardLockEvent(static_cast<LockEvent>(wParam), ToWindowId(reinterpret_cast<HWND>(lParam)));
+            return 0;
+        case WM_DISPLAYCHANGE:
+            ForwardLockEvent(LockEvent::DisplayChanged, 0);
+            break;
         case WM_HOTKEY:
             if (form_ && hotKeys_) {
                 if (const auto slot = hotKeys_->SlotOf(wParam)) {
@@ -452,6 +464,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_DPICHANGED:
             ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            ForwardLockEvent(LockEvent::DisplayChanged, 0);
             return 0;
         default:
             if (msg == taskbarCreated && taskbarCreated != 0) {

@@ -82,6 +82,7 @@ public:
 private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Forward(void (MainForm::*handler)());
+    void ForwardLockEvent(LockEvent event, WindowId window);
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnPaint();
 

@@ -33,9 +33,31 @@ std::optional<Rect> Win32LockOs::WindowRect(WindowId window) {
     return Rect{rc.left, rc.top, rc.right, rc.bottom};
 }
 
-void Win32LockOs::Clip(const Rect& r) {
+bool Win32LockOs::IsMinimized(WindowId window) {
+    return ::IsIconic(ToHwnd(window)) != FALSE;
+}
+
+bool Win32LockOs::WindowExists(WindowId window) {
+    return ::IsWindow(ToHwnd(window)) != FALSE;
+}
+
+std::optional<Rect> Win32LockOs::CurrentClip() {
+    // With no clip set the system reports the whole virtual screen.
+    RECT rc;
+    if (!::GetClipCursor(&rc)) return std::nullopt;
+    return Rect{rc.left, rc.top, rc.right, rc.bottom};
+}
+
+Rect Win32LockOs::Clip(const Rect& r) {
     const RECT rc{r.Left, r.Top, r.Right, r.Bottom};
     IgnoreResult(::ClipCursor(&rc));
+    // The system keeps the part on the screen; read back as it holds it.
+    return CurrentClip().value_or(r);
+}
+
+void Win32LockOs::Unclip() {
+    // No rectangle: a monitor added later is free too.
+    IgnoreResult(::ClipCursor(nullptr));
 }
 
 Rect Win32LockOs::DesktopRect() {
@@ -43,6 +65,57 @@ Rect Win32LockOs::DesktopRect() {
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
     const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     return Rect{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+namespace {
+// The hooks' callback carries no context of its own; the process has one lock.
+Win32LockOs* watcher = nullptr;
+}  // namespace
+
+Win32LockOs::~Win32LockOs() {
+    StopWatching();
+}
+
+void Win32LockOs::StartWatching(WindowId window) {
+    StopWatching();
+    watched_ = ToHwnd(window);
+    watcher = this;
+    DWORD process = 0;
+    const DWORD thread = GetWindowThreadProcessId(watched_, &process);
+    const auto hook = [this](DWORD first, DWORD last, DWORD inProcess, DWORD inThread) {
+        // A hook that cannot be had is ignored: the tick still sees the change.
+        if (HWINEVENTHOOK h =
+                SetWinEventHook(first, last, nullptr, OnWinEvent, inProcess, inThread, WINEVENT_OUTOFCONTEXT)) {
+            hooks_.push_back(h);
+        }
+    };
+    hook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, 0, 0);
+    if (thread == 0) return;  // gone already
+    // Only the locked window's thread: every window of every program moves.
+    hook(EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZEEND, process, thread);
+    hook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_DESTROY, process, thread);
+    hook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, process, thread);
+}
+
+void Win32LockOs::StopWatching() {
+    for (HWINEVENTHOOK h : hooks_) IgnoreResult(UnhookWinEvent(h));
+    hooks_.clear();
+    watched_ = nullptr;
+    if (watcher == this) watcher = nullptr;
+}
+
+void CALLBACK Win32LockOs::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+    // Carets and the mouse cursor report location changes too; only windows count.
+    if (watcher == nullptr || object != OBJID_WINDOW || child != CHILDID_SELF) return;
+    LockEvent kind = LockEvent::ForegroundChanged;
+    if (event != EVENT_SYSTEM_FOREGROUND) {
+        if (hwnd != watcher->watched_) return;
+        kind = event == EVENT_OBJECT_DESTROY ? LockEvent::WindowGone : LockEvent::WindowMoved;
+    }
+    // Handled in turn with the other messages, never inside whatever call
+    // let this callback in.
+    IgnoreResult(PostMessageW(watcher->eventWindow_, kLockEventMessage, static_cast<WPARAM>(kind),
+                              reinterpret_cast<LPARAM>(hwnd)));
 }
 
 bool Win32HotKeys::Register(HotKeySlot slot, HotKeyCode code) {

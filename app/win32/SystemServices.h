@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/win32/Win32.h"
 #include "app/win32/Window.h"
@@ -24,13 +25,42 @@ inline WindowId ToWindowId(HWND hwnd) {
 template <class T>
 void IgnoreResult(T) {}
 
+// What the lock's hooks post to the form's window: wParam a LockEvent,
+// lParam the window the event is about.
+constexpr UINT kLockEventMessage = WM_APP + 1;
+
+// The lock's system side: foreground changes and the locked window's moves,
+// minimizing and end come from WinEvent hooks, out of context, so they arrive
+// through our own message loop on the GUI thread.
 class Win32LockOs final : public LockOs {
 public:
+    Win32LockOs() = default;
+    ~Win32LockOs() override;
+    Win32LockOs(const Win32LockOs&) = delete;
+    Win32LockOs& operator=(const Win32LockOs&) = delete;
+
+    // Where the events go, as kLockEventMessage.
+    void SetEventWindow(HWND window) { eventWindow_ = window; }
+
     WindowId ForegroundWindow() override;
     std::string WindowTitle(WindowId window) override;
     std::optional<Rect> WindowRect(WindowId window) override;
-    void Clip(const Rect& r) override;
+    bool IsMinimized(WindowId window) override;
+    bool WindowExists(WindowId window) override;
+    std::optional<Rect> CurrentClip() override;
+    Rect Clip(const Rect& r) override;
+    void Unclip() override;
     Rect DesktopRect() override;
+    void StartWatching(WindowId window) override;
+    void StopWatching() override;
+
+private:
+    static void CALLBACK OnWinEvent(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child, DWORD thread,
+                                    DWORD time);
+
+    HWND eventWindow_ = nullptr;
+    HWND watched_ = nullptr;
+    std::vector<HWINEVENTHOOK> hooks_;
 };
 
 // Hot keys belong to the main form's window, known once it exists. Each

@@ -1,4 +1,5 @@
-// Figures for the two hot-key conversions and one lock tick.
+// Figures for the two hot-key conversions, one lock tick and one foreground
+// change away and back.
 #include <benchmark/benchmark.h>
 
 #include "hotkeys/HotKeyText.h"
@@ -16,11 +17,21 @@ test::AsciiKeyNames BenchKeyNames() {
 class Os : public LockOs {
 public:
     WindowId Foreground = 1;
+    std::optional<Rect> Held;
     WindowId ForegroundWindow() override { return Foreground; }
     std::string WindowTitle(WindowId) override { return "game"; }
     std::optional<Rect> WindowRect(WindowId) override { return Rect{100, 100, 900, 700}; }
-    void Clip(const Rect& r) override { benchmark::DoNotOptimize(r); }
+    bool IsMinimized(WindowId) override { return false; }
+    bool WindowExists(WindowId) override { return true; }
+    std::optional<Rect> CurrentClip() override { return Held.value_or(DesktopRect()); }
+    Rect Clip(const Rect& r) override {
+        Held = r;
+        return r;
+    }
+    void Unclip() override { Held.reset(); }
     Rect DesktopRect() override { return {0, 0, 1920, 1080}; }
+    void StartWatching(WindowId) override {}
+    void StopWatching() override {}
 };
 
 class Controls : public LockControls {
@@ -46,34 +57,31 @@ void BM_TextToHotKeyCode(benchmark::State& state) {
 }
 BENCHMARK(BM_TextToHotKeyCode)->Arg(0)->Arg(1);
 
-// A settled tick with the window in front: the common case, every 100 ms.
-void BM_LockTickSettled(benchmark::State& state) {
+// A tick with the window in front and the clip in force: the common case,
+// every 100 ms.
+void BM_LockTickInForce(benchmark::State& state) {
     Os os;
     Controls controls;
     CursorLock lock(os, controls);
     lock.ToggleLock();
-    for (int i = 0; i < 11; ++i) lock.OnLockTick();
     for (auto _ : state) lock.OnLockTick();
 }
-BENCHMARK(BM_LockTickSettled);
+BENCHMARK(BM_LockTickInForce);
 
-// An applying tick: rectangle read, shrunk, clipped.
-void BM_LockTickApplying(benchmark::State& state) {
+// A foreground change away and back: released, then clipped again.
+void BM_LockForegroundAwayAndBack(benchmark::State& state) {
     Os os;
     Controls controls;
     CursorLock lock(os, controls);
     lock.ToggleLock();
     for (auto _ : state) {
-        lock.OnLockTick();
-        if (lock.ClipSettled()) {
-            state.PauseTiming();
-            lock.ToggleLock();
-            lock.ToggleLock();
-            state.ResumeTiming();
-        }
+        os.Foreground = 2;
+        lock.ForegroundChanged(2);
+        os.Foreground = 1;
+        lock.ForegroundChanged(1);
     }
 }
-BENCHMARK(BM_LockTickApplying);
+BENCHMARK(BM_LockForegroundAwayAndBack);
 
 }  // namespace
 

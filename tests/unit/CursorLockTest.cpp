@@ -10,188 +10,281 @@ constexpr WindowId kGame = 0x100;
 constexpr WindowId kOther = 0x200;
 const Rect kGameRect{100, 100, 900, 700};
 const Rect kGameClip{103, 123, 897, 697};
+const Rect kMovedRect{200, 200, 600, 500};
+const Rect kMovedClip{203, 223, 597, 497};
 const Rect kDesktop{0, 0, 1024, 768};
+const Rect kGameOwnClip{150, 150, 850, 650};  // a game's own clip, inside ours
+const std::optional<Rect> kFree;
 
-class CursorLockTest : public ::testing::Test {
-protected:
+// One step of a sequence: what happens, then what must be in force (the
+// system's clip; kFree for none) and how many clip calls the step made.
+enum class Act {
+    Lock,           // ToggleLock with the game in front
+    Toggle,         // ToggleLock
+    Tick,           // the 100 ms tick
+    Front,          // `window` comes in front, reported
+    FrontUnseen,    // `window` comes in front, no event (the tick must see it)
+    Move,           // the game's rectangle becomes `rect`, reported
+    MoveUnseen,     // the same without an event
+    RectLost,       // the game's rectangle can no longer be read
+    Minimize,       // the game is minimized (staying the foreground window), reported
+    Restore,        // and restored
+    Destroy,        // the game's window ends, reported
+    DestroyUnseen,  // it ends behind another window, no event
+    OthersClip,     // another program sets the clip to `rect`
+    OthersUnclip,   // another program, or the system, clears the clip
+    Display,        // the desktop becomes `rect` and the game's rectangle moves with it
+    Exit,           // ReleaseAtExit
+};
+
+struct Step {
+    Act act;
+    std::optional<Rect> want;
+    int calls;
+    Rect rect{};
+    WindowId window = 0;
+    bool locked = true;
+};
+
+Step Do(Act act, std::optional<Rect> want, int calls) {
+    return Step{act, want, calls};
+}
+Step With(Act act, Rect rect, std::optional<Rect> want, int calls) {
+    return Step{act, want, calls, rect};
+}
+Step Front(WindowId window, std::optional<Rect> want, int calls) {
+    return Step{Act::Front, want, calls, {}, window};
+}
+Step FrontUnseen(WindowId window, std::optional<Rect> want, int calls) {
+    return Step{Act::FrontUnseen, want, calls, {}, window};
+}
+Step Ends(Act act, int calls) {
+    return Step{act, kFree, calls, {}, 0, false};
+}
+
+struct Sequence {
+    const char* name;
+    std::vector<Step> steps;
+};
+
+// The lock on a system of its own: the game in front by default.
+struct World {
     test::CallLog log;
     test::FakeLockOs os{log};
     test::FakeControls controls{log};
     CursorLock lock{os, controls};
 
-    void SetUp() override {
+    World() {
         os.Rects[kGame] = kGameRect;
         os.Rects[kOther] = {0, 0, 10, 10};
         os.Titles[kGame] = "Diablo II";
         os.Desktop = kDesktop;
+        os.Foreground = kGame;
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) lock.OnLockTick();
     }
-    // Locks onto the game, clearing the clip record.
+    // Locks onto the game, forgetting the calls made.
     void LockGame() {
         os.Foreground = kGame;
         lock.ToggleLock();
         os.Clips.clear();
+        os.ClipCalls = 0;
+    }
+    void Run(const Step& s) {
+        switch (s.act) {
+            case Act::Lock:
+                os.Foreground = kGame;
+                lock.ToggleLock();
+                break;
+            case Act::Toggle:
+                lock.ToggleLock();
+                break;
+            case Act::Tick:
+                lock.OnLockTick();
+                break;
+            case Act::Front:
+                os.Foreground = s.window;
+                lock.ForegroundChanged(s.window);
+                break;
+            case Act::FrontUnseen:
+                os.Foreground = s.window;
+                break;
+            case Act::Move:
+                os.Rects[kGame] = s.rect;
+                lock.WindowMoved(kGame);
+                break;
+            case Act::MoveUnseen:
+                os.Rects[kGame] = s.rect;
+                break;
+            case Act::RectLost:
+                os.Rects.erase(kGame);
+                lock.WindowMoved(kGame);
+                break;
+            case Act::Minimize:
+                os.Minimized.insert(kGame);
+                lock.WindowMoved(kGame);
+                break;
+            case Act::Restore:
+                os.Minimized.erase(kGame);
+                lock.WindowMoved(kGame);
+                break;
+            case Act::Destroy:
+                os.Gone.insert(kGame);
+                lock.WindowGone(kGame);
+                break;
+            case Act::DestroyUnseen:
+                os.Gone.insert(kGame);
+                break;
+            case Act::OthersClip:
+                os.SystemClip = s.rect;
+                break;
+            case Act::OthersUnclip:
+                os.SystemClip.reset();
+                break;
+            case Act::Display:
+                os.Desktop = s.rect;
+                os.Rects[kGame] = kMovedRect;
+                lock.DisplayChanged();
+                break;
+            case Act::Exit:
+                lock.ReleaseAtExit();
+                break;
+        }
     }
 };
 
-TEST_F(CursorLockTest, LockRecordsTheForegroundWindowAndClipsOnlyFromTheFirstTick) {
-    LockGame();
-    EXPECT_EQ(lock.LockedWnd(), kGame);
+class CursorLockTest : public ::testing::Test {
+protected:
+    World w;
+    test::FakeLockOs& os = w.os;
+    test::FakeControls& controls = w.controls;
+    CursorLock& lock = w.lock;
+};
+
+TEST_F(CursorLockTest, WhatIsInForceAfterEachEvent) {
+    const Sequence sequences[] = {
+        {"a lock clips at once and then costs no clip call",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Tick, kGameClip, 0), Do(Act::Tick, kGameClip, 0)}},
+        {"away in the first second frees at once, back clips at once",
+         {Do(Act::Lock, kGameClip, 1), Front(kOther, kFree, 1), Do(Act::Tick, kFree, 0), Front(kGame, kGameClip, 1),
+          Do(Act::Tick, kGameClip, 0)}},
+        {"away and back quickly long after locking",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Tick, kGameClip, 0), Do(Act::Tick, kGameClip, 0),
+          Front(kOther, kFree, 1), Front(kGame, kGameClip, 1), Front(kGame, kGameClip, 0)}},
+        {"to no window in front and back",
+         {Do(Act::Lock, kGameClip, 1), Front(0, kFree, 1), Do(Act::Tick, kFree, 0), Front(kGame, kGameClip, 1)}},
+        {"foreground changes without events are caught by the tick",
+         {Do(Act::Lock, kGameClip, 1), FrontUnseen(kOther, kGameClip, 0), Do(Act::Tick, kFree, 1),
+          FrontUnseen(kGame, kFree, 0), Do(Act::Tick, kGameClip, 1)}},
+        {"moves are followed at once; a move to the same place costs nothing",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Move, kMovedRect, kMovedClip, 1),
+          With(Act::Move, kMovedRect, kMovedClip, 0), Do(Act::Tick, kMovedClip, 0)}},
+        {"a move behind another window applies when the game comes back",
+         {Do(Act::Lock, kGameClip, 1), Front(kOther, kFree, 1), With(Act::Move, kMovedRect, kFree, 0),
+          Front(kGame, kMovedClip, 1)}},
+        {"a move without an event is followed on the tick",
+         {Do(Act::Lock, kGameClip, 1), With(Act::MoveUnseen, kMovedRect, kGameClip, 0), Do(Act::Tick, kMovedClip, 1)}},
+        {"a window partly off the desktop: the part on it, applied once",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Move, Rect{-100, 500, 700, 900}, Rect{0, 523, 697, 768}, 1),
+          Do(Act::Tick, Rect{0, 523, 697, 768}, 0), Do(Act::Tick, Rect{0, 523, 697, 768}, 0)}},
+        {"a rectangle that can no longer be read keeps the last clip",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::RectLost, kGameClip, 0), Do(Act::Tick, kGameClip, 0)}},
+        {"minimized frees, restored clips",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Minimize, kFree, 1), Do(Act::Tick, kFree, 0),
+          Do(Act::Restore, kGameClip, 1)}},
+        {"the locked window destroyed ends the lock",
+         {Do(Act::Lock, kGameClip, 1), Ends(Act::Destroy, 1), Ends(Act::Tick, 0), Ends(Act::Tick, 0)}},
+        {"destroyed behind another window, unseen: the tick ends the lock",
+         {Do(Act::Lock, kGameClip, 1), Front(kOther, kFree, 1), Do(Act::DestroyUnseen, kFree, 0), Ends(Act::Tick, 0)}},
+        {"a clip cleared by another program is healed on the next tick",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::OthersUnclip, kFree, 0), Do(Act::Tick, kGameClip, 1),
+          Do(Act::Tick, kGameClip, 0)}},
+        {"a clip replaced by a wider one is healed",
+         {Do(Act::Lock, kGameClip, 1), With(Act::OthersClip, Rect{0, 0, 1000, 760}, Rect{0, 0, 1000, 760}, 0),
+          Do(Act::Tick, kGameClip, 1)}},
+        {"the game's own stricter clip stays, and is never released as ours",
+         {Do(Act::Lock, kGameClip, 1), With(Act::OthersClip, kGameOwnClip, kGameOwnClip, 0),
+          Do(Act::Tick, kGameOwnClip, 0), Front(kOther, kGameOwnClip, 0), Front(kGame, kGameOwnClip, 0),
+          Do(Act::OthersUnclip, kFree, 0), Do(Act::Tick, kGameClip, 1)}},
+        {"a clip another program set as the game leaves the front stays",
+         {Do(Act::Lock, kGameClip, 1), With(Act::OthersClip, Rect{0, 0, 50, 50}, Rect{0, 0, 50, 50}, 0),
+          Front(kOther, Rect{0, 0, 50, 50}, 0), Do(Act::Tick, Rect{0, 0, 50, 50}, 0)}},
+        {"our clip lost as the game left the front is still released",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::OthersUnclip, kFree, 0), Front(kOther, kFree, 1)}},
+        {"a display change computes the clip again",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Display, Rect{0, 0, 1920, 1080}, kMovedClip, 1),
+          Do(Act::Tick, kMovedClip, 0), With(Act::Display, Rect{0, 0, 1920, 1080}, kMovedClip, 1)}},
+        {"a display change while the game is behind applies nothing",
+         {Do(Act::Lock, kGameClip, 1), Front(kOther, kFree, 1), With(Act::Display, Rect{0, 0, 800, 600}, kFree, 0),
+          Front(kGame, Rect{203, 223, 597, 497}, 1)}},
+        {"Ctrl+L again frees at once",
+         {Do(Act::Lock, kGameClip, 1), Ends(Act::Toggle, 1), Ends(Act::Tick, 0), Do(Act::Lock, kGameClip, 1)}},
+        {"exit while locked frees the cursor", {Do(Act::Lock, kGameClip, 1), Ends(Act::Exit, 1), Ends(Act::Exit, 0)}},
+        {"exit leaves the game's own clip alone",
+         {Do(Act::Lock, kGameClip, 1), With(Act::OthersClip, kGameOwnClip, kGameOwnClip, 0),
+          Do(Act::Tick, kGameOwnClip, 0), Step{Act::Exit, kGameOwnClip, 0, {}, 0, false}}},
+        {"a lock taken while the game holds its own clip leaves that clip",
+         {Step{Act::OthersClip, kGameOwnClip, 0, kGameOwnClip, 0, false}, Do(Act::Lock, kGameOwnClip, 0),
+          Do(Act::Tick, kGameOwnClip, 0)}},
+        {"events about other windows change nothing",
+         {Do(Act::Lock, kGameClip, 1), Front(kGame, kGameClip, 0), Do(Act::Tick, kGameClip, 0)}},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        World world;
+        for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
+            const Step& step = sequence.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            const int before = world.os.ClipCalls;
+            world.Run(step);
+            EXPECT_EQ(world.os.SystemClip, step.want);
+            EXPECT_EQ(world.os.ClipCalls - before, step.calls);
+            EXPECT_EQ(world.lock.LockedWindow() != 0, step.locked);
+            EXPECT_EQ(world.controls.TimerOn, step.locked);
+            EXPECT_EQ(world.os.Watched != 0, step.locked);
+            if (!step.locked) {
+                EXPECT_EQ(world.controls.LockCaption, "无");
+            }
+        }
+    }
+}
+
+TEST_F(CursorLockTest, LockRecordsTheWindowItsTitleAndTheInsets) {
+    w.LockGame();
+    EXPECT_EQ(lock.LockedWindow(), kGame);
+    EXPECT_EQ(os.Watched, kGame);
     EXPECT_EQ(controls.LockCaption, "Diablo II");
     EXPECT_TRUE(controls.TimerOn);
-    EXPECT_EQ(lock.TitleHeightPx(), 20);
-    EXPECT_EQ(lock.BorderWidthPx(), 3);
-    EXPECT_TRUE(os.Clips.empty());
-
-    Ticks(1);
-    ASSERT_EQ(os.Clips.size(), 1u);
-    EXPECT_EQ(os.Clips[0], kGameClip);
-    EXPECT_EQ(lock.ApplyTicks(), 1);
-}
-
-TEST_F(CursorLockTest, SettlesOnTheEleventhApplyingTickThenStaysQuiet) {
-    LockGame();
-    Ticks(10);
-    EXPECT_FALSE(lock.ClipSettled());
-    EXPECT_EQ(lock.ApplyTicks(), 10);
-    Ticks(1);
-    EXPECT_TRUE(lock.ClipSettled());
-    EXPECT_EQ(lock.ApplyTicks(), 0);
-    EXPECT_EQ(os.Clips.size(), 11u);
-    Ticks(50);  // in front and settled: nothing, even if the clip was reset elsewhere
-    EXPECT_EQ(os.Clips.size(), 11u);
-}
-
-TEST_F(CursorLockTest, ReleasesOnElevenTicksAfterLosingTheForegroundThenWaits) {
-    LockGame();
-    Ticks(11);
-    os.Clips.clear();
-    os.Foreground = kOther;
-    Ticks(10);
-    EXPECT_TRUE(lock.ClipSettled());
-    EXPECT_EQ(lock.FreeTicks(), 10);
-    Ticks(1);
-    EXPECT_FALSE(lock.ClipSettled());
-    EXPECT_EQ(lock.FreeTicks(), 0);
-    ASSERT_EQ(os.Clips.size(), 11u);
-    for (const Rect& r : os.Clips) EXPECT_EQ(r, kDesktop);
-    Ticks(30);
-    EXPECT_EQ(os.Clips.size(), 11u);
-    // Back in front: applying again on the very next tick.
-    os.Foreground = kGame;
-    Ticks(1);
-    ASSERT_EQ(os.Clips.size(), 12u);
-    EXPECT_EQ(os.Clips.back(), kGameClip);
-}
-
-TEST_F(CursorLockTest, FollowsTheWindowWhileApplyingButNotAfterSettling) {
-    LockGame();
-    Ticks(3);
-    os.Rects[kGame] = {200, 200, 600, 500};
-    Ticks(1);
-    EXPECT_EQ(os.Clips.back(), (Rect{203, 223, 597, 497}));
-    Ticks(7);
-    ASSERT_TRUE(lock.ClipSettled());
-    os.Rects[kGame] = {0, 0, 300, 300};
-    Ticks(5);
-    EXPECT_EQ(os.Clips.size(), 11u);
-    EXPECT_EQ(lock.ClipRect(), (Rect{203, 223, 597, 497}));
-}
-
-TEST_F(CursorLockTest, LosingTheForegroundBeforeSettlingLeavesTheWindowClipAndResumesTheCount) {
-    LockGame();
-    Ticks(4);
-    os.Foreground = kOther;
-    Ticks(20);  // not settled: nothing runs, nothing is counted or reset
-    EXPECT_EQ(os.Clips.size(), 4u);
-    EXPECT_EQ(lock.ApplyTicks(), 4);
-    os.Foreground = kGame;
-    Ticks(6);
-    EXPECT_FALSE(lock.ClipSettled());
-    Ticks(1);
-    EXPECT_TRUE(lock.ClipSettled());
-    EXPECT_EQ(os.Clips.size(), 11u);
-}
-
-TEST_F(CursorLockTest, ReturningDuringTheReleaseCountDoesNotClipUntilTheCountPasses) {
-    LockGame();
-    Ticks(11);
-    os.Clips.clear();
-    os.Foreground = kOther;
-    Ticks(5);
-    os.Foreground = kGame;
-    Ticks(10);  // settled and in front: nothing, the full-screen clip stays
-    EXPECT_EQ(os.Clips.size(), 5u);
-    EXPECT_EQ(lock.FreeTicks(), 5);
-    os.Foreground = kOther;
-    Ticks(6);  // the count resumes from 5 and flips on the 11th
-    EXPECT_FALSE(lock.ClipSettled());
-    EXPECT_EQ(os.Clips.size(), 11u);
-    os.Foreground = kGame;
-    Ticks(1);
-    EXPECT_EQ(os.Clips.back(), kGameClip);
-}
-
-TEST_F(CursorLockTest, CountsCarryOverIntoTheNextLock) {
-    LockGame();
-    Ticks(4);
-    lock.ToggleLock();  // release before settling
-    EXPECT_EQ(lock.ApplyTicks(), 4);
-    LockGame();
-    Ticks(6);
-    EXPECT_FALSE(lock.ClipSettled());
-    Ticks(1);  // 11 - 4 = 7 ticks settle it
-    EXPECT_TRUE(lock.ClipSettled());
-}
-
-TEST_F(CursorLockTest, ToggleReleasesToTheWholeDesktopAtOnce) {
-    LockGame();
-    Ticks(11);
-    os.Clips.clear();
-    lock.ToggleLock();
-    EXPECT_EQ(lock.LockedWnd(), 0u);
-    EXPECT_FALSE(controls.TimerOn);
-    EXPECT_EQ(controls.LockCaption, "无");
-    EXPECT_FALSE(lock.ClipSettled());
-    ASSERT_EQ(os.Clips.size(), 1u);
-    EXPECT_EQ(os.Clips[0], kDesktop);
-    EXPECT_EQ(lock.ClipRect(), kDesktop);
-}
-
-TEST_F(CursorLockTest, ReleaseRectIsWhateverThePlatformGivesForTheWholeDesktop) {
-    os.Desktop = {-1920, 0, 1920, 1080};  // a monitor left of the primary one
-    LockGame();
-    Ticks(11);
-    os.Foreground = kOther;
-    Ticks(1);
-    EXPECT_EQ(os.Clips.back(), (Rect{-1920, 0, 1920, 1080}));
-    lock.ToggleLock();
-    EXPECT_EQ(os.Clips.back(), (Rect{-1920, 0, 1920, 1080}));
+    EXPECT_EQ(lock.TitleHeight(), 20);
+    EXPECT_EQ(lock.BorderWidth(), 3);
+    EXPECT_EQ(lock.ClipInForce(), kGameClip);
+    EXPECT_EQ(os.SystemClip, kGameClip);
 }
 
 TEST_F(CursorLockTest, InsetsAreReadOnceAndNegativeOnesEnlargeTheClip) {
     controls.TH = "-10";
     controls.BW = "$A";
-    LockGame();
+    os.Foreground = kGame;
+    lock.ToggleLock();
+    EXPECT_EQ(os.SystemClip, (Rect{110, 100, 890, 690}));
     controls.TH = "999";  // edits while locked change nothing
     controls.BW = "abc";
-    Ticks(1);
-    EXPECT_EQ(os.Clips.back(), (Rect{110, 100, 890, 690}));
+    os.Rects[kGame] = kMovedRect;
+    lock.WindowMoved(kGame);
+    EXPECT_EQ(os.SystemClip, (Rect{210, 200, 590, 490}));
     controls.TH = "-20";
     controls.BW = "-5";
     lock.ToggleLock();
-    LockGame();
-    Ticks(1);
-    EXPECT_EQ(os.Clips.back(), (Rect{95, 75, 905, 705}));
+    lock.ToggleLock();
+    EXPECT_EQ(os.Clips.back(), (Rect{195, 175, 605, 505}));
 }
 
 TEST_F(CursorLockTest, ExtremeInsetsWrapInsteadOfFailing) {
     controls.TH = "2147483647";
     controls.BW = "2147483647";
-    LockGame();
-    Ticks(1);
+    os.Foreground = kGame;
+    lock.ToggleLock();
     ASSERT_EQ(os.Clips.size(), 1u);
     EXPECT_EQ(os.Clips[0].Left, static_cast<std::int32_t>(100u + 2147483647u));
 }
@@ -209,73 +302,85 @@ TEST_F(CursorLockTest, InvalidInsetLeavesNoLockAndNoClip) {
         {"25", "3px", "'3px' is not a valid integer value", 25},  // the title height is already taken
     };
     for (const auto& c : cases) {
-        test::CallLog caseLog;
-        test::FakeLockOs caseOs{caseLog};
-        test::FakeControls caseControls{caseLog};
-        CursorLock caseLock{caseOs, caseControls};
-        caseOs.Foreground = kGame;
-        caseControls.TH = c.TH;
-        caseControls.BW = c.BW;
-        caseControls.LockCaption = "before";
+        SCOPED_TRACE(c.Message);
+        World world;
+        world.controls.TH = c.TH;
+        world.controls.BW = c.BW;
+        world.controls.LockCaption = "before";
         try {
-            caseLock.ToggleLock();
+            world.lock.ToggleLock();
             ADD_FAILURE() << "no exception";
         } catch (const Exception& e) {
             EXPECT_EQ(std::string(e.what()), c.Message);
         }
-        EXPECT_EQ(caseLock.LockedWnd(), 0u);
-        EXPECT_FALSE(caseControls.TimerOn);
-        EXPECT_FALSE(caseLock.ClipSettled());
-        EXPECT_EQ(caseControls.LockCaption, "before");
-        EXPECT_EQ(caseLock.TitleHeightPx(), c.TitleHeightAfter);
-        EXPECT_EQ(caseLock.ClipRect(), Rect{});
-        EXPECT_TRUE(caseOs.Clips.empty());
-        EXPECT_EQ(caseOs.ForegroundCalls, 0);
+        EXPECT_EQ(world.lock.LockedWindow(), 0u);
+        EXPECT_FALSE(world.controls.TimerOn);
+        EXPECT_EQ(world.controls.LockCaption, "before");
+        EXPECT_EQ(world.lock.TitleHeight(), c.TitleHeightAfter);
+        EXPECT_EQ(world.os.ClipCalls, 0);
+        EXPECT_EQ(world.os.Watched, 0u);
+        EXPECT_EQ(world.os.ForegroundCalls, 0);
     }
 }
 
 TEST_F(CursorLockTest, InvalidInsetsNeverPreventUnlocking) {
-    LockGame();
+    w.LockGame();
     controls.TH = "abc";
     lock.ToggleLock();
-    EXPECT_EQ(lock.LockedWnd(), 0u);
-    EXPECT_EQ(os.Clips.back(), kDesktop);
+    EXPECT_EQ(lock.LockedWindow(), 0u);
+    EXPECT_EQ(os.SystemClip, kFree);
 }
 
-TEST_F(CursorLockTest, NoTimerRecordsTheLockButTicksNothing) {
+TEST_F(CursorLockTest, WithoutATimerTheLockIsRecordedAndFollowsEventsUnhealed) {
     controls.TimerFails = true;
     os.Foreground = kGame;
-    EXPECT_THROW(
-        {
-            try {
-                lock.ToggleLock();
-            } catch (const Exception& e) {
-                EXPECT_STREQ(e.what(), "Not enough timers available");
-                throw;
-            }
-        },
-        Exception);
-    EXPECT_EQ(lock.LockedWnd(), kGame);
+    try {
+        lock.ToggleLock();
+        ADD_FAILURE() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "Not enough timers available");
+    }
+    EXPECT_EQ(lock.LockedWindow(), kGame);
     EXPECT_EQ(controls.LockCaption, "Diablo II");
     EXPECT_FALSE(lock.TimerEnabled());
+    EXPECT_EQ(os.SystemClip, kGameClip);
+    os.Foreground = kOther;
+    lock.ForegroundChanged(kOther);
+    EXPECT_EQ(os.SystemClip, kFree);
     controls.TimerFails = false;
     lock.ToggleLock();  // off, then on again with a timer
     lock.ToggleLock();
     EXPECT_TRUE(lock.TimerEnabled());
 }
 
-TEST_F(CursorLockTest, LockWithNoForegroundWindowTicksNothingAndLocksAgainNext) {
+TEST_F(CursorLockTest, NoWindowInFrontTakesNoLock) {
     os.Foreground = 0;
     lock.ToggleLock();
-    EXPECT_EQ(lock.LockedWnd(), 0u);
-    EXPECT_TRUE(controls.TimerOn);
-    EXPECT_EQ(controls.LockCaption, "");
-    Ticks(30);
-    EXPECT_TRUE(os.Clips.empty());
-    EXPECT_EQ(lock.ClipRect(), Rect{});
+    EXPECT_EQ(lock.LockedWindow(), 0u);
+    EXPECT_FALSE(controls.TimerOn);
+    EXPECT_EQ(controls.LockCaption, "无");
+    EXPECT_EQ(os.Watched, 0u);
+    w.Ticks(3);
+    lock.ForegroundChanged(kGame);
+    EXPECT_EQ(os.ClipCalls, 0);
     os.Foreground = kGame;
-    lock.ToggleLock();  // still unlocked, so this takes a lock
-    EXPECT_EQ(lock.LockedWnd(), kGame);
+    lock.ToggleLock();  // nothing was locked, so this takes a lock
+    EXPECT_EQ(lock.LockedWindow(), kGame);
+}
+
+TEST_F(CursorLockTest, ALockOnAWindowAlreadyGoneClipsNothingAndEndsOnTheTick) {
+    // Its rectangle cannot be read: no stale rectangle is shrunk again and again.
+    os.Gone.insert(kGame);
+    os.Foreground = kGame;
+    lock.ToggleLock();
+    EXPECT_EQ(lock.LockedWindow(), kGame);
+    w.Ticks(5);  // the foreground still names it
+    EXPECT_EQ(os.ClipCalls, 0);
+    os.Foreground = kOther;
+    w.Ticks(1);
+    EXPECT_EQ(lock.LockedWindow(), 0u);
+    EXPECT_EQ(controls.LockCaption, "无");
+    EXPECT_EQ(os.ClipCalls, 0);
 }
 
 TEST_F(CursorLockTest, LockingOwnWindowAndLongTitlesComeFromThePlatform) {
@@ -284,40 +389,22 @@ TEST_F(CursorLockTest, LockingOwnWindowAndLongTitlesComeFromThePlatform) {
     os.Titles[kOwn] = std::string(254, 'T');
     os.Foreground = kOwn;
     lock.ToggleLock();
-    EXPECT_EQ(lock.LockedWnd(), kOwn);
+    EXPECT_EQ(lock.LockedWindow(), kOwn);
     EXPECT_EQ(controls.LockCaption, std::string(254, 'T'));
-    Ticks(1);
-    EXPECT_EQ(os.Clips.back(), (Rect{13, 33, 296, 241}));
+    EXPECT_EQ(os.SystemClip, (Rect{13, 33, 296, 241}));
 }
 
-TEST_F(CursorLockTest, ExitReleasesALockInForceAndStopsTheTimer) {
-    LockGame();
-    Ticks(3);
-    lock.ReleaseAtExit();
-    EXPECT_EQ(lock.LockedWnd(), 0u);
-    EXPECT_FALSE(controls.TimerOn);
-    EXPECT_EQ(os.Clips.back(), kDesktop);
-
-    os.Clips.clear();
-    lock.ReleaseAtExit();  // nothing in force: no clip
-    EXPECT_TRUE(os.Clips.empty());
-
-    os.Foreground = 0;  // a "lock" on no window still has its timer running
-    lock.ToggleLock();
-    lock.ReleaseAtExit();
-    EXPECT_FALSE(controls.TimerOn);
-    EXPECT_TRUE(os.Clips.empty());
-}
-
-TEST_F(CursorLockTest, TenThousandCyclesLeaveNoTimerRunning) {
+TEST_F(CursorLockTest, TenThousandCyclesLeaveNothingBehind) {
     for (int i = 0; i < 10000; ++i) {
-        LockGame();
-        Ticks(i % 13);
+        w.LockGame();
+        if (i % 3 == 0) lock.ForegroundChanged(kOther);
+        w.Ticks(i % 4);
         lock.ToggleLock();
     }
-    EXPECT_EQ(lock.LockedWnd(), 0u);
+    EXPECT_EQ(lock.LockedWindow(), 0u);
     EXPECT_FALSE(controls.TimerOn);
-    EXPECT_FALSE(lock.TimerEnabled());
+    EXPECT_EQ(os.Watched, 0u);
+    EXPECT_EQ(os.SystemClip, kFree);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // so a test can assert both what was done and in which order.
 #pragma once
 
+#include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -40,15 +42,22 @@ public:
                          {0xE1, "ctrl+Odd"}}) {}
 };
 
+// The system's cursor clip as Windows keeps it: one rectangle for everyone,
+// kept to its part on the desktop, reported as the desktop when none is set.
 class FakeLockOs : public LockOs {
 public:
     explicit FakeLockOs(CallLog& log) : log_(log) {}
     WindowId Foreground = 0;
     std::map<WindowId, Rect> Rects;
     std::map<WindowId, std::string> Titles;
+    std::set<WindowId> Minimized;
+    std::set<WindowId> Gone;
     Rect Desktop{0, 0, 1024, 768};
-    std::vector<Rect> Clips;
+    std::optional<Rect> SystemClip;  // none: the cursor is free
+    std::vector<Rect> Clips;         // what each Clip asked for
+    int ClipCalls = 0;               // Clip and Unclip
     int ForegroundCalls = 0;
+    WindowId Watched = 0;
 
     WindowId ForegroundWindow() override {
         ++ForegroundCalls;
@@ -60,14 +69,28 @@ public:
     }
     std::optional<Rect> WindowRect(WindowId w) override {
         auto it = Rects.find(w);
-        if (it == Rects.end()) return std::nullopt;
+        if (it == Rects.end() || Gone.count(w)) return std::nullopt;
         return it->second;
     }
-    void Clip(const Rect& r) override {
+    bool IsMinimized(WindowId w) override { return Minimized.count(w) != 0; }
+    bool WindowExists(WindowId w) override { return Gone.count(w) == 0; }
+    std::optional<Rect> CurrentClip() override { return SystemClip.value_or(Desktop); }
+    Rect Clip(const Rect& r) override {
+        ++ClipCalls;
         Clips.push_back(r);
+        SystemClip = Rect{std::max(r.Left, Desktop.Left), std::max(r.Top, Desktop.Top),
+                          std::min(r.Right, Desktop.Right), std::min(r.Bottom, Desktop.Bottom)};
         log_.push_back("ClipCursor(" + RectText(r) + ")");
+        return *SystemClip;
+    }
+    void Unclip() override {
+        ++ClipCalls;
+        SystemClip.reset();
+        log_.push_back("ClipCursor(NULL)");
     }
     Rect DesktopRect() override { return Desktop; }
+    void StartWatching(WindowId w) override { Watched = w; }
+    void StopWatching() override { Watched = 0; }
 
 private:
     CallLog& log_;

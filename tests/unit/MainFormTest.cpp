@@ -74,8 +74,8 @@ TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSetti
     form->OnLockTick();
     log.clear();
     form->Destroy();
-    EXPECT_EQ(log, (test::CallLog{"TimerOff", "ClipCursor(0,0,1024,768)", "RemoveIcon", "Unregister(Show)",
-                                  "Unregister(Lock)"}));
+    EXPECT_EQ(log,
+              (test::CallLog{"TimerOff", "ClipCursor(NULL)", "RemoveIcon", "Unregister(Show)", "Unregister(Lock)"}));
     EXPECT_TRUE(hotKeyOs.Registered.empty());
     EXPECT_FALSE(form->ShowKeyRegistration().Held());
     EXPECT_FALSE(controls.TimerOn);
@@ -131,11 +131,11 @@ TEST_F(MainFormTest, HotKeysDispatchBySlot) {
     log.clear();
     form->OnHotKey(HotKeySlot::Show);
     EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
-    EXPECT_EQ(form->Lock().LockedWnd(), 0u);
+    EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     log.clear();
     form->OnHotKey(HotKeySlot::Lock);
-    EXPECT_EQ(form->Lock().LockedWnd(), 0x100u);
-    EXPECT_EQ(log, test::CallLog{"TimerOn"});
+    EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
+    EXPECT_EQ(log, (test::CallLog{"ClipCursor(103,123,897,697)", "TimerOn"}));
 }
 
 TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
@@ -203,20 +203,20 @@ TEST_F(MainFormTest, ControlCommandsLockUnlockToggleShowAndExit) {
         test::CallLog Calls;
     };
     const Case cases[] = {
-        {false, ControlCommand::Lock, true, {"TimerOn"}},
+        {false, ControlCommand::Lock, true, {"ClipCursor(103,123,897,697)", "TimerOn"}},
         {true, ControlCommand::Lock, true, {}},  // a lock in force stays as it is
-        {true, ControlCommand::Unlock, false, {"TimerOff", "ClipCursor(0,0,1024,768)"}},
+        {true, ControlCommand::Unlock, false, {"TimerOff", "ClipCursor(NULL)"}},
         {false, ControlCommand::Unlock, false, {}},
-        {false, ControlCommand::Toggle, true, {"TimerOn"}},
-        {true, ControlCommand::Toggle, false, {"TimerOff", "ClipCursor(0,0,1024,768)"}},
+        {false, ControlCommand::Toggle, true, {"ClipCursor(103,123,897,697)", "TimerOn"}},
+        {true, ControlCommand::Toggle, false, {"TimerOff", "ClipCursor(NULL)"}},
         {false, ControlCommand::Show, false, {"ShowAppWindow", "Restore", "BringAppToFront"}},
         {true, ControlCommand::Show, true, {"ShowAppWindow", "Restore", "BringAppToFront"}},
     };
     for (const Case& c : cases) {
-        if ((form->Lock().LockedWnd() != 0) != c.LockedBefore) form->ToggleLock();
+        if ((form->Lock().LockedWindow() != 0) != c.LockedBefore) form->ToggleLock();
         log.clear();
         form->OnControlCommand(c.Command);
-        EXPECT_EQ(form->Lock().LockedWnd() != 0, c.LockedAfter) << CommandName(c.Command) << " " << c.LockedBefore;
+        EXPECT_EQ(form->Lock().LockedWindow() != 0, c.LockedAfter) << CommandName(c.Command) << " " << c.LockedBefore;
         EXPECT_EQ(log, c.Calls) << CommandName(c.Command) << " " << c.LockedBefore;
     }
     EXPECT_EQ(controls.LockCaption, "Game");
@@ -316,11 +316,11 @@ TEST_F(MainFormTest, GuardedShowsTheMessageWithItsFullStopAndCarriesOn) {
     form->Guarded([&] { form->ToggleLock(); });
     ASSERT_EQ(app.Boxes.size(), 1u);
     EXPECT_EQ(app.Boxes[0], "'abc' is not a valid integer value.");
-    EXPECT_EQ(form->Lock().LockedWnd(), 0u);
+    EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     EXPECT_TRUE(lockOs.Clips.empty());
     controls.TH = "20";
     form->Guarded([&] { form->ToggleLock(); });
-    EXPECT_EQ(form->Lock().LockedWnd(), 0x100u);
+    EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
     EXPECT_EQ(app.Boxes.size(), 1u);
 }
 

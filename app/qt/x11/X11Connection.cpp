@@ -24,7 +24,10 @@ X11Connection* X11Connection::FromQt() {
 }
 
 X11Connection::X11Connection(xcb_connection_t* conn, xcb_screen_t* screen)
-    : conn_(conn), screen_(screen), root_(screen->root) {}
+    : conn_(conn),
+      root_(screen->root),
+      screenWidth_(screen->width_in_pixels),
+      screenHeight_(screen->height_in_pixels) {}
 
 xcb_atom_t X11Connection::Atom(const std::string& name) {
     if (auto it = atoms_.find(name); it != atoms_.end()) return it->second;

@@ -1,5 +1,6 @@
 // Qt's own X connection, with the root window and the atoms the program
-// names. Everything X11 in the program goes through this one connection.
+// names. Everything X11 in the program goes through this one connection, but
+// for the lock's questions about the pointer (see X11Lock).
 #pragma once
 
 #include <xcb/xcb.h>
@@ -19,8 +20,14 @@ public:
 
     xcb_connection_t* Conn() const { return conn_; }
     xcb_window_t Root() const { return root_; }
-    int ScreenWidth() const { return screen_->width_in_pixels; }
-    int ScreenHeight() const { return screen_->height_in_pixels; }
+    // The root window's size as it is now: RandR may change it at any time.
+    int ScreenWidth() const { return screenWidth_; }
+    int ScreenHeight() const { return screenHeight_; }
+    // From the root window's ConfigureNotify.
+    void ScreenResized(int width, int height) {
+        screenWidth_ = width;
+        screenHeight_ = height;
+    }
 
     xcb_atom_t Atom(const std::string& name);
 
@@ -42,8 +49,9 @@ public:
 private:
     X11Connection(xcb_connection_t* conn, xcb_screen_t* screen);
     xcb_connection_t* conn_;
-    xcb_screen_t* screen_;
     xcb_window_t root_;
+    int screenWidth_;
+    int screenHeight_;
     std::unordered_map<std::string, xcb_atom_t> atoms_;
 };
 

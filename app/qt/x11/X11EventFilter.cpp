@@ -44,10 +44,44 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
             }
             return true;
         }
+        // The lock's events: the active window, the locked window and its
+        // frame, the screen's size. Qt sees every one of them too.
         case XCB_PROPERTY_NOTIFY: {
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            if (p->window == x_.Root()) lock_.OnRootPropertyChanged(p->atom);
-            return false;  // Qt watches root properties too
+            lock_.OnPropertyChanged(p->window, p->atom);
+            return false;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (e->window == x_.Root() && e->event == x_.Root()) {
+                if (e->width != x_.ScreenWidth() || e->height != x_.ScreenHeight()) {
+                    x_.ScreenResized(e->width, e->height);
+                    lock_.OnScreenResized();
+                }
+            } else if (e->event == e->window) {
+                lock_.OnConfigured(e->window);
+            }
+            return false;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+            if (e->event == e->window) lock_.OnDestroyed(e->window);
+            return false;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+            if (e->event == e->window) lock_.OnUnmapped(e->window);
+            return false;
+        }
+        case XCB_MAP_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if (e->event == e->window) lock_.OnMapped(e->window);
+            return false;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+            if (e->event == e->window) lock_.OnReparented(e->window);
+            return false;
         }
         case XCB_MAPPING_NOTIFY: {
             auto* m = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
@@ -56,10 +90,13 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
         }
         case XCB_GE_GENERIC: {
             auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
-            if (lock_.XInputOpcode() != 0 && ge->extension == lock_.XInputOpcode() &&
-                ge->event_type == XCB_INPUT_RAW_MOTION) {
-                lock_.OnPointerMoved();
+            if (lock_.XInputOpcode() == 0 || ge->extension != lock_.XInputOpcode()) return false;
+            if (ge->event_type == XCB_INPUT_RAW_MOTION) {
+                lock_.OnAbsoluteMotion();
                 return true;  // ours alone: Qt never asked for raw events
+            }
+            if (ge->event_type == XCB_INPUT_HIERARCHY || ge->event_type == XCB_INPUT_DEVICE_CHANGED) {
+                lock_.OnInputDevicesChanged();
             }
             return false;
         }

@@ -1,6 +1,7 @@
 // Turns the X events the program asked for into calls on the main form: hot
-// keys on the root window, active-window changes, keyboard mapping changes,
-// pointer motion while a clip is in force.
+// keys on the root window, keyboard mapping changes, and for the lock the
+// active window, the locked window's moves and end, the screen's size, input
+// devices and the motion of those barriers cannot hold.
 #pragma once
 
 #include <QAbstractNativeEventFilter>

@@ -23,7 +23,10 @@
 //   ticks WINDOW N          returns once WINDOW's client has read the active
 //                           window N times after being told it changed: see
 //                           Ticks(); exits 1 when a read does not come
-//   latency LOCKED OTHER N EDGE   the figures script's probe: see Latency()
+//   warp X Y                moves the pointer there, as another client may
+//   motion HZ SECONDS       relative pointer motion, one pixel to and fro, HZ
+//                           times a second, as a fast mouse gives it
+//   latency LOCKED OTHER N EDGE Y   the figures script's probe: see Latency()
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -441,11 +444,63 @@ bool Blocked(int edge, int y) {
     return x < edge;
 }
 
+// A round trip: everything sent before it has been done.
+void Sync() {
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
+int Warp(int argc, char** argv) {
+    if (argc < 4) return 2;
+    xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(atoi(argv[2])),
+                     static_cast<int16_t>(atoi(argv[3])));
+    Sync();
+    return 0;
+}
+
+int Motion(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const double hz = atof(argv[2]);
+    const double seconds = atof(argv[3]);
+    const long step = static_cast<long>(1e9 / hz);
+    timespec next;
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    const long count = static_cast<long>(hz * seconds);
+    for (long i = 0; i < count; ++i) {
+        xcb_test_fake_input(c, XCB_MOTION_NOTIFY, 1 /* relative */, XCB_CURRENT_TIME, XCB_NONE,
+                            static_cast<int16_t>(i % 2 == 0 ? 1 : -1), 0, 0);
+        xcb_flush(c);
+        next.tv_nsec += step;
+        while (next.tv_nsec >= 1000000000L) {
+            next.tv_nsec -= 1000000000L;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+    Sync();
+    return 0;
+}
+
+// Waits up to `timeout` seconds for _NET_ACTIVE_WINDOW to change on the root;
+// the moment it was seen, or a negative number.
+double ActiveWindowChanged(xcb_atom_t active, double timeout) {
+    const double end = Now() + timeout;
+    while (Now() < end) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            const bool hit = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY &&
+                             reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == active;
+            free(e);
+            if (hit) return Now();
+        }
+        usleep(100);
+    }
+    return -1;
+}
+
 // Alternates the active window between LOCKED and OTHER, N times each, and
-// measures after each switch the time until the clip follows: relative motion
-// across the locked clip's right edge EDGE (at height Y) is stopped when
-// LOCKED is in front, free when OTHER is. Prints one line per switch:
-// "apply|release SECONDS".
+// measures after each switch the time from _NET_ACTIVE_WINDOW changing to
+// the clip following: relative motion across the locked clip's right edge
+// EDGE (at height Y) is stopped when LOCKED is in front, free when OTHER is.
+// Prints one line per switch: "apply|release SECONDS".
 int Latency(int argc, char** argv) {
     if (argc < 7) return 2;
     const auto locked = static_cast<xcb_window_t>(strtoul(argv[2], nullptr, 0));
@@ -453,20 +508,27 @@ int Latency(int argc, char** argv) {
     const int n = atoi(argv[4]);
     const int edge = atoi(argv[5]);
     const int y = atoi(argv[6]);
+    const xcb_atom_t active = Atom("_NET_ACTIVE_WINDOW");
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, screen->root, XCB_CW_EVENT_MASK, &mask);
+    Sync();
     srand(static_cast<unsigned>(time(nullptr)));
     for (int i = 0; i < 2 * n; ++i) {
         const bool toLocked = i % 2 == 1;
-        // The release ticks and the settle must have run out before a switch;
-        // the random part spreads the switches over the tick's phase.
-        usleep(static_cast<useconds_t>(1500 * 1000 + rand() % 100000));
+        // Spread over the tick's phase, so that a tick cannot pass for a reaction.
+        usleep(static_cast<useconds_t>(50 * 1000 + rand() % 100000));
         Activate(toLocked ? locked : other);
-        const double t0 = Now();
+        const double t0 = ActiveWindowChanged(active, 3.0);
+        if (t0 < 0) {
+            printf("lost\n");
+            continue;
+        }
         double t = t0;
         while ((t = Now()) - t0 < 3.0) {
             if (Blocked(edge, y) == toLocked) break;
-            usleep(500);
+            usleep(200);
         }
-        printf("%s %.4f\n", toLocked ? "apply" : "release", t - t0);
+        printf("%s %.5f\n", toLocked ? "apply" : "release", t - t0);
         fflush(stdout);
     }
     return 0;
@@ -477,8 +539,8 @@ int Latency(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr,
-                "usage: qv_xhelper window|keylog|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|latency "
-                "...\n");
+                "usage: qv_xhelper window|keylog|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
+                "motion|latency ...\n");
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);
@@ -501,6 +563,8 @@ int main(int argc, char** argv) {
     if (cmd == "owner") return Owner(argc, argv);
     if (cmd == "ticks") return Ticks(argc, argv);
     if (cmd == "latency") return Latency(argc, argv);
+    if (cmd == "warp") return Warp(argc, argv);
+    if (cmd == "motion") return Motion(argc, argv);
     fprintf(stderr, "qv_xhelper: unknown command %s\n", argv[1]);
     return 2;
 }

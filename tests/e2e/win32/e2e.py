@@ -10,6 +10,7 @@ here are ended, by their id; the prefix's wineserver is ours alone.
     e2e.py BUILD_DIR [NAME...]       run the suite (or the named classes/tests)
     e2e.py BUILD_DIR --shots DIR     only save the window at both heights
     e2e.py BUILD_DIR --measure       start-up time and memory beside a bare program
+    e2e.py BUILD_DIR --lock-figures  the delay from a foreground change to the clip following
 """
 import os
 import shutil
@@ -339,6 +340,39 @@ class TestWindow:
         S.end(self.proc)
 
 
+def clip_changes(ms, during):
+    """The clips a watcher sees for `ms` milliseconds while `during()` runs:
+    [(time in ms, rect)], each change once."""
+    watcher = subprocess.Popen(["wine", os.path.join(S.helpers, "qv_probe.exe"), "clip-watch", str(ms)], env=S.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    S.procs.append(watcher)
+    try:
+        lines = [watcher.stdout.readline()]  # it is looking
+        during()
+        lines += watcher.communicate(timeout=60)[0].splitlines()
+    finally:
+        S.end(watcher)
+    changes = []
+    for line in lines:
+        fields = line.split()
+        if len(fields) == 5:
+            changes.append((float(fields[0]), tuple(int(v) for v in fields[1:])))
+    return changes
+
+
+def heal_time(want, free):
+    """Takes the clip away from another process; milliseconds until `want`
+    was back, None if it never came back. The watcher may miss a heal faster
+    than its look; then it is tried again."""
+    for _ in range(3):
+        seen = clip_changes(1500, lambda: S.probe("unclip"))
+        freed = [t for t, rect in seen if rect == free]
+        if freed:
+            back = [t for t, rect in seen if rect == want and t > freed[0]]
+            return back[0] - freed[0] if back else None
+    return None
+
+
 def shrunk(rect, border=3, title=20):
     left, top, right, bottom = rect
     return (left + border, top + border + title, right - border, bottom - border)
@@ -509,6 +543,97 @@ class T02Lock(Case):
         S.probe("close", FORM)
         self.assertTrue(app.wait_gone(), "did not exit")
         self.assertEqual(S.clip(), screen)
+
+    def lock_on(self, target):
+        """Ctrl+L with `target` in front; the clip the insets give."""
+        target.activate()
+        want = shrunk(target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
+        return want
+
+    def test_switching_away_frees_at_once_and_back_clips_at_once(self):
+        app = App("switch").start()
+        target = TestWindow("QvSwitchTarget", 200, 150, 400, 300)
+        other = TestWindow("QvSwitchOther", 650, 420, 300, 200)
+        try:
+            screen = S.screen()
+            want = self.lock_on(target)
+            # Within the first second of the lock, where counting ticks left
+            # the cursor trapped in the window behind.
+            S.xdo("windowactivate", "--sync", other.xid)
+            self.assertTrue(poll(lambda: S.clip() == screen, 3, 0.05), "still clipped: %s" % (S.clip(),))
+            S.xdo("windowactivate", "--sync", target.xid)
+            self.assertTrue(poll(lambda: S.clip() == want, 3, 0.05), "not clipped again: %s" % (S.clip(),))
+            # Away and quickly back after the first second, where counting
+            # ticks lost the lock.
+            time.sleep(1.2)  # the scenario's time, not a wait for an effect
+            S.xdo("windowactivate", "--sync", other.xid)
+            self.assertTrue(poll(lambda: S.clip() == screen, 3, 0.05), "still clipped: %s" % (S.clip(),))
+            S.xdo("windowactivate", "--sync", target.xid)
+            self.assertTrue(poll(lambda: S.clip() == want, 3, 0.05), "not clipped again: %s" % (S.clip(),))
+        finally:
+            app.kill()
+            other.close()
+            target.close()
+
+    def test_clip_follows_the_window_moved_and_resized_late(self):
+        app = App("follow").start()
+        target = TestWindow("QvFollowTarget", 200, 150, 400, 300)
+        try:
+            before = self.lock_on(target)
+            placed = target.rect()
+            time.sleep(2)  # long after the lock, where counting ticks no longer followed
+            self.assertEqual(S.probe("move", "QvTestWin", "QvFollowTarget", "300", "200", "460", "340"), "")
+            self.assertTrue(poll(lambda: target.rect() != placed, 3), "the window did not move")
+            self.assertTrue(poll(lambda: S.clip() == shrunk(target.rect()), 3, 0.05),
+                            "clip %s, window %s" % (S.clip(), target.rect()))
+            self.assertNotEqual(S.clip(), before)
+        finally:
+            app.kill()
+            target.close()
+
+    def test_clip_taken_away_by_another_program_comes_back_within_a_tick(self):
+        app = App("heal").start()
+        target = TestWindow("QvHealTarget", 200, 150, 400, 300)
+        try:
+            want = self.lock_on(target)
+            ms = heal_time(want, S.screen())
+            self.assertIsNotNone(ms, "the clip did not come back")
+            # A deadline, not a measure: without the heal it never comes back.
+            self.assertLess(ms, 1000)
+            self.assertEqual(S.clip(), want)
+        finally:
+            app.kill()
+            target.close()
+
+    def test_a_stricter_clip_of_the_window_itself_stays(self):
+        app = App("stricter").start()
+        target = TestWindow("QvStricterTarget", 200, 150, 400, 300)
+        try:
+            self.lock_on(target)
+            left, top, right, bottom = target.rect()
+            own = (left + 40, top + 40, right - 40, bottom - 40)
+            self.assertEqual(S.probe("own-clip", "QvStricterTarget", "40"), "")
+            self.assertTrue(poll(lambda: S.clip() == own, 3, 0.05), "clip %s" % (S.clip(),))
+            # Six ticks and more: nothing but the window's own clip is seen.
+            self.assertEqual([rect for _, rect in clip_changes(700, lambda: None)], [own])
+        finally:
+            app.kill()
+            target.close()
+
+    def test_closing_the_locked_window_ends_the_lock(self):
+        app = App("closed").start()
+        target = TestWindow("QvClosedTarget", 200, 150, 400, 300)
+        try:
+            screen = S.screen()
+            self.lock_on(target)
+            self.assertEqual(app.label(96, 152), "QvClosedTarget")
+            S.probe("close", "QvTestWin")
+            self.assertTrue(poll(lambda: app.label(96, 152) == "无", 5), "label %s" % app.label(96, 152))
+            self.assertEqual(S.clip(), screen)
+        finally:
+            app.kill()
+            target.close()
 
     def test_titles_show_in_unicode_with_ampersand_prefix(self):
         app = self.app("titles").start()
@@ -976,6 +1101,8 @@ def main():
             return 0 if result.wasSuccessful() else 1
         if "--measure" in args:
             return measure()
+        if "--lock-figures" in args:
+            return lock_figures()
         names = [a for a in args[1:] if not a.startswith("--")]
         loader = unittest.defaultTestLoader
         module = sys.modules[__name__]
@@ -986,6 +1113,38 @@ def main():
     failed = len(result.failures) + len(result.errors)
     print("%d passed, %d failed" % (result.testsRun - failed, failed))
     return 0 if failed == 0 and result.testsRun > 0 else 1
+
+
+def lock_figures(changes=200):
+    """The delay from a change of the foreground window to the clip applied
+    or removed, over `changes` changes between a locked test window and
+    another; median, p99 and max. Figures, not a test."""
+    app = App("figures").start()
+    target = TestWindow("QvFiguresLocked", 200, 150, 400, 300)
+    other = TestWindow("QvFiguresOther", 650, 420, 300, 200)
+    try:
+        target.activate()
+        want = shrunk(target.rect())
+        if not target.key("ctrl+l", lambda: S.clip() == want):
+            print("no lock")
+            return 1
+        other.activate()
+        lines = S.probe("switch-latency", "QvFiguresLocked", "QvFiguresOther", str(changes // 2)).splitlines()
+        names = {"apply": "applied", "release": "released", "": "applied or released"}
+        for kind in ("apply", "release", ""):
+            values = sorted(float(l.split()[1]) for l in lines if l.startswith(kind) and len(l.split()) == 2)
+            if not values:
+                continue
+            p99 = values[min(len(values) - 1, int(0.99 * len(values)))]
+            print("foreground change -> clip %s: n=%d median=%.1f ms p99=%.1f ms max=%.1f ms" %
+                  (names[kind], len(values),
+                   values[len(values) // 2], p99, values[-1]))
+        print("(Wine %s, tick 100 ms)" % S.run(["wine", "--version"]).strip())
+        return 0
+    finally:
+        app.kill()
+        other.close()
+        target.close()
 
 
 def measure(runs=9):

@@ -88,6 +88,14 @@ std::string RectText(const RECT& r) {
     return buffer;
 }
 
+// Milliseconds of the system's monotonic clock, the same in every process.
+double NowMs() {
+    LARGE_INTEGER freq, now;
+    QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&now);
+    return 1000.0 * static_cast<double>(now.QuadPart) / static_cast<double>(freq.QuadPart);
+}
+
 // A message box is a dialog (#32770) with the given caption.
 HWND WaitBox(const std::wstring& caption, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
@@ -132,7 +140,9 @@ std::string DescribeBox(HWND box) {
 
 int Usage() {
     Print(
-        "usage: qv_probe clip | screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
+        "usage: qv_probe clip | unclip | clip-watch MS | switch-latency LOCKED OTHER N | move CLASS TITLE X Y W H | "
+        "own-clip TITLE INSET | "
+        "screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
         "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | where CLASS TEXT | "
         "hotkeys CLASS | children CLASS | tray-forget CLASS | taskbar-created | close CLASS | xid CLASS [TITLE] | "
         "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI | "
@@ -153,6 +163,83 @@ int main() {
         GetClipCursor(&r);
         Print(RectText(r));
         return 0;
+    }
+    if (cmd == L"unclip") {
+        // Another program takes the clip away; prints when, as clip-watch counts.
+        if (!ClipCursor(nullptr)) return 1;
+        char out[64];
+        std::snprintf(out, sizeof out, "%.1f", NowMs());
+        Print(out);
+        return 0;
+    }
+    if (cmd == L"switch-latency" && argc >= 5) {
+        // Brings LOCKED (a test window the program has locked) and OTHER to
+        // the front in turn, N times each; after each change of the
+        // foreground window, the time until the clip follows: "apply|release MS".
+        HWND locked = FindWindowW(L"QvTestWin", argv[2]);
+        HWND other = FindWindowW(L"QvTestWin", argv[3]);
+        if (!locked || !other) return 1;
+        const int n = _wtoi(argv[4]);
+        RECT free;
+        GetClipCursor(&free);  // asked with OTHER in front: nothing held
+        srand(GetTickCount());
+        for (int i = 0; i < 2 * n; ++i) {
+            const bool toLocked = i % 2 == 0;
+            Sleep(50 + static_cast<DWORD>(rand() % 100));
+            HWND w = toLocked ? locked : other;
+            SetForegroundWindow(w);
+            double t0 = NowMs();
+            while (GetForegroundWindow() != w && NowMs() - t0 < 3000) Sleep(0);
+            t0 = NowMs();
+            double t = t0;
+            for (; t - t0 < 3000; t = NowMs()) {
+                RECT r;
+                GetClipCursor(&r);
+                if (EqualRect(&r, &free) != toLocked) break;
+                Sleep(0);
+            }
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %.2f", toLocked ? "apply" : "release", t - t0);
+            Print(line);
+        }
+        return 0;
+    }
+    if (cmd == L"clip-watch" && argc >= 3) {
+        // Every clip seen for MS milliseconds, each once, in order, after the
+        // time it was first seen: "T L T R B", T in milliseconds of the
+        // system's monotonic clock.
+        const double end = NowMs() + _wtof(argv[2]);
+        RECT last{};
+        bool any = false;
+        for (double now = NowMs(); now < end; now = NowMs()) {
+            RECT r;
+            GetClipCursor(&r);
+            if (!any || !EqualRect(&r, &last)) {
+                char stamp[32];
+                std::snprintf(stamp, sizeof stamp, "%.1f ", now);
+                Print(stamp + RectText(r));
+            }
+            last = r;
+            any = true;
+            Sleep(1);
+        }
+        return 0;
+    }
+    if (cmd == L"move" && argc >= 8) {
+        // Moves and sizes the window of CLASS and TITLE, as the user or the program may.
+        HWND w = FindWindowW(argv[2], argv[3]);
+        if (!w) return 1;
+        return SetWindowPos(w, nullptr, _wtoi(argv[4]), _wtoi(argv[5]), _wtoi(argv[6]), _wtoi(argv[7]),
+                            SWP_NOZORDER | SWP_NOACTIVATE)
+                   ? 0
+                   : 1;
+    }
+    if (cmd == L"own-clip" && argc >= 4) {
+        // Asks the test window TITLE to clip the cursor itself, INSET pixels
+        // inside its window rectangle, as a game clips to its client area.
+        HWND w = FindWindowW(L"QvTestWin", argv[2]);
+        if (!w) return 1;
+        return PostMessageW(w, WM_APP + 1, static_cast<WPARAM>(_wtoi(argv[3])), 0) ? 0 : 1;
     }
     if (cmd == L"screen") {
         const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);

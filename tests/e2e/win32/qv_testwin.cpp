@@ -1,4 +1,6 @@
-// A plain window for the tests to lock onto: qv_testwin TITLE X Y W H.
+// A plain window for the tests to lock onto: qv_testwin TITLE X Y W H. On
+// WM_APP + 1 it clips the cursor itself, wParam pixels inside its window
+// rectangle, as a game does.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -22,6 +24,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     WNDCLASSW wc{};
     wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
         if (msg == WM_DESTROY) PostQuitMessage(0);
+        if (msg == WM_APP + 1) {
+            RECT r;
+            GetWindowRect(hwnd, &r);
+            const int inset = static_cast<int>(wParam);
+            InflateRect(&r, -inset, -inset);
+            ClipCursor(&r);
+            return 0;
+        }
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     };
     wc.hInstance = instance;
