@@ -114,7 +114,7 @@ X11Lock::~X11Lock() {
 void X11Lock::Queue(LockEvent event) {
     const bool idle = pendingEvents_ == 0;
     pendingEvents_ |= 1u << static_cast<unsigned>(event);
-    if (idle) QTimer::singleShot(0, [this] { RunQueued(); });
+    if (idle) QTimer::singleShot(0, &context_, [this] { RunQueued(); });
 }
 
 void X11Lock::RunQueued() {
@@ -568,7 +568,7 @@ void X11Lock::OnAbsoluteMotion() {
     if (!clipped_ || checkQueued_) return;
     // One check for a whole burst of motion: after the events queued now.
     checkQueued_ = true;
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, &context_, [this] {
         checkQueued_ = false;
         if (clipped_) BringPointerInside();
     });

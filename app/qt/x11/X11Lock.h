@@ -7,6 +7,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QObject>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     std::uint8_t XInputOpcode() const { return xiOpcode_; }
 
 private:
+    // Owns the deferred calls: none runs once the lock is gone.
+    QObject context_;
     // A barrier's line and the direction it lets through (the way back in).
     struct Barrier {
         std::int32_t X1, Y1, X2, Y2;
