@@ -15,7 +15,7 @@ bool Inside(const Rect& inner, const Rect& outer) {
 
 std::optional<Rect> CursorLock::ClipInForce() const {
     if (!applied_) return std::nullopt;
-    return applied_->Reported.value_or(applied_->Requested);
+    return applied_->Held;
 }
 
 void CursorLock::SetTimer(bool enabled) {
@@ -155,16 +155,15 @@ void CursorLock::Confine(const Rect& clip, Check check) {
     const bool same = applied_ && applied_->Requested == clip;
     if (same && check == Check::Changes) return;
     const std::optional<Rect> current = os_.CurrentClip();
-    if (same && check == Check::InForce && (!current || current == applied_->Reported)) return;
-    if (current && (!applied_ || current != applied_->Reported) && Inside(*current, clip) &&
+    if (same && check == Check::InForce && (!current || current == applied_->Held)) return;
+    if (current && (!applied_ || current != applied_->Held) && Inside(*current, clip) &&
         *current != os_.DesktopRect()) {
         // The window holds the cursor tighter itself, as games clip to their
         // client area: never fight that clip, and never release it as ours.
         applied_.reset();
         return;
     }
-    os_.Clip(clip);
-    applied_ = Applied{clip, os_.CurrentClip()};
+    applied_ = Applied{clip, os_.Clip(clip)};
 }
 
 void CursorLock::Free() {
@@ -173,7 +172,7 @@ void CursorLock::Free() {
     // Only our own clip is released; a clip another program set since stays.
     // A lost clip of ours (nothing holds the cursor) is released all the
     // same, so nothing of ours is left behind.
-    if (!current || current == applied_->Reported || *current == os_.DesktopRect()) os_.Unclip();
+    if (!current || current == applied_->Held || *current == os_.DesktopRect()) os_.Unclip();
     applied_.reset();
 }
 

@@ -34,8 +34,9 @@ public:
     // The rectangle the cursor is held to now, whoever set it; the whole
     // desktop when nothing holds it; nullopt where the system cannot say.
     virtual std::optional<Rect> CurrentClip() = 0;
-    // Confines the cursor to `r`.
-    virtual void Clip(const Rect& r) = 0;
+    // Confines the cursor to `r`; returns the clip as the system now holds
+    // it (its part on the desktop), as CurrentClip will report it.
+    virtual Rect Clip(const Rect& r) = 0;
     // Frees the cursor on the whole desktop.
     virtual void Unclip() = 0;
     // The whole desktop, every monitor, as it is now.
@@ -142,11 +143,11 @@ private:
     bool timerEnabled_ = false;
     // The last clip the locked window's geometry gave, kept for a failed read.
     std::optional<Rect> windowClip_;
-    // The clip we set: as asked for, and as the system then reported it (it
-    // keeps only the part on the desktop).
+    // The clip we set: as asked for, and as the system holds it (only the
+    // part on the desktop).
     struct Applied {
         Rect Requested;
-        std::optional<Rect> Reported;
+        Rect Held;
     };
     std::optional<Applied> applied_;
 };

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Figures of the Linux program, measured on an X server of its own (Xvfb with
-# openbox and trayer), while a lock is in force and settled:
-#   - CPU time over DURATION seconds (default 60) as a share of one core;
-#   - X requests per tick (the program runs behind xtrace for this one);
-#   - the delay from a change of the active window to the barriers being
-#     removed or applied, as a distribution;
+# openbox and trayer):
 #   - start-up to the window being mapped, and resident memory, each beside a
-#     bare Qt window with a tray icon measured in the same run, as ratios.
+#     bare Qt window with a tray icon measured in the same run, as ratios;
+#   - while a lock is in force, its window in front and the pointer still for
+#     DURATION seconds (default 60): CPU as a share of one core, beside the
+#     bare window with a 100 ms timer in the same run; X requests per tick of
+#     both (each behind xtrace for this one);
+#   - the delay from a change of the active window to the barriers being
+#     applied or removed, over 200 changes;
+#   - while a relative pointer moves at 1000 Hz inside the locked window for
+#     20 s: CPU of the program and of the X server, beside the same run with
+#     no lock.
 # A benchmark, not a test: it prints figures and judges nothing.
 # Usage: scripts/bench-linux.sh [BUILD_DIR] [DURATION]
 set -euo pipefail
@@ -16,19 +21,19 @@ duration="${2:-60}"
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
 start_x_session 1024 768
+xvfb_pid="${pids[0]}"
 trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel --height 24 >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
 
-python3 - "$build" "$duration" "$work" <<'EOF'
+python3 - "$build" "$duration" "$work" "$xvfb_pid" <<'EOF'
 import os, signal, statistics, subprocess, sys, time
 
-build, duration, work = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+build, duration, work, xvfb_pid = sys.argv[1], float(sys.argv[2]), sys.argv[3], int(sys.argv[4])
 program = os.path.join(build, "quorvelle")
 helper = os.path.join(build, "tests", "e2e", "linux", "qv_xhelper")
 bare = os.path.join(build, "tests", "e2e", "linux", "qv_bare_qt")
 tick = 0.1
-clk = os.sysconf("SC_CLK_TCK")
 started = []
 
 
@@ -80,9 +85,9 @@ def rss_kib(pid):
 
 
 def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / clk  # utime + stime
+    # Nanoseconds on a CPU, far finer than the clock ticks of /proc/PID/stat.
+    with open(f"/proc/{pid}/schedstat") as f:
+        return int(f.read().split()[0]) / 1e9
 
 
 def target(title, x, y, w, h):
@@ -105,20 +110,31 @@ def outer_right_and_middle(win):
     return right, get("Absolute upper-left Y") + get("Height") // 2
 
 
-def lock_settled(env, args=None):
-    p, main, _ = start(args or [program], "Quorvelle", env)
+def lock_on(env):
+    p, main, _ = start([program], "Quorvelle", env)
     _, win = target("Game", 100, 100, 400, 300)
     activate(win)
     subprocess.run(["xdotool", "key", "ctrl+l"])
-    time.sleep(1.5)  # 11 applying ticks and more: settled
+    time.sleep(0.5)
     return p, win
+
+
+def cpu_over(pids, seconds, during=None):
+    """CPU seconds of each process over `seconds` (while `during` runs, when given)."""
+    c0, t0 = [cpu_seconds(p) for p in pids], time.monotonic()
+    if during:
+        during()
+    else:
+        time.sleep(seconds)
+    c1, t1 = [cpu_seconds(p) for p in pids], time.monotonic()
+    return [b - a for a, b in zip(c0, c1)], t1 - t0
 
 
 def dist(values):
     v = sorted(values)
     q = lambda f: v[min(len(v) - 1, int(f * len(v)))]
-    return (f"n={len(v)} min={v[0] * 1000:.1f} ms median={statistics.median(v) * 1000:.1f} ms "
-            f"p90={q(0.9) * 1000:.1f} ms max={v[-1] * 1000:.1f} ms")
+    return (f"n={len(v)} min={v[0] * 1000:.2f} ms median={statistics.median(v) * 1000:.2f} ms "
+            f"p99={q(0.99) * 1000:.2f} ms max={v[-1] * 1000:.2f} ms")
 
 
 try:
@@ -140,52 +156,91 @@ try:
     print(f"resident memory (median of {runs}): quorvelle {m_q / 1024:.1f} MiB, "
           f"bare Qt window + tray icon {m_b / 1024:.1f} MiB, ratio {m_q / m_b:.2f}")
 
-    # CPU while locked and settled.
-    p, win = lock_settled(env_for("cpu"))
-    c0, t0 = cpu_seconds(p.pid), time.monotonic()
-    time.sleep(duration)
-    c1, t1 = cpu_seconds(p.pid), time.monotonic()
-    print(f"CPU while locked and settled: {c1 - c0:.3f} s over {t1 - t0:.1f} s = "
-          f"{100 * (c1 - c0) / (t1 - t0):.3f} % of one core")
+    # CPU while locked, window in front, pointer still, beside a bare Qt
+    # window with a 100 ms timer over the same time.
+    bare_tick, _, _ = start([bare, "--tick"], "Bare", env_for("bare-tick"))
+    p, win = lock_on(env_for("cpu"))
+    subprocess.run(["xdotool", "mousemove", "300", "250"])
+    time.sleep(1.0)
+    (q_cpu, b_cpu), span = cpu_over([p.pid, bare_tick.pid], duration)
+    q_still = q_cpu / span
+    print(f"CPU while locked, window in front, pointer still, {span:.0f} s: quorvelle {100 * q_cpu / span:.3f} %, "
+          f"bare Qt window with a 100 ms timer {100 * b_cpu / span:.3f} % of one core, "
+          f"ratio {q_cpu / b_cpu if b_cpu else float('nan'):.2f}")
+    stop(bare_tick)
 
     # Delay from a change of the active window to the barriers following it.
     _, other = target("Other", 600, 450, 300, 200)
+    activate(win)
     edge, y = outer_right_and_middle(win)
     edge -= 3  # the clip's right edge, border width 3
-    lines = out(helper, "latency", str(win), str(other), "15", str(edge), str(y)).split("\n")
+    lines = out(helper, "latency", str(win), str(other), "100", str(edge), str(y)).split("\n")
     for kind in ("release", "apply"):
         values = [float(l.split()[1]) for l in lines if l.startswith(kind)]
         if values:
-            print(f"active window change -> barriers {'removed' if kind == 'release' else 'applied'}: {dist(values)}"
-                  f" (tick {tick * 1000:.0f} ms)")
-    stop(p)
+            print(f"active window change -> barriers {'removed' if kind == 'release' else 'applied'}: {dist(values)}")
+    both = [float(l.split()[1]) for l in lines if l.startswith(("release", "apply"))]
+    if both:
+        print(f"active window change -> barriers changed, both ways: {dist(both)}")
 
-    # X requests per tick, behind xtrace on a display of its own.
-    fake = next(n for n in range(60, 200) if not os.path.exists(f"/tmp/.X11-unix/X{n}")
-                and not os.path.exists(f"/tmp/.X{n}-lock"))
-    log = os.path.join(work, "xtrace.log")
-    tracer = subprocess.Popen(["xtrace", "-n", "-k", "-d", os.environ["DISPLAY"], "-D", f":{fake}", "-o", log],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    started.append(tracer)
+    # A relative pointer at 1000 Hz inside the locked window, and the same
+    # with no lock in force, in turn, twice each.
+    activate(win)
     time.sleep(0.5)
-    traced_env = dict(env_for("xtrace"), DISPLAY=f":{fake}")
-    p, _, _ = start([program], "Quorvelle", traced_env)
-    _, win2 = target("Game2", 150, 150, 400, 300)
-    activate(win2)
-    subprocess.run(["xdotool", "key", "ctrl+l"])
-    time.sleep(2.0)
-
-    def requests():
-        with open(log, errors="replace") as f:
-            return sum(1 for line in f if ":<:" in line and "Request(" in line)
-
-    span = min(duration, 20.0)
-    r0, t0 = requests(), time.monotonic()
-    time.sleep(span)
-    r1, t1 = requests(), time.monotonic()
-    ticks = (t1 - t0) / tick
-    print(f"X requests while locked and settled: {r1 - r0} over {ticks:.0f} ticks = {(r1 - r0) / ticks:.3f} per tick")
+    seen = {"locked": [], "no lock": []}
+    for label in ("locked", "no lock", "locked", "no lock"):
+        subprocess.run(["xdotool", "mousemove", "300", "250"])
+        (q_cpu, x_cpu), span = cpu_over([p.pid, xvfb_pid], 20,
+                                        lambda: subprocess.run([helper, "motion", "1000", "20"]))
+        seen[label].append((q_cpu / span, x_cpu / span))
+        subprocess.run(["xdotool", "key", "ctrl+l"])  # released, or taken again
+        time.sleep(0.5)
+    for label, runs in seen.items():
+        q_share = statistics.mean(r[0] for r in runs)
+        x_share = statistics.mean(r[1] for r in runs)
+        print(f"relative pointer at 1000 Hz, 20 s, {label} (mean of {len(runs)}): quorvelle {100 * q_share:.3f} %, "
+              f"X server {100 * x_share:.2f} % of one core")
+    q_locked = statistics.mean(r[0] for r in seen["locked"])
+    x_ratio = statistics.mean(r[1] for r in seen["locked"]) / statistics.mean(r[1] for r in seen["no lock"])
+    print(f"  X server locked / no lock: {x_ratio:.2f}; quorvelle locked with the pointer moving "
+          f"{100 * q_locked:.3f} % against {100 * q_still:.3f} % with it still (its tick)")
     stop(p)
+
+    # X requests per tick, each program behind an xtrace of its own: the
+    # program locked, its window in front and the pointer still; the bare
+    # window with its timer.
+    span = min(duration, 20.0)
+    for name, args, title in (("quorvelle", [program], "Quorvelle"), ("bare Qt window with a 100 ms timer",
+                                                                        [bare, "--tick"], "Bare")):
+        fake = next(n for n in range(60, 200) if not os.path.exists(f"/tmp/.X11-unix/X{n}")
+                    and not os.path.exists(f"/tmp/.X{n}-lock"))
+        log = os.path.join(work, f"xtrace-{title}.log")
+        tracer = subprocess.Popen(["xtrace", "-n", "-k", "-d", os.environ["DISPLAY"], "-D", f":{fake}", "-o", log],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started.append(tracer)
+        time.sleep(0.5)
+
+        def requests():
+            with open(log, errors="replace") as f:
+                return sum(1 for line in f if ":<:" in line and "Request(" in line)
+
+        # xtrace cannot pass on the file descriptors of Qt's shared-memory images.
+        traced_env = dict(env_for("xtrace-" + title), DISPLAY=f":{fake}", QT_X11_NO_MITSHM="1")
+        p, _, _ = start(args, title, traced_env)
+        if title == "Quorvelle":
+            _, win2 = target("Game2", 150, 150, 400, 300)
+            activate(win2)
+            subprocess.run(["xdotool", "key", "ctrl+l"])
+            subprocess.run(["xdotool", "mousemove", "350", "300"])
+        time.sleep(2.0)
+        r0, t0 = requests(), time.monotonic()
+        time.sleep(span)
+        r1, t1 = requests(), time.monotonic()
+        ticks = (t1 - t0) / tick
+        print(f"X requests, {name}{' locked, window in front, pointer still' if title == 'Quorvelle' else ''}: "
+              f"{r1 - r0} over {ticks:.0f} ticks = {(r1 - r0) / ticks:.3f} per tick")
+        stop(p)
+        stop(tracer)
 finally:
     for proc in reversed(started):
         stop(proc)

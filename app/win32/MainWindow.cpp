@@ -329,13 +329,12 @@ void MainWindow::SetLockCaption(const std::string& caption) {
 }
 
 void MainWindow::SetTimerEnabled(bool enabled) {
-    if (enabled == timerEnabled_) return;
+    // The lock keeps whether the timer runs; setting it again only restarts it.
     if (enabled) {
         if (!SetTimer(hwnd_, kTimer1, kTimer1Interval, nullptr)) throw Exception("Not enough timers available");
     } else {
         IgnoreResult(KillTimer(hwnd_, kTimer1));
     }
-    timerEnabled_ = enabled;
 }
 
 std::string MainWindow::Text(Control c) const {

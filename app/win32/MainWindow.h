@@ -107,7 +107,6 @@ private:
     HFONT titleFont_ = nullptr;
     UINT dpi_ = 96;
     int clientHeight_ = kClientHeightOpen;
-    bool timerEnabled_ = false;
     bool settingHotKey_ = false;
     HWND lastFocus_ = nullptr;
 };

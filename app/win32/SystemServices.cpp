@@ -88,9 +88,11 @@ std::optional<Rect> Win32LockOs::CurrentClip() {
     return Rect{rc.left, rc.top, rc.right, rc.bottom};
 }
 
-void Win32LockOs::Clip(const Rect& r) {
+Rect Win32LockOs::Clip(const Rect& r) {
     const RECT rc{r.Left, r.Top, r.Right, r.Bottom};
     IgnoreResult(::ClipCursor(&rc));
+    // The system keeps the part on the screen; read back as it holds it.
+    return CurrentClip().value_or(r);
 }
 
 void Win32LockOs::Unclip() {

@@ -56,7 +56,7 @@ public:
     bool IsMinimized(WindowId window) override;
     bool WindowExists(WindowId window) override;
     std::optional<Rect> CurrentClip() override;
-    void Clip(const Rect& r) override;
+    Rect Clip(const Rect& r) override;
     void Unclip() override;
     Rect DesktopRect() override;
     void StartWatching(WindowId window) override;

@@ -27,7 +27,10 @@ public:
     bool IsMinimized(WindowId) override { return false; }
     bool WindowExists(WindowId) override { return true; }
     std::optional<Rect> CurrentClip() override { return Held.value_or(DesktopRect()); }
-    void Clip(const Rect& r) override { Held = r; }
+    Rect Clip(const Rect& r) override {
+        Held = r;
+        return r;
+    }
     void Unclip() override { Held.reset(); }
     Rect DesktopRect() override { return {0, 0, 1920, 1080}; }
     void StartWatching(WindowId) override {}

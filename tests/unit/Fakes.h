@@ -75,12 +75,13 @@ public:
     bool IsMinimized(WindowId w) override { return Minimized.count(w) != 0; }
     bool WindowExists(WindowId w) override { return Gone.count(w) == 0; }
     std::optional<Rect> CurrentClip() override { return SystemClip.value_or(Desktop); }
-    void Clip(const Rect& r) override {
+    Rect Clip(const Rect& r) override {
         ++ClipCalls;
         Clips.push_back(r);
         SystemClip = Rect{std::max(r.Left, Desktop.Left), std::max(r.Top, Desktop.Top),
                           std::min(r.Right, Desktop.Right), std::min(r.Bottom, Desktop.Bottom)};
         log_.push_back("ClipCursor(" + RectText(r) + ")");
+        return *SystemClip;
     }
     void Unclip() override {
         ++ClipCalls;

@@ -110,12 +110,21 @@ X11Lock::X11Lock(X11Connection& x) : x_(x) {
     }
     ReadWindowManager();
     x_.Flush();
+    pointerConn_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(pointerConn_)) {
+        xcb_disconnect(pointerConn_);
+        pointerConn_ = nullptr;
+    }
+}
+
+X11Lock::~X11Lock() {
+    if (pointerConn_) xcb_disconnect(pointerConn_);
 }
 
 void X11Lock::Queue(LockEvent event) {
     const bool idle = pendingEvents_ == 0;
     pendingEvents_ |= 1u << static_cast<unsigned>(event);
-    if (idle) QTimer::singleShot(0, [this] { RunQueued(); });
+    if (idle) QTimer::singleShot(0, &context_, [this] { RunQueued(); });
 }
 
 void X11Lock::RunQueued() {
@@ -521,7 +530,7 @@ std::optional<Rect> X11Lock::CurrentClip() {
     if (!clipped_) return DesktopRect();
     // The barriers hold relative motion; a warp or an absolute device may
     // have put the pointer outside them, and then nothing holds it.
-    xcb_connection_t* c = x_.Conn();
+    xcb_connection_t* c = Pointer();
     auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr);
     if (p == nullptr) return std::nullopt;
     const bool inside = p->same_screen && p->root_x >= clip_.Left && p->root_x < clip_.Right &&
@@ -530,7 +539,7 @@ std::optional<Rect> X11Lock::CurrentClip() {
     return inside ? clip_ : DesktopRect();
 }
 
-void X11Lock::Clip(const Rect& requested) {
+Rect X11Lock::Clip(const Rect& requested) {
     const std::int32_t w = x_.ScreenWidth(), h = x_.ScreenHeight();
     // As on Windows, the clip is the rectangle's part on the screen; right and
     // bottom are exclusive, and an empty rectangle still holds one pixel.
@@ -540,7 +549,7 @@ void X11Lock::Clip(const Rect& requested) {
     r.Bottom = std::max(r.Bottom, r.Top + 1);
     if (r == Rect{0, 0, w, h}) {
         Unclip();  // the whole screen: nothing to hold
-        return;
+        return r;
     }
     clip_ = r;
     clipped_ = true;
@@ -561,6 +570,7 @@ void X11Lock::Clip(const Rect& requested) {
     }
     WatchAbsoluteDevices(true);
     x_.Flush();
+    return r;
 }
 
 void X11Lock::ReplaceBarriers(const std::vector<Barrier>& wanted) {
@@ -638,14 +648,14 @@ void X11Lock::OnAbsoluteMotion() {
     if (!clipped_ || checkQueued_) return;
     // One check for a whole burst of motion: after the events queued now.
     checkQueued_ = true;
-    QTimer::singleShot(0, [this] {
+    QTimer::singleShot(0, &context_, [this] {
         checkQueued_ = false;
         if (clipped_) BringPointerInside();
     });
 }
 
 void X11Lock::BringPointerInside() {
-    xcb_connection_t* c = x_.Conn();
+    xcb_connection_t* c = Pointer();
     auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr);
     if (p == nullptr) return;
     const std::int32_t px = p->root_x, py = p->root_y;

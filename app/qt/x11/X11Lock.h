@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QObject>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -21,6 +22,9 @@ namespace quorvelle::x11 {
 class X11Lock final : public LockOs, public ProgramOs {
 public:
     explicit X11Lock(X11Connection& x);
+    ~X11Lock() override;
+    X11Lock(const X11Lock&) = delete;
+    X11Lock& operator=(const X11Lock&) = delete;
 
     // Where the lock's events go; called on the event loop, after the X events
     // at hand, once for a burst of them.
@@ -35,7 +39,7 @@ public:
     bool IsMinimized(WindowId window) override;
     bool WindowExists(WindowId window) override;
     std::optional<Rect> CurrentClip() override;
-    void Clip(const Rect& r) override;
+    Rect Clip(const Rect& r) override;
     void Unclip() override;
     Rect DesktopRect() override;
     void StartWatching(WindowId window) override;
@@ -56,6 +60,8 @@ public:
     std::uint8_t XInputOpcode() const { return xiOpcode_; }
 
 private:
+    // Owns the deferred calls: none runs once the lock is gone.
+    QObject context_;
     // A barrier's line and the direction it lets through (the way back in).
     struct Barrier {
         std::int32_t X1, Y1, X2, Y2;
@@ -89,6 +95,12 @@ private:
     std::vector<std::uint16_t> AbsoluteDevices();
 
     X11Connection& x_;
+    // The pointer is asked for on every tick. On a connection of our own the
+    // answer comes straight back; on Qt's it is handed over by Qt's reader
+    // thread, which costs several times as much. Qt's connection when none
+    // can be had.
+    xcb_connection_t* pointerConn_ = nullptr;
+    xcb_connection_t* Pointer() const { return pointerConn_ ? pointerConn_ : x_.Conn(); }
     std::function<void(LockEvent, WindowId)> onEvent_;
     unsigned pendingEvents_ = 0;  // LockEvent bits, run together
 

@@ -473,12 +473,6 @@ class Quorvelle:
         self.click(16 + 40, 176 + 12)  # btnSetKey
         wait_until(lambda: self.client_height() == 305, 5, "the settings area open")
 
-    def wait_lock_ticks(self, n):
-        """Returns once the lock's 100 ms timer has ticked at least n more
-        times, as the server sees it (qv_xhelper ticks): its counters show
-        nothing outside while they run."""
-        run(XHELPER, "ticks", str(self.main), str(n), timeout=10 + n)
-
     def press(self, *keys):
         """Keys the program has acted on when this returns."""
         xdo("key", *keys)
@@ -554,7 +548,7 @@ class ProgramTest(unittest.TestCase):
 
     def lock_on(self, target, th=20, bw=3):
         """Ctrl+L with `target` in front; returns the clip the insets give,
-        once the lock's first tick has put it in force."""
+        once it holds."""
         target.activate()
         clip = shrink(outer_rect(target.id), th, bw)
         xdo("key", "ctrl+l")
@@ -654,71 +648,73 @@ class Lock(ProgramTest):
             q.dismiss(q.box())
         self.assertIsNone(q.proc.poll())
 
-    def held_to(self, clip, timeout=1):
-        """Waits for relative motion to stop at the clip's edges."""
-        l, top, r, b = clip
-        got = wait_for(lambda: confined_to(clip) == (l, top, r - 1, b - 1), timeout, 0.02)
-        self.assertTrue(got, f"not held to {clip}: {confined_to(clip)}")
-
     def test_away_in_the_first_second_frees_at_once_and_back_clips_at_once(self):
-        q = self.program()
+        self.program()
         t = self.target("Game", 100, 100, 400, 300)
         other = self.target("Other", 600, 400, 300, 200)
         clip = self.lock_on(t)
-        # Within the first second, where counting ticks left the pointer
-        # held with another window in front.
+        # Within the first second, where counting ticks left the pointer held
+        # with another window in front.
         other.activate()
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "still held with another window in front")
+        wait_free(clip, 1)
         t.activate()
-        self.held_to(clip)
-        # Away and straight back after the first second, where counting
-        # ticks lost the lock.
+        wait_clipped(clip, 1)
+        self.assertConfined(clip)
+        # Away and straight back after the first second, where counting ticks
+        # lost the lock.
         time.sleep(1.2)  # the scenario's time, not a wait for an effect
         other.activate()
         t.activate()
-        self.held_to(clip)
+        wait_clipped(clip, 1)
+        self.assertConfined(clip)
 
     def test_moves_and_resizes_are_followed_long_after_locking(self):
-        q = self.program()
+        self.program()
         t = self.target("Game", 100, 100, 400, 300)
         old = self.lock_on(t)
         time.sleep(2)  # the scenario's time: counting ticks followed the first 1.1 s only
         t.move(300, 200)
-        self.held_to(shrink(outer_rect(t.id)))
+        moved = shrink(outer_rect(t.id))
+        self.assertNotEqual(moved, old)
+        wait_clipped(moved, 1)
+        self.assertConfined(moved)
         xdo("windowsize", "--sync", str(t.id), "360", "250")
-        new = shrink(outer_rect(t.id))
-        self.assertNotEqual(new[:2], old[:2])
-        self.held_to(new)
+        resized = shrink(outer_rect(t.id))
+        self.assertNotEqual(resized, moved)
+        wait_until(lambda: confined_to(resized)[2:] == (resized[2] - 1, resized[3] - 1), 1, f"the clip at {resized}")
+        self.assertConfined(resized)
 
     def test_a_warp_outside_by_another_client_comes_back_within_a_tick(self):
-        q = self.program()
+        self.program()
         t = self.target()
         l, top, r, b = self.lock_on(t)
         run(XHELPER, "warp", str(SCREEN_W - 10), str(SCREEN_H - 10))
         # A deadline, not a measure: a warp passes barriers, only the tick
         # brings the pointer back.
-        self.assertTrue(wait_for(lambda: pointer() == (r - 1, b - 1), 1, 0.01), pointer())
+        wait_until(lambda: pointer() == (r - 1, b - 1), 1, "the pointer brought back", step=0.01)
 
     def test_minimized_frees_and_restored_clips(self):
-        q = self.program()
+        self.program()
         t = self.target()
         clip = self.lock_on(t)
         xdo("windowminimize", "--sync", str(t.id))
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "held while minimized")
+        wait_free(clip, 1)
         t.activate()  # restores it
-        self.held_to(clip)
+        wait_clipped(clip, 1)
+        self.assertConfined(clip)
 
     def test_closing_the_locked_window_ends_the_lock(self):
-        q = self.program()
+        self.program()
         t = self.target("Game")
         other = self.target("Other", 600, 400, 300, 200)
         clip = self.lock_on(t)
         t.close()
-        self.assertTrue(wait_for(lambda: moves_freely(clip), 1, 0.02), "held after the window closed")
+        wait_free(clip, 1)
         # The lock is over: Ctrl+L takes a new one instead of releasing.
         other_clip = self.lock_on(other)
-        self.held_to(other_clip)
+        self.assertConfined(other_clip)
         xdo("key", "ctrl+l")
+        wait_free(other_clip)
 
     def test_exit_while_locked_leaves_the_pointer_free(self):
         q = self.program()
@@ -1235,20 +1231,21 @@ class WithoutWindowManager(unittest.TestCase):
 
 
 class OwnServer:
-    """An X server of a test's own, with the program and plain windows on it."""
+    """An X server of a test's own, with the program and plain windows on it;
+    everything started on it ends with the test."""
 
-    def __init__(self, width, height):
-        self.procs = []
+    def __init__(self, test, width, height):
+        self.test = test
         xvfb, display = start_xvfb(width, height)
-        self.procs.append(xvfb)
+        test.addCleanup(end_process, xvfb, signal.SIGKILL)
         self.env = dict(SESSION["env"], DISPLAY=display)
 
     def run(self, *args):
         return run(*args, env=self.env, check=False)
 
-    def start(self, args):
-        p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(p)
+    def start(self, args, **kw):
+        p = subprocess.Popen(args, env=self.env, **kw)
+        self.test.addCleanup(end_process, p, signal.SIGKILL)
         return p
 
     def program(self):
@@ -1256,34 +1253,35 @@ class OwnServer:
         os.makedirs(os.path.join(home, "run"), mode=0o700)
         env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_RUNTIME_DIR=os.path.join(home, "run"))
-        q = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.procs.append(q)
-        wait_for(lambda: self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid), "--name",
-                                  "^Quorvelle$").strip(), 10)
+        output = program_output(home)
+        self.test.addCleanup(output.close)
+        q = subprocess.Popen([PROGRAM], env=env, stdout=output, stderr=subprocess.STDOUT)
+        self.test.addCleanup(end_process, q, signal.SIGKILL)
+        main = wait_until(lambda: self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid),
+                                           "--name", "^Quorvelle$").split(), 10, "the program's window mapped",
+                          detail=lambda: program_state(q, output))
+        # Its hot keys are grabbed once it answers.
+        run(XHELPER, "ping", main[0], "2", env=self.env)
         return q
 
     def window(self, title, x, y, w, h):
-        helper = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)], env=self.env,
-                                  stdout=subprocess.PIPE, text=True)
-        self.procs.append(helper)
+        helper = self.start([XHELPER, "window", title, str(x), str(y), str(w), str(h)], stdout=subprocess.PIPE,
+                            text=True)
         win = int(helper.stdout.readline())
-        wait_for(lambda: "IsViewable" in self.run("xwininfo", "-id", str(win)), 5)
+        wait_until(lambda: "IsViewable" in self.run("xwininfo", "-id", str(win)), 5, f"the window {title} mapped")
         return win
 
-    def pushed(self, x, y, dx, dy):
-        """Where relative motion by (dx, dy) from (x, y) ends."""
-        self.run("xdotool", "mousemove", str(x), str(y))
-        self.run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
-        return tuple(int(v) for v in self.run(XHELPER, "pointer").split())
+    def push(self, x, y, dx, dy):
+        return push(x, y, dx, dy, self.env)
+
+    def focus(self, win):
+        self.run("xdotool", "windowfocus", str(win))
+        wait_until(lambda: self.run("xdotool", "getwindowfocus", "-f").strip() == str(win), 5, f"the focus at {win}")
 
     def root_size(self):
         info = self.run("xwininfo", "-root")
         get = lambda key: int(info.split(key + ":")[1].split()[0])
         return get("Width"), get("Height")
-
-    def stop(self):
-        for p in reversed(self.procs):
-            end_process(p, signal.SIGKILL)
 
 
 class ScreenResize(unittest.TestCase):
@@ -1293,32 +1291,28 @@ class ScreenResize(unittest.TestCase):
     def test_clip_and_release_follow_the_new_screen_size(self):
         # Xvfb resizes within the framebuffer it started with, to modes it
         # is given; it forgets them when its last client leaves.
-        x = OwnServer(1600, 1200)
-        try:
-            wide = x.window("Wide", 700, 100, 500, 300)  # right edge at 1200, past the smaller screen's
-            x.run("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328", "768", "771", "775",
-                  "798", "-hsync", "+vsync")
-            x.run("xrandr", "--addmode", "screen", "1024x768")
-            x.run("xrandr", "--output", "screen", "--mode", "1024x768", "--fb", "1024x768")
-            self.assertTrue(wait_for(lambda: x.root_size() == (1024, 768), 5), x.root_size())
-            q = x.program()
-            x.run("xdotool", "windowfocus", str(wide))
-            x.run("xdotool", "key", "ctrl+l")
-            # Its clip is its part on the screen: the screen's edge holds on the right.
-            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 0, -2000)[1] == 123, 2))
-            self.assertEqual(x.pushed(800, 200, 2000, 0)[0], 1023)
-            x.run("xrandr", "--output", "screen", "--mode", "1600x1200", "--fb", "1600x1200")
-            self.assertTrue(wait_for(lambda: x.root_size() == (1600, 1200), 5), x.root_size())
-            # Computed again on the larger screen: held at the window's own inset.
-            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 2000, 0)[0] == 1196, 2),
-                            x.pushed(800, 200, 2000, 0))
-            x.run("xdotool", "key", "ctrl+l")
-            # Released: the whole new screen.
-            self.assertTrue(wait_for(lambda: x.pushed(800, 200, 2000, 2000) == (1599, 1199), 2),
-                            x.pushed(800, 200, 2000, 2000))
-            self.assertIsNone(q.poll())
-        finally:
-            x.stop()
+        x = OwnServer(self, 1600, 1200)
+        wide = x.window("Wide", 700, 100, 500, 300)  # right edge at 1200, past the smaller screen's
+        x.run("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328", "768", "771", "775", "798",
+              "-hsync", "+vsync")
+        x.run("xrandr", "--addmode", "screen", "1024x768")
+        x.run("xrandr", "--output", "screen", "--mode", "1024x768", "--fb", "1024x768")
+        wait_until(lambda: x.root_size() == (1024, 768), 5, "the screen at 1024x768")
+        q = x.program()
+        x.focus(wide)
+        x.run("xdotool", "key", "ctrl+l")
+        # Its clip is its part on the screen: the screen's edge holds on the right.
+        wait_until(lambda: x.push(800, 200, 0, -2000)[1] == 123, 5, "the clip at the wide window")
+        self.assertEqual(x.push(800, 200, 2000, 0)[0], 1023)
+        x.run("xrandr", "--output", "screen", "--mode", "1600x1200", "--fb", "1600x1200")
+        wait_until(lambda: x.root_size() == (1600, 1200), 5, "the screen at 1600x1200")
+        # Computed again on the larger screen: held at the window's own inset.
+        wait_until(lambda: x.push(800, 200, 2000, 0)[0] == 1196, 2, "the clip at the window's right inset",
+                   detail=lambda: f"pushed to {x.push(800, 200, 2000, 0)}")
+        x.run("xdotool", "key", "ctrl+l")
+        # Released: the whole new screen.
+        wait_until(lambda: x.push(800, 200, 2000, 2000) == (1599, 1199), 2, "the whole new screen free")
+        self.assertIsNone(q.poll())
 
 
 class WindowManagerGone(unittest.TestCase):
@@ -1326,26 +1320,23 @@ class WindowManagerGone(unittest.TestCase):
     stays behind, stale; the lock follows the input focus from then on."""
 
     def test_a_dead_window_manager_never_holds_the_lock(self):
-        x = OwnServer(1024, 768)
-        try:
-            wm = x.start(["openbox", "--sm-disable"])
-            wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x.run("xprop", "-root"), 10)
-            q = x.program()
-            game = x.window("Game", 100, 100, 400, 300)
-            other = x.window("Other", 600, 400, 300, 200)
-            x.run("xdotool", "windowactivate", "--sync", str(game))
-            x.run("xdotool", "key", "ctrl+l")
-            inside = lambda: x.pushed(300, 250, 2000, 0)[0] < 600
-            self.assertTrue(wait_for(inside, 2), "no lock")
-            end_process(wm, signal.SIGKILL)
-            self.assertIn("_NET_ACTIVE_WINDOW", x.run("xprop", "-root"))  # stale, still naming the game
-            x.run("xdotool", "windowfocus", str(other))
-            self.assertTrue(wait_for(lambda: not inside(), 2), "the stale active window still holds the lock")
-            x.run("xdotool", "windowfocus", str(game))
-            self.assertTrue(wait_for(inside, 2), "the game's focus does not hold the pointer again")
-            self.assertIsNone(q.poll())
-        finally:
-            x.stop()
+        x = OwnServer(self, 1024, 768)
+        wm = x.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in x.run("xprop", "-root"), 10, "openbox running")
+        q = x.program()
+        game = x.window("Game", 100, 100, 400, 300)
+        other = x.window("Other", 600, 400, 300, 200)
+        x.run("xdotool", "windowactivate", "--sync", str(game))
+        x.run("xdotool", "key", "ctrl+l")
+        held = lambda: x.push(300, 250, 2000, 0)[0] < 600
+        wait_until(held, 5, "the lock on the game")
+        end_process(wm, signal.SIGKILL)
+        self.assertIn(hex(game), x.run("xprop", "-root", "_NET_ACTIVE_WINDOW"))  # stale, still naming the game
+        x.focus(other)
+        wait_until(lambda: not held(), 2, "the pointer free with the focus elsewhere")
+        x.focus(game)
+        wait_until(held, 2, "the pointer held again with the focus at the game")
+        self.assertIsNone(q.poll())
 
 
 class HotKeys(ProgramTest):

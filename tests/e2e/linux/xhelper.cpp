@@ -544,8 +544,8 @@ int Latency(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr,
-                "usage: qv_xhelper window|keylog|tap|group|grab|pointer|warp|motion|push|absolute|ping|wmsync|owner|"
-                "ticks|latency ...\n");
+                "usage: qv_xhelper window|keylog|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
+                "motion|latency ...\n");
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);

@@ -10,6 +10,7 @@ here are ended, by their id; the prefix's wineserver is ours alone.
     e2e.py BUILD_DIR [NAME...]       run the suite (or the named classes/tests)
     e2e.py BUILD_DIR --shots DIR     only save the window at both heights
     e2e.py BUILD_DIR --measure       start-up time and memory beside a bare program
+    e2e.py BUILD_DIR --lock-figures  the delay from a foreground change to the clip following
 """
 import os
 import re
@@ -1312,6 +1313,8 @@ def main():
             return 0 if result.wasSuccessful() else 1
         if "--measure" in args:
             return measure()
+        if "--lock-figures" in args:
+            return lock_figures()
         names = [a for a in args[1:] if not a.startswith("--")]
         loader = unittest.defaultTestLoader
         module = sys.modules[__name__]
@@ -1322,6 +1325,38 @@ def main():
     failed = len(result.failures) + len(result.errors)
     print("%d passed, %d failed" % (result.testsRun - failed, failed))
     return 0 if failed == 0 and result.testsRun > 0 else 1
+
+
+def lock_figures(changes=200):
+    """The delay from a change of the foreground window to the clip applied
+    or removed, over `changes` changes between a locked test window and
+    another; median, p99 and max. Figures, not a test."""
+    app = App("figures").start()
+    target = TestWindow("QvFiguresLocked", 200, 150, 400, 300)
+    other = TestWindow("QvFiguresOther", 650, 420, 300, 200)
+    try:
+        target.activate()
+        want = shrunk(target.rect())
+        if not target.key("ctrl+l", lambda: S.clip() == want):
+            print("no lock")
+            return 1
+        other.activate()
+        lines = S.probe("switch-latency", "QvFiguresLocked", "QvFiguresOther", str(changes // 2)).splitlines()
+        names = {"apply": "applied", "release": "released", "": "applied or released"}
+        for kind in ("apply", "release", ""):
+            values = sorted(float(l.split()[1]) for l in lines if l.startswith(kind) and len(l.split()) == 2)
+            if not values:
+                continue
+            p99 = values[min(len(values) - 1, int(0.99 * len(values)))]
+            print("foreground change -> clip %s: n=%d median=%.1f ms p99=%.1f ms max=%.1f ms" %
+                  (names[kind], len(values),
+                   values[len(values) // 2], p99, values[-1]))
+        print("(Wine %s, tick 100 ms)" % S.run(["wine", "--version"]).strip())
+        return 0
+    finally:
+        app.kill()
+        other.close()
+        target.close()
 
 
 def measure(runs=9):

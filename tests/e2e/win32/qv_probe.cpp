@@ -140,7 +140,8 @@ std::string DescribeBox(HWND box) {
 
 int Usage() {
     Print(
-        "usage: qv_probe clip | unclip | clip-watch MS | move CLASS TITLE X Y W H | own-clip TITLE INSET | "
+        "usage: qv_probe clip | unclip | clip-watch MS | switch-latency LOCKED OTHER N | move CLASS TITLE X Y W H | "
+        "own-clip TITLE INSET | "
         "screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
         "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | where CLASS TEXT | "
         "hotkeys CLASS | children CLASS | tray-forget CLASS | client-rect CLASS TITLE | tips | hold-key MODS VK MS | "
@@ -170,6 +171,38 @@ int main() {
         char out[64];
         std::snprintf(out, sizeof out, "%.1f", NowMs());
         Print(out);
+        return 0;
+    }
+    if (cmd == L"switch-latency" && argc >= 5) {
+        // Brings LOCKED (a test window the program has locked) and OTHER to
+        // the front in turn, N times each; after each change of the
+        // foreground window, the time until the clip follows: "apply|release MS".
+        HWND locked = FindWindowW(L"QvTestWin", argv[2]);
+        HWND other = FindWindowW(L"QvTestWin", argv[3]);
+        if (!locked || !other) return 1;
+        const int n = _wtoi(argv[4]);
+        RECT free;
+        GetClipCursor(&free);  // asked with OTHER in front: nothing held
+        srand(GetTickCount());
+        for (int i = 0; i < 2 * n; ++i) {
+            const bool toLocked = i % 2 == 0;
+            Sleep(50 + static_cast<DWORD>(rand() % 100));
+            HWND w = toLocked ? locked : other;
+            SetForegroundWindow(w);
+            double t0 = NowMs();
+            while (GetForegroundWindow() != w && NowMs() - t0 < 3000) Sleep(0);
+            t0 = NowMs();
+            double t = t0;
+            for (; t - t0 < 3000; t = NowMs()) {
+                RECT r;
+                GetClipCursor(&r);
+                if (EqualRect(&r, &free) != toLocked) break;
+                Sleep(0);
+            }
+            char line[64];
+            std::snprintf(line, sizeof line, "%s %.2f", toLocked ? "apply" : "release", t - t0);
+            Print(line);
+        }
         return 0;
     }
     if (cmd == L"clip-watch" && argc >= 3) {
