@@ -69,9 +69,12 @@ void MainForm::SaveSettings() {
     if (settingsSaved_) return;
     settingsSaved_ = true;
     if (!settings_.IsOpen()) settings_.Open(services_.SettingsPath, services_.SettingsNewline);
-    WriteLockSettings(settings_.File().Document(), services_.SettingsCodec, lockSettingsRead_,
-                      LockSettings{lock_.ChosenClipMode(), autoLock_.Programs()});
-    settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec);
+    // The lock's choices after the four values, so that a new file lists
+    // them in the order the program has always written its sections.
+    settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec, [this](IniDocument& document) {
+        WriteLockSettings(document, services_.SettingsCodec, lockSettingsRead_,
+                          LockSettings{lock_.ChosenClipMode(), autoLock_.Programs()});
+    });
 }
 
 void MainForm::ToggleSettingsArea() {

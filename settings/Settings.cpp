@@ -67,8 +67,10 @@ void SettingsStore::Read(SettingsControls& controls, KeyNameSource& names, FileT
     read_ = ReadSettings(file_->Document(), controls, names, codec);
 }
 
-void SettingsStore::Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec) {
+void SettingsStore::Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
+                          const std::function<void(IniDocument&)>& more) {
     WriteSettings(file_->Document(), controls, names, codec, read_);
+    if (more) more(file_->Document());
     file_->Save();
 }
 

@@ -3,6 +3,7 @@
 // saved once.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,8 +88,10 @@ public:
     // Both need the store open.
     void Read(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
     // All or nothing: the file is replaced once with every value, or (with
-    // Exception("Unable to write to <path>")) left as it was.
-    void Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
+    // Exception("Unable to write to <path>")) left as it was. `more` puts
+    // other values into the same document, after these and before the save.
+    void Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
+               const std::function<void(IniDocument&)>& more = nullptr);
 
     IniFile& File() { return *file_; }
 

@@ -1753,6 +1753,29 @@ class TwoMonitors(ProgramTest):
         self.assertIsNone(q.proc.poll())
 
 
+class TrayChoices(ProgramTest):
+    def test_the_menu_chooses_the_mode_and_lists_the_program_and_both_are_written_at_exit(self):
+        q = self.program()
+        q.open_tray_menu()
+        xdo("key", "Down", "Down", "Right", "Down", "Return")  # 呼出, 锁定范围 ▸ 窗口, 客户区
+        game = self.target("Game", 120, 110, 400, 300, instance="Game.exe")
+        other = self.target("Other", 600, 450, 300, 200)
+        game.activate()
+        xdo("key", "ctrl+l")
+        client = client_rect(game.id)
+        wait_until(lambda: held_to(client), 5, "the client area held")
+        other.activate()  # the pointer free to reach the tray, the lock in force
+        wait_free(client)
+        q.open_tray_menu()
+        xdo("key", "Down", "Down", "Down", "Return")  # 呼出, 锁定范围, 自动锁定此程序
+        q.processed()
+        q.open_tray_menu()
+        xdo("key", "Down", "Down", "Down", "Down", "Down", "Return")  # ..., 开机启动, 退出
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(q.settings(), b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\n"
+                                       b"BorderWidth=3\nClipTo=Client\n[AutoLock]\nGame.exe=Client\n")
+
+
 class AutoLocking(ProgramTest):
     SETTINGS = "[AutoLock]\ngame.exe=Client\n"
 

@@ -965,6 +965,24 @@ class T09ClipModes(Case):
         self.assertTrue(poll(lambda: S.clip() == target.client() != client, 3, 0.05),
                         "clip %s, client %s" % (S.clip(), target.client()))
 
+    def test_the_mode_chosen_in_the_tray_menu_takes_the_next_lock_and_is_written_at_exit(self):
+        app = self.app("choose-mode").start()
+        menu = open_tray_menu()
+        self.assertIsNotNone(menu, "no tray menu")
+        S.click_at(*item_point(menu, 1))  # 锁定范围
+        submenu = poll(lambda: [w for w in S.windows("#32768") if w["visible"] and w["hwnd"] != menu["hwnd"]], 5)
+        self.assertTrue(submenu, "no submenu")
+        S.click_at(*item_point(submenu[0], 1))  # 客户区
+        self.assertTrue(poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 3))
+        target = self.wine_window("QvChosenTarget", 200, 150, 400, 300)
+        target.activate()
+        client = target.client()
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == client), "clip %s, want %s" % (S.clip(), client))
+        S.probe("close", FORM)
+        self.assertTrue(app.wait_gone(), "did not exit")
+        self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
+                                    b"BorderWidth=3\r\nClipTo=Client\r\n")
+
     def test_monitor_mode_holds_the_monitor(self):
         # Wine here has one monitor, the whole screen: the lock is in force
         # (the label names the window) and the cursor reaches every edge of it.
