@@ -10,7 +10,7 @@ if ! build="$(cd "$build_arg" 2>/dev/null && pwd)"; then
   echo "0 passed, 1 failed"
   exit 1
 fi
-for tool in Xvfb openbox trayer xdotool xwininfo xprop xclip setxkbmap; do
+for tool in Xvfb openbox trayer xdotool xwininfo xprop xclip setxkbmap xrandr; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
 done
 for f in "$build/quorvelle" "$build/tests/e2e/linux/qv_xhelper"; do
