@@ -11,6 +11,7 @@
 #include "settings/FileReplace.h"
 #include "settings/Settings.h"
 #include "support/AsciiKeyNames.h"
+#include "unit/Fakes.h"
 
 namespace {
 
@@ -18,21 +19,9 @@ using namespace quorvelle;
 
 constexpr std::size_t kFileSize = std::size_t{1} << 20;
 
-// The controls, holding values without recording anything.
-class Controls : public SettingsControls {
-public:
-    HotKeyCode Show = kDefaultShowKey;
-    HotKeyCode Lock = kDefaultLockKey;
-    std::string TitleHeight = "20";
-    std::string BorderWidth = "3";
-    HotKeyCode ShowKey() override { return Show; }
-    void SetShowKey(HotKeyCode code) override { Show = code; }
-    HotKeyCode LockKey() override { return Lock; }
-    void SetLockKey(HotKeyCode code) override { Lock = code; }
-    std::string TitleHeightText() override { return TitleHeight; }
-    void SetTitleHeightText(const std::string& text) override { TitleHeight = text; }
-    std::string BorderWidthText() override { return BorderWidth; }
-    void SetBorderWidthText(const std::string& text) override { BorderWidth = text; }
+// The unit tests' settings controls, recording nothing.
+struct Controls : test::FakeSettingsControls {
+    Controls() { Recording = false; }
 };
 
 // A settings file of 1 MiB: the four values, and a long list of programs

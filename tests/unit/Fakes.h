@@ -1,8 +1,10 @@
 // Recording fakes of the system interfaces: each call goes to a shared log,
-// so a test can assert both what was done and in which order.
+// so a test can assert both what was done and in which order. Made without a
+// log, a fake records nothing, as the benchmarks want.
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -46,7 +48,8 @@ public:
 // kept to its part on the desktop, reported as the desktop when none is set.
 class FakeLockOs : public LockOs {
 public:
-    explicit FakeLockOs(CallLog& log) : log_(log) {}
+    FakeLockOs() = default;
+    explicit FakeLockOs(CallLog& log) : log_(&log) {}
     WindowId Foreground = 0;
     std::map<WindowId, Rect> Rects;
     std::map<WindowId, Rect> Clients;   // client areas
@@ -77,16 +80,18 @@ public:
     std::optional<Rect> CurrentClip() override { return SystemClip.value_or(Desktop); }
     Rect Clip(const Rect& r) override {
         ++ClipCalls;
-        Clips.push_back(r);
         SystemClip = Rect{std::max(r.Left, Desktop.Left), std::max(r.Top, Desktop.Top),
                           std::min(r.Right, Desktop.Right), std::min(r.Bottom, Desktop.Bottom)};
-        log_.push_back("ClipCursor(" + RectText(r) + ")");
+        if (log_) {
+            Clips.push_back(r);
+            log_->push_back("ClipCursor(" + RectText(r) + ")");
+        }
         return *SystemClip;
     }
     void Unclip() override {
         ++ClipCalls;
         SystemClip.reset();
-        log_.push_back("ClipCursor(NULL)");
+        if (log_) log_->push_back("ClipCursor(NULL)");
     }
     Rect DesktopRect() override { return Desktop; }
     void StartWatching(WindowId w) override { Watched = w; }
@@ -98,7 +103,7 @@ private:
         if (it == rects.end() || Gone.count(w)) return std::nullopt;
         return it->second;
     }
-    CallLog& log_;
+    CallLog* log_ = nullptr;
 };
 
 // Programs by window, as the system would name them.
@@ -202,9 +207,62 @@ private:
     CallLog& log_;
 };
 
+// The four settings controls alone (hkShow, hkLock, edtTH, edtBW), each call
+// named in `Calls` while `Recording`. `EditShows`, when set, stands for what
+// an edit makes of a text it is given.
+class FakeSettingsControls : public SettingsControls {
+public:
+    HotKeyCode Show = kDefaultShowKey;
+    HotKeyCode Lock = kDefaultLockKey;
+    std::string TitleHeight = "20";
+    std::string BorderWidth = "3";
+    std::function<std::string(const std::string&)> EditShows;
+    bool Recording = true;
+    CallLog Calls;
+
+    HotKeyCode ShowKey() override {
+        Record("ShowKey");
+        return Show;
+    }
+    void SetShowKey(HotKeyCode code) override {
+        Record("SetShowKey " + std::to_string(code));
+        Show = code;
+    }
+    HotKeyCode LockKey() override {
+        Record("LockKey");
+        return Lock;
+    }
+    void SetLockKey(HotKeyCode code) override {
+        Record("SetLockKey " + std::to_string(code));
+        Lock = code;
+    }
+    std::string TitleHeightText() override {
+        Record("TitleHeightText");
+        return TitleHeight;
+    }
+    void SetTitleHeightText(const std::string& text) override {
+        Record("SetTitleHeightText " + text);
+        TitleHeight = EditShows ? EditShows(text) : text;
+    }
+    std::string BorderWidthText() override {
+        Record("BorderWidthText");
+        return BorderWidth;
+    }
+    void SetBorderWidthText(const std::string& text) override {
+        Record("SetBorderWidthText " + text);
+        BorderWidth = EditShows ? EditShows(text) : text;
+    }
+
+private:
+    void Record(std::string call) {
+        if (Recording) Calls.push_back(std::move(call));
+    }
+};
+
 class FakeControls : public FormControls {
 public:
-    explicit FakeControls(CallLog& log) : log_(log) {}
+    FakeControls() = default;
+    explicit FakeControls(CallLog& log) : log_(&log) {}
     std::string CaptionText = "frmMain";
     int Height = kClientHeightOpen;
     std::string Title = "lblTitle", Intro = "memShow", Author = "lblAuthor", EMail = "lblEMail";
@@ -231,7 +289,7 @@ public:
     void SetTimerEnabled(bool on) override {
         if (on && TimerFails) throw Exception("Not enough timers available");
         TimerOn = on;
-        log_.push_back(on ? "TimerOn" : "TimerOff");
+        if (log_) log_->push_back(on ? "TimerOn" : "TimerOff");
     }
 
     HotKeyCode ShowKey() override { return Show; }
@@ -242,7 +300,7 @@ public:
     void SetBorderWidthText(const std::string& t) override { BW = t; }
 
 private:
-    CallLog& log_;
+    CallLog* log_ = nullptr;
 };
 
 class FakeApp : public Application {

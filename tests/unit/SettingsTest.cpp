@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Fakes.h"
 #include "core/Exception.h"
 #include "settings/Settings.h"
 #include "support/AsciiKeyNames.h"
@@ -53,50 +54,6 @@ std::string AsUnicodeEditShows(const std::string& bytes) {
     }
     return out;
 }
-
-// The controls as the layout sets them up, recording each call.
-class FakeControls : public SettingsControls {
-public:
-    HotKeyCode Show = kDefaultShowKey;
-    HotKeyCode Lock = kDefaultLockKey;
-    std::string TitleHeight = "20";
-    std::string BorderWidth = "3";
-    bool UnicodeEdits = false;  // the edits hold what AsUnicodeEditShows gives
-    Log Calls;
-
-    HotKeyCode ShowKey() override {
-        Calls.push_back("ShowKey");
-        return Show;
-    }
-    void SetShowKey(HotKeyCode code) override {
-        Calls.push_back("SetShowKey " + std::to_string(code));
-        Show = code;
-    }
-    HotKeyCode LockKey() override {
-        Calls.push_back("LockKey");
-        return Lock;
-    }
-    void SetLockKey(HotKeyCode code) override {
-        Calls.push_back("SetLockKey " + std::to_string(code));
-        Lock = code;
-    }
-    std::string TitleHeightText() override {
-        Calls.push_back("TitleHeightText");
-        return TitleHeight;
-    }
-    void SetTitleHeightText(const std::string& text) override {
-        Calls.push_back("SetTitleHeightText " + text);
-        TitleHeight = UnicodeEdits ? AsUnicodeEditShows(text) : text;
-    }
-    std::string BorderWidthText() override {
-        Calls.push_back("BorderWidthText");
-        return BorderWidth;
-    }
-    void SetBorderWidthText(const std::string& text) override {
-        Calls.push_back("SetBorderWidthText " + text);
-        BorderWidth = UnicodeEdits ? AsUnicodeEditShows(text) : text;
-    }
-};
 
 // Only the fixed names of the text form, compared with ASCII case ignored.
 using test::AsciiKeyNames;
@@ -175,7 +132,7 @@ protected:
     const fs::path& dir_ = temp_.Path();
     fs::path file_ = dir_ / kSettingsFileName;
     std::unique_ptr<SettingsStore> store_;
-    FakeControls controls_;
+    test::FakeSettingsControls controls_;
     AsciiKeyNames names_;
     Latin1Codec codec_;
 };
@@ -341,7 +298,7 @@ TEST_P(SettingsFiles, ReadsTheValuesAndWritesBackOnlyWhatWasMissingOrCanonical) 
     const FileCase& c = GetParam();
     PutFile(file_, c.Bytes);
     Utf8FileCodec utf8;
-    controls_.UnicodeEdits = true;
+    controls_.EditShows = AsUnicodeEditShows;
     Read(utf8);
     EXPECT_EQ(controls_.Show, c.Show);
     EXPECT_EQ(controls_.Lock, c.Lock);
@@ -394,7 +351,7 @@ TEST_F(SettingsTest, WrittenValuesReadBack) {
     Write();
     EXPECT_EQ(FileBytes(file_),
               "[HotKey]\r\nShowKey=Ctrl+Alt+Home\r\nLockKey=\r\n[Option]\r\nTitleHeight=0x1F\r\nBorderWidth=-1\r\n");
-    FakeControls fresh;
+    test::FakeSettingsControls fresh;
     controls_ = fresh;
     Read();
     EXPECT_EQ(controls_.Show, kCodeAlt | kCodeCtrl | 0x24);
@@ -417,11 +374,11 @@ TEST_F(SettingsTest, NonNumericInsetTextRoundTripsVerbatim) {
                                  "$",   "\"25\"", "'a'", "\"", "\xC3\xA9t\xC3\xA9", std::string(kIniMaxValue, '9')};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 20));
-        controls_ = FakeControls{};
+        controls_ = test::FakeSettingsControls{};
         controls_.TitleHeight = text;
         controls_.BorderWidth = text;
         Write();
-        controls_ = FakeControls{};
+        controls_ = test::FakeSettingsControls{};
         Read();
         EXPECT_EQ(controls_.TitleHeight, text);
         EXPECT_EQ(controls_.BorderWidth, text);
@@ -434,7 +391,7 @@ TEST_F(SettingsTest, NonNumericInsetTextRoundTripsVerbatim) {
 TEST_F(SettingsTest, EditedTextReplacesBytesTheEditCouldNotShow) {
     PutFile(file_, "[Option]\nTitleHeight=2\xB0\n");
     Utf8FileCodec utf8;
-    controls_.UnicodeEdits = true;
+    controls_.EditShows = AsUnicodeEditShows;
     Read(utf8);
     controls_.TitleHeight = "25";
     Write(utf8);

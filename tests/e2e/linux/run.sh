@@ -10,7 +10,7 @@ if ! build="$(cd "$build_arg" 2>/dev/null && pwd)"; then
   echo "0 passed, 1 failed"
   exit 1
 fi
-for tool in Xvfb openbox trayer xdotool xwininfo xprop xclip setxkbmap dbus-daemon gdbus; do
+for tool in Xvfb openbox trayer xdotool xwininfo xprop xclip setxkbmap xrandr dbus-daemon gdbus; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
 done
 for f in "$build/quorvelle" "$build/tests/e2e/linux/qv_xhelper" "$build/tests/e2e/linux/qv_trayhost"; do
