@@ -207,6 +207,41 @@ private:
     CallLog& log_;
 };
 
+// Latin-1 in the file, UTF-8 in the program, as a code page would be; logs
+// each conversion.
+class Latin1Codec : public FileTextCodec {
+public:
+    CallLog Calls;
+
+    std::string ToFile(const std::string& utf8) override {
+        Calls.push_back("ToFile " + utf8);
+        std::string out;
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            const auto c = static_cast<unsigned char>(utf8[i]);
+            if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size()) {
+                out += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+        return out;
+    }
+    std::string FromFile(const std::string& bytes) override {
+        std::string out;
+        for (const char ch : bytes) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (c < 0x80) {
+                out += ch;
+            } else {
+                out += static_cast<char>(0xC0 | (c >> 6));
+                out += static_cast<char>(0x80 | (c & 0x3F));
+            }
+        }
+        Calls.push_back("FromFile " + out);
+        return out;
+    }
+};
+
 // The four settings controls alone (hkShow, hkLock, edtTH, edtBW), each call
 // named in `Calls` while `Recording`. `EditShows`, when set, stands for what
 // an edit makes of a text it is given.

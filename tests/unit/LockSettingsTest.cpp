@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Fakes.h"
 #include "app/LockSettings.h"
 
 namespace quorvelle {
@@ -54,38 +55,8 @@ TEST(LockSettings, OnlyWhatTheUserChangedIsWrittenBack) {
     }
 }
 
-// The file's 8-bit text as the Windows program keeps it: one byte per
-// character of the code page, here Latin-1 for the test.
-class Latin1Codec : public FileTextCodec {
-public:
-    std::string ToFile(const std::string& utf8) override {
-        std::string out;
-        for (std::size_t i = 0; i < utf8.size(); ++i) {
-            const auto c = static_cast<unsigned char>(utf8[i]);
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else {
-                out += static_cast<char>(((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
-            }
-        }
-        return out;
-    }
-    std::string FromFile(const std::string& bytes) override {
-        std::string out;
-        for (unsigned char c : bytes) {
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-        return out;
-    }
-};
-
 TEST(LockSettings, ReadFromTheDocumentInTheFilesEncoding) {
-    Latin1Codec latin1;
+    test::Latin1Codec latin1;
     const IniDocument document = IniDocument::Parse(
         "[option]\r\nclipto = monitor\r\n[AUTOLOCK]\r\n; games\r\nGame.exe=Client\r\nj\xe4ger.exe = Window\r\n"
         "empty.exe=\r\n");
@@ -100,7 +71,7 @@ TEST(LockSettings, ReadFromTheDocumentInTheFilesEncoding) {
 }
 
 TEST(LockSettings, WritingChangesOnlyWhatChangedAndKeepsEveryOtherByte) {
-    Latin1Codec latin1;
+    test::Latin1Codec latin1;
     const std::string original =
         "[Option]\r\nClipTo=Sideways\r\nTitleHeight=20\r\n[AutoLock]\r\n; kept\r\nGAME.EXE = Client\r\n"
         "old.exe=Monitor\r\n[Tail]\r\nx=y\r\n";
