@@ -26,6 +26,22 @@ bool InstanceMutexExists() {
     return true;
 }
 
+Delivery SendTo(HWND target, std::string& name) {
+    // So that --show may bring the instance's window to the front.
+    DWORD pid = 0;
+    IgnoreResult(GetWindowThreadProcessId(target, &pid));
+    IgnoreResult(AllowSetForegroundWindow(pid));
+
+    COPYDATASTRUCT data{kCommandTag, static_cast<DWORD>(name.size()), name.data()};
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                             kAnswerTimeoutMs, &answer)) {
+        // Gone meanwhile, or out of our reach (an elevated instance).
+        return GetLastError() == ERROR_TIMEOUT ? Delivery::NoAnswer : Delivery::NotRunning;
+    }
+    return answer == static_cast<DWORD_PTR>(kTaken) ? Delivery::Delivered : Delivery::NoAnswer;
+}
+
 }  // namespace
 
 Delivery SendToRunningInstance(ControlCommand command) {
@@ -41,20 +57,16 @@ Delivery SendToRunningInstance(ControlCommand command) {
         if (GetTickCount() - start > kFindWindowMs || !InstanceMutexExists()) return Delivery::NotRunning;
         Sleep(20);
     }
-    // So that --show may bring the instance's window to the front.
-    DWORD pid = 0;
-    IgnoreResult(GetWindowThreadProcessId(target, &pid));
-    IgnoreResult(AllowSetForegroundWindow(pid));
-
+    // Every control window is tried in turn: one of an instance that is just
+    // ending (or hung) must not swallow the command meant for the live one.
     std::string name(CommandName(command));
-    COPYDATASTRUCT data{kCommandTag, static_cast<DWORD>(name.size()), name.data()};
-    DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
-                             kAnswerTimeoutMs, &answer)) {
-        // Gone meanwhile, or out of our reach (an elevated instance).
-        return GetLastError() == ERROR_TIMEOUT ? Delivery::NoAnswer : Delivery::NotRunning;
+    Delivery result = Delivery::NotRunning;
+    for (; target != nullptr; target = FindWindowExW(HWND_MESSAGE, target, kControlClass, nullptr)) {
+        const Delivery delivery = SendTo(target, name);
+        if (delivery == Delivery::Delivered) return delivery;
+        if (delivery == Delivery::NoAnswer) result = delivery;  // one is there, but did not answer
     }
-    return answer == static_cast<DWORD_PTR>(kTaken) ? Delivery::Delivered : Delivery::NoAnswer;
+    return result;
 }
 
 ControlWindow::ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand)

@@ -1207,7 +1207,8 @@ class T05Control(unittest.TestCase):
             self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "--show did not bring the window")
             self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
             self.assertEqual(S.window(FORM)["client"], (289, 215))
-            self.assertEqual(quorvelle("--exit")[0], 0)
+            status, _, err = quorvelle("--exit")
+            self.assertEqual(status, 0, err)
             self.assertTrue(app.wait_gone())
             # With none running, --show starts one.
             app.proc = S.spawn(["wine", app.exe, "--show"])
