@@ -1561,7 +1561,9 @@ class KeyboardLayouts(ProgramTest):
         tap("LCTL+AC10")  # Ctrl+; is no hot key: once it is there, so is everything before it
         self.assertTrue(log.got("AC10"))
         self.assertEqual([p for p in log.presses() if p[0] == KEYCODES["AC09"]], [])
-        self.assertTrue(moves_freely(clip))
+        # Delivered is not yet handled: the last release may still be on its
+        # way through the program's loop. An odd count stays clipped and fails.
+        wait_free(clip)
         tap("LCTL+AC09")
         wait_clipped(clip)
         tap("LCTL+AC09")
