@@ -3,20 +3,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "UserFolders.h"
 #include "settings/FileReplace.h"
 
 namespace quorvelle::qt {
 
 namespace {
-
-// As the XDG base directories say: $XDG_CONFIG_HOME when absolute, else ~/.config.
-std::filesystem::path ConfigHome() {
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') return config;
-    if (const char* home = std::getenv("HOME"); home && home[0] != '\0') {
-        return std::filesystem::path(home) / ".config";
-    }
-    return ".config";
-}
 
 // The program's own file, whatever name or folder it was started by.
 std::string ProgramPath() {
@@ -27,7 +19,7 @@ std::string ProgramPath() {
 
 }  // namespace
 
-XdgAutostart::XdgAutostart() : entry_(ConfigHome() / kAutostartFolder / kAutostartFileName) {}
+XdgAutostart::XdgAutostart() : entry_(std::filesystem::path(ConfigHome()) / kAutostartFolder / kAutostartFileName) {}
 
 bool XdgAutostart::Enabled() {
     const FileRead read = ReadWholeFile(entry_.string());

@@ -1,7 +1,6 @@
 // The program entry on Linux: the command line; X11 only (the cursor lock
 // needs it); a command for the instance already running, or one instance per
 // user and display, then the main form until it closes.
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include "QtApplication.h"
 #include "QtTray.h"
 #include "SingleInstance.h"
+#include "UserFolders.h"
 #include "XdgAutostart.h"
 #include "app/CommandLine.h"
 #include "app/MainForm.h"
@@ -58,28 +58,10 @@ void PrintLine(std::FILE* to, const std::string& text) {
     std::fputs((text + "\n").c_str(), to);
 }
 
-// The home folder: $HOME, or the password database's when HOME is unset
-// (a service, a bare `env -i`); empty when neither knows one.
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir && entry->pw_dir[0] == '/') {
-        return entry->pw_dir;
-    }
-    return "";
-}
-
 // $XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini, ~/.config when it is unset or not
 // absolute; the folders are made as needed.
 std::string SettingsPath() {
-    std::string base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
-        base = config;
-    } else {
-        // Without any home the working directory is all there is.
-        const std::string home = HomeFolder();
-        base = home.empty() ? ".config" : home + "/.config";
-    }
-    const std::string folder = base + "/" + kAppTitle;
+    const std::string folder = qt::ConfigHome() + "/" + kAppTitle;
     // A folder that cannot be made shows up as the write error at exit.
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
         (void)mkdir(folder.substr(0, slash).c_str(), 0777);

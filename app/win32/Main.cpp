@@ -22,15 +22,7 @@ using namespace quorvelle::win32;
 
 // Beside the exe, whatever the working directory; UTF-8.
 std::string SettingsPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
+    std::wstring path = ExePath();
     path.resize(path.find_last_of(L"\\/") + 1);  // the folder, with its separator
     return Narrow(path) + kSettingsFileName;
 }
@@ -134,7 +126,8 @@ int Run(HINSTANCE instance, int showCommand) {
     tray.SetWindow(window.Hwnd());
     RegistryAutostart autostart;
     AnsiFileCodec settingsCodec;
-    MainForm form(window, app, FormServices{lockOs, lockOs, hotKeys, keyNames, tray, autostart, settingsCodec, SettingsPath()});
+    MainForm form(window, app,
+                  FormServices{lockOs, lockOs, hotKeys, keyNames, tray, autostart, settingsCodec, SettingsPath()});
 
     window.Attach(form, hotKeys);
     tray.SetOnMenuItem([&form](TrayMenuId id) { form.Guarded([&form, id] { form.OnTrayMenuItem(id); }); });

@@ -10,19 +10,6 @@ namespace quorvelle::win32 {
 
 namespace {
 
-// This very exe, wherever it was started from.
-std::wstring ExePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 class RunKey {
 public:
     // Opened for `access`; Valid() is false when it cannot be.

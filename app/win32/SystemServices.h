@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/win32/Win32.h"
@@ -21,6 +22,9 @@ inline HWND ToHwnd(WindowId id) {
 inline WindowId ToWindowId(HWND hwnd) {
     return reinterpret_cast<std::uintptr_t>(hwnd);
 }
+
+// This very exe's full path, wherever it was started from.
+std::wstring ExePath();
 
 // Marks a system call whose result the program ignores on purpose.
 template <class T>

@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,29 @@ std::string RectText(const RECT& r) {
     std::snprintf(buffer, sizeof buffer, "%ld %ld %ld %ld", static_cast<long>(r.left), static_cast<long>(r.top),
                   static_cast<long>(r.right), static_cast<long>(r.bottom));
     return buffer;
+}
+
+// The screen rectangle of the first child whose text is `text` in the first
+// top-level window of class `cls`.
+std::optional<RECT> ChildRect(const std::wstring& cls, const std::wstring& text) {
+    const auto found = TopLevel(cls);
+    if (found.empty()) return std::nullopt;
+    struct Ctx {
+        std::wstring text;
+        std::optional<RECT> rect;
+    } ctx{text, std::nullopt};
+    EnumChildWindows(
+        found.front(),
+        [](HWND c, LPARAM p) -> BOOL {
+            auto* x = reinterpret_cast<Ctx*>(p);
+            if (TextOf(c) != x->text) return TRUE;
+            RECT r;
+            GetWindowRect(c, &r);
+            x->rect = r;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.rect;
 }
 
 // Milliseconds of the system's monotonic clock, the same in every process.
@@ -419,47 +443,17 @@ int main() {
     }
     if (cmd == L"where" && argc >= 4) {
         // The screen point at the middle of the button TEXT in CLASS's window.
-        const auto found = TopLevel(argv[2]);
-        if (found.empty()) return 1;
-        struct Ctx {
-            std::wstring text;
-            bool done = false;
-        } ctx{argv[3]};
-        EnumChildWindows(
-            found.front(),
-            [](HWND c, LPARAM p) -> BOOL {
-                auto* x = reinterpret_cast<Ctx*>(p);
-                if (TextOf(c) != x->text) return TRUE;
-                RECT r;
-                GetWindowRect(c, &r);
-                Print(std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2));
-                x->done = true;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&ctx));
-        return ctx.done ? 0 : 1;
+        const auto r = ChildRect(argv[2], argv[3]);
+        if (!r) return 1;
+        Print(std::to_string((r->left + r->right) / 2) + " " + std::to_string((r->top + r->bottom) / 2));
+        return 0;
     }
     if (cmd == L"rect" && argc >= 4) {
         // The screen rectangle of the child TEXT of CLASS's window.
-        const auto found = TopLevel(argv[2]);
-        if (found.empty()) return 1;
-        struct Ctx {
-            std::wstring text;
-            bool done = false;
-        } ctx{argv[3]};
-        EnumChildWindows(
-            found.front(),
-            [](HWND c, LPARAM p) -> BOOL {
-                auto* x = reinterpret_cast<Ctx*>(p);
-                if (TextOf(c) != x->text) return TRUE;
-                RECT r;
-                GetWindowRect(c, &r);
-                Print(RectText(r));
-                x->done = true;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&ctx));
-        return ctx.done ? 0 : 1;
+        const auto r = ChildRect(argv[2], argv[3]);
+        if (!r) return 1;
+        Print(RectText(*r));
+        return 0;
     }
     if (cmd == L"dpi-changed" && argc >= 4) {
         // What the system sends when the window moves to a monitor of
