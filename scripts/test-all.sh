@@ -18,7 +18,7 @@ step "linux: build"
 cmake --preset linux -DQUORVELLE_WERROR=ON
 cmake --build --preset linux -j "$jobs"
 step "clang-tidy: portable code"
-clang-tidy --quiet -p build/linux core/*.cpp app/*.cpp hotkeys/*.cpp lock/*.cpp settings/*.cpp settings/posix/*.cpp tray/*.cpp
+clang-tidy --quiet -p build/linux core/*.cpp form/*.cpp hotkeys/*.cpp lock/*.cpp settings/*.cpp settings/posix/*.cpp tray/*.cpp
 
 step "linux: unit tests"
 ctest --preset linux

@@ -5,8 +5,8 @@
 #include "hotkeys/HotKeyText.h"
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
-#include "support/AsciiKeyNames.h"
-#include "unit/Fakes.h"
+#include "tests/support/AsciiKeyNames.h"
+#include "tests/unit/Fakes.h"
 
 namespace {
 

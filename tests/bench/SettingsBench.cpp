@@ -10,8 +10,8 @@
 
 #include "settings/FileReplace.h"
 #include "settings/Settings.h"
-#include "support/AsciiKeyNames.h"
-#include "unit/Fakes.h"
+#include "tests/support/AsciiKeyNames.h"
+#include "tests/unit/Fakes.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "hotkeys/HotKeyText.h"
-#include "support/AsciiKeyNames.h"
+#include "tests/support/AsciiKeyNames.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "settings/IniDocument.h"
 #include "settings/Settings.h"
-#include "support/AsciiKeyNames.h"
+#include "tests/support/AsciiKeyNames.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Fakes.h"
+#include "tests/unit/Fakes.h"
 #include "lock/AutoLock.h"
 
 namespace quorvelle {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/Autostart.h"
+#include "form/Autostart.h"
 
 namespace quorvelle {
 namespace {

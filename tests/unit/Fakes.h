@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/MainForm.h"
+#include "form/MainForm.h"
 #include "core/Exception.h"
-#include "support/AsciiKeyNames.h"
+#include "tests/support/AsciiKeyNames.h"
 
 namespace quorvelle::test {
 

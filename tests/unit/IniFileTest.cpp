@@ -23,7 +23,7 @@
 #include "settings/FileReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/IniFile.h"
-#include "support/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace quorvelle {
 namespace {

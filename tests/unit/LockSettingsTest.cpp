@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Fakes.h"
-#include "app/LockSettings.h"
+#include "tests/unit/Fakes.h"
+#include "settings/LockSettings.h"
 
 namespace quorvelle {
 namespace {

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <set>
 
-#include "Fakes.h"
-#include "app/MainForm.h"
+#include "tests/unit/Fakes.h"
+#include "form/MainForm.h"
 #include "settings/FileReplace.h"
-#include "support/TestFiles.h"
+#include "tests/support/TestFiles.h"
 
 namespace quorvelle {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "Fakes.h"
+#include "tests/unit/Fakes.h"
 #include "core/Exception.h"
 #include "settings/Settings.h"
-#include "support/AsciiKeyNames.h"
-#include "support/TestFiles.h"
+#include "tests/support/AsciiKeyNames.h"
+#include "tests/support/TestFiles.h"
 
 namespace quorvelle {
 namespace {

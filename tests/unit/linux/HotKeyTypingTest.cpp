@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "HotKeyTyping.h"
-#include "support/AsciiKeyNames.h"
+#include "linux/keys/HotKeyTyping.h"
+#include "tests/support/AsciiKeyNames.h"
 
 namespace quorvelle::qt {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "x11/KeyTable.h"
+#include "linux/keys/KeyTable.h"
 
 namespace quorvelle::x11 {
 namespace {

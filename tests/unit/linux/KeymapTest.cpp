@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "x11/Keymap.h"
+#include "linux/keys/Keymap.h"
 
 namespace quorvelle::x11 {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "MnemonicLabel.h"
+#include "linux/qt/MnemonicLabel.h"
 
 namespace quorvelle::qt {
 namespace {

@@ -4,9 +4,9 @@
 #include <set>
 #include <vector>
 
-#include "app/win32/AppWindow.h"
-#include "app/win32/MainWindow.h"
-#include "app/win32/Win32.h"
+#include "win32/AppWindow.h"
+#include "win32/MainWindow.h"
+#include "win32/Win32.h"
 
 namespace quorvelle::win32 {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/win32/TextCodec.h"
-#include "app/win32/Win32.h"
+#include "win32/TextCodec.h"
+#include "win32/Win32.h"
 
 namespace quorvelle::win32 {
 namespace {

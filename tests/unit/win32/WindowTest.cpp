@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "app/win32/Win32.h"
-#include "app/win32/Window.h"
+#include "win32/Win32.h"
+#include "win32/Window.h"
 
 namespace quorvelle::win32 {
 namespace {

@@ -1,0 +1,104 @@
+#include "form/CommandLine.h"
+
+#include "form/MainForm.h"
+
+namespace quorvelle {
+
+namespace {
+
+struct CommandEntry {
+    ControlCommand Command;
+    const char* Name;
+};
+
+constexpr CommandEntry kCommands[] = {
+    {ControlCommand::Toggle, "toggle"}, {ControlCommand::Lock, "lock"}, {ControlCommand::Unlock, "unlock"},
+    {ControlCommand::Show, "show"},     {ControlCommand::Exit, "exit"},
+};
+
+// Every option, in the order the help lists them; one table for parsing and
+// for the help, so the two never disagree.
+struct Option {
+    const char* Text;
+    StartRequest Request;
+    const char* Help;
+};
+
+StartRequest Send(ControlCommand command) {
+    return StartRequest{StartRequest::Action::Send, false, command, {}};
+}
+
+const Option kOptions[] = {
+    {kMinimizedOption, {StartRequest::Action::Run, true, ControlCommand::Show, {}}, "start with only the tray icon"},
+    {"--toggle", Send(ControlCommand::Toggle), "lock the cursor to the window in front, or release the lock"},
+    {"--lock", Send(ControlCommand::Lock), "lock the cursor to the window in front, unless a lock is in force"},
+    {"--unlock", Send(ControlCommand::Unlock), "release the lock in force"},
+    {"--show", Send(ControlCommand::Show), "bring the window back; start Quorvelle if it is not running"},
+    {"--exit", Send(ControlCommand::Exit), "end Quorvelle as its Exit button does"},
+    {"--help", {StartRequest::Action::PrintHelp, false, ControlCommand::Show, {}}, "print this help"},
+    {"--version", {StartRequest::Action::PrintVersion, false, ControlCommand::Show, {}}, "print the version"},
+};
+
+StartRequest Wrong(std::string problem) {
+    StartRequest request;
+    request.action = StartRequest::Action::Usage;
+    request.problem = std::move(problem);
+    return request;
+}
+
+}  // namespace
+
+StartRequest ParseCommandLine(const std::vector<std::string>& args) {
+    if (args.empty()) return StartRequest{};
+    if (args.size() > 1) return Wrong("one option at a time");
+    for (const Option& option : kOptions) {
+        if (args[0] == option.Text) return option.Request;
+    }
+    return Wrong("unknown option '" + args[0] + "'");
+}
+
+std::string UsageText(std::string_view program) {
+    std::string text = "Usage: " + std::string(program) + " [OPTION]\n";
+    text += "Keeps the mouse cursor inside one window. Without an option, starts Quorvelle\n";
+    text += "(one instance per user and display).\n\n";
+    for (const Option& option : kOptions) {
+        std::string line = "  " + std::string(option.Text);
+        line.resize(15, ' ');
+        text += line + option.Help + "\n";
+    }
+    text += "\n--toggle, --lock, --unlock, --show and --exit go to the running instance and\n";
+    text += "return at once; with none running they fail with status 1 (but --show starts it).\n";
+    return text;
+}
+
+std::string UsageErrorText(std::string_view program, std::string_view problem) {
+    return std::string(program) + ": " + std::string(problem) + "\n" + UsageText(program);
+}
+
+std::string VersionText() {
+    return std::string(kAppTitle) + " " + kVersion;
+}
+
+std::string_view CommandName(ControlCommand command) {
+    for (const CommandEntry& entry : kCommands) {
+        if (entry.Command == command) return entry.Name;
+    }
+    return {};
+}
+
+std::optional<ControlCommand> CommandNamed(std::string_view name) {
+    for (const CommandEntry& entry : kCommands) {
+        if (name == entry.Name) return entry.Command;
+    }
+    return std::nullopt;
+}
+
+bool StartsWhenNotRunning(ControlCommand command) {
+    return command == ControlCommand::Show;
+}
+
+bool TellsAlreadyRunning(const StartRequest& request) {
+    return !request.minimized;
+}
+
+}  // namespace quorvelle

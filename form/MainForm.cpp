@@ -1,0 +1,264 @@
+#include "form/MainForm.h"
+
+#include "core/Exception.h"
+
+namespace quorvelle {
+
+std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts) {
+    std::string text = kRefusedKeysPrefix;
+    for (std::size_t i = 0; i < keyTexts.size(); ++i) {
+        if (i > 0) text += kRefusedKeysSeparator;
+        text += keyTexts[i];
+    }
+    return text + kRefusedKeysSuffix;
+}
+
+MainForm::MainForm(FormControls& controls, Application& app, FormServices services)
+    : controls_(controls),
+      app_(app),
+      services_(std::move(services)),
+      lock_(services_.Lock, controls),
+      autoLock_(lock_, services_.Lock, services_.Programs),
+      showKey_(services_.HotKeys, HotKeySlot::Show),
+      lockKey_(services_.HotKeys, HotKeySlot::Lock),
+      tray_(services_.Tray) {
+    lock_.SetListener(this);
+}
+
+void MainForm::Create() {
+    controls_.SetCaption(app_.Title());
+    controls_.SetClientHeight(kClientHeightClosed);
+    controls_.SetTitleText(controls_.Caption() + " v" + kVersion);
+    controls_.SetIntroText(kIntroText);
+    controls_.SetAuthorText(kAuthorText);
+    controls_.SetEMailText(kEMailText);
+
+    tray_.Show(controls_.Caption());
+
+    app_.SetOnMinimize([this] { OnMinimized(); });
+
+    settings_.Open(services_.SettingsPath, services_.SettingsNewline);
+    settings_.Read(controls_, services_.KeyNames, services_.SettingsCodec);
+    lockSettingsRead_ = ReadLockSettings(settings_.File().Document(), services_.SettingsCodec);
+    lock_.SetClipMode(lockSettingsRead_.ClipTo);
+    autoLock_.SetPrograms(lockSettingsRead_.Programs);
+
+    showKey_.Register(controls_.ShowKey());
+    lockKey_.Register(controls_.LockKey());
+    NotifyRefused({&showKey_, &lockKey_});
+
+    // A listed program may be in front already.
+    ConsiderAutoLock();
+}
+
+void MainForm::Destroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    // Free the cursor first: the program is going, and the locked window
+    // may be too.
+    lock_.ReleaseAtExit();
+
+    tray_.Remove();
+    showKey_.Unregister();
+    lockKey_.Unregister();
+
+    SaveSettings();
+}
+
+void MainForm::SaveSettings() {
+    if (settingsSaved_) return;
+    settingsSaved_ = true;
+    if (!settings_.IsOpen()) settings_.Open(services_.SettingsPath, services_.SettingsNewline);
+    // The lock's choices after the four values, so that a new file lists
+    // them in the order the program has always written its sections.
+    settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec, [this](IniDocument& document) {
+        WriteLockSettings(document, services_.SettingsCodec, lockSettingsRead_,
+                          LockSettings{lock_.ChosenClipMode(), autoLock_.Programs()});
+    });
+}
+
+void MainForm::ToggleSettingsArea() {
+    controls_.SetClientHeight(controls_.ClientHeight() == kClientHeightClosed ? kClientHeightOpen
+                                                                              : kClientHeightClosed);
+}
+
+void MainForm::Exit() {
+    controls_.Close();
+}
+
+void MainForm::ShowMainWindow() {
+    app_.ShowAppWindow();
+    app_.Restore();
+    app_.BringAppToFront();
+}
+
+void MainForm::OnMinimized() {
+    app_.HideAppWindow();
+}
+
+void MainForm::OnLockTick() {
+    const bool locked = lock_.LockedWindow() != 0;
+    lock_.OnLockTick();
+    // The tick found the locked window gone: what is in front now may be a
+    // listed program's.
+    if (locked && lock_.LockedWindow() == 0) ConsiderAutoLock();
+}
+
+void MainForm::OnLockEvent(LockEvent event, WindowId window) {
+    lock_.OnLockEvent(event, window);
+    if (event == LockEvent::ForegroundChanged) {
+        autoLock_.Consider(window);
+    } else {
+        ConsiderAutoLock();
+    }
+}
+
+void MainForm::ConsiderAutoLock() {
+    // Asks for the window in front only when it could matter.
+    if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) {
+        autoLock_.Consider(services_.Lock.ForegroundWindow());
+    }
+}
+
+void MainForm::LockStarted(WindowId window, const std::string& title) {
+    autoLock_.LockStarted(window);
+    tray_.ShowLocked(title);
+}
+
+void MainForm::LockEnded(WindowId window, LockEnd how) {
+    autoLock_.LockEnded(window, how);
+    // At exit the icon goes next; nothing to show on it.
+    if (how != LockEnd::AtExit) tray_.ShowUnlocked();
+}
+
+void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations) {
+    std::vector<std::string> refused;
+    for (const HotKeyRegistration* registration : registrations) {
+        if (!registration->Refused()) continue;
+        const HotKeyCode code = registration->Slot() == HotKeySlot::Show ? controls_.ShowKey() : controls_.LockKey();
+        std::string text = HotKeyCodeToText(code, services_.KeyNames);
+        // No key asks for nothing: only a named key can be held elsewhere.
+        if (!text.empty()) refused.push_back(std::move(text));
+    }
+    if (!refused.empty()) tray_.Notify(RefusedKeysNotice(refused));
+}
+
+void MainForm::ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code) {
+    if (!HotKeyCodeToText(code, services_.KeyNames).empty()) {
+        registration.Register(code);
+        NotifyRefused({&registration});
+    } else {
+        registration.Unregister();
+    }
+}
+
+void MainForm::OnShowKeyEdited() {
+    ApplyEditedKey(showKey_, controls_.ShowKey());
+}
+
+void MainForm::OnLockKeyEdited() {
+    ApplyEditedKey(lockKey_, controls_.LockKey());
+}
+
+void MainForm::OnHotKey(HotKeySlot slot) {
+    switch (slot) {
+        case HotKeySlot::Show:
+            ShowMainWindow();
+            break;
+        case HotKeySlot::Lock:
+            ToggleLock();
+            break;
+    }
+}
+
+void MainForm::OnTrayClick(TrayClick click) {
+    switch (click) {
+        case TrayClick::Right: {
+            const Point at = services_.Tray.CursorPos();
+            shownMenu_ = CurrentTrayMenu();
+            services_.Tray.PopupMenu(at, shownMenu_);
+            break;
+        }
+        case TrayClick::Left:
+            ShowMainWindow();
+            break;
+    }
+}
+
+TrayMenu MainForm::CurrentTrayMenu() {
+    TrayMenuState state;
+    state.Autostart = services_.Autostart.Enabled();
+    state.ClipTo = lock_.ChosenClipMode();
+    if (lock_.LockedWindow() != 0 && !autoLock_.LockedProgram().empty()) {
+        state.LockedProgramListed = autoLock_.LockedProgramListed();
+    }
+    return BuildTrayMenu(state);
+}
+
+void MainForm::OnTrayMenuItem(TrayMenuId id) {
+    if (!MenuOffers(shownMenu_, id)) return;
+    switch (id) {
+        case TrayMenuId::ShowForm:
+            ShowMainWindow();
+            break;
+        case TrayMenuId::Autostart:
+            // What is there now decides, not the mark the menu showed.
+            if (services_.Autostart.Enabled()) {
+                services_.Autostart.Disable();
+            } else {
+                services_.Autostart.Enable();
+            }
+            break;
+        case TrayMenuId::Exit:
+            Exit();
+            break;
+        case TrayMenuId::ClipWindow:
+        case TrayMenuId::ClipClient:
+        case TrayMenuId::ClipMonitor:
+            if (const auto mode = ClipModeOfItem(id)) SetClipMode(*mode);
+            break;
+        case TrayMenuId::AutoLockProgram:
+            ToggleAutoLockOfLockedProgram();
+            break;
+        case TrayMenuId::None:
+            break;
+    }
+}
+
+void MainForm::TakeLock() {
+    if (lock_.LockedWindow() == 0) ToggleLock();
+}
+
+void MainForm::ReleaseLock() {
+    if (lock_.LockedWindow() != 0) ToggleLock();
+}
+
+void MainForm::OnControlCommand(ControlCommand command) {
+    switch (command) {
+        case ControlCommand::Toggle:
+            ToggleLock();
+            break;
+        case ControlCommand::Lock:
+            TakeLock();
+            break;
+        case ControlCommand::Unlock:
+            ReleaseLock();
+            break;
+        case ControlCommand::Show:
+            ShowMainWindow();
+            break;
+        case ControlCommand::Exit:
+            Exit();
+            break;
+    }
+}
+
+void MainForm::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        app_.ShowExceptionBox(ExceptionBoxText(e.what()));
+    }
+}
+
+}  // namespace quorvelle

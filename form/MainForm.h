@@ -1,0 +1,169 @@
+// The main form's logic: its event handlers and the creation and destruction
+// sequences, against a view of its controls and of the application object.
+// A platform window owns one MainForm and forwards its events here.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "form/Autostart.h"
+#include "form/CommandLine.h"
+#include "settings/LockSettings.h"
+#include "hotkeys/HotKeyRegistration.h"
+#include "hotkeys/HotKeyText.h"
+#include "lock/AutoLock.h"
+#include "lock/CursorLock.h"
+#include "settings/Settings.h"
+#include "tray/TrayIcon.h"
+#include "tray/TrayMenu.h"
+
+namespace quorvelle {
+
+constexpr const char* kAppTitle = "Quorvelle";
+constexpr const char* kVersion = "0.2";
+// clang-format off
+constexpr const char* kIntroText = "　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。";
+// clang-format on
+constexpr const char* kAuthorText = "Author: Ombrelin";
+constexpr const char* kEMailText = "qv@example.org";
+constexpr const char* kAlreadyRunningSuffix = "已经在运行！";
+
+// The balloon for hot keys the system refused, each named by its text.
+constexpr const char* kRefusedKeysPrefix = "快捷键 ";
+constexpr const char* kRefusedKeysSeparator = "、";
+constexpr const char* kRefusedKeysSuffix = " 无法注册，可能已被其他程序占用。";
+std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts);
+
+constexpr int kClientHeightClosed = 215;
+constexpr int kClientHeightOpen = 305;
+
+// The controls of frmMain the logic reads and writes.
+class FormControls : public LockControls, public SettingsControls {
+public:
+    virtual std::string Caption() = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual int ClientHeight() = 0;  // in the layout's 96-dpi pixels
+    virtual void SetClientHeight(int height) = 0;
+    virtual void SetTitleText(const std::string& text) = 0;   // lblTitle
+    virtual void SetIntroText(const std::string& text) = 0;   // memShow
+    virtual void SetAuthorText(const std::string& text) = 0;  // lblAuthor
+    virtual void SetEMailText(const std::string& text) = 0;   // lblEMail
+    virtual void Close() = 0;                                 // ends the message loop
+};
+
+// The part of the application object the form uses.
+class Application {
+public:
+    virtual ~Application() = default;
+    virtual std::string Title() = 0;
+    virtual void ShowAppWindow() = 0;    // ShowWindow(app, SW_SHOW)
+    virtual void HideAppWindow() = 0;    // ShowWindow(app, SW_HIDE)
+    virtual void Restore() = 0;          // restores when minimized, else nothing
+    virtual void BringAppToFront() = 0;  // SetForegroundWindow(app)
+    virtual void SetOnMinimize(std::function<void()> handler) = 0;
+    // The default exception box: owner the application window, caption the
+    // title, stop icon; `text` is already in its final form.
+    virtual void ShowExceptionBox(const std::string& text) = 0;
+};
+
+struct FormServices {
+    LockOs& Lock;
+    ProgramOs& Programs;
+    HotKeyOs& HotKeys;
+    KeyNameSource& KeyNames;
+    TrayOs& Tray;
+    AutostartOs& Autostart;
+    FileTextCodec& SettingsCodec;
+    std::string SettingsPath;  // UTF-8
+    std::string SettingsNewline = "\r\n";
+};
+
+class MainForm : private LockListener {
+public:
+    MainForm(FormControls& controls, Application& app, FormServices services);
+
+    // The creation sequence: texts, tray icon, minimize hook, settings, keys.
+    void Create();
+    // The destruction sequence: cursor freed, icon removed, keys released,
+    // settings written. It runs once: at the session's end it comes before
+    // the message loop ends.
+    void Destroy();
+    // Writes the settings, once per run: the last step of Destroy, or on its
+    // own when the display is gone and nothing else can be done.
+    void SaveSettings();
+
+    void ToggleSettingsArea();
+    // The Exit button and menu item: closes the form, which ends the loop.
+    void Exit();
+    void ShowMainWindow();
+    void OnMinimized();
+
+    void ToggleLock() { lock_.ToggleLock(); }
+    void OnLockTick();
+    // Foreground changes, the locked window's moves and end, display changes;
+    // with no lock in force after one, the window in front may be locked by
+    // its program.
+    void OnLockEvent(LockEvent event, WindowId window);
+
+    // The tray's choices: the mode of the next lock, and the locked window's
+    // program on or off the auto-lock list.
+    void SetClipMode(ClipMode mode) { lock_.SetClipMode(mode); }
+    void ToggleAutoLockOfLockedProgram() { autoLock_.ToggleLockedProgram(); }
+
+    void OnShowKeyEdited();
+    void OnLockKeyEdited();
+    void OnHotKey(HotKeySlot slot);
+
+    void OnTrayClick(TrayClick click);
+    void OnTrayHostRestarted() { tray_.HostRestarted(); }
+    // The menu as it stands now, autostart read from where the system keeps it.
+    TrayMenu CurrentTrayMenu();
+    // An item of the menu last opened was chosen; any other id is ignored.
+    void OnTrayMenuItem(TrayMenuId id);
+
+    // Commands from outside (quorvelle --lock and the like).
+    void OnControlCommand(ControlCommand command);
+    // A lock on the window in front, unless a lock is in force.
+    void TakeLock();
+    // Releases the lock in force, if any.
+    void ReleaseLock();
+
+    // Runs an event handler the way the application object does: an
+    // exception that leaves it is shown in the default exception box, and the
+    // program carries on.
+    void Guarded(const std::function<void()>& handler);
+
+    const CursorLock& Lock() const { return lock_; }
+    AutoLock& AutoLocks() { return autoLock_; }
+    const HotKeyRegistration& ShowKeyRegistration() const { return showKey_; }
+    const HotKeyRegistration& LockKeyRegistration() const { return lockKey_; }
+    const TrayIcon& Tray() const { return tray_; }
+
+private:
+    void LockStarted(WindowId window, const std::string& title) override;
+    void LockEnded(WindowId window, LockEnd how) override;
+    void ConsiderAutoLock();
+
+    // A key whose text is empty (a key byte without a name) is no key.
+    void ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code);
+    // One balloon naming every key of `registrations` the system refused.
+    void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations);
+
+    FormControls& controls_;
+    Application& app_;
+    FormServices services_;
+    CursorLock lock_;
+    AutoLock autoLock_;
+    HotKeyRegistration showKey_;
+    HotKeyRegistration lockKey_;
+    TrayIcon tray_;
+    TrayMenu shownMenu_;
+    SettingsStore settings_;
+    LockSettings lockSettingsRead_;
+    bool destroyed_ = false;
+    bool settingsSaved_ = false;
+};
+
+}  // namespace quorvelle

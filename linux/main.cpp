@@ -1,0 +1,217 @@
+// The program entry on Linux: the command line; X11 only (the cursor lock
+// needs it); a command for the instance already running, or one instance per
+// user and display, then the main form until it closes.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "linux/qt/MainWindow.h"
+#include "linux/qt/QtApplication.h"
+#include "linux/qt/QtTray.h"
+#include "linux/SingleInstance.h"
+#include "linux/UserFolders.h"
+#include "linux/XdgAutostart.h"
+#include "form/CommandLine.h"
+#include "form/MainForm.h"
+#include "linux/keys/KeyTable.h"
+#include "linux/x11/X11Connection.h"
+#include "linux/x11/X11EventFilter.h"
+#include "linux/x11/X11HotKeys.h"
+#include "linux/x11/X11Lock.h"
+
+namespace {
+
+using namespace quorvelle;
+
+int signalPipe[2] = {-1, -1};
+
+// Only tells the event loop; the loop closes the form as the Exit button does.
+void OnTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
+}
+
+constexpr const char* kProgramName = "quorvelle";
+
+// The display we reach, as its server names it; nullopt when none answers.
+std::optional<std::string> ReachableDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0') return std::nullopt;
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    std::optional<std::string> name;
+    if (xcb_connection_has_error(c) == 0) name = qt::DisplayOf(c);
+    xcb_disconnect(c);
+    return name;
+}
+
+void PrintLine(std::FILE* to, const std::string& text) {
+    std::fputs((text + "\n").c_str(), to);
+}
+
+// $XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini, ~/.config when it is unset or not
+// absolute; the folders are made as needed.
+std::string SettingsPath() {
+    const std::string folder = qt::ConfigHome() + "/" + kAppTitle;
+    // A folder that cannot be made shows up as the write error at exit.
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        (void)mkdir(folder.substr(0, slash).c_str(), 0777);
+        if (slash == std::string::npos) break;
+    }
+    return folder + "/" + kSettingsFileName;
+}
+
+// Qt's xcb plugin ends the process with exit(1) when the X connection
+// breaks (the X server or the session is gone), from inside the event loop.
+// The settings file needs no X: written from an exit handler, which runs
+// while the form and its controls still exist.
+MainForm* formAtExit = nullptr;
+
+void SaveSettingsAtExit() {
+    if (formAtExit == nullptr) return;
+    try {
+        formAtExit->SaveSettings();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quorvelle: %s.\n", e.what());  // no display left for the box
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const StartRequest request = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (request.action) {
+        case StartRequest::Action::PrintHelp:
+            std::fputs(UsageText(kProgramName).c_str(), stdout);
+            return 0;
+        case StartRequest::Action::PrintVersion:
+            PrintLine(stdout, VersionText());
+            return 0;
+        case StartRequest::Action::Usage:
+            std::fputs(UsageErrorText(kProgramName, request.problem).c_str(), stderr);
+            return kExitUsage;
+        case StartRequest::Action::Run:
+        case StartRequest::Action::Send:
+            break;
+    }
+
+    const std::optional<std::string> display = ReachableDisplay();
+    if (!display) {
+        std::fputs(
+            "quorvelle: no X11 display to connect to (DISPLAY is unset or unreachable).\n"
+            "The cursor lock needs X11: run Quorvelle in an X11 session, or under XWayland\n"
+            "with DISPLAY set.\n",
+            stderr);
+        return 1;
+    }
+    const std::string instanceName = qt::InstanceName(getuid(), *display);
+
+    if (request.action == StartRequest::Action::Send) {
+        switch (qt::SendToInstance(instanceName, request.command)) {
+            case qt::Delivery::Delivered:
+                return 0;
+            case qt::Delivery::NoAnswer:
+                PrintLine(stderr, kNoAnswerText);
+                return kExitNotRunning;
+            case qt::Delivery::NotRunning:
+                if (!StartsWhenNotRunning(request.command)) {
+                    PrintLine(stderr, kNotRunningText);
+                    return kExitNotRunning;
+                }
+                break;  // --show starts it
+        }
+    }
+
+    qt::SingleInstance instance(instanceName);
+    const qt::SingleInstance::Guard guard = instance.Acquire();
+
+    // On a Wayland desktop Qt would pick Wayland, where no program may confine
+    // the pointer; XWayland gives us X11.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+
+    // Qt reads no option of ours, nor any of its own.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+    QApplication::setDesktopFileName(QStringLiteral("quorvelle"));
+    QApplication::setQuitOnLastWindowClosed(false);  // the window hides; only Exit ends the program
+    QApplication::setWindowIcon(qt::MainIcon());
+    QApplication::setFont(qt::FormFont());
+
+    if (guard == qt::SingleInstance::Guard::Running) {
+        if (TellsAlreadyRunning(request)) {
+            qt::ShowMessageBox(nullptr, false, QString::fromUtf8(kAppTitle) + QString::fromUtf8(kAlreadyRunningSuffix));
+        }
+        return 0;
+    }
+
+    x11::X11Connection* x = x11::X11Connection::FromQt();
+    if (x == nullptr) {
+        std::fputs("quorvelle: Qt is not running on X11; the cursor lock needs X11.\n", stderr);
+        return 1;
+    }
+
+    x11::X11KeyNames keyNames;
+    x11::X11Lock lockOs(*x);
+    x11::X11HotKeys hotKeys(*x);
+    qt::QtTray tray;
+    qt::XdgAutostart autostart;
+    qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode, quint32 state) {
+        return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode), state);
+    });
+    qt::QtApplication application(window, *x);
+    Utf8FileCodec codec;
+    FormServices services{lockOs, lockOs, hotKeys, keyNames, tray, autostart, codec, SettingsPath(), "\n"};
+    MainForm form(window, application, services);
+    window.SetForm(&form);
+    tray.SetForm(&form);
+
+    x11::X11EventFilter filter(*x, hotKeys, lockOs,
+                               [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
+    app.installNativeEventFilter(&filter);
+    lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
+        form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+    });
+
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, [&form, &window] {
+            char byte;
+            [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
+            form.Guarded([&window] { window.Close(); });
+        });
+        std::signal(SIGTERM, OnTerminate);
+        std::signal(SIGINT, OnTerminate);
+        std::signal(SIGHUP, OnTerminate);
+    }
+
+    formAtExit = &form;
+    std::atexit(SaveSettingsAtExit);
+
+    form.Guarded([&form] { form.Create(); });
+    std::optional<qt::CommandListener> commands;
+    if (instance.Listener() >= 0) {
+        commands.emplace(instance.Listener(), [&form](ControlCommand command) {
+            form.Guarded([&form, command] { form.OnControlCommand(command); });
+        });
+    }
+    if (request.minimized) {
+        window.CenterOnScreen();  // only the tray icon for now; centred when it comes
+    } else {
+        window.ShowFirstTime();
+    }
+    QApplication::exec();
+    form.Guarded([&form] { form.Destroy(); });
+    formAtExit = nullptr;  // the form ends with main; the handler runs later
+    return 0;
+}

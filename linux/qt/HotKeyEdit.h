@@ -1,0 +1,50 @@
+// Our hot-key control: shows the combination it holds, takes a typed one
+// through the portable typing rule, and reports every typed change (a change
+// to no key included) but never one the program makes. Modifiers alone only
+// show while held.
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+
+#include "linux/keys/HotKeyTyping.h"
+#include "hotkeys/HotKeyText.h"
+
+namespace quorvelle::qt {
+
+class HotKeyEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    // The virtual key of a key event, from its key code and its X state (the
+    // state carries the keyboard group).
+    using KeycodeToVk = std::function<std::uint8_t(quint32 nativeScanCode, quint32 nativeModifiers)>;
+    HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, QWidget* parent = nullptr);
+
+    HotKeyCode HotKey() const { return typing_.Code(); }
+    void SetHotKey(HotKeyCode code);  // no change event
+
+signals:
+    void changed();  // OnChange
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    bool event(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent*) override {}
+    void mousePressEvent(QMouseEvent*) override { setFocus(Qt::MouseFocusReason); }
+    void mouseDoubleClickEvent(QMouseEvent*) override {}
+    void mouseMoveEvent(QMouseEvent*) override {}
+
+private:
+    void Redisplay();
+    static EditModifiers ModsOf(Qt::KeyboardModifiers m);
+    static bool IsModifierKey(int key);
+    static EditModifiers ModifierOfKey(int key);
+
+    KeyNameSource& names_;
+    KeycodeToVk keycodeToVk_;
+    HotKeyTyping typing_;
+};
+
+}  // namespace quorvelle::qt

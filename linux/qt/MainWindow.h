@@ -1,0 +1,80 @@
+// frmMain on Qt: every component of the layout at its place, and the view of
+// them the portable form reads and writes. Events go to MainForm, through
+// its Guarded, and nowhere else.
+#pragma once
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "linux/qt/HotKeyEdit.h"
+#include "linux/qt/MnemonicLabel.h"
+#include "form/MainForm.h"
+
+namespace quorvelle::qt {
+
+class MainWindow final : public QWidget, public FormControls {
+public:
+    MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keycodeToVk);
+
+    void SetForm(MainForm* form) { form_ = form; }
+    void SetOnMinimized(std::function<void()> handler) { onMinimized_ = std::move(handler); }
+    // Centred on the screen, the first time it is shown.
+    void ShowFirstTime();
+    // Centred for when it is first shown, shown not yet (a tray-only start).
+    void CenterOnScreen();
+
+    // FormControls
+    std::string Caption() override;
+    void SetCaption(const std::string& caption) override;
+    int ClientHeight() override { return height(); }
+    void SetClientHeight(int height) override;
+    void SetTitleText(const std::string& text) override;
+    void SetIntroText(const std::string& text) override;
+    void SetAuthorText(const std::string& text) override;
+    void SetEMailText(const std::string& text) override;
+    void Close() override;
+    // LockControls / SettingsControls
+    std::string TitleHeightText() override { return edtTH_->text().toStdString(); }
+    std::string BorderWidthText() override { return edtBW_->text().toStdString(); }
+    void SetLockCaption(const std::string& caption) override;
+    void SetTimerEnabled(bool enabled) override;
+    HotKeyCode ShowKey() override { return hkShow_->HotKey(); }
+    void SetShowKey(HotKeyCode code) override { hkShow_->SetHotKey(code); }
+    HotKeyCode LockKey() override { return hkLock_->HotKey(); }
+    void SetLockKey(HotKeyCode code) override { hkLock_->SetHotKey(code); }
+    void SetTitleHeightText(const std::string& text) override { edtTH_->setText(QString::fromStdString(text)); }
+    void SetBorderWidthText(const std::string& text) override { edtBW_->setText(QString::fromStdString(text)); }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void Run(void (MainForm::*handler)());
+
+    MainForm* form_ = nullptr;
+    std::function<void()> onMinimized_;
+    bool closing_ = false;
+    QLabel* lblTitle_;
+    QTextEdit* memShow_;
+    QLabel* lblAuthor_;
+    QLabel* lblEMail_;
+    MnemonicLabel* lblLockCaption_;
+    HotKeyEdit* hkShow_;
+    HotKeyEdit* hkLock_;
+    QLineEdit* edtTH_;
+    QLineEdit* edtBW_;
+    QTimer timer1_;
+};
+
+// The form's font: SimSun where installed, else a Simplified Chinese font
+// fontconfig offers.
+QFont FormFont();
+
+}  // namespace quorvelle::qt

@@ -1,0 +1,147 @@
+#include "linux/qt/QtTray.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QWidget>
+#include <map>
+
+#include "linux/qt/QtApplication.h"
+
+namespace quorvelle::qt {
+
+namespace {
+
+// How long a balloon stays, where the host lets us say.
+constexpr int kNoticeMilliseconds = 10000;
+
+QIcon IconOf(TrayIconKind kind) {
+    if (kind == TrayIconKind::Unlocked) return MainIcon();
+    QIcon icon;
+    for (int size : {32, 48, 256}) {
+        icon.addFile(QStringLiteral(":/quorvelle-locked-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+// The object name Qt gives the widget of its XEmbed tray icon.
+constexpr const char* kXEmbedIconName = "QSystemTrayIconSys";
+}  // namespace
+
+bool QtTray::XEmbedClicks::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || !widget->isWindow() || widget->objectName() != QLatin1String(kXEmbedIconName)) {
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        // Released elsewhere, the press was given up, as Windows gives it up.
+        if (widget->rect().contains(mouse->position().toPoint())) {
+            if (mouse->button() == Qt::LeftButton) onClick_(TrayClick::Left);
+            if (mouse->button() == Qt::RightButton) onClick_(TrayClick::Right);
+        }
+    }
+    return true;  // the press never reaches Qt's icon, which would act on it
+}
+
+QtTray::QtTray() : xembedClicks_([this](TrayClick click) { Click(click); }) {
+    // Every object's events pass here first; the icon's widget comes and goes
+    // with the tray host.
+    QApplication::instance()->installEventFilter(&xembedClicks_);
+}
+
+void QtTray::Run(const std::function<void()>& handler) {
+    if (form_ != nullptr) form_->Guarded(handler);
+}
+
+void QtTray::Click(TrayClick click) {
+    // Out of Qt's mouse handling first: the handler may open a menu or a box.
+    QTimer::singleShot(0, &context_, [this, click] { Run([this, click] { form_->OnTrayClick(click); }); });
+}
+
+void QtTray::ShowIcon(const std::string& tip, TrayIconKind kind) {
+    if (icon_) {
+        if (kind != kind_) icon_->setIcon(IconOf(kind));
+        kind_ = kind;
+        icon_->setToolTip(QString::fromStdString(tip));
+        return;
+    }
+    kind_ = kind;
+    icon_ = std::make_unique<QSystemTrayIcon>(IconOf(kind));
+    icon_->setToolTip(QString::fromStdString(tip));
+    // A StatusNotifierItem host reports its clicks itself; Qt passes them on.
+    QObject::connect(icon_.get(), &QSystemTrayIcon::activated, &context_,
+                     [this](QSystemTrayIcon::ActivationReason reason) {
+                         if (reason == QSystemTrayIcon::Trigger) {
+                             Click(TrayClick::Left);
+                         } else if (reason == QSystemTrayIcon::Context) {
+                             Click(TrayClick::Right);
+                         }  // other clicks do nothing
+                     });
+    icon_->show();  // a missing notification area is ignored: the hot key still brings the window back
+}
+
+void QtTray::RemoveIcon() {
+    if (icon_) icon_->hide();
+    icon_.reset();
+}
+
+Point QtTray::CursorPos() {
+    const QPoint p = QCursor::pos();
+    return Point{p.x(), p.y()};
+}
+
+void QtTray::ShowNotice(const std::string& title, const std::string& text) {
+    // A host without balloons shows nothing; the program carries on.
+    if (icon_ && icon_->isVisible()) {
+        icon_->showMessage(QString::fromStdString(title), QString::fromStdString(text), QSystemTrayIcon::Warning,
+                           kNoticeMilliseconds);
+    }
+}
+
+void QtTray::AddItems(QMenu& menu, const TrayMenu& items) {
+    std::map<int, QActionGroup*> groups;
+    for (const TrayMenuItem& item : items) {
+        using Kind = TrayMenuItem::Kind;
+        if (item.Type == Kind::Separator) {
+            menu.addSeparator();
+            continue;
+        }
+        if (item.Type == Kind::Submenu) {
+            AddItems(*menu.addMenu(QString::fromStdString(item.Text)), item.Items);
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromStdString(item.Text));
+        if (item.Type == Kind::Check || item.Type == Kind::Radio) {
+            action->setCheckable(true);
+            action->setChecked(item.Checked);
+        }
+        if (item.Type == Kind::Radio) {
+            // An exclusive group draws its items as radio items.
+            QActionGroup*& group = groups[item.RadioGroup];
+            if (group == nullptr) group = new QActionGroup(&menu);
+            group->addAction(action);
+        }
+        const TrayMenuId id = item.Id;
+        // The core decides what the item does, marks included: Qt's own
+        // toggle of the mark dies with this menu.
+        QObject::connect(action, &QAction::triggered, &context_,
+                         [this, id] { Run([this, id] { form_->OnTrayMenuItem(id); }); });
+    }
+}
+
+void QtTray::PopupMenu(Point at, const TrayMenu& menu) {
+    // The old menu may still be closing: let Qt end it in its own time.
+    if (popupMenu1_) popupMenu1_.release()->deleteLater();
+    popupMenu1_ = std::make_unique<QMenu>();
+    AddItems(*popupMenu1_, menu);
+    popupMenu1_->popup(QPoint(at.X, at.Y));
+}
+
+}  // namespace quorvelle::qt

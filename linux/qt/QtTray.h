@@ -1,0 +1,52 @@
+// The notification-area icon on Qt (StatusNotifierItem where a host runs,
+// XEmbed otherwise), and the menu the core gives it, drawn as a QMenu. A
+// click counts when the button is released over the icon, as on Windows.
+#pragma once
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <memory>
+
+#include "form/MainForm.h"
+
+namespace quorvelle::qt {
+
+class QtTray final : public TrayOs {
+public:
+    QtTray();
+    void SetForm(MainForm* form) { form_ = form; }
+
+    void ShowIcon(const std::string& tip, TrayIconKind kind) override;
+    void RemoveIcon() override;
+    Point CursorPos() override;
+    void ShowNotice(const std::string& title, const std::string& text) override;
+    void PopupMenu(Point at, const TrayMenu& menu) override;
+
+private:
+    // Qt's XEmbed icon (a top-level widget of its own) reports a click as the
+    // button goes down. This filter takes the icon's mouse buttons away from
+    // it and reports the release instead.
+    class XEmbedClicks final : public QObject {
+    public:
+        explicit XEmbedClicks(std::function<void(TrayClick)> onClick) : onClick_(std::move(onClick)) {}
+        bool eventFilter(QObject* watched, QEvent* event) override;
+
+    private:
+        std::function<void(TrayClick)> onClick_;
+    };
+
+    void Run(const std::function<void()>& handler);
+    void AddItems(QMenu& menu, const TrayMenu& items);
+    void Click(TrayClick click);
+
+    MainForm* form_ = nullptr;
+    std::unique_ptr<QSystemTrayIcon> icon_;
+    TrayIconKind kind_ = TrayIconKind::Unlocked;
+    // Made anew each time the menu opens, from what the core gives.
+    std::unique_ptr<QMenu> popupMenu1_;
+    XEmbedClicks xembedClicks_;
+    // Owns the deferred click handlers: none runs once the tray is gone.
+    QObject context_;
+};
+
+}  // namespace quorvelle::qt

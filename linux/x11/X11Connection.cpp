@@ -1,0 +1,79 @@
+#include "linux/x11/X11Connection.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+
+namespace quorvelle::x11 {
+
+X11Connection* X11Connection::FromQt() {
+    auto* native = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (native == nullptr || native->connection() == nullptr) return nullptr;
+    xcb_connection_t* conn = native->connection();
+    // The default screen of the display Qt opened.
+    int screenNumber = 0;
+    if (const char* display = std::getenv("DISPLAY")) {
+        if (const char* dot = std::strrchr(display, '.'); dot && std::strchr(dot, ':') == nullptr) {
+            screenNumber = std::atoi(dot + 1);
+        }
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+    for (int i = 0; i < screenNumber && it.rem > 1; ++i) xcb_screen_next(&it);
+    static X11Connection instance(conn, it.data);
+    return &instance;
+}
+
+X11Connection::X11Connection(xcb_connection_t* conn, xcb_screen_t* screen)
+    : conn_(conn),
+      root_(screen->root),
+      screenWidth_(screen->width_in_pixels),
+      screenHeight_(screen->height_in_pixels) {}
+
+xcb_atom_t X11Connection::Atom(const std::string& name) {
+    if (auto it = atoms_.find(name); it != atoms_.end()) return it->second;
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
+    xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
+    std::free(reply);
+    if (atom != XCB_NONE) atoms_.emplace(name, atom);
+    return atom;
+}
+
+std::optional<X11Connection::Property> X11Connection::GetProperty(xcb_window_t window, xcb_atom_t property,
+                                                                  xcb_atom_t type, std::uint32_t maxLongs) {
+    xcb_get_property_reply_t* reply =
+        xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, property, type, 0, maxLongs), nullptr);
+    if (reply == nullptr) return std::nullopt;  // the window is gone: an error, discarded with the reply
+    std::optional<Property> result;
+    if (reply->type != XCB_NONE && reply->format != 0) {
+        const int length = xcb_get_property_value_length(reply);
+        result = Property{
+            reply->type, reply->format,
+            std::string(static_cast<const char*>(xcb_get_property_value(reply)), static_cast<std::size_t>(length))};
+    }
+    std::free(reply);
+    return result;
+}
+
+std::optional<std::vector<std::uint32_t>> X11Connection::GetCardinals(xcb_window_t window, xcb_atom_t property,
+                                                                      xcb_atom_t type) {
+    auto p = GetProperty(window, property, type);
+    if (!p || p->Format != 32) return std::nullopt;
+    std::vector<std::uint32_t> values(p->Bytes.size() / 4);
+    std::memcpy(values.data(), p->Bytes.data(), values.size() * 4);
+    return values;
+}
+
+void X11Connection::SendRootMessage(xcb_window_t window, xcb_atom_t type, const std::uint32_t (&data)[5]) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::memcpy(event.data.data32, data, sizeof data);
+    xcb_send_event(conn_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
+    xcb_flush(conn_);
+}
+
+}  // namespace quorvelle::x11

@@ -1,0 +1,123 @@
+#include "linux/x11/X11EventFilter.h"
+
+#include <xcb/xinput.h>
+
+#include <QTimer>
+
+namespace quorvelle::x11 {
+
+X11EventFilter::X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock,
+                               std::function<void(HotKeySlot)> onHotKey)
+    : x_(x), hotKeys_(hotKeys), lock_(lock), onHotKey_(std::move(onHotKey)) {}
+
+void X11EventFilter::QueueRegrab() {
+    if (regrabQueued_) return;
+    regrabQueued_ = true;
+    QTimer::singleShot(0, &context_, [this] {
+        regrabQueued_ = false;
+        hotKeys_.MappingChanged();
+    });
+}
+
+void X11EventFilter::QueueGroupChange() {
+    if (groupChangeQueued_) return;
+    groupChangeQueued_ = true;
+    QTimer::singleShot(0, &context_, [this] {
+        groupChangeQueued_ = false;
+        hotKeys_.GroupChanged();
+    });
+}
+
+bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    const std::uint8_t type = event->response_type & 0x7f;
+    switch (type) {
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE: {
+            auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            if (key->event != x_.Root()) return false;
+            const auto slot = hotKeys_.SlotOf(key->detail, key->state);
+            if (!slot) return false;
+            if (type == XCB_KEY_PRESS) {
+                QTimer::singleShot(0, &context_, [this, slot] { onHotKey_(*slot); });
+            }
+            return true;
+        }
+        // The lock's events: the active window, the locked window and its
+        // frame, the screen's size. Qt sees every one of them too.
+        case XCB_PROPERTY_NOTIFY: {
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
+            lock_.OnPropertyChanged(p->window, p->atom);
+            return false;
+        }
+        case XCB_CONFIGURE_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (e->window == x_.Root() && e->event == x_.Root()) {
+                if (e->width != x_.ScreenWidth() || e->height != x_.ScreenHeight()) {
+                    x_.ScreenResized(e->width, e->height);
+                    lock_.OnScreenResized();
+                } else {
+                    lock_.OnMonitorsChanged();  // RandR says so when a monitor is set or removed
+                }
+            } else if (e->event == e->window) {
+                lock_.OnConfigured(e->window);
+            }
+            return false;
+        }
+        case XCB_DESTROY_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+            if (e->event == e->window) lock_.OnDestroyed(e->window);
+            return false;
+        }
+        case XCB_UNMAP_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
+            if (e->event == e->window) lock_.OnUnmapped(e->window);
+            return false;
+        }
+        case XCB_MAP_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_map_notify_event_t*>(event);
+            if (e->event == e->window) lock_.OnMapped(e->window);
+            return false;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+            if (e->event == e->window) lock_.OnReparented(e->window);
+            return false;
+        }
+        case XCB_MAPPING_NOTIFY: {
+            auto* m = reinterpret_cast<xcb_mapping_notify_event_t*>(event);
+            if (m->request != XCB_MAPPING_POINTER) QueueRegrab();
+            return false;
+        }
+        case XCB_GE_GENERIC: {
+            auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+            if (lock_.XInputOpcode() == 0 || ge->extension != lock_.XInputOpcode()) return false;
+            if (ge->event_type == XCB_INPUT_RAW_MOTION) {
+                lock_.OnAbsoluteMotion();
+                return true;  // ours alone: Qt never asked for raw events
+            }
+            if (ge->event_type == XCB_INPUT_HIERARCHY || ge->event_type == XCB_INPUT_DEVICE_CHANGED) {
+                lock_.OnInputDevicesChanged();
+            }
+            return false;
+        }
+        default:
+            // Qt uses XKB, and an XKB client is told of keymap changes by XKB
+            // events, not by MappingNotify; both are watched. Qt needs these
+            // events too.
+            switch (hotKeys_.ClassifyXkbEvent(event)) {
+                case X11HotKeys::XkbChange::Keymap:
+                    QueueRegrab();
+                    break;
+                case X11HotKeys::XkbChange::Group:
+                    QueueGroupChange();
+                    break;
+                case X11HotKeys::XkbChange::None:
+                    break;
+            }
+            return false;
+    }
+}
+
+}  // namespace quorvelle::x11

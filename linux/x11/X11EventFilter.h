@@ -1,0 +1,39 @@
+// Turns the X events the program asked for into calls on the main form: hot
+// keys on the root window, keyboard mapping changes, and for the lock the
+// active window, the locked window's moves and end, the screen's size, input
+// devices and the motion of those barriers cannot hold.
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+#include <functional>
+
+#include "linux/x11/X11Connection.h"
+#include "linux/x11/X11HotKeys.h"
+#include "linux/x11/X11Lock.h"
+
+namespace quorvelle::x11 {
+
+class X11EventFilter final : public QAbstractNativeEventFilter {
+public:
+    // `onHotKey` runs later on the event loop, never inside Qt's event
+    // dispatch, so a handler may open a modal box.
+    X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock, std::function<void(HotKeySlot)> onHotKey);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    void QueueRegrab();
+    void QueueGroupChange();
+
+    X11Connection& x_;
+    X11HotKeys& hotKeys_;
+    X11Lock& lock_;
+    std::function<void(HotKeySlot)> onHotKey_;
+    bool regrabQueued_ = false;
+    bool groupChangeQueued_ = false;
+    // Owns the deferred calls: none runs once the filter is gone.
+    QObject context_;
+};
+
+}  // namespace quorvelle::x11

@@ -1,0 +1,264 @@
+#include "linux/x11/X11HotKeys.h"
+
+#include <xkbcommon/xkbcommon-x11.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+// xcb's XKB header names a member `explicit`.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+namespace quorvelle::x11 {
+
+namespace {
+
+constexpr std::uint16_t kModifierBits = 0xff;  // Shift .. Mod5; buttons above
+constexpr unsigned kGroupShift = 13;           // XKB puts the group in bits 13-14 of a key event's state
+
+// A grab taken again after a keymap change that another client now holds
+// stays ours in name: it comes back at the next change.
+void IgnoreRefusal(bool) {}
+
+}  // namespace
+
+X11HotKeys::X11HotKeys(X11Connection& x) : x_(x) {
+    SetUpXkb();
+    ReadKeyboard();
+    group_ = ReadLockedGroup();
+}
+
+X11HotKeys::~X11HotKeys() {
+    if (xkb_ != nullptr) xkb_context_unref(xkb_);
+}
+
+void X11HotKeys::SetUpXkb() {
+    xcb_connection_t* c = x_.Conn();
+    // Qt has set XKB up on this connection already; asking again only gives
+    // us its event number.
+    if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkbFirstEvent_,
+                                     nullptr)) {
+        xkbFirstEvent_ = 0;
+        return;
+    }
+    keyboardId_ = xkb_x11_get_core_keyboard_device_id(c);
+    if (keyboardId_ < 0) return;
+    xkb_ = xkb_context_new(
+        static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    // Added to what Qt selected on the same connection, which the affect
+    // masks leave as it is: a new keyboard, new symbols or modifiers, and a
+    // change of the locked group.
+    constexpr std::uint16_t kEvents =
+        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+    constexpr std::uint16_t kMapParts =
+        XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP;
+    xcb_xkb_select_events_details_t details{};
+    details.affectNewKeyboard = details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
+    details.affectState = details.stateDetails = XCB_XKB_STATE_PART_GROUP_LOCK;
+    xcb_xkb_select_events_aux(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_), kEvents, 0, 0, kMapParts, kMapParts,
+                              &details);
+    xcb_flush(c);
+}
+
+void X11HotKeys::ReadKeyboard() {
+    keymap_.clear();
+    masks_ = ModifierMasks{};
+    xcb_connection_t* c = x_.Conn();
+    if (xkb_ != nullptr) {
+        if (xkb_keymap* km = xkb_x11_keymap_new_from_device(xkb_, c, keyboardId_, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
+            const xkb_layout_index_t groups = xkb_keymap_num_layouts(km);
+            // A key with fewer groups than the keymap has its own rule for the
+            // others (wrap, clamp, redirect); the state applies it.
+            xkb_state* state = xkb_state_new(km);
+            const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(km), 255);
+            for (xkb_keycode_t code = xkb_keymap_min_keycode(km); state != nullptr && code <= last; ++code) {
+                const char* name = xkb_keymap_key_get_name(km, code);
+                if (name == nullptr) continue;
+                KeymapKey key{static_cast<Keycode>(code), name, {}};
+                if (xkb_keymap_num_layouts_for_key(km, code) > 0) {
+                    for (xkb_layout_index_t g = 0; g < groups; ++g) {
+                        xkb_state_update_mask(state, 0, 0, 0, 0, 0, g);
+                        const xkb_layout_index_t layout = xkb_state_key_get_layout(state, code);
+                        std::array<KeySym, 2> levels{};
+                        for (xkb_level_index_t level = 0; layout != XKB_LAYOUT_INVALID && level < 2; ++level) {
+                            const xkb_keysym_t* syms = nullptr;
+                            if (xkb_keymap_key_get_syms_by_level(km, code, layout, level, &syms) > 0) {
+                                levels[level] = syms[0];
+                            }
+                        }
+                        key.Groups.push_back(levels);
+                    }
+                }
+                keymap_.push_back(std::move(key));
+            }
+            if (state != nullptr) xkb_state_unref(state);
+            xkb_keymap_unref(km);
+        }
+    }
+    // Which ModN holds Alt, Num Lock and Scroll Lock is the server's to say.
+    std::array<std::vector<KeySym>, 8> symsOfModifier;
+    if (auto* mm = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr)) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mm);
+        const int perModifier = mm->keycodes_per_modifier;
+        for (int mod = 0; mod < 8; ++mod) {
+            for (int i = 0; i < perModifier; ++i) {
+                const xcb_keycode_t code = codes[mod * perModifier + i];
+                for (const KeymapKey& key : keymap_) {
+                    if (key.Code != code || code == 0) continue;
+                    for (const auto& levels : key.Groups) {
+                        for (KeySym sym : levels) symsOfModifier[static_cast<std::size_t>(mod)].push_back(sym);
+                    }
+                }
+            }
+        }
+        std::free(mm);
+    }
+    masks_ = MasksOfModifierMap(symsOfModifier);
+}
+
+unsigned X11HotKeys::ReadLockedGroup() const {
+    if (keyboardId_ < 0) return 0;
+    xcb_connection_t* c = x_.Conn();
+    unsigned group = 0;
+    if (auto* s = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_)),
+                                          nullptr)) {
+        group = s->lockedGroup;
+        std::free(s);
+    }
+    // The server keeps the locked group across a new keymap with fewer
+    // groups; it wraps, as the keymap's keys do.
+    std::size_t groups = 0;
+    for (const KeymapKey& key : keymap_) groups = std::max(groups, key.Groups.size());
+    return groups == 0 ? 0 : group % static_cast<unsigned>(groups);
+}
+
+KeyGrabs X11HotKeys::GrabsFor(const SplitCode& code) const {
+    KeyGrabs grabs;
+    if (code.Key == 0 || code.Key > 0xff) return grabs;  // no key: nothing to grab
+    std::uint16_t mask = 0;
+    if (code.Modifiers.Shift) mask |= XCB_MOD_MASK_SHIFT;
+    if (code.Modifiers.Ctrl) mask |= XCB_MOD_MASK_CONTROL;
+    if (code.Modifiers.Alt) mask |= masks_.Alt;
+    for (Keycode keycode : KeycodesOfVirtualKey(keymap_, static_cast<std::uint8_t>(code.Key), group_)) {
+        for (std::uint16_t locks : LockCombinations(masks_)) {
+            grabs.emplace(keycode, static_cast<std::uint16_t>(mask | locks));
+        }
+    }
+    return grabs;
+}
+
+bool X11HotKeys::Take(const KeyGrabs& grabs) {
+    xcb_connection_t* c = x_.Conn();
+    std::vector<xcb_void_cookie_t> cookies;
+    cookies.reserve(grabs.size());
+    for (const auto& [keycode, mods] : grabs) {
+        cookies.push_back(
+            xcb_grab_key_checked(c, 1, x_.Root(), mods, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    }
+    // A combination another client holds fails with BadAccess. Checking here
+    // keeps the error away from Qt's error handler.
+    bool granted = true;
+    for (xcb_void_cookie_t cookie : cookies) {
+        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
+            granted = false;
+            std::free(error);
+        }
+    }
+    return granted;
+}
+
+void X11HotKeys::Release(const KeyGrabs& grabs) {
+    xcb_connection_t* c = x_.Conn();
+    for (const auto& [keycode, mods] : grabs) {
+        // Releasing a grab we do not hold does nothing; no answer is awaited.
+        xcb_ungrab_key(c, keycode, x_.Root(), mods);
+    }
+    xcb_flush(c);
+}
+
+bool X11HotKeys::Register(HotKeySlot slot, HotKeyCode code) {
+    const SplitCode split = SplitHotKeyCode(code);
+    // As Windows does, a combination already registered is refused.
+    for (const auto& [other, k] : keys_) {
+        if (k.Code.Key == split.Key && k.Code.Modifiers == split.Modifiers) return false;
+    }
+    HotKey hk{split, GrabsFor(split)};
+    if (!Take(hk.Grabs)) {
+        // The two keys never share a grab (a key code gives one key), so all
+        // of these are this key's own.
+        Release(hk.Grabs);
+        return false;
+    }
+    keys_[slot] = std::move(hk);
+    return true;
+}
+
+void X11HotKeys::Unregister(HotKeySlot slot) {
+    auto it = keys_.find(slot);
+    if (it == keys_.end()) return;
+    Release(it->second.Grabs);
+    keys_.erase(it);
+}
+
+std::optional<HotKeySlot> X11HotKeys::SlotOf(xcb_keycode_t keycode, std::uint16_t state) const {
+    // Every lock combination is grabbed, so a press that fired a grab has
+    // exactly the modifiers of one.
+    const KeyGrab press{keycode, static_cast<std::uint16_t>(state & kModifierBits)};
+    for (const auto& [slot, hk] : keys_) {
+        if (hk.Grabs.count(press) != 0) return slot;
+    }
+    return std::nullopt;
+}
+
+void X11HotKeys::MoveGrabs() {
+    // Over both keys at once: a grab one key gives up may be the other's new one.
+    KeyGrabs before, after;
+    std::map<HotKeySlot, KeyGrabs> next;
+    for (const auto& [slot, hk] : keys_) {
+        before.insert(hk.Grabs.begin(), hk.Grabs.end());
+        next[slot] = GrabsFor(hk.Code);
+        after.insert(next[slot].begin(), next[slot].end());
+    }
+    const GrabChange change = ChangeOfGrabs(before, after);
+    IgnoreRefusal(Take(change.Take));
+    Release(change.Release);
+    for (auto& [slot, hk] : keys_) hk.Grabs = std::move(next[slot]);
+}
+
+void X11HotKeys::MappingChanged() {
+    ReadKeyboard();
+    group_ = ReadLockedGroup();
+    MoveGrabs();
+}
+
+void X11HotKeys::GroupChanged() {
+    const unsigned group = ReadLockedGroup();
+    if (group == group_) return;
+    group_ = group;
+    MoveGrabs();
+}
+
+X11HotKeys::XkbChange X11HotKeys::ClassifyXkbEvent(const xcb_generic_event_t* event) const {
+    if (xkbFirstEvent_ == 0 || (event->response_type & 0x7f) != xkbFirstEvent_) return XkbChange::None;
+    const auto* any = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
+    if (keyboardId_ >= 0 && any->deviceID != keyboardId_) return XkbChange::None;
+    switch (any->xkbType) {
+        case XCB_XKB_NEW_KEYBOARD_NOTIFY:
+        case XCB_XKB_MAP_NOTIFY:
+            return XkbChange::Keymap;
+        case XCB_XKB_STATE_NOTIFY:
+            return (any->changed & XCB_XKB_STATE_PART_GROUP_LOCK) ? XkbChange::Group : XkbChange::None;
+        default:
+            return XkbChange::None;
+    }
+}
+
+std::uint8_t X11HotKeys::VirtualKeyOfKeycode(xcb_keycode_t keycode, std::uint32_t state) const {
+    return x11::VirtualKeyOfKeycode(keymap_, keycode, (state >> kGroupShift) & 3u);
+}
+
+}  // namespace quorvelle::x11

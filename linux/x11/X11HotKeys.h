@@ -1,0 +1,74 @@
+// System-wide hot keys on X11: passive key grabs on the root window, for the
+// key codes that give the key in the active group and every combination of
+// the lock modifiers. The keymap is XKB's; a change of keymap or of group
+// moves the grabs, taking the new ones before releasing the old.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <map>
+#include <optional>
+
+#include "hotkeys/HotKeyRegistration.h"
+#include "linux/keys/Keymap.h"
+#include "linux/x11/X11Connection.h"
+
+struct xkb_context;
+
+namespace quorvelle::x11 {
+
+class X11HotKeys final : public HotKeyOs {
+public:
+    explicit X11HotKeys(X11Connection& x);
+    ~X11HotKeys() override;
+    X11HotKeys(const X11HotKeys&) = delete;
+    X11HotKeys& operator=(const X11HotKeys&) = delete;
+
+    bool Register(HotKeySlot slot, HotKeyCode code) override;
+    void Unregister(HotKeySlot slot) override;
+
+    // The slot a key press on the root window stands for.
+    std::optional<HotKeySlot> SlotOf(xcb_keycode_t keycode, std::uint16_t state) const;
+
+    // XKB's first event number on the connection; 0 without XKB.
+    std::uint8_t XkbFirstEvent() const { return xkbFirstEvent_; }
+    // An XKB event: whether it changes what the keys are (the keymap, a new
+    // keyboard) or which group is active.
+    enum class XkbChange { None, Keymap, Group };
+    XkbChange ClassifyXkbEvent(const xcb_generic_event_t* event) const;
+    // The keymap changed: read it again and move the grabs to what it gives.
+    void MappingChanged();
+    // The active group may have changed: move the grabs if it did.
+    void GroupChanged();
+
+    // The virtual key of a key code in the group of a key event's state (for
+    // the hot-key edits), by the same rules the grabs follow; 0 for none.
+    std::uint8_t VirtualKeyOfKeycode(xcb_keycode_t keycode, std::uint32_t state) const;
+
+private:
+    struct HotKey {
+        SplitCode Code;
+        KeyGrabs Grabs;
+    };
+    void SetUpXkb();
+    void ReadKeyboard();
+    unsigned ReadLockedGroup() const;
+    // The grabs `code` needs under the keymap, group and masks in force.
+    KeyGrabs GrabsFor(const SplitCode& code) const;
+    // Takes the grabs; false when another client holds one of them.
+    bool Take(const KeyGrabs& grabs);
+    void Release(const KeyGrabs& grabs);
+    void MoveGrabs();
+
+    X11Connection& x_;
+    std::map<HotKeySlot, HotKey> keys_;
+
+    xkb_context* xkb_ = nullptr;
+    std::int32_t keyboardId_ = -1;
+    std::uint8_t xkbFirstEvent_ = 0;
+    Keymap keymap_;
+    unsigned group_ = 0;
+    ModifierMasks masks_;
+};
+
+}  // namespace quorvelle::x11

@@ -1,0 +1,106 @@
+#include "win32/ControlChannel.h"
+
+#include <string>
+#include <string_view>
+
+#include "win32/SystemServices.h"
+
+namespace quorvelle::win32 {
+
+namespace {
+
+constexpr const wchar_t* kControlClass = L"QuorvelleControl";
+// Marks our WM_COPYDATA among any other that may arrive.
+constexpr ULONG_PTR kCommandTag = 0x51564331;  // "QVC1"
+constexpr DWORD kMaxCommandBytes = 16;
+constexpr LRESULT kTaken = 1;
+// Posted to ourselves: the command runs once the sender has its answer.
+constexpr UINT kRunCommand = WM_APP + 1;
+constexpr DWORD kFindWindowMs = 3000;
+constexpr UINT kAnswerTimeoutMs = 5000;
+
+bool InstanceMutexExists() {
+    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kInstanceMutexName);
+    if (mutex == nullptr) return false;
+    IgnoreResult(CloseHandle(mutex));
+    return true;
+}
+
+Delivery SendTo(HWND target, std::string& name) {
+    // So that --show may bring the instance's window to the front.
+    DWORD pid = 0;
+    IgnoreResult(GetWindowThreadProcessId(target, &pid));
+    IgnoreResult(AllowSetForegroundWindow(pid));
+
+    COPYDATASTRUCT data{kCommandTag, static_cast<DWORD>(name.size()), name.data()};
+    DWORD_PTR answer = 0;
+    if (!SendMessageTimeoutW(target, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                             kAnswerTimeoutMs, &answer)) {
+        // Gone meanwhile, or out of our reach (an elevated instance).
+        return GetLastError() == ERROR_TIMEOUT ? Delivery::NoAnswer : Delivery::NotRunning;
+    }
+    return answer == static_cast<DWORD_PTR>(kTaken) ? Delivery::Delivered : Delivery::NoAnswer;
+}
+
+}  // namespace
+
+Delivery SendToRunningInstance(ControlCommand command) {
+    // Only opened, never made: a sender must not look like an instance.
+    if (!InstanceMutexExists()) return Delivery::NotRunning;
+    // The instance makes its window just after the mutex; one starting now
+    // gets a moment.
+    HWND target = nullptr;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        target = FindWindowExW(HWND_MESSAGE, nullptr, kControlClass, nullptr);
+        if (target != nullptr) break;
+        if (GetTickCount() - start > kFindWindowMs || !InstanceMutexExists()) return Delivery::NotRunning;
+        Sleep(20);
+    }
+    // Every control window is tried in turn: one of an instance that is just
+    // ending (or hung) must not swallow the command meant for the live one.
+    std::string name(CommandName(command));
+    Delivery result = Delivery::NotRunning;
+    for (; target != nullptr; target = FindWindowExW(HWND_MESSAGE, target, kControlClass, nullptr)) {
+        const Delivery delivery = SendTo(target, name);
+        if (delivery == Delivery::Delivered) return delivery;
+        if (delivery == Delivery::NoAnswer) result = delivery;  // one is there, but did not answer
+    }
+    return result;
+}
+
+ControlWindow::ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand)
+    : onCommand_(std::move(onCommand)) {
+    // Message-only: never shown, never enumerated with the desktop's windows.
+    IgnoreResult(Create(instance, WindowClass{kControlClass}, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE));
+}
+
+ControlWindow::~ControlWindow() {
+    Destroy();
+}
+
+LRESULT ControlWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_COPYDATA) {
+        const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (data == nullptr || data->dwData != kCommandTag || data->lpData == nullptr ||
+            data->cbData > kMaxCommandBytes) {
+            return 0;
+        }
+        const auto command = CommandNamed(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
+        if (!command) return 0;
+        pending_.push_back(*command);
+        IgnoreResult(PostMessageW(hwnd_, kRunCommand, 0, 0));
+        return kTaken;
+    }
+    if (msg == kRunCommand) {
+        // Only what was taken runs: a stray post finds nothing pending.
+        if (pending_.empty()) return 0;
+        const ControlCommand command = pending_.front();
+        pending_.pop_front();
+        if (onCommand_) onCommand_(command);
+        return 0;
+    }
+    return Window::OnMessage(msg, wParam, lParam);
+}
+
+}  // namespace quorvelle::win32

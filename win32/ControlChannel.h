@@ -1,0 +1,38 @@
+// Commands from outside on Windows (`quorvelle.exe --toggle` and the like):
+// the single-instance mutex says whether an instance runs, and a window of
+// its own, message-only, takes the command as WM_COPYDATA and runs it from
+// its message loop after the sender has had its answer.
+#pragma once
+
+#include <deque>
+#include <functional>
+
+#include "form/CommandLine.h"
+#include "win32/Win32.h"
+#include "win32/Window.h"
+
+namespace quorvelle::win32 {
+
+// Held by the instance for the life of its process.
+constexpr const wchar_t* kInstanceMutexName = L"Quorvelle";
+
+enum class Delivery {
+    Delivered,   // the instance took the command
+    NotRunning,  // no instance runs (or none we may reach)
+    NoAnswer,    // one runs but did not take the command in time
+};
+Delivery SendToRunningInstance(ControlCommand command);
+
+class ControlWindow final : private Window {
+public:
+    ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand);
+    ~ControlWindow() override;
+
+private:
+    LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    std::function<void(ControlCommand)> onCommand_;
+    std::deque<ControlCommand> pending_;
+};
+
+}  // namespace quorvelle::win32

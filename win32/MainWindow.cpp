@@ -1,0 +1,482 @@
+#include "win32/MainWindow.h"
+
+#include "win32/SystemServices.h"
+#include "win32/TextCodec.h"
+#include "win32/Win32.h"
+#include "core/Exception.h"
+#include "hotkeys/HotKeyEditRule.h"
+
+namespace quorvelle::win32 {
+namespace {
+
+// The class name scripts and tools find the window by; it stays as it was.
+constexpr const wchar_t* kFormClass = L"TfrmMain";
+constexpr const wchar_t* kPanelClass = L"QuorvellePanel";
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
+constexpr int kLayoutDpi = 96;
+constexpr int kClientWidth = 289;
+constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT kTimer1Interval = 100;
+// Child identifiers start above IDOK and IDCANCEL, which the dialog manager
+// sends for Enter and Esc.
+constexpr int kFirstControlId = 100;
+
+enum class Font { Form, Title };
+
+struct Layout {
+    MainWindow::Control parent;  // ControlCount: the form itself
+    const wchar_t* windowClass;
+    DWORD style;
+    DWORD exStyle;
+    int left, top, width, height;
+    Font font;
+    const char* text;
+};
+
+constexpr auto kForm = MainWindow::ControlCount;
+// Labels never wrap: a text wider than its label is cut at the label's edge.
+// The system's static control has no centred form that keeps to one line, so
+// the panel that holds the centred labels draws them.
+constexpr DWORD kLabel = SS_LEFTNOWORDWRAP;
+constexpr DWORD kCentredLabel = SS_OWNERDRAW;
+constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
+constexpr DWORD kMemo = ES_LEFT | ES_MULTILINE | ES_READONLY;
+constexpr DWORD kHotKey = WS_TABSTOP;
+constexpr DWORD kRaisedPanel = 1;  // panel style bit: raised outer bevel
+constexpr DWORD kFlatPanel = 0;
+
+// frmMain's components in 96-dpi pixels, indexed by MainWindow::Control.
+// lblTitle, memShow, lblAuthor and lblEMail get their texts at creation.
+const Layout kLayout[MainWindow::ControlCount] = {
+    /* btnExit        */ {kForm, L"BUTTON", kButton, 0, 192, 176, 81, 25, Font::Form, "退出"},
+    /* pnlClient      */ {kForm, kPanelClass, kRaisedPanel, WS_EX_CONTROLPARENT, 8, 8, 265, 129, Font::Form, ""},
+    /* lblTitle       */ {MainWindow::pnlClient, L"STATIC", kCentredLabel, 0, 8, 16, 249, 25, Font::Title, "lblTitle"},
+    /* pnlShow        */
+    {MainWindow::pnlClient, kPanelClass, kFlatPanel | WS_DISABLED, 0, 8, 40, 249, 57, Font::Form, "pnlShow"},
+    /* memShow        */ {MainWindow::pnlShow, L"EDIT", kMemo, 0, 8, 8, 233, 49, Font::Form, "memShow"},
+    /* lblAuthor      */ {MainWindow::pnlClient, L"STATIC", kCentredLabel, 0, 168, 96, 89, 12, Font::Form, "lblAuthor"},
+    /* lblEMail       */ {MainWindow::pnlClient, L"STATIC", kCentredLabel, 0, 168, 112, 89, 12, Font::Form, "lblEMail"},
+    /* btnSetKey      */ {kForm, L"BUTTON", kButton, 0, 16, 176, 81, 25, Font::Form, "设置"},
+    /* Label3         */ {kForm, L"STATIC", kLabel, 0, 16, 152, 78, 12, Font::Form, "当前锁定窗口:"},
+    /* lblLockCaption */ {kForm, L"STATIC", kLabel, 0, 96, 152, 12, 12, Font::Form, "无"},
+    /* Label1         */ {kForm, L"STATIC", kLabel, 0, 16, 227, 102, 12, Font::Form, "呼出本窗口快捷键:"},
+    /* hkShow         */ {kForm, HOTKEY_CLASSW, kHotKey, WS_EX_CLIENTEDGE, 128, 224, 145, 19, Font::Form, ""},
+    /* Label2         */ {kForm, L"STATIC", kLabel, 0, 16, 251, 96, 12, Font::Form, "锁定/解锁快键键:"},
+    /* hkLock         */ {kForm, HOTKEY_CLASSW, kHotKey, WS_EX_CLIENTEDGE, 128, 248, 145, 19, Font::Form, ""},
+    /* Label4         */ {kForm, L"STATIC", kLabel, 0, 16, 276, 66, 12, Font::Form, "标题栏高度:"},
+    /* edtTH          */ {kForm, L"EDIT", kEdit, WS_EX_CLIENTEDGE, 88, 272, 49, 20, Font::Form, "20"},
+    /* Label5         */ {kForm, L"STATIC", kLabel, 0, 160, 276, 54, 12, Font::Form, "边框宽度:"},
+    /* edtBW          */ {kForm, L"EDIT", kEdit, WS_EX_CLIENTEDGE, 224, 272, 49, 20, Font::Form, "3"},
+};
+
+// Shape1, the grey shadow behind the about panel, and Bevel1, the line above
+// the settings area, are painted by the form.
+constexpr RECT kShape1{16, 16, 16 + 265, 16 + 129};
+constexpr RECT kBevel1{0, 216, 0 + 297, 216 + 2};
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+
+// Per-monitor DPI calls exist from Windows 10 1607 on; looked up so that the
+// program still starts on older systems, at 96 dpi or the system's.
+template <class Fn>
+Fn User32Proc(const char* name) {
+    const FARPROC proc = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
+UINT DpiOf(HWND hwnd) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = User32Proc<GetDpiForWindowFn>("GetDpiForWindow");
+    if (getDpiForWindow) {
+        const UINT dpi = getDpiForWindow(hwnd);
+        if (dpi) return dpi;
+    }
+    HDC dc = GetDC(hwnd);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(hwnd, dc);
+    return dpi > 0 ? static_cast<UINT>(dpi) : kLayoutDpi;
+}
+
+SIZE WindowSizeForClient(int width, int height, UINT dpi) {
+    using AdjustFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    static const auto adjustForDpi = User32Proc<AdjustFn>("AdjustWindowRectExForDpi");
+    RECT r{0, 0, width, height};
+    if (!adjustForDpi || !adjustForDpi(&r, kFormStyle, FALSE, kFormExStyle, dpi)) {
+        IgnoreResult(AdjustWindowRectEx(&r, kFormStyle, FALSE, kFormExStyle));
+    }
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+std::wstring WindowTextW(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// A centred label of a panel: each line of its text centred, never broken at
+// a word, "&" underlining the next character as in every label.
+void DrawCentredLabel(const DRAWITEMSTRUCT& item) {
+    const std::wstring text = WindowTextW(item.hwndItem);
+    RECT rc = item.rcItem;
+    FillRect(item.hDC, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HGDIOBJ old = SelectObject(item.hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(item.hwndItem, WM_GETFONT, 0, 0)));
+    SetTextColor(item.hDC, RGB(0, 0, 0));
+    SetBkMode(item.hDC, TRANSPARENT);
+    UINT format = DT_CENTER | DT_EXPANDTABS;
+    if (SendMessageW(item.hwndItem, WM_QUERYUISTATE, 0, 0) & UISF_HIDEACCEL) format |= DT_HIDEPREFIX;
+    DrawTextW(item.hDC, text.c_str(), -1, &rc, format);
+    SelectObject(item.hDC, old);
+}
+
+// The panels: white, with a one-pixel raised bevel when asked; the caption
+// is drawn centred (pnlShow's lies hidden behind its memo).
+LRESULT CALLBACK PanelProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            RECT rc;
+            GetClientRect(hwnd, &rc);
+            FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            if (GetWindowLongPtrW(hwnd, GWL_STYLE) & kRaisedPanel) DrawEdge(dc, &rc, BDR_RAISEDINNER, BF_RECT);
+            const std::wstring caption = WindowTextW(hwnd);
+            if (!caption.empty()) {
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+                SetBkMode(dc, TRANSPARENT);
+                DrawTextW(dc, caption.c_str(), -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+                SelectObject(dc, old);
+            }
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        case WM_SETFONT:
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, static_cast<LONG_PTR>(wParam));
+            return 0;
+        case WM_GETFONT:
+            return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+        case WM_DRAWITEM: {
+            const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (item->CtlType != ODT_STATIC) return FALSE;
+            DrawCentredLabel(*item);
+            return TRUE;
+        }
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT: {
+            HDC dc = reinterpret_cast<HDC>(wParam);
+            SetTextColor(dc, RGB(0, 0, 0));
+            SetBkColor(dc, RGB(255, 255, 255));
+            return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        }
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+}  // namespace
+
+MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
+    IgnoreResult(InitCommonControlsEx(&icc));
+
+    RegisterWindowClass(instance, WindowClass{kPanelClass}, PanelProc);
+    // Owned by the application window: so the form has no taskbar button.
+    const auto btnFace = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    IgnoreResult(Create(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle, L"frmMain",
+                        kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeightOpen, app.Hwnd()));
+    app.SetMainForm(hwnd_);
+    dpi_ = DpiOf(hwnd_);
+    CreateFonts();
+    CreateControls(instance);
+    ApplyLayout();
+    ResizeToClient();
+    // Labels underline the character after "&" from the start, not only once
+    // the keyboard has been used.
+    SendMessageW(hwnd_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
+}
+
+MainWindow::~MainWindow() {
+    Destroy();
+    IgnoreResult(DeleteObject(formFont_));
+    IgnoreResult(DeleteObject(titleFont_));
+}
+
+int MainWindow::Scale(int value) const {
+    return MulDiv(value, static_cast<int>(dpi_), kLayoutDpi);
+}
+
+void MainWindow::CreateFonts() {
+    // SimSun ("宋体") in GB2312; where it is missing the font mapper picks
+    // another face that has the Chinese glyphs.
+    formFont_ = CreateFontW(-Scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
+    titleFont_ = CreateFontW(-Scale(16), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+}
+
+void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
+    dpi_ = dpi;
+    const HFONT oldFormFont = formFont_;
+    const HFONT oldTitleFont = titleFont_;
+    CreateFonts();
+    ApplyLayout();
+    // Only now that every control holds a new font may the old ones go.
+    IgnoreResult(DeleteObject(oldFormFont));
+    IgnoreResult(DeleteObject(oldTitleFont));
+    const SIZE size = WindowSizeForClient(Scale(kClientWidth), Scale(clientHeight_), dpi_);
+    IgnoreResult(
+        SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE));
+}
+
+void MainWindow::CreateControls(HINSTANCE instance) {
+    for (int i = 0; i < ControlCount; ++i) {
+        const Layout& l = kLayout[i];
+        HWND parent = l.parent == kForm ? hwnd_ : controls_[l.parent];
+        controls_[i] = CreateWindowExW(
+            l.exStyle, l.windowClass, Widen(l.text).c_str(), WS_CHILD | WS_VISIBLE | l.style, 0, 0, 0, 0, parent,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
+    }
+    // The control applies the portable typing rule itself; its bits are ours.
+    static_assert(CombinationBit(Combination::None) == HKCOMB_NONE && CombinationBit(Combination::Shift) == HKCOMB_S &&
+                  CombinationBit(Combination::ShiftCtrlAlt) == HKCOMB_SCA);
+    static_assert(kEditShift == HOTKEYF_SHIFT && kEditCtrl == HOTKEYF_CONTROL && kEditAlt == HOTKEYF_ALT &&
+                  kEditExt == HOTKEYF_EXT);
+    for (Control hk : {hkShow, hkLock}) {
+        SendMessageW(controls_[hk], HKM_SETRULES, kEditForbidden, MAKELPARAM(kEditAddedModifiers, 0));
+    }
+    SetHotKeyOf(hkShow, kDefaultShowKey);
+    SetHotKeyOf(hkLock, kDefaultLockKey);
+}
+
+void MainWindow::ApplyLayout() {
+    for (int i = 0; i < ControlCount; ++i) {
+        const Layout& l = kLayout[i];
+        HWND c = controls_[i];
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(l.font == Font::Title ? titleFont_ : formFont_), FALSE);
+        IgnoreResult(SetWindowPos(c, nullptr, Scale(l.left), Scale(l.top), Scale(l.width), Scale(l.height),
+                                  SWP_NOZORDER | SWP_NOACTIVATE));
+    }
+    FitLockCaption();
+    IgnoreResult(InvalidateRect(hwnd_, nullptr, TRUE));
+}
+
+void MainWindow::FitLockCaption() {
+    // lblLockCaption grows with its text; measured as the label draws it,
+    // "&" prefixes included.
+    HWND label = controls_[lblLockCaption];
+    const std::wstring text = WindowTextW(label);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, formFont_);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    IgnoreResult(SetWindowPos(label, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    IgnoreResult(InvalidateRect(hwnd_, nullptr, TRUE));
+}
+
+void MainWindow::ResizeToClient() {
+    // Both heights scale with the DPI, so the settings area is never cut off.
+    const SIZE size = WindowSizeForClient(Scale(kClientWidth), Scale(clientHeight_), dpi_);
+    IgnoreResult(SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+}
+
+void MainWindow::CenterOnScreen() {
+    RECT r;
+    IgnoreResult(GetWindowRect(hwnd_, &r));
+    const int width = r.right - r.left;
+    const int height = r.bottom - r.top;
+    IgnoreResult(SetWindowPos(hwnd_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                              (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+}
+
+void MainWindow::ShowFirst(int showCommand) {
+    if (showCommand == SW_SHOWMINNOACTIVE) {
+        app_.Minimize();
+        return;
+    }
+    app_.ShowAppWindow();
+    IgnoreResult(ShowWindow(hwnd_, SW_SHOWNORMAL));
+    IgnoreResult(SetForegroundWindow(hwnd_));
+}
+
+std::string MainWindow::Caption() {
+    return Narrow(WindowTextW(hwnd_));
+}
+void MainWindow::SetCaption(const std::string& caption) {
+    IgnoreResult(SetWindowTextW(hwnd_, Widen(caption).c_str()));
+}
+
+void MainWindow::SetClientHeight(int height) {
+    clientHeight_ = height;
+    ResizeToClient();
+}
+
+void MainWindow::Close() {
+    // Closing hides the form and ends the message loop; the form is
+    // destroyed after the loop, with its window still there.
+    IgnoreResult(ShowWindow(hwnd_, SW_HIDE));
+    PostQuitMessage(0);
+}
+
+void MainWindow::SetLockCaption(const std::string& caption) {
+    SetText(lblLockCaption, caption);
+    FitLockCaption();
+}
+
+void MainWindow::SetTimerEnabled(bool enabled) {
+    // The lock keeps whether the timer runs; setting it again only restarts it.
+    if (enabled) {
+        if (!SetTimer(hwnd_, kTimer1, kTimer1Interval, nullptr)) throw Exception("Not enough timers available");
+    } else {
+        IgnoreResult(KillTimer(hwnd_, kTimer1));
+    }
+}
+
+std::string MainWindow::Text(Control c) const {
+    return Narrow(WindowTextW(controls_[c]));
+}
+
+void MainWindow::SetText(Control c, const std::string& text) {
+    IgnoreResult(SetWindowTextW(controls_[c], Widen(text).c_str()));
+}
+
+HotKeyCode MainWindow::HotKeyOf(Control c) const {
+    const auto state = static_cast<WORD>(SendMessageW(controls_[c], HKM_GETHOTKEY, 0, 0));
+    return EditStateToCode(LOBYTE(state), HIBYTE(state));
+}
+
+void MainWindow::SetHotKeyOf(Control c, HotKeyCode code) {
+    std::uint8_t key = 0;
+    EditModifiers mods = 0;
+    CodeToEditState(code, key, mods);
+    // A code set by the program is no change of the user's.
+    settingHotKey_ = true;
+    SendMessageW(controls_[c], HKM_SETHOTKEY, MAKEWORD(key, mods), 0);
+    settingHotKey_ = false;
+}
+
+void MainWindow::Forward(void (MainForm::*handler)()) {
+    if (!form_) return;
+    MainForm& form = *form_;
+    form.Guarded([&form, handler] { (form.*handler)(); });
+}
+
+void MainWindow::ForwardLockEvent(LockEvent event, WindowId window) {
+    if (!form_) return;
+    MainForm& form = *form_;
+    form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+}
+
+void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam) - kFirstControlId;
+    const UINT code = HIWORD(wParam);
+    if (id < 0 || id >= ControlCount || reinterpret_cast<HWND>(lParam) != controls_[id]) return;
+    if (code == BN_CLICKED && id == btnSetKey) Forward(&MainForm::ToggleSettingsArea);
+    if (code == BN_CLICKED && id == btnExit) Forward(&MainForm::Exit);
+    if (code == EN_CHANGE && !settingHotKey_ && id == hkShow) Forward(&MainForm::OnShowKeyEdited);
+    if (code == EN_CHANGE && !settingHotKey_ && id == hkLock) Forward(&MainForm::OnLockKeyEdited);
+}
+
+void MainWindow::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd_, &ps);
+    auto scaled = [this](const RECT& r) { return RECT{Scale(r.left), Scale(r.top), Scale(r.right), Scale(r.bottom)}; };
+
+    const RECT shape = scaled(kShape1);
+    HBRUSH brush = CreateSolidBrush(kGrey);
+    FillRect(dc, &shape, brush);
+    IgnoreResult(DeleteObject(brush));
+
+    // A lowered line: shadow above, highlight below.
+    RECT bevel = scaled(kBevel1);
+    const int mid = bevel.top + (bevel.bottom - bevel.top) / 2;
+    RECT upper{bevel.left, bevel.top, bevel.right, mid};
+    RECT lower{bevel.left, mid, bevel.right, bevel.bottom};
+    FillRect(dc, &upper, GetSysColorBrush(COLOR_BTNSHADOW));
+    FillRect(dc, &lower, GetSysColorBrush(COLOR_BTNHIGHLIGHT));
+    EndPaint(hwnd_, &ps);
+}
+
+LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    static const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+    switch (msg) {
+        case WM_COMMAND:
+            OnCommand(wParam, lParam);
+            return 0;
+        case WM_TIMER:
+            if (wParam == kTimer1) Forward(&MainForm::OnLockTick);
+            return 0;
+        case kLockEventMessage:
+            ForwardLockEvent(static_cast<LockEvent>(wParam), ToWindowId(reinterpret_cast<HWND>(lParam)));
+            return 0;
+        case WM_DISPLAYCHANGE:
+            ForwardLockEvent(LockEvent::DisplayChanged, 0);
+            break;
+        case WM_HOTKEY:
+            if (form_ && hotKeys_) {
+                if (const auto slot = hotKeys_->SlotOf(wParam)) {
+                    MainForm& form = *form_;
+                    form.Guarded([&form, slot] { form.OnHotKey(*slot); });
+                }
+            }
+            return 0;
+        case Win32Tray::kCallbackMessage:
+            if (form_) {
+                if (const auto click = Win32Tray::ClickOf(lParam)) {
+                    MainForm& form = *form_;
+                    form.Guarded([&form, click] { form.OnTrayClick(*click); });
+                }
+            }
+            return 0;
+        case WM_SYSCOMMAND:
+            // Minimizing the form minimizes the program.
+            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+                app_.Minimize();
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            Close();
+            return 0;
+        case WM_ENDSESSION:
+            // Log-off or shut-down: the process may be ended as soon as this
+            // returns, and no message loop runs again, so the exit sequence
+            // (lock released, icon removed, settings written) runs here.
+            // WM_QUERYENDSESSION needs nothing: default processing agrees.
+            if (wParam) Forward(&MainForm::Destroy);
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+            } else {
+                IgnoreResult(SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : controls_[btnExit]));
+            }
+            return 0;
+        case WM_PAINT:
+            OnPaint();
+            return 0;
+        case WM_DPICHANGED:
+            ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            ForwardLockEvent(LockEvent::DisplayChanged, 0);
+            return 0;
+        default:
+            if (msg == taskbarCreated && taskbarCreated != 0) {
+                // The shell came back: our icon went with the old one.
+                if (form_) {
+                    MainForm& form = *form_;
+                    form.Guarded([&form] { form.OnTrayHostRestarted(); });
+                }
+                return 0;
+            }
+            break;
+    }
+    return Window::OnMessage(msg, wParam, lParam);
+}
+
+}  // namespace quorvelle::win32
