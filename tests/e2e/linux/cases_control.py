@@ -1,0 +1,143 @@
+"""End-to-end cases: control."""
+# Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import sys
+
+from harness import *  # noqa: F401,F403
+
+
+class Control(ProgramTest):
+    """quorvelle --toggle and the like, and one instance per user and display."""
+
+    def test_commands_and_options_with_no_instance_running(self):
+        home = self.home
+        env = dict(SESSION["env"], HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+        def call(*args):
+            r = subprocess.run([PROGRAM, *args], env=env, capture_output=True, text=True, timeout=15)
+            return r.returncode, r.stdout, r.stderr
+        for option in ("--lock", "--unlock", "--toggle", "--exit"):
+            with self.subTest(option=option):
+                self.assertEqual(call(option), (1, "", "Quorvelle is not running\n"))
+        status, out, err = call("--help")
+        self.assertEqual((status, err), (0, ""))
+        self.assertTrue(out.startswith("Usage: quorvelle [OPTION]\n"), out)
+        self.assertIn("  --toggle ", out)
+        self.assertEqual(call("--version"), (0, "Quorvelle 0.2\n", ""))
+        for wrong in (["--bogus"], ["--lock", "--unlock"], ["-display", ":0"]):
+            with self.subTest(wrong=wrong):
+                status, out, err = call(*wrong)
+                self.assertEqual((status, out), (2, ""))
+                self.assertTrue(err.startswith("quorvelle: ") and "\nUsage: quorvelle [OPTION]\n" in err, err)
+        # None of these started anything.
+        self.assertEqual(instance_sockets(), [])
+
+    def test_toggle_lock_unlock_and_exit_drive_the_running_instance(self):
+        q = self.program()
+        t = self.target()
+        t.activate()
+        clip = shrink(outer_rect(t.id))
+        l, top, r, b = clip
+        self.assertEqual(q.command("--toggle"), (0, "", ""))
+        wait_clipped(clip)  # --toggle took the lock
+        self.assertEqual(confined_to(clip), (l, top, r - 1, b - 1))
+        self.assertEqual(q.command("--lock")[0], 0)  # a lock in force stays
+        self.assertFalse(moves_freely(clip))
+        self.assertEqual(q.command("--unlock")[0], 0)
+        wait_free(clip)  # --unlock released it
+        self.assertEqual(q.command("--unlock")[0], 0)  # none in force: nothing to do
+        self.assertEqual(q.command("--lock")[0], 0)
+        wait_clipped(clip)  # --lock took it
+        # --exit ends it as the Exit button does: the pointer freed, the settings written.
+        self.assertFalse(os.path.exists(q.ini))
+        self.assertEqual(q.command("--exit"), (0, "", ""))
+        self.assertEqual(q.wait_exit(), 0)
+        wait_free(clip)
+        self.assertEqual(q.settings(),
+                         b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")
+
+    def test_show_starts_one_or_brings_the_running_one_back(self):
+        q = self.program(expect_window=False, args=("--show",))
+        q.main = wait_until(q.find_main, 10, "--show to start an instance", detail=q.state)
+        q.minimize()
+        t = self.target()
+        t.activate()
+        self.assertEqual(q.command("--show")[0], 0)
+        wait_until(q.main_visible, 5, "--show to bring the window back")
+        wait_until(lambda: active_window() == q.main, 5, "the window in front after --show")
+
+    def test_minimized_start_shows_only_the_tray_icon(self):
+        q = self.program(expect_window=False, args=("--minimized",))
+        wait_until(q.tray_icon, 10, "the tray icon", detail=q.state)
+        self.assertIsNone(q.find_main())
+        self.assertNotIn(active_window(), q.windows())
+        # The session starting us a second time changes nothing and says nothing.
+        status, _, _ = q.command("--minimized")
+        self.assertEqual(status, 0)
+        self.assertIsNone(q.box())
+        xdo("mousemove", "--window", str(q.tray_icon()), "5", "5")
+        xdo("click", "1")
+        q.main = wait_until(q.find_main, 5, "the window brought by the tray icon")
+        g = geometry(q.main)
+        self.assertLessEqual(abs(g["x"] * 2 + g["w"] - SCREEN_W), 40, g)  # centred, frame aside
+
+    def test_one_instance_per_user_and_display_whatever_the_environment(self):
+        q = self.program()
+        number = SESSION["env"]["DISPLAY"].lstrip(":")
+        sockets = instance_sockets()
+        self.assertEqual(sockets, [f"@quorvelle-{os.getuid()}-:{number}"])
+        # The same display spelled otherwise, without XDG_RUNTIME_DIR: the box.
+        env = dict(q.env, DISPLAY=f":{number}.0")
+        del env["XDG_RUNTIME_DIR"]
+        second = subprocess.Popen([PROGRAM], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end_process, second, signal.SIGKILL)
+        box = wait_until(lambda: [w for w in xdo("search", "--all", "--pid", str(second.pid), "--name", "^Quorvelle$",
+                                                  check=False).split() if viewable(int(w))], 10,
+                         "the already-running box")
+        probe = Quorvelle.__new__(Quorvelle)
+        probe.proc, probe.main = second, None
+        self.assertEqual(probe.box_text(int(box[0])), ("Quorvelle", "Quorvelle已经在运行！"))
+        probe.dismiss(int(box[0]))
+        self.assertEqual(second.wait(5), 0)
+        # unix:N is the same display: the command reaches the running one.
+        self.assertEqual(q.command("--show", DISPLAY=f"unix:{number}")[0], 0)
+
+        # Another display of the same user: an instance of its own.
+        xvfb, other = start_xvfb(640, 480)
+        self.addCleanup(end_process, xvfb)
+        env2 = dict(q.env, DISPLAY=other)
+        self.assertEqual(subprocess.run([PROGRAM, "--exit"], env=env2, capture_output=True, text=True,
+                                        timeout=15).returncode, 1)
+        there = subprocess.Popen([PROGRAM], env=env2, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end_process, there, signal.SIGKILL)
+        wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--pid", str(there.pid), "--name", "^Quorvelle$",
+                               env=env2, check=False).strip(), 10, "a window on the second display")
+        self.assertEqual(sorted(instance_sockets(f":{number}", other)),
+                         sorted(sockets + [f"@quorvelle-{os.getuid()}-{other}"]))
+        # Each display's command goes to its own instance.
+        self.assertEqual(subprocess.run([PROGRAM, "--exit"], env=env2, timeout=15).returncode, 0)
+        self.assertEqual(there.wait(5), 0)
+        self.assertIsNone(q.proc.poll())
+
+    def test_a_peer_of_another_user_is_refused(self):
+        q = self.program()
+        name = instance_sockets()[0]
+        # The other user's own command looks for its own instance, and finds none.
+        r = other_user(PROGRAM, "--exit", env=q.env)
+        self.assertEqual((r.returncode, r.stderr), (1, "Quorvelle is not running\n"))
+        # Straight at our socket: closed unanswered, the command not run.
+        r = other_user("/usr/bin/python3", "-c", PEER, name, "exit")
+        self.assertIn(r.stdout.strip(), ("b''", "ConnectionResetError", "BrokenPipeError"), r.stderr)
+        # Our own user is heard, and the refused exit never ran before it.
+        q.minimize()
+        r = subprocess.run(["/usr/bin/python3", "-c", PEER, name, "show"], capture_output=True, text=True, timeout=15)
+        self.assertEqual(r.stdout.strip(), "b'ok\\n'")
+        wait_until(q.main_visible, 5, "the window shown for our own user")
+        self.assertIsNone(q.proc.poll())
+        # Nor does a line that names no command do anything.
+        r = subprocess.run(["/usr/bin/python3", "-c", PEER, name, "reboot"], capture_output=True, text=True,
+                           timeout=15)
+        self.assertEqual(r.stdout.strip(), "b''")
+        self.assertIsNone(q.proc.poll())
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases([sys.modules[__name__]]))

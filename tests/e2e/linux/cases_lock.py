@@ -1,0 +1,241 @@
+"""End-to-end cases: lock."""
+# Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import sys
+
+from harness import *  # noqa: F401,F403
+
+
+class Lock(ProgramTest):
+    def test_relative_motion_stops_at_the_inset_rectangle(self):
+        self.program()
+        t = self.target("Game & Co")
+        clip = self.lock_on(t)
+        l, top, r, b = clip
+        self.assertConfined(clip)
+        # An absolute device's move outside is brought back at once. (A warp
+        # by another client gives no motion events to watch: only the ticks
+        # before the settle bring that back.)
+        run(XHELPER, "absolute", str(SCREEN_W - 10), str(SCREEN_H - 10))
+        wait_until(lambda: pointer() == (r - 1, b - 1), 2, "the pointer brought back to the corner")
+        run(XHELPER, "absolute", "5", "5")
+        wait_until(lambda: pointer() == (l, top), 2, "the pointer brought back to the other corner")
+        # Ctrl+L again releases.
+        xdo("key", "ctrl+l")
+        wait_free(clip)
+
+    def test_lock_with_its_own_window_in_front(self):
+        q = self.program()
+        self.assertEqual(active_window(), q.main)
+        xdo("key", "ctrl+l")
+        clip = shrink(outer_rect(q.main))
+        wait_clipped(clip)
+        self.assertConfined(clip)
+        xdo("key", "ctrl+l")
+        wait_free(clip)
+
+    def test_invalid_inset_gives_the_error_box_and_no_clip(self):
+        q = self.program(settings="[Option]\nTitleHeight=abc\n")
+        t = self.target()
+        t.activate()
+        xdo("key", "ctrl+l")
+        box = wait_until(q.box, 5, "the error box")
+        self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
+        self.assertGreater(red_pixels(box), 50, "no stop icon")
+        # Hot keys go on under the box: Ctrl+L again fails again, in a second box.
+        xdo("key", "ctrl+l")
+        wait_until(lambda: len(q.boxes()) == 2, 5, "a second error box")
+        # No clip was taken: had the first Ctrl+L locked, the second would
+        # have released instead of failing again.
+        q.processed()
+        self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+        while q.box():
+            q.dismiss(q.box())
+        self.assertIsNone(q.proc.poll())
+
+    def test_away_in_the_first_second_frees_at_once_and_back_clips_at_once(self):
+        self.program()
+        t = self.target("Game", 100, 100, 400, 300)
+        other = self.target("Other", 600, 400, 300, 200)
+        clip = self.lock_on(t)
+        # Within the first second, where counting ticks left the pointer held
+        # with another window in front.
+        other.activate()
+        wait_free(clip, 1)
+        t.activate()
+        wait_clipped(clip, 1)
+        self.assertConfined(clip)
+        # Away and straight back after the first second, where counting ticks
+        # lost the lock.
+        time.sleep(1.2)  # the scenario's time, not a wait for an effect
+        other.activate()
+        t.activate()
+        wait_clipped(clip, 1)
+        self.assertConfined(clip)
+
+    def test_moves_and_resizes_are_followed_long_after_locking(self):
+        self.program()
+        t = self.target("Game", 100, 100, 400, 300)
+        old = self.lock_on(t)
+        time.sleep(2)  # the scenario's time: counting ticks followed the first 1.1 s only
+        t.move(300, 200)
+        moved = shrink(outer_rect(t.id))
+        self.assertNotEqual(moved, old)
+        wait_clipped(moved, 1)
+        self.assertConfined(moved)
+        xdo("windowsize", "--sync", str(t.id), "360", "250")
+        resized = shrink(outer_rect(t.id))
+        self.assertNotEqual(resized, moved)
+        wait_until(lambda: confined_to(resized)[2:] == (resized[2] - 1, resized[3] - 1), 1, f"the clip at {resized}")
+        self.assertConfined(resized)
+
+    def test_a_warp_outside_by_another_client_comes_back_within_a_tick(self):
+        self.program()
+        t = self.target()
+        l, top, r, b = self.lock_on(t)
+        run(XHELPER, "warp", str(SCREEN_W - 10), str(SCREEN_H - 10))
+        # A deadline, not a measure: a warp passes barriers, only the tick
+        # brings the pointer back.
+        wait_until(lambda: pointer() == (r - 1, b - 1), 1, "the pointer brought back", step=0.01)
+
+    def test_minimized_frees_and_restored_clips(self):
+        self.program()
+        t = self.target()
+        clip = self.lock_on(t)
+        xdo("windowminimize", "--sync", str(t.id))
+        wait_free(clip, 1)
+        t.activate()  # restores it
+        wait_clipped(clip, 1)
+        self.assertConfined(clip)
+
+    def test_closing_the_locked_window_ends_the_lock(self):
+        self.program()
+        t = self.target("Game")
+        other = self.target("Other", 600, 400, 300, 200)
+        clip = self.lock_on(t)
+        t.close()
+        wait_free(clip, 1)
+        # The lock is over: Ctrl+L takes a new one instead of releasing.
+        other_clip = self.lock_on(other)
+        self.assertConfined(other_clip)
+        xdo("key", "ctrl+l")
+        wait_free(other_clip)
+
+    def test_exit_while_locked_leaves_the_pointer_free(self):
+        q = self.program()
+        t = self.target()
+        clip = self.lock_on(t)
+        q.exit_by_button()
+        self.assertEqual(q.wait_exit(), 0)
+        wait_free(clip)
+
+    def test_kill_while_locked_leaves_the_pointer_free(self):
+        q = self.program()
+        t = self.target()
+        clip = self.lock_on(t)
+        q.proc.send_signal(signal.SIGKILL)
+        q.proc.wait(5)
+        wait_free(clip)
+
+
+class ScreenResize(unittest.TestCase):
+    """The root resized by RandR while a lock is in force; no window manager,
+    so a window may lie partly beyond the screen's edge."""
+
+    def test_clip_and_release_follow_the_new_screen_size(self):
+        # Xvfb resizes within the framebuffer it started with, to modes it
+        # is given; it forgets them when its last client leaves.
+        x = OwnServer(self, 1600, 1200)
+        wide = x.window("Wide", 700, 100, 500, 300)  # right edge at 1200, past the smaller screen's
+        x.run("xrandr", "--newmode", "1024x768", "63.50", "1024", "1072", "1176", "1328", "768", "771", "775", "798",
+              "-hsync", "+vsync")
+        x.run("xrandr", "--addmode", "screen", "1024x768")
+        x.run("xrandr", "--output", "screen", "--mode", "1024x768", "--fb", "1024x768")
+        wait_until(lambda: x.root_size() == (1024, 768), 5, "the screen at 1024x768")
+        q = x.program()
+        x.focus(wide)
+        x.run("xdotool", "key", "ctrl+l")
+        # Its clip is its part on the screen: the screen's edge holds on the right.
+        wait_until(lambda: x.push(800, 200, 0, -2000)[1] == 123, 5, "the clip at the wide window")
+        self.assertEqual(x.push(800, 200, 2000, 0)[0], 1023)
+        x.run("xrandr", "--output", "screen", "--mode", "1600x1200", "--fb", "1600x1200")
+        wait_until(lambda: x.root_size() == (1600, 1200), 5, "the screen at 1600x1200")
+        # Computed again on the larger screen: held at the window's own inset.
+        wait_until(lambda: x.push(800, 200, 2000, 0)[0] == 1196, 2, "the clip at the window's right inset",
+                   detail=lambda: f"pushed to {x.push(800, 200, 2000, 0)}")
+        x.run("xdotool", "key", "ctrl+l")
+        # Released: the whole new screen.
+        wait_until(lambda: x.push(800, 200, 2000, 2000) == (1599, 1199), 2, "the whole new screen free")
+        self.assertIsNone(q.poll())
+
+
+class ClipModes(ProgramTest):
+    def test_client_mode_holds_the_client_area_and_takes_no_inset(self):
+        # A bad inset text would stop a Window lock; the client area takes none.
+        q = self.program(settings="[Option]\nClipTo=client\nTitleHeight=abc\n")
+        t = self.target("Game", 120, 110, 400, 300)
+        t.activate()
+        xdo("key", "ctrl+l")
+        client = client_rect(t.id)
+        self.assertNotEqual(client, outer_rect(t.id))  # openbox frames it
+        self.assertTrue(wait_for(lambda: held_to(client), 2), confined_to(client))
+        self.assertIsNone(q.box())
+        # Followed as the window moves.
+        t.move(300, 250)
+        moved = wait_for(lambda: client_rect(t.id) != client and client_rect(t.id), 2)
+        self.assertTrue(wait_for(lambda: held_to(moved), 2), confined_to(moved))
+
+    def test_an_unknown_mode_reads_as_window(self):
+        self.program(settings="[Option]\nClipTo=Everything\n")
+        t = self.target()
+        clip = self.lock_on(t)
+        self.assertTrue(wait_for(lambda: held_to(clip), 2), confined_to(clip))
+
+
+class TwoMonitors(ProgramTest):
+    """One wide screen made two monitors with RandR 1.5, on an X server of its own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.saved_env = SESSION["env"]
+        cls.xvfb, display = start_xvfb(2048, 768)
+        env = dict(cls.saved_env, DISPLAY=display)
+        cls.wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        SESSION["env"] = env
+        wait_for(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in run("xprop", "-root", check=False), 10)
+        run("xrandr", "--setmonitor", "Left", "1024/270x768/203+0+0", "screen")
+        run("xrandr", "--setmonitor", "Right", "1024/270x768/203+1024+0", "none")
+
+    @classmethod
+    def tearDownClass(cls):
+        SESSION["env"] = cls.saved_env
+        end_process(cls.wm)
+        end_process(cls.xvfb)
+
+    def test_monitor_mode_holds_the_monitor_with_most_of_the_window(self):
+        self.assertIn("Monitors: 2", run("xrandr", "--listmonitors"))
+        q = self.program(settings="[Option]\nClipTo=Monitor\n")
+        left, right = (0, 0, 1024, 768), (1024, 0, 2048, 768)
+        # openbox places a new window on one monitor; a move then lays it
+        # across both.
+        for name, x, spans in (("on the right", 1300, False), ("mostly on the left", 800, True),
+                               ("mostly on the right", 900, True)):
+            with self.subTest(name):
+                t = self.target("Game", 1300, 200, 400, 300)
+                t.move(x, 200)
+                wait_until(lambda: outer_rect(t.id)[0] == x, 5, f"the window moved to {x}")
+                l, _, r, _ = outer_rect(t.id)
+                on_left, on_right = max(0, min(r, 1024) - l), max(0, r - max(l, 1024))
+                self.assertEqual(on_left > 0 and on_right > 0, spans)
+                monitor = left if on_left > on_right else right
+                t.activate()
+                xdo("key", "ctrl+l")
+                self.assertTrue(wait_for(lambda: confined_to(monitor)[0::2] == (monitor[0], monitor[2] - 1), 2),
+                                (confined_to(monitor), outer_rect(t.id)))
+                xdo("key", "ctrl+l")
+                t.close()
+        self.assertIsNone(q.proc.poll())
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases([sys.modules[__name__]]))

@@ -1,0 +1,50 @@
+"""End-to-end cases: startup."""
+# Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import sys
+
+from harness import *  # noqa: F401,F403
+
+
+class StartUp(ProgramTest):
+    def test_window_layout_and_settings_toggle(self):
+        q = self.program()
+        g = geometry(q.main)
+        self.assertEqual((g["w"], g["h"]), (289, 215))
+        hints = run("xprop", "-id", str(q.main), "WM_NORMAL_HINTS", "_NET_WM_ALLOWED_ACTIONS", "WM_NAME")
+        self.assertIn("minimum size: 289 by 215", hints)
+        self.assertIn("maximum size: 289 by 215", hints)
+        self.assertNotIn("MAXIMIZE", hints)
+        self.assertIn('"Quorvelle"', hints)
+        # Centred on the screen.
+        self.assertLessEqual(abs(g["x"] + g["w"] // 2 - SCREEN_W // 2), 20)
+        self.assertLessEqual(abs(g["y"] + g["h"] // 2 - SCREEN_H // 2), 30)
+        q.open_settings()
+        q.click(16 + 40, 176 + 12)  # btnSetKey again
+        wait_until(lambda: q.client_height() == 215, 5, "the settings area closed")
+
+    def test_second_start_shows_the_box_and_leaves_one_window(self):
+        q = self.program()
+        other = self.target("Other")
+        other.activate()
+        second = self.program(expect_window=False)
+        box = wait_until(second.box, 10, "the already-running box")
+        self.assertEqual(second.box_text(box), ("Quorvelle", "Quorvelle已经在运行！"))
+        self.assertEqual(red_pixels(box), 0, "the already-running box has no icon")
+        second.dismiss(box)
+        self.assertEqual(second.wait_exit(10), 0, run("xwininfo", "-root", "-tree"))
+        # The second start has ended; whatever it caused the first to do is done.
+        q.processed()
+        self.assertEqual(len([w for w in q.windows() if viewable(w)]), 1)
+        # The first instance was not brought to the front.
+        self.assertNotEqual(active_window(), q.main)
+
+    def test_without_display_it_says_x11_is_needed(self):
+        env = {k: v for k, v in SESSION["env"].items() if k != "DISPLAY"}
+        env["WAYLAND_DISPLAY"] = "wayland-0"
+        r = subprocess.run([PROGRAM], env=env, capture_output=True, text=True, timeout=10)
+        self.assertEqual(r.returncode, 1)
+        self.assertIn("X11", r.stderr)
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases([sys.modules[__name__]]))

@@ -1,0 +1,55 @@
+"""End-to-end cases: dpi."""
+# Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import sys
+
+from harness import *  # noqa: F401,F403
+
+
+class T06HighDpi(Case):
+    def test_layout_scales_with_dpi(self):
+        dpi = 144
+        set_system_dpi(dpi)
+        self.addCleanup(set_system_dpi, 96)
+        app = self.app("dpi").start()
+        scale = lambda v: muldiv(v, dpi, 96)
+        self.assertEqual(S.window(FORM)["client"], (scale(289), scale(215)))
+        self.assertEqual(misplaced(dpi), {})
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(305)), 5))
+        # The settings area is whole: edtBW ends inside the client area.
+        self.assertLessEqual(scale(272) + scale(20), scale(305))
+        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
+
+
+class T07Drawing(Case):
+    def test_dpi_change_lays_the_form_out_anew(self):
+        # What the system sends when the window moves to a monitor of
+        # another DPI, there and back: controls placed and fonts made anew.
+        app = self.app("dpichange").start()
+        for dpi in (144, 96):
+            S.probe("dpi-changed", FORM, str(dpi))
+            self.assertTrue(poll(lambda: not misplaced(dpi), 5), "at %d dpi: %s" % (dpi, misplaced(dpi)))
+        # Drawn in the fonts of the last change, and still at the user's call.
+        self.assertIsNotNone(S.ink_columns(S.screen_rect(FORM, "Author: Ombrelin")), "lblAuthor is blank")
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+
+    def test_labels_keep_to_one_line_in_a_wider_face(self):
+        # In a monospaced face each Latin letter is half the 12-pixel em, so
+        # "Author: Ombrelin" is 96 pixels wide in its 89-pixel label: it stays
+        # on one line, cut at both edges, rather than lose "Ombrelin" to a
+        # hidden second line.
+        S.replace_simsun("WenQuanYi Zen Hei Mono")
+        self.addCleanup(S.replace_simsun, FACE)
+        self.app("wideface").start()
+        rect = S.screen_rect(FORM, "Author: Ombrelin")
+        width = rect[2] - rect[0]
+        ink = S.ink_columns(rect)
+        self.assertIsNotNone(ink, "lblAuthor is blank")
+        S.shoot("root", os.path.join(S.shots, "wide-face.png"))
+        self.assertLessEqual(ink[0], 2, "ink in columns %s of 0..%d" % (ink, width - 1))
+        self.assertGreaterEqual(ink[1], width - 3, "ink in columns %s of 0..%d" % (ink, width - 1))
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases([sys.modules[__name__]]))

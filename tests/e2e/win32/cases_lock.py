@@ -1,0 +1,199 @@
+"""End-to-end cases: lock."""
+# Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import sys
+
+from harness import *  # noqa: F401,F403
+
+
+class T02Lock(Case):
+    def test_lock_release_and_exit_while_locked(self):
+        app = self.app("lock").start()
+        target = self.wine_window("QvLockTarget", 200, 150, 400, 300)
+        screen = S.screen()
+        self.assertEqual(S.clip(), screen)
+        target.activate()
+        rect = target.rect()
+        want = shrunk(rect)
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
+        self.assertEqual(app.label(96, 152), "QvLockTarget")
+        # Ctrl+L again: released to the whole screen.
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == screen), "clip %s" % (S.clip(),))
+        self.assertEqual(app.label(96, 152), "无")
+        # Locked again, then the program ends (through the system
+        # menu's Close: the cursor cannot reach the button): the cursor is free.
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
+        S.probe("close", FORM)
+        self.assertTrue(app.wait_gone(), "did not exit")
+        self.assertEqual(S.clip(), screen)
+
+    def lock_on(self, target):
+        """Ctrl+L with `target` in front; the clip the insets give."""
+        target.activate()
+        want = shrunk(target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
+        return want
+
+    def test_switching_away_frees_at_once_and_back_clips_at_once(self):
+        app = App("switch").start()
+        target = TestWindow("QvSwitchTarget", 200, 150, 400, 300)
+        other = TestWindow("QvSwitchOther", 650, 420, 300, 200)
+        try:
+            screen = S.screen()
+            want = self.lock_on(target)
+            # Within the first second of the lock, where counting ticks left
+            # the cursor trapped in the window behind.
+            S.xdo("windowactivate", "--sync", other.xid)
+            self.assertTrue(poll(lambda: S.clip() == screen, 3, 0.05), "still clipped: %s" % (S.clip(),))
+            S.xdo("windowactivate", "--sync", target.xid)
+            self.assertTrue(poll(lambda: S.clip() == want, 3, 0.05), "not clipped again: %s" % (S.clip(),))
+            # Away and quickly back after the first second, where counting
+            # ticks lost the lock.
+            time.sleep(1.2)  # the scenario's time, not a wait for an effect
+            S.xdo("windowactivate", "--sync", other.xid)
+            self.assertTrue(poll(lambda: S.clip() == screen, 3, 0.05), "still clipped: %s" % (S.clip(),))
+            S.xdo("windowactivate", "--sync", target.xid)
+            self.assertTrue(poll(lambda: S.clip() == want, 3, 0.05), "not clipped again: %s" % (S.clip(),))
+        finally:
+            app.kill()
+            other.close()
+            target.close()
+
+    def test_clip_follows_the_window_moved_and_resized_late(self):
+        app = App("follow").start()
+        target = TestWindow("QvFollowTarget", 200, 150, 400, 300)
+        try:
+            before = self.lock_on(target)
+            placed = target.rect()
+            time.sleep(2)  # long after the lock, where counting ticks no longer followed
+            self.assertEqual(S.probe("move", "QvTestWin", "QvFollowTarget", "300", "200", "460", "340"), "")
+            self.assertTrue(poll(lambda: target.rect() != placed, 3), "the window did not move")
+            self.assertTrue(poll(lambda: S.clip() == shrunk(target.rect()), 3, 0.05),
+                            "clip %s, window %s" % (S.clip(), target.rect()))
+            self.assertNotEqual(S.clip(), before)
+        finally:
+            app.kill()
+            target.close()
+
+    def test_clip_taken_away_by_another_program_comes_back_within_a_tick(self):
+        app = App("heal").start()
+        target = TestWindow("QvHealTarget", 200, 150, 400, 300)
+        try:
+            want = self.lock_on(target)
+            ms = heal_time(want, S.screen())
+            self.assertIsNotNone(ms, "the clip did not come back")
+            # A deadline, not a measure: without the heal it never comes back.
+            self.assertLess(ms, 1000)
+            self.assertEqual(S.clip(), want)
+        finally:
+            app.kill()
+            target.close()
+
+    def test_a_stricter_clip_of_the_window_itself_stays(self):
+        app = App("stricter").start()
+        target = TestWindow("QvStricterTarget", 200, 150, 400, 300)
+        try:
+            self.lock_on(target)
+            left, top, right, bottom = target.rect()
+            own = (left + 40, top + 40, right - 40, bottom - 40)
+            self.assertEqual(S.probe("own-clip", "QvStricterTarget", "40"), "")
+            self.assertTrue(poll(lambda: S.clip() == own, 3, 0.05), "clip %s" % (S.clip(),))
+            # Six ticks and more: nothing but the window's own clip is seen.
+            self.assertEqual([rect for _, rect in clip_changes(700, lambda: None)], [own])
+        finally:
+            app.kill()
+            target.close()
+
+    def test_closing_the_locked_window_ends_the_lock(self):
+        app = App("closed").start()
+        target = TestWindow("QvClosedTarget", 200, 150, 400, 300)
+        try:
+            screen = S.screen()
+            self.lock_on(target)
+            self.assertEqual(app.label(96, 152), "QvClosedTarget")
+            S.probe("close", "QvTestWin")
+            self.assertTrue(poll(lambda: app.label(96, 152) == "无", 5), "label %s" % app.label(96, 152))
+            self.assertEqual(S.clip(), screen)
+        finally:
+            app.kill()
+            target.close()
+
+    def test_titles_show_in_unicode_with_ampersand_prefix(self):
+        app = self.app("titles").start()
+        target = self.wine_window("测试&窗口&&标题", 250, 200, 300, 200)
+        target.activate()
+        want = shrunk(target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want))
+        # Read wide: the Chinese title survives a Western code page.
+        self.assertEqual(app.label(96, 152), "测试&窗口&&标题")
+        xid = S.xid(FORM, timeout=10)
+        S.shoot(xid, os.path.join(S.shots, "ampersand.png"))
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == S.screen()))
+
+    def test_bad_inset_shows_conversion_box_and_takes_no_lock(self):
+        app = self.app("badinset", b"[Option]\r\nTitleHeight=abc\r\n").start()
+        target = self.wine_window("QvBadInset", 220, 170, 400, 300)
+        screen = S.screen()
+        target.activate()
+
+        def boxed():
+            return S.probe("box", TITLE, "300").startswith("text=")
+        self.assertTrue(target.key("ctrl+l", boxed), "no exception box")
+        # While the box is up the form takes no input.
+        self.assertFalse(S.window(FORM)["enabled"])
+        box = S.box()
+        self.assertEqual(box["text"], "'abc' is not a valid integer value.")
+        self.assertEqual(box["icon"], "yes")
+        self.assertEqual(box["owner"], APPWIN)
+        # The form takes input again once the handler has ended: no lock,
+        # whose caption would show at once.
+        self.assertTrue(poll(lambda: S.window(FORM)["enabled"], 3))
+        self.assertEqual(app.label(96, 152), "无")
+        self.assertEqual(S.clip(), screen)
+        # The program carries on.
+        self.assertTrue(app.exit())
+
+
+class T09ClipModes(Case):
+    def test_client_mode_holds_the_client_area(self):
+        app = self.app("client", b"[Option]\r\nClipTo=Client\r\nTitleHeight=abc\r\n").start()
+        target = self.wine_window("QvClientTarget", 200, 150, 400, 300)
+        target.activate()
+        client = target.client()
+        self.assertNotEqual(client, target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == client), "clip %s, want %s" % (S.clip(), client))
+        self.assertEqual(app.label(96, 152), "QvClientTarget")
+        # Moved and resized: the new client area.
+        self.assertEqual(S.probe("move", "QvTestWin", "QvClientTarget", "300", "200", "460", "340"), "")
+        self.assertTrue(poll(lambda: S.clip() == target.client() != client, 3, 0.05),
+                        "clip %s, client %s" % (S.clip(), target.client()))
+
+    def test_the_mode_chosen_in_the_tray_menu_takes_the_next_lock_and_is_written_at_exit(self):
+        app = self.app("choose-mode").start()
+        menu = open_tray_menu()
+        self.assertIsNotNone(menu, "no tray menu")
+        S.click_at(*item_point(menu, 1))  # 锁定范围
+        submenu = poll(lambda: [w for w in S.windows("#32768") if w["visible"] and w["hwnd"] != menu["hwnd"]], 5)
+        self.assertTrue(submenu, "no submenu")
+        S.click_at(*item_point(submenu[0], 1))  # 客户区
+        self.assertTrue(poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 3))
+        target = self.wine_window("QvChosenTarget", 200, 150, 400, 300)
+        target.activate()
+        client = target.client()
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == client), "clip %s, want %s" % (S.clip(), client))
+        S.probe("close", FORM)
+        self.assertTrue(app.wait_gone(), "did not exit")
+        self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
+                                    b"BorderWidth=3\r\nClipTo=Client\r\n")
+
+    def test_monitor_mode_holds_the_monitor(self):
+        # Wine here has one monitor, the whole screen: the lock is in force
+        # (the label names the window) and the cursor reaches every edge of it.
+        app = self.app("monitor", b"[Option]\r\nClipTo=Monitor\r\n").start()
+        target = self.wine_window("QvMonitorTarget", 200, 150, 400, 300)
+        target.activate()
+        self.assertTrue(target.key("ctrl+l", lambda: app.label(96, 152) == "QvMonitorTarget"))
+        self.assertEqual(S.clip(), S.screen())
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases([sys.modules[__name__]]))

@@ -1,0 +1,66 @@
+"""End-to-end cases: show hide."""
+# Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import sys
+
+from harness import *  # noqa: F401,F403
+
+
+class T03ShowAndHide(Case):
+    def test_minimize_hides_and_ctrl_q_brings_back(self):
+        app = self.app("showhide").start()
+        target = self.wine_window("QvShowTarget", 600, 100, 300, 200)
+        form_xid = S.xid(FORM, timeout=10)
+        S.xdo("windowminimize", form_xid)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5), "minimize did not hide the form")
+        self.assertFalse(S.window(APPWIN)["visible"], "application window still shown")
+        target.activate()
+        self.assertTrue(target.key("ctrl+q", lambda: S.window(FORM)["visible"]), "Ctrl+Q did not show it")
+        self.assertTrue(poll(lambda: S.foreground() == FORM, 5), "not in front: %s" % S.foreground())
+        self.assertTrue(S.window(APPWIN)["visible"])
+        # From behind another window as well.
+        target.activate()
+        self.assertTrue(target.key("ctrl+q", lambda: S.foreground() == FORM))
+
+    def test_typed_show_key_takes_effect_at_once(self):
+        app = self.app("typed").start()
+        target = self.wine_window("QvTypedTarget", 600, 100, 300, 200)
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        form_xid = S.xid(FORM, timeout=10)
+        # Click into hkShow and type W alone: the typing rule adds Ctrl.
+        x, y = S.probe("where-control", FORM, "1").split()
+        S.click_at(int(x), int(y))
+        self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "w") or True) and
+                             S.probe("hotkeys", FORM).split()[0] == str(0x257), 6, 0.5),
+                        "hkShow holds %s" % S.probe("hotkeys", FORM))
+        S.xdo("windowminimize", form_xid)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        target.activate()
+        # The old key is gone, the new one works.
+        self.assertFalse(target.key("ctrl+q", lambda: S.window(FORM)["visible"], timeout=3))
+        self.assertTrue(target.key("ctrl+w", lambda: S.window(FORM)["visible"]), "Ctrl+W did not show it")
+        self.assertTrue(app.exit())
+        self.assertIn(b"ShowKey=Ctrl+W\r\n", app.ini())
+
+    def test_tray_click_shows_and_menu_exit_writes_settings(self):
+        app = self.app("tray").start()
+        S.probe("minimize", FORM)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        click_tray_icon(1)
+        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "left click did not show the window")
+        self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
+        # The menu's first item brings it back too.
+        S.probe("minimize", FORM)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        menu = open_tray_menu()
+        self.assertIsNotNone(menu, "no tray menu")
+        S.click_at(menu["rect"][0] + 20, menu["rect"][1] + 10)
+        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "呼出 did not show the window")
+        self.assertFalse(os.path.exists(app.ini_path))
+        self.assertTrue(close_by_tray_menu(app), "menu exit did not end the program")
+        self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"
+                                    b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases([sys.modules[__name__]]))

@@ -1,0 +1,725 @@
+#!/usr/bin/env python3
+"""End-to-end tests of quorvelle.exe under Wine.
+
+Everything runs on an Xvfb of this run's own (started with -displayfd), with
+openbox as window manager and a Wine prefix inside the build folder. The
+program is driven from outside: keys through xdotool, questions through the
+probe (qv_probe.exe) from inside the same prefix. Only the processes started
+here are ended, by their id; the prefix's wineserver is ours alone.
+
+    e2e.py BUILD_DIR [NAME...]       run the suite (or the named classes/tests)
+    e2e.py BUILD_DIR --shots DIR     only save the window at both heights
+    e2e.py BUILD_DIR --measure       start-up time and memory beside a bare program
+    e2e.py BUILD_DIR --lock-figures  the delay from a foreground change to the clip following
+"""
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from xserver import start_xvfb, wait_for  # noqa: E402
+
+SCREEN = (1024, 768)
+# Wine has no SimSun; the prefix names a face that has both Chinese and Latin.
+FACE = "WenQuanYi Zen Hei Sharp"
+TOOL_TIMEOUT = 20  # seconds for any X tool: a hung one fails its step, not the run
+TITLE = "Quorvelle"
+FORM = "TfrmMain"
+APPWIN = "QuorvelleApp"
+
+
+def poll(fn, timeout=10.0, interval=0.2):
+    """fn's first truthy result within timeout, else the last result."""
+    return wait_for(fn, timeout, interval)
+
+
+class Session:
+    """The display, window manager and Wine prefix of one run."""
+
+    def open(self, build_dir):
+        self.build = os.path.abspath(build_dir)
+        self.exe = os.path.join(self.build, "quorvelle.exe")
+        self.helpers = os.path.join(self.build, "e2e-win32")
+        self.root = os.path.join(self.helpers, "run")
+        self.procs = []
+        self.shots = os.path.join(self.root, "shots")
+
+    # --- processes -------------------------------------------------------
+    def spawn(self, args, **kw):
+        p = subprocess.Popen(args, env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **kw)
+        self.procs.append(p)
+        return p
+
+    def end(self, p, timeout=5):
+        if p.poll() is None:
+            p.send_signal(signal.SIGTERM)
+            try:
+                p.wait(timeout)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+        if p in self.procs:
+            self.procs.remove(p)
+
+    def start(self):
+        if os.path.exists(self.root):
+            shutil.rmtree(self.root)
+        os.makedirs(self.shots)
+        self.xvfb, display = start_xvfb(*SCREEN)
+        self.env = dict(os.environ)
+        for var in ("WAYLAND_DISPLAY", "XAUTHORITY"):
+            self.env.pop(var, None)
+        self.env.update({
+            "DISPLAY": display,
+            "WINEPREFIX": os.path.join(self.root, "prefix"),
+            "WINEDEBUG": "-all",
+            "WINEDLLOVERRIDES": "mscoree,mshtml=",
+            # A code page other than the Chinese one: the window must still
+            # show its texts right.
+            "LANG": "C.UTF-8",
+            "LC_ALL": "C.UTF-8",
+        })
+        self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.run(["wineboot", "-i"], timeout=180)
+        self.replace_simsun(FACE)
+        self.run(["wineserver", "-w"], timeout=60)
+
+    def replace_simsun(self, face):
+        """The face that programs started from now on get for SimSun."""
+        for name in ("SimSun", "宋体"):
+            self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name, "/t", "REG_SZ",
+                      "/d", face, "/f"])
+
+    def stop(self):
+        for p in list(self.procs):
+            self.end(p)
+        if hasattr(self, "env"):
+            subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           timeout=30)
+        for p in (getattr(self, "wm", None), getattr(self, "xvfb", None)):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(10)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+
+    def run(self, args, timeout=60):
+        # Into a file, not a pipe: a program the probe starts inherits the
+        # output and would keep a pipe open.
+        with tempfile.TemporaryFile() as out:
+            subprocess.run(args, env=self.env, stdout=out, stderr=subprocess.DEVNULL, timeout=timeout)
+            out.seek(0)
+            return out.read().decode("utf-8", "replace")
+
+    # --- looking from inside ---------------------------------------------
+    def probe(self, *args):
+        return self.run(["wine", os.path.join(self.helpers, "qv_probe.exe")] + list(args)).strip()
+
+    def windows(self, cls):
+        out = []
+        for line in self.probe("windows", cls).splitlines():
+            hwnd, visible, iconic, enabled, rect, client, title = line.split("|", 6)
+            out.append({"hwnd": hwnd, "visible": visible == "1", "iconic": iconic == "1", "enabled": enabled == "1",
+                        "rect": tuple(int(v) for v in rect.split()),
+                        "client": tuple(int(v) for v in client.split()), "title": title})
+        return out
+
+    def window(self, cls):
+        found = self.windows(cls)
+        return found[0] if found else None
+
+    def children(self, cls):
+        out = []
+        for line in self.probe("children", cls).splitlines():
+            kind, rect, text = line.split("|", 2)
+            out.append((kind, tuple(int(v) for v in rect.split()), text))
+        return out
+
+    def screen_rect(self, cls, text):
+        """Where the child TEXT of the window of class cls is on the screen."""
+        return tuple(int(v) for v in self.probe("rect", cls, text).split())
+
+    def clip(self):
+        return tuple(int(v) for v in self.probe("clip").split())
+
+    def screen(self):
+        return tuple(int(v) for v in self.probe("screen").split())
+
+    def box(self, caption=TITLE, timeout_ms=8000, press=True):
+        """The description of a message box, answered with OK, or None."""
+        out = self.probe("press-box" if press else "box", caption, str(timeout_ms))
+        if not out.startswith("text="):
+            return None
+        return dict(field.split("=", 1) for field in out.split("|"))
+
+    def foreground(self):
+        return self.probe("foreground").split("|")[0]
+
+    def winpath(self, path):
+        return self.run(["winepath", "-w", path]).strip()
+
+    # --- the X side -------------------------------------------------------
+    def tool(self, args):
+        """An X tool's output; empty when it fails or does not end in time."""
+        try:
+            return subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  timeout=TOOL_TIMEOUT).stdout.decode()
+        except subprocess.TimeoutExpired:
+            return ""
+
+    def xdo(self, *args):
+        return self.tool(["xdotool"] + list(args)).strip()
+
+    def pointer(self):
+        fields = dict(line.split("=", 1) for line in self.xdo("getmouselocation", "--shell").splitlines() if "=" in line)
+        return int(fields.get("X", -1)), int(fields.get("Y", -1))
+
+    def geometry(self, xid):
+        """(x, y, width, height, viewable) of an X window, on the screen."""
+        info = self.tool(["xwininfo", "-id", xid])
+        field = lambda name: int(info.split(name + ":")[1].split()[0]) if name + ":" in info else 0
+        return (field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"),
+                "IsViewable" in info)
+
+    def xid(self, cls, title=None, timeout=0):
+        """The X window Wine made for a window of that class (and title),
+        waited for up to `timeout` seconds: Wine makes it after the window."""
+        def find():
+            out = self.probe("xid", cls, *([title] if title else []))
+            return out if out.isdigit() else None
+        return poll(find, timeout) if timeout else find()
+
+    def click_at(self, x, y, button=1):
+        self.xdo("mousemove", str(x), str(y))
+        # The click lands where the pointer is.
+        poll(lambda: self.pointer() == (x, y), 3, 0.05)
+        self.xdo("click", str(button))
+
+    def shoot(self, xid, path, frame=False):
+        subprocess.run(["import"] + (["-frame"] if frame else []) + ["-window", xid, path], env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=TOOL_TIMEOUT)
+
+    def ink_columns(self, rect):
+        """The first and last column (from 0) of the screen rectangle that
+        hold a dark pixel, or None when it is blank."""
+        left, top, right, bottom = rect
+        shot = os.path.join(self.root, "ink.png")
+        self.shoot("root", shot)
+        out = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                              "+repage", "-colorspace", "Gray", "-threshold", "50%", "-negate", "-scale",
+                              "%dx1!" % (right - left), "-depth", "8", "txt:-"],
+                             capture_output=True, text=True, timeout=TOOL_TIMEOUT).stdout
+        inked = [int(line.split(",")[0]) for line in out.splitlines()[1:] if "gray(0)" not in line]
+        return (min(inked), max(inked)) if inked else None
+
+
+S = Session()  # the session, for all tests; run_cases() opens it
+
+
+class App:
+    """One copy of quorvelle.exe in a folder of its own, with its settings."""
+
+    def __init__(self, name, ini=None):
+        self.dir = os.path.join(S.root, "apps", name)
+        os.makedirs(self.dir, exist_ok=True)
+        self.exe = os.path.join(self.dir, "quorvelle.exe")
+        shutil.copy(S.exe, self.exe)
+        self.ini_path = os.path.join(self.dir, "Quorvelle.ini")
+        if ini is not None:
+            with open(self.ini_path, "wb") as f:
+                f.write(ini)
+        self.proc = None
+        self.winpid = None
+
+    def start(self, minimized=False, wait=True):
+        # Started from another folder: the settings must still be found
+        # beside the exe.
+        if minimized:
+            # The probe starts it with SW_SHOWMINNOACTIVE, as a shortcut set
+            # to "minimized" would.
+            self.winpid = S.probe("launch-min", S.winpath(self.exe))
+            self.proc = None
+            if wait:
+                poll(lambda: S.window(FORM), 10)
+        else:
+            self.proc = S.spawn(["wine", self.exe], cwd=S.root)
+            if wait:
+                assert poll(lambda: (S.window(FORM) or {}).get("visible"), 15), "no main window"
+        return self
+
+    def running(self):
+        return bool(S.windows(FORM))
+
+    def wait_gone(self, timeout=10):
+        ok = poll(lambda: not self.running(), timeout)
+        if self.proc:
+            try:
+                self.proc.wait(timeout)
+            except subprocess.TimeoutExpired:
+                return False
+            S.procs.remove(self.proc)
+            self.proc = None
+        return ok
+
+    def press(self, caption):
+        """A real click on the form's button of that caption."""
+        x, y = S.probe("where", FORM, caption).split()
+        S.click_at(int(x), int(y))
+
+    def exit(self):
+        self.press("退出")
+        return self.wait_gone()
+
+    def kill(self):
+        """Ends this copy if it still runs (by id), whatever a test left;
+        every test's cleanup."""
+        if self.proc:
+            S.end(self.proc)
+            self.proc = None
+        if self.winpid:
+            S.probe("kill", self.winpid)
+            self.winpid = None
+        poll(lambda: not self.running(), 5)
+
+    def ini(self):
+        with open(self.ini_path, "rb") as f:
+            return f.read()
+
+    def label(self, x, y):
+        """The text of the form's child at (x, y) in 96-dpi client pixels."""
+        for kind, rect, text in S.children(FORM):
+            if rect[0] == x and rect[1] == y:
+                return text
+        return None
+
+
+class TestWindow:
+    """A small Wine window of the tests, to lock onto and to send keys to."""
+
+    def __init__(self, title, x=200, y=150, w=400, h=300, cleanup=None, exe=None):
+        """cleanup, when given, takes the window's end at once, before the
+        wait for it to show. exe: the test window's program under another
+        name (a copy), for the programs the auto-lock lists."""
+        self.title = title
+        self.proc = S.spawn(["wine", exe or os.path.join(S.helpers, "qv_testwin.exe"), title, str(x), str(y), str(w),
+                             str(h)])
+        if cleanup:
+            cleanup(self.close)
+        self.xid = poll(lambda: S.xid("QvTestWin", title), 10)
+        assert self.xid, "test window did not appear"
+
+    def activate(self):
+        def front():
+            S.xdo("windowactivate", "--sync", self.xid)
+            return S.foreground() == "QvTestWin"
+        assert poll(front, 10, 0.5), "test window not in front"
+
+    def rect(self):
+        for w in S.windows("QvTestWin"):
+            if w["title"] == self.title:
+                return w["rect"]
+        return None
+
+    def key(self, combo, until, timeout=8):
+        """Sends combo to this window until `until()` holds: Wine may drop
+        the first key after a change of focus."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            S.xdo("key", "--window", self.xid, combo)
+            if poll(until, 2.5, 0.2):
+                return True
+        return False
+
+    def close(self):
+        S.end(self.proc)
+
+    def client(self):
+        """Its client area in screen pixels."""
+        return tuple(int(v) for v in S.probe("client-rect", "QvTestWin", self.title).split())
+
+
+def program_named(name):
+    """The test window's program copied under `name`, as a game's .exe."""
+    folder = os.path.join(S.root, "programs")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, name)
+    shutil.copy(os.path.join(S.helpers, "qv_testwin.exe"), path)
+    return path
+
+
+def clip_changes(ms, during):
+    """The clips a watcher sees for `ms` milliseconds while `during()` runs:
+    [(time in ms, rect)], each change once."""
+    watcher = subprocess.Popen(["wine", os.path.join(S.helpers, "qv_probe.exe"), "clip-watch", str(ms)], env=S.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    S.procs.append(watcher)
+    try:
+        lines = [watcher.stdout.readline()]  # it is looking
+        during()
+        lines += watcher.communicate(timeout=60)[0].splitlines()
+    finally:
+        S.end(watcher)
+    changes = []
+    for line in lines:
+        fields = line.split()
+        if len(fields) == 5:
+            changes.append((float(fields[0]), tuple(int(v) for v in fields[1:])))
+    return changes
+
+
+def heal_time(want, free):
+    """Takes the clip away from another process; milliseconds until `want`
+    was back, None if it never came back. The watcher may miss a heal faster
+    than its look; then it is tried again."""
+    for _ in range(3):
+        seen = clip_changes(1500, lambda: S.probe("unclip"))
+        freed = [t for t, rect in seen if rect == free]
+        if freed:
+            back = [t for t, rect in seen if rect == want and t > freed[0]]
+            return back[0] - freed[0] if back else None
+    return None
+
+
+def shrunk(rect, border=3, title=20):
+    left, top, right, bottom = rect
+    return (left + border, top + border + title, right - border, bottom - border)
+
+
+class Case(unittest.TestCase):
+    """A test of the suite. What it starts through app() and wine_window()
+    is ended when it ends, passed or failed, the last started first; other
+    undoing goes to addCleanup the same way."""
+
+    def app(self, name, ini=None):
+        """A copy of quorvelle.exe of this test's own, not yet started."""
+        app = App(name, ini)
+        self.addCleanup(app.kill)
+        return app
+
+    def wine_window(self, title, x=200, y=150, w=400, h=300, exe=None):
+        """A Wine window of the tests, shown."""
+        return TestWindow(title, x, y, w, h, cleanup=self.addCleanup, exe=exe)
+
+
+def tray_icon_point():
+    xid = S.xid("", "Wine System Tray")
+    if not xid:
+        return None
+    x, y, _, _, _ = S.geometry(xid)
+    # The first icon sits at the left of the tray window's client area.
+    return x + 10, y + 10
+
+
+def tray_has_icon():
+    """Whether Wine's own tray window shows an icon in its first place."""
+    xid = S.xid("", "Wine System Tray")
+    if not xid or not S.geometry(xid)[4]:
+        return False
+    shot = os.path.join(S.root, "tray.png")
+    S.shoot(xid, shot)
+    mean = subprocess.run(["convert", shot, "-crop", "16x16+2+2", "-colorspace", "Gray", "-format", "%[fx:mean]",
+                           "info:"], capture_output=True, text=True).stdout
+    return float(mean or 1) < 0.95  # an empty place is white
+
+
+def click_tray_icon(button):
+    x, y = tray_icon_point()
+    S.click_at(x, y, button)
+
+
+def open_tray_menu():
+    def menu():
+        click_tray_icon(3)
+        return poll(lambda: [w for w in S.windows("#32768") if w["visible"]], 2)
+    found = poll(menu, 8, 0.5)
+    return found[0] if found else None
+
+
+def close_by_tray_menu(app):
+    menu = open_tray_menu()
+    if menu:
+        left, top, right, bottom = menu["rect"]
+        # "退出" is the last item, under the separator.
+        S.click_at(left + 20, bottom - 10)
+    ok = app.wait_gone()
+    if not ok:
+        app.kill()
+    return ok
+
+
+MIXED_INI = (b"; settings kept by hand\r\n"
+             b"[Other]\r\nkeep=this\r\n\r\n"
+             b"[hotkey]\r\n; the two keys\r\nshowkey=alt+ctrl+shift+del\r\nLOCKKEY = ^q\r\nExtra=1\r\n"
+             b"[OPTION]\r\ntitleheight=25\r\nBorderWidth=\xe9\r\n"
+             b"[Tail]\r\nx=y\r\n")
+
+
+def utf16(text):
+    """The bytes of a file Notepad saves as "Unicode": UTF-16 LE with its mark."""
+    return b"\xff\xfe" + text.encode("utf-16-le")
+
+
+def tray_picture():
+    """The first tray place's pixels, as a signature."""
+    xid = S.xid("", "Wine System Tray")
+    shot = os.path.join(S.root, "tray-picture.png")
+    S.shoot(xid, shot)
+    return subprocess.run(["convert", shot, "-crop", "16x16+2+2", "-format", "%#", "info:"], capture_output=True,
+                          text=True).stdout
+
+
+def tray_tip():
+    """What the icon's tip says as the pointer rests on it, or None."""
+    x, y = tray_icon_point()
+
+    def shown():
+        return [t for t in S.probe("tips").splitlines() if t.startswith(TITLE)]
+
+    found = None
+    for _ in range(4):
+        # A little motion over the icon, which the tray passes to the tip;
+        # then the pointer rests, as the tip waits for it to.
+        S.xdo("mousemove", str(x), str(y + 1))
+        S.xdo("mousemove", str(x), str(y))
+        found = poll(shown, 2.5, 0.2)
+        if found:
+            break
+    S.xdo("mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 3))  # away, so the tip goes
+    return found[0] if found else None
+
+
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
+
+
+def quorvelle(*args, exe=None):
+    """Runs `quorvelle.exe ARGS` beside the running one: (status, stdout, stderr)."""
+    r = subprocess.run(["wine", exe or S.exe, *args], env=S.env, capture_output=True, timeout=60)
+    return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode("utf-8", "replace")
+
+
+def run_value():
+    """The data of the Run value "Quorvelle", or None when there is none."""
+    out = S.run(["wine", "reg", "query", RUN_KEY, "/v", "Quorvelle"])
+    for line in out.splitlines():
+        parts = line.strip().split(None, 2)
+        if len(parts) == 3 and parts[0] == "Quorvelle" and parts[1] == "REG_SZ":
+            return parts[2]
+    return None
+
+
+def shoot_rect(rect, name):
+    """The screen's pixels in rect, saved under the run's folder."""
+    left, top, right, bottom = rect
+    shot = os.path.join(S.root, name)
+    subprocess.run(["import", "-window", "root", "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                    "+repage", shot], env=S.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    return shot
+
+
+def menu_items(menu):
+    """The screen rows at the middle of an open menu's items, top to bottom:
+    the middles of its lines of ink (text, marks, arrows; separators are
+    lighter than ink)."""
+    shot = shoot_rect(menu["rect"], "menu-items.png")
+    out = subprocess.run(["convert", shot, "-colorspace", "Gray", "-depth", "8", "txt:-"], capture_output=True,
+                         text=True).stdout
+    inked = set()
+    for line in out.splitlines()[1:]:
+        head, _, rest = line.partition(":")
+        value = re.search(r"\((\d+)", rest)
+        if value and "," in head and int(value.group(1)) < 100:
+            inked.add(int(head.split(",")[1]))
+    lines, start, last = [], None, None
+    for y in sorted(inked):
+        if start is None or y - last > 2:
+            if start is not None:
+                lines.append((start, last))
+            start = y
+        last = y
+    if start is not None:
+        lines.append((start, last))
+    top = menu["rect"][1]
+    # The menu's own dark border makes lines of a row or two at its edges.
+    return [top + (a + b) // 2 for a, b in lines if b - a >= 3]
+
+
+def item_point(menu, index):
+    """The screen point of the index-th item of an open menu."""
+    return menu["rect"][0] + 30, menu_items(menu)[index]
+
+
+def open_menu_and_read_mark():
+    """Opens the tray menu and measures the mark place of 开机启动, the item
+    above 退出: the mean grey, 1 for white. The menu stays open; only a
+    chosen item closes it here (it takes no key while it does not have the
+    foreground, as it has always opened)."""
+    menu = open_tray_menu()
+    assert menu, "no tray menu"
+    shot = shoot_rect(menu["rect"], "menu.png")
+    mid = menu_items(menu)[-2] - menu["rect"][1]
+    mean = subprocess.run(["convert", shot, "-crop", "16x14+1+%d" % (mid - 7), "-colorspace", "Gray", "-format",
+                           "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
+    return menu, float(mean or 1)
+
+
+def choose(menu, item):
+    """Clicks 呼出 (the first item of the open menu) or 开机启动 (the item above 退出)."""
+    S.click_at(*item_point(menu, 0 if item == "first" else -2))
+    poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 3)
+
+
+def muldiv(value, num, den):
+    """Windows' MulDiv: rounded half away from zero."""
+    q, r = divmod(abs(value) * num, den)
+    q += 1 if 2 * r >= den else 0
+    return q if value >= 0 else -q
+
+
+# Controls whose places at 96 dpi (left, top, width, height) show the
+# layout's scaling: a button, an edit, a label.
+SCALED_SAMPLE = [((192, 176, 81, 25), "退出"), ((224, 272, 49, 20), "3"), ((16, 227, 102, 12), "呼出本窗口快捷键:")]
+
+
+def misplaced(dpi):
+    """The sample controls not at their places for dpi, with where they are."""
+    scale = lambda v: muldiv(v, dpi, 96)
+    got = {text: rect for _, rect, text in S.children(FORM)}
+    want = {text: (scale(left), scale(top), scale(left) + scale(width), scale(top) + scale(height))
+            for (left, top, width, height), text in SCALED_SAMPLE}
+    return {text: got.get(text) for text in want if got.get(text) != want[text]}
+
+
+def set_system_dpi(dpi):
+    """The prefix's DPI; Wine reads it as its server starts, so the server
+    (and every program of the prefix) is ended."""
+    S.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+           str(dpi), "/f"])
+    S.run(["wineserver", "-k"])
+    S.run(["wineserver", "-w"])
+
+
+def load_cases(modules, names):
+    """The suite of the given case modules, or of the named classes and tests
+    (Class or Class.test_name) wherever they are."""
+    loader = unittest.TestLoader()
+    if not names:
+        return unittest.TestSuite(loader.loadTestsFromModule(m) for m in modules)
+    suite = unittest.TestSuite()
+    for name in names:
+        holder = next((m for m in modules if hasattr(m, name.split(".")[0])), None)
+        if holder is None:
+            raise SystemExit(f"no such case: {name}")
+        suite.addTest(loader.loadTestsFromName(name, holder))
+    return suite
+
+
+def case_modules():
+    """Every cases_*.py beside this file, in name order."""
+    import importlib
+    here = os.path.dirname(os.path.abspath(__file__))
+    names = sorted(f[:-3] for f in os.listdir(here) if f.startswith("cases_") and f.endswith(".py"))
+    return [importlib.import_module(n) for n in names]
+
+
+def run_cases(modules):
+    args = sys.argv[1:]
+    if not args:
+        print(__doc__)
+        return 2
+    S.open(args[0])
+    try:
+        try:
+            S.start()
+        except Exception:  # no display, no prefix: nothing can run
+            traceback.print_exc()
+            print("0 passed, 1 failed")
+            return 1
+        if "--shots" in args:
+            out = args[args.index("--shots") + 1]
+            suite = load_cases(modules, ["T01StartAndWindow.test_window_layout_texts_and_heights",
+                                         "T08TrayState.test_the_menu_while_locked_shows_the_new_items"])
+            result = unittest.TextTestRunner(verbosity=2).run(suite)
+            for name in ("win32-215.png", "win32-305.png", "win32-tray-menu.png"):
+                shutil.copy(os.path.join(S.shots, name), os.path.join(out, name))
+            return 0 if result.wasSuccessful() else 1
+        if "--measure" in args:
+            return measure()
+        if "--lock-figures" in args:
+            return lock_figures()
+        names = [a for a in args[1:] if not a.startswith("--")]
+        suite = load_cases(modules, names)
+        result = unittest.TextTestRunner(verbosity=2).run(suite)
+    finally:
+        S.stop()
+    failed = len(result.failures) + len(result.errors)
+    print("%d passed, %d failed" % (result.testsRun - failed, failed))
+    return 0 if failed == 0 and result.testsRun > 0 else 1
+
+
+def lock_figures(changes=200):
+    """The delay from a change of the foreground window to the clip applied
+    or removed, over `changes` changes between a locked test window and
+    another; median, p99 and max. Figures, not a test."""
+    app = App("figures").start()
+    target = TestWindow("QvFiguresLocked", 200, 150, 400, 300)
+    other = TestWindow("QvFiguresOther", 650, 420, 300, 200)
+    try:
+        target.activate()
+        want = shrunk(target.rect())
+        if not target.key("ctrl+l", lambda: S.clip() == want):
+            print("no lock")
+            return 1
+        other.activate()
+        lines = S.probe("switch-latency", "QvFiguresLocked", "QvFiguresOther", str(changes // 2)).splitlines()
+        names = {"apply": "applied", "release": "released", "": "applied or released"}
+        for kind in ("apply", "release", ""):
+            values = sorted(float(l.split()[1]) for l in lines if l.startswith(kind) and len(l.split()) == 2)
+            if not values:
+                continue
+            p99 = values[min(len(values) - 1, int(0.99 * len(values)))]
+            print("foreground change -> clip %s: n=%d median=%.1f ms p99=%.1f ms max=%.1f ms" %
+                  (names[kind], len(values),
+                   values[len(values) // 2], p99, values[-1]))
+        print("(Wine %s, tick 100 ms)" % S.run(["wine", "--version"]).strip())
+        return 0
+    finally:
+        app.kill()
+        other.close()
+        target.close()
+
+
+def measure(runs=9):
+    """Time from start to the window shown, and the working set a second
+    after, of quorvelle.exe beside a bare window program of ours, started in
+    turn in the same session; medians of `runs` starts each."""
+    app = App("measure")
+    programs = [("quorvelle.exe", app.exe, FORM), ("qv_bare.exe", os.path.join(S.helpers, "qv_bare.exe"), "QvBare")]
+    seen = {name: [] for name, _, _ in programs}
+    for _ in range(runs):
+        for name, exe, cls in programs:
+            out = S.probe("launch", S.winpath(exe), cls)
+            fields = dict(f.split("=") for f in out.split())
+            seen[name].append((float(fields["ms"]), int(fields["ws_kib"])))
+            S.probe("close", cls)
+            if not poll(lambda: not S.windows(cls), 10):
+                S.probe("kill", fields["pid"])
+
+    def median(values):
+        values = sorted(values)
+        return values[len(values) // 2]
+
+    figures = {name: (median(v[0] for v in seen[name]), median(v[1] for v in seen[name])) for name in seen}
+    (q_ms, q_kib), (b_ms, b_kib) = figures["quorvelle.exe"], figures["qv_bare.exe"]
+    print("start to window shown: quorvelle.exe %.0f ms, bare %.0f ms, ratio %.2f" % (q_ms, b_ms, q_ms / b_ms))
+    print("working set:           quorvelle.exe %d KiB, bare %d KiB, ratio %.2f" % (q_kib, b_kib, q_kib / b_kib))
+    print("(medians of %d starts each, Wine %s)" % (runs, S.run(["wine", "--version"]).strip()))
+    return 0
