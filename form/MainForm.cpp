@@ -13,7 +13,7 @@ std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts) {
     return text + kRefusedKeysSuffix;
 }
 
-MainForm::MainForm(FormControls& controls, Application& app, FormServices services)
+MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices services)
     : controls_(controls),
       app_(app),
       services_(std::move(services)),
@@ -87,13 +87,13 @@ void MainForm::Exit() {
 }
 
 void MainForm::ShowMainWindow() {
-    app_.ShowAppWindow();
+    app_.Show();
     app_.Restore();
-    app_.BringAppToFront();
+    app_.Activate();
 }
 
 void MainForm::OnMinimized() {
-    app_.HideAppWindow();
+    app_.Hide();
 }
 
 void MainForm::OnLockTick() {
@@ -107,7 +107,7 @@ void MainForm::OnLockTick() {
 void MainForm::OnLockEvent(LockEvent event, WindowId window) {
     lock_.OnLockEvent(event, window);
     if (event == LockEvent::ForegroundChanged) {
-        autoLock_.Consider(window);
+        autoLock_.LockIfListed(window);
     } else {
         ConsiderAutoLock();
     }
@@ -116,7 +116,7 @@ void MainForm::OnLockEvent(LockEvent event, WindowId window) {
 void MainForm::ConsiderAutoLock() {
     // Asks for the window in front only when it could matter.
     if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) {
-        autoLock_.Consider(services_.Lock.ForegroundWindow());
+        autoLock_.LockIfListed(services_.Lock.ForegroundWindow());
     }
 }
 

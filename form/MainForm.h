@@ -40,7 +40,7 @@ constexpr int kClientHeightClosed = 215;
 constexpr int kClientHeightOpen = 305;
 
 // The controls of frmMain the logic reads and writes.
-class FormControls : public LockControls, public SettingsControls {
+class MainFormView : public LockView, public SettingsControls {
 public:
     virtual std::string Caption() = 0;
     virtual void SetCaption(const std::string& caption) = 0;
@@ -54,14 +54,14 @@ public:
 };
 
 // The part of the application object the form uses.
-class Application {
+class ProgramWindow {
 public:
-    virtual ~Application() = default;
+    virtual ~ProgramWindow() = default;
     virtual std::string Title() = 0;
-    virtual void ShowAppWindow() = 0;    // ShowWindow(app, SW_SHOW)
-    virtual void HideAppWindow() = 0;    // ShowWindow(app, SW_HIDE)
+    virtual void Show() = 0;    // ShowWindow(app, SW_SHOW)
+    virtual void Hide() = 0;    // ShowWindow(app, SW_HIDE)
     virtual void Restore() = 0;          // restores when minimized, else nothing
-    virtual void BringAppToFront() = 0;  // SetForegroundWindow(app)
+    virtual void Activate() = 0;  // SetForegroundWindow(app)
     virtual void SetOnMinimize(std::function<void()> handler) = 0;
     // The default exception box: owner the application window, caption the
     // title, stop icon; `text` is already in its final form.
@@ -82,7 +82,7 @@ struct FormServices {
 
 class MainForm : private LockListener {
 public:
-    MainForm(FormControls& controls, Application& app, FormServices services);
+    MainForm(MainFormView& controls, ProgramWindow& app, FormServices services);
 
     // The creation sequence: texts, tray icon, minimize hook, settings, keys.
     void Create();
@@ -151,8 +151,8 @@ private:
     // One balloon naming every key of `registrations` the system refused.
     void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations);
 
-    FormControls& controls_;
-    Application& app_;
+    MainFormView& controls_;
+    ProgramWindow& app_;
     FormServices services_;
     CursorLock lock_;
     AutoLock autoLock_;

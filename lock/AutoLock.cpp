@@ -19,7 +19,7 @@ std::optional<ClipMode> AutoLock::ModeOf(std::string_view program) const {
     return std::nullopt;
 }
 
-void AutoLock::Consider(WindowId foreground) {
+void AutoLock::LockIfListed(WindowId foreground) {
     if (list_.empty() || lock_.LockedWindow() != 0) return;
     // A freed window stays free until it closes; a closed one is forgotten,
     // so that its handle, when the system gives it out again, is locked.

@@ -46,7 +46,7 @@ public:
     // `foreground` is in front now (after a foreground change, or after an
     // event that may have ended the lock): takes a lock on it when no lock
     // is in force and it is a listed program's window the user did not free.
-    void Consider(WindowId foreground);
+    void LockIfListed(WindowId foreground);
 
     // From the lock's listener.
     void LockStarted(WindowId window);

@@ -1,6 +1,6 @@
 #include "lock/CursorLock.h"
 
-#include "lock/StrToInt.h"
+#include "lock/ParseInset.h"
 
 namespace quorvelle {
 
@@ -40,8 +40,8 @@ void CursorLock::Take(WindowId window, ClipMode mode) {
     // Only the window's own rectangle is shrunk by the insets; the other
     // modes take none, so a bad inset text cannot stop them.
     if (mode == ClipMode::Window) {
-        titleHeight_ = StrToInt(controls_.TitleHeightText());
-        borderWidth_ = StrToInt(controls_.BorderWidthText());
+        titleHeight_ = ParseInset(controls_.TitleHeightText());
+        borderWidth_ = ParseInset(controls_.BorderWidthText());
     }
     if (window == 0) window = os_.ForegroundWindow();
     if (window == 0) return;  // nothing in front to lock
@@ -65,7 +65,7 @@ void CursorLock::EndLock(LockEnd how) {
     windowClip_.reset();
     os_.StopWatching();
     SetTimer(false);
-    Free();
+    ReleaseOurClip();
     if (listener_ != nullptr) listener_->LockEnded(window, how);
 }
 
@@ -124,7 +124,7 @@ void CursorLock::ReleaseAtExit() {
 
 void CursorLock::Update(WindowId foreground, Check check) {
     if (foreground != lockedWindow_ || os_.IsMinimized(lockedWindow_)) {
-        Free();
+        ReleaseOurClip();
         return;
     }
     if (auto r = ReadClip()) windowClip_ = *r;
@@ -166,7 +166,7 @@ void CursorLock::Confine(const Rect& clip, Check check) {
     applied_ = Applied{clip, os_.Clip(clip)};
 }
 
-void CursorLock::Free() {
+void CursorLock::ReleaseOurClip() {
     if (!applied_) return;
     const std::optional<Rect> current = os_.CurrentClip();
     // Only our own clip is released; a clip another program set since stays.

@@ -48,9 +48,9 @@ public:
 };
 
 // The controls of the form that the lock reads and writes.
-class LockControls {
+class LockView {
 public:
-    virtual ~LockControls() = default;
+    virtual ~LockView() = default;
     virtual std::string TitleHeightText() = 0;                    // edtTH
     virtual std::string BorderWidthText() = 0;                    // edtBW
     virtual void SetLockCaption(const std::string& caption) = 0;  // lblLockCaption
@@ -83,7 +83,7 @@ class CursorLock {
 public:
     static constexpr const char* kNoWindowCaption = "无";
 
-    CursorLock(LockOs& os, LockControls& controls) : os_(os), controls_(controls) {}
+    CursorLock(LockOs& os, LockView& controls) : os_(os), controls_(controls) {}
 
     // Takes a lock on the window in front with the chosen mode, or ends the
     // lock in force.
@@ -129,11 +129,11 @@ private:
     std::optional<Rect> ReadClip();
     void Update(WindowId foreground, Check check);
     void Confine(const Rect& clip, Check check);
-    void Free();
+    void ReleaseOurClip();
     void SetTimer(bool enabled);
 
     LockOs& os_;
-    LockControls& controls_;
+    LockView& controls_;
     LockListener* listener_ = nullptr;
     ClipMode chosenMode_ = ClipMode::Window;
     ClipMode lockedMode_ = ClipMode::Window;

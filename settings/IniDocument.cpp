@@ -393,7 +393,7 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
     const auto line = FindKey(index, key);
     if (!line) return std::nullopt;
     const std::string_view raw = std::string_view(text_).substr(line->ValueBegin, line->End - line->ValueBegin);
-    return std::string(CutValue(Unquoted(raw), HoldsUtf8()));
+    return std::string(CutValue(Unquoted(raw), IsUtf16()));
 }
 
 std::string IniDocument::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
@@ -402,7 +402,7 @@ std::string IniDocument::ReadString(std::string_view section, std::string_view k
 }
 
 std::string IniDocument::Cut(std::string_view value) const {
-    return std::string(CutValue(value, HoldsUtf8()));
+    return std::string(CutValue(value, IsUtf16()));
 }
 
 std::string_view IniDocument::Eol() const {
@@ -424,12 +424,12 @@ void IniDocument::Splice(std::size_t section, std::size_t at, std::size_t remove
 
 bool IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
     if (!IsSectionName(section) || !IsKeyName(key)) return false;
-    if (HoldsUtf8() && (!IsUtf8(section) || !IsUtf8(key))) return false;
+    if (IsUtf16() && (!IsUtf8(section) || !IsUtf8(key))) return false;
     // A value is one line: what follows a line end or NUL would otherwise
     // turn into lines of its own, or be lost on the next read.
     value = value.substr(0, std::min(value.find_first_of(std::string_view("\r\n\0", 3)), value.size()));
     std::string checked;
-    if (HoldsUtf8()) {
+    if (IsUtf16()) {
         checked = ValidUtf8(value);
         value = checked;
     }

@@ -40,7 +40,7 @@ public:
     IniEncoding Encoding() const { return encoding_; }
     // The values of a UTF-16 file are UTF-8 here (a unit that is no
     // character as its own three bytes); those of an 8-bit file are its bytes.
-    bool HoldsUtf8() const { return encoding_ == IniEncoding::Utf16Le; }
+    bool IsUtf16() const { return encoding_ == IniEncoding::Utf16Le; }
 
     // The value as the private-profile functions read it, "" for a key
     // present with an empty value, nullopt when the section or key is missing.

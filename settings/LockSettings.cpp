@@ -16,7 +16,7 @@ const AutoLockProgram* Find(const std::vector<AutoLockProgram>& list, std::strin
 }
 
 FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& codec, Utf8FileCodec& utf8) {
-    return document.HoldsUtf8() ? static_cast<FileTextCodec&>(utf8) : codec;
+    return document.IsUtf16() ? static_cast<FileTextCodec&>(utf8) : codec;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace {
 
 // A UTF-16 file's values need no conversion: the document gives UTF-8.
 FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& codec, Utf8FileCodec& utf8) {
-    return document.HoldsUtf8() ? static_cast<FileTextCodec&>(utf8) : codec;
+    return document.IsUtf16() ? static_cast<FileTextCodec&>(utf8) : codec;
 }
 
 }  // namespace

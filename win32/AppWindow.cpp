@@ -60,10 +60,10 @@ void AppWindow::Minimize() {
     if (onMinimize_) onMinimize_();
 }
 
-void AppWindow::ShowAppWindow() {
+void AppWindow::Show() {
     IgnoreResult(ShowWindow(hwnd_, SW_SHOW));
 }
-void AppWindow::HideAppWindow() {
+void AppWindow::Hide() {
     IgnoreResult(ShowWindow(hwnd_, SW_HIDE));
 }
 
@@ -73,7 +73,7 @@ void AppWindow::Restore() {
     if (mainForm_) IgnoreResult(ShowWindow(mainForm_, SW_SHOW));
 }
 
-void AppWindow::BringAppToFront() {
+void AppWindow::Activate() {
     IgnoreResult(SetForegroundWindow(hwnd_));
 }
 

@@ -12,7 +12,7 @@
 
 namespace quorvelle::win32 {
 
-class AppWindow final : public Application, public Window {
+class AppWindow final : public ProgramWindow, public Window {
 public:
     AppWindow(HINSTANCE instance, std::string title);
     ~AppWindow() override;
@@ -27,10 +27,10 @@ public:
     void ShowMessage(const std::string& text, UINT flags);
 
     std::string Title() override { return title_; }
-    void ShowAppWindow() override;
-    void HideAppWindow() override;
+    void Show() override;
+    void Hide() override;
     void Restore() override;
-    void BringAppToFront() override;
+    void Activate() override;
     void SetOnMinimize(std::function<void()> handler) override { onMinimize_ = std::move(handler); }
     void ShowExceptionBox(const std::string& text) override;
 

@@ -117,7 +117,7 @@ int Run(HINSTANCE instance, int showCommand) {
     }
 
     MainWindow window(instance, app);
-    Win32LockOs lockOs;
+    Win32Lock lockOs;
     lockOs.SetEventWindow(window.Hwnd());
     Win32HotKeys hotKeys;
     hotKeys.SetWindow(window.Hwnd());

@@ -16,7 +16,7 @@ constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMI
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 constexpr int kLayoutDpi = 96;
 constexpr int kClientWidth = 289;
-constexpr UINT_PTR kTimer1 = 1;
+constexpr UINT_PTR kLockTick = 1;
 constexpr UINT kTimer1Interval = 100;
 // Child identifiers start above IDOK and IDCANCEL, which the dialog manager
 // sends for Enter and Esc.
@@ -299,7 +299,7 @@ void MainWindow::ShowFirst(int showCommand) {
         app_.Minimize();
         return;
     }
-    app_.ShowAppWindow();
+    app_.Show();
     IgnoreResult(ShowWindow(hwnd_, SW_SHOWNORMAL));
     IgnoreResult(SetForegroundWindow(hwnd_));
 }
@@ -331,9 +331,9 @@ void MainWindow::SetLockCaption(const std::string& caption) {
 void MainWindow::SetTimerEnabled(bool enabled) {
     // The lock keeps whether the timer runs; setting it again only restarts it.
     if (enabled) {
-        if (!SetTimer(hwnd_, kTimer1, kTimer1Interval, nullptr)) throw Exception("Not enough timers available");
+        if (!SetTimer(hwnd_, kLockTick, kTimer1Interval, nullptr)) throw Exception("Not enough timers available");
     } else {
-        IgnoreResult(KillTimer(hwnd_, kTimer1));
+        IgnoreResult(KillTimer(hwnd_, kLockTick));
     }
 }
 
@@ -409,7 +409,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnCommand(wParam, lParam);
             return 0;
         case WM_TIMER:
-            if (wParam == kTimer1) Forward(&MainForm::OnLockTick);
+            if (wParam == kLockTick) Forward(&MainForm::OnLockTick);
             return 0;
         case kLockEventMessage:
             ForwardLockEvent(static_cast<LockEvent>(wParam), ToWindowId(reinterpret_cast<HWND>(lParam)));

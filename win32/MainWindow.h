@@ -15,7 +15,7 @@
 
 namespace quorvelle::win32 {
 
-class MainWindow final : public FormControls, public Window {
+class MainWindow final : public MainFormView, public Window {
 public:
     // The components that are windows, in creation (and so tab) order.
     enum Control : int {
@@ -56,7 +56,7 @@ public:
     // The first show: normal, or straight to the tray when started minimized.
     void ShowFirst(int showCommand);
 
-    // FormControls
+    // MainFormView
     std::string Caption() override;
     void SetCaption(const std::string& caption) override;
     int ClientHeight() override { return clientHeight_; }
@@ -67,7 +67,7 @@ public:
     void SetEMailText(const std::string& text) override { SetText(lblEMail, text); }
     void Close() override;
 
-    // LockControls and SettingsControls
+    // LockView and SettingsControls
     std::string TitleHeightText() override { return Text(edtTH); }
     std::string BorderWidthText() override { return Text(edtBW); }
     void SetLockCaption(const std::string& caption) override;

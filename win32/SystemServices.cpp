@@ -29,11 +29,11 @@ constexpr std::size_t kMaxTitleUnits = 254;
 
 }  // namespace
 
-WindowId Win32LockOs::ForegroundWindow() {
+WindowId Win32Lock::ForegroundWindow() {
     return ToWindowId(::GetForegroundWindow());
 }
 
-std::string Win32LockOs::WindowTitle(WindowId window) {
+std::string Win32Lock::WindowTitle(WindowId window) {
     // Read wide so that a title shows right whatever the ANSI code page;
     // 255 lets through at most 254 characters, as the lock label always had.
     wchar_t buffer[256] = {};
@@ -41,13 +41,13 @@ std::string Win32LockOs::WindowTitle(WindowId window) {
     return Narrow(CutUtf16(buffer, kMaxTitleUnits));
 }
 
-std::optional<Rect> Win32LockOs::WindowRect(WindowId window) {
+std::optional<Rect> Win32Lock::WindowRect(WindowId window) {
     RECT rc;
     if (!::GetWindowRect(ToHwnd(window), &rc)) return std::nullopt;
     return Rect{rc.left, rc.top, rc.right, rc.bottom};
 }
 
-std::optional<Rect> Win32LockOs::ClientRect(WindowId window) {
+std::optional<Rect> Win32Lock::ClientRect(WindowId window) {
     // Both corners through ClientToScreen: the process is per-monitor DPI
     // aware, so this is the client area in the screen's own pixels, as the
     // clip takes them, whatever the window's own awareness.
@@ -61,7 +61,7 @@ std::optional<Rect> Win32LockOs::ClientRect(WindowId window) {
                 std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
 }
 
-std::optional<Rect> Win32LockOs::MonitorRect(WindowId window) {
+std::optional<Rect> Win32Lock::MonitorRect(WindowId window) {
     // The monitor with the largest part of the window, else the nearest.
     const HMONITOR monitor = ::MonitorFromWindow(ToHwnd(window), MONITOR_DEFAULTTONEAREST);
     MONITORINFO info{};
@@ -70,7 +70,7 @@ std::optional<Rect> Win32LockOs::MonitorRect(WindowId window) {
     return Rect{info.rcMonitor.left, info.rcMonitor.top, info.rcMonitor.right, info.rcMonitor.bottom};
 }
 
-std::string Win32LockOs::ProgramOf(WindowId window) {
+std::string Win32Lock::ProgramOf(WindowId window) {
     DWORD processId = 0;
     if (::GetWindowThreadProcessId(ToHwnd(window), &processId) == 0 || processId == 0) return "";
     // The least access that names the image; an elevated or another user's
@@ -85,34 +85,34 @@ std::string Win32LockOs::ProgramOf(WindowId window) {
     return ProgramBaseName(Narrow(std::wstring_view(path, size)));
 }
 
-bool Win32LockOs::IsMinimized(WindowId window) {
+bool Win32Lock::IsMinimized(WindowId window) {
     return ::IsIconic(ToHwnd(window)) != FALSE;
 }
 
-bool Win32LockOs::WindowExists(WindowId window) {
+bool Win32Lock::WindowExists(WindowId window) {
     return ::IsWindow(ToHwnd(window)) != FALSE;
 }
 
-std::optional<Rect> Win32LockOs::CurrentClip() {
+std::optional<Rect> Win32Lock::CurrentClip() {
     // With no clip set the system reports the whole virtual screen.
     RECT rc;
     if (!::GetClipCursor(&rc)) return std::nullopt;
     return Rect{rc.left, rc.top, rc.right, rc.bottom};
 }
 
-Rect Win32LockOs::Clip(const Rect& r) {
+Rect Win32Lock::Clip(const Rect& r) {
     const RECT rc{r.Left, r.Top, r.Right, r.Bottom};
     IgnoreResult(::ClipCursor(&rc));
     // The system keeps the part on the screen; read back as it holds it.
     return CurrentClip().value_or(r);
 }
 
-void Win32LockOs::Unclip() {
+void Win32Lock::Unclip() {
     // No rectangle: a monitor added later is free too.
     IgnoreResult(::ClipCursor(nullptr));
 }
 
-Rect Win32LockOs::DesktopRect() {
+Rect Win32Lock::DesktopRect() {
     // Every monitor, so that a release never strands the cursor on one.
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
     const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
@@ -121,20 +121,20 @@ Rect Win32LockOs::DesktopRect() {
 
 namespace {
 // The hooks' callback carries no context of its own; the process has one lock.
-Win32LockOs* watcher = nullptr;
+Win32Lock* watcher = nullptr;
 // How often the window in front is looked at besides the hook: a listed
 // program is locked at most this late where no foreground event comes.
 constexpr UINT kForegroundLookMs = 250;
 }  // namespace
 
-Win32LockOs::~Win32LockOs() {
+Win32Lock::~Win32Lock() {
     StopWatching();
     if (foregroundHook_ != nullptr) IgnoreResult(UnhookWinEvent(foregroundHook_));
     if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));
     if (watcher == this) watcher = nullptr;
 }
 
-void Win32LockOs::SetEventWindow(HWND window) {
+void Win32Lock::SetEventWindow(HWND window) {
     eventWindow_ = window;
     watcher = this;
     // A hook that cannot be had is ignored: a lock still sees the change on its tick.
@@ -148,13 +148,13 @@ void Win32LockOs::SetEventWindow(HWND window) {
     if (foregroundLook_ == 0) foregroundLook_ = SetTimer(nullptr, 0, kForegroundLookMs, OnForegroundLook);
 }
 
-void CALLBACK Win32LockOs::OnForegroundLook(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK Win32Lock::OnForegroundLook(HWND, UINT, UINT_PTR, DWORD) {
     if (watcher == nullptr) return;
     const HWND foreground = ::GetForegroundWindow();
     if (foreground != watcher->lastForeground_) watcher->ReportForeground(foreground);
 }
 
-void Win32LockOs::ReportForeground(HWND window) {
+void Win32Lock::ReportForeground(HWND window) {
     lastForeground_ = window;
     // Handled in turn with the other messages, never inside whatever call
     // let the report in.
@@ -162,7 +162,7 @@ void Win32LockOs::ReportForeground(HWND window) {
                               reinterpret_cast<LPARAM>(window)));
 }
 
-void Win32LockOs::StartWatching(WindowId window) {
+void Win32Lock::StartWatching(WindowId window) {
     StopWatching();
     watched_ = ToHwnd(window);
     DWORD process = 0;
@@ -181,13 +181,13 @@ void Win32LockOs::StartWatching(WindowId window) {
     hook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, process, thread);
 }
 
-void Win32LockOs::StopWatching() {
+void Win32Lock::StopWatching() {
     for (HWINEVENTHOOK h : hooks_) IgnoreResult(UnhookWinEvent(h));
     hooks_.clear();
     watched_ = nullptr;
 }
 
-void CALLBACK Win32LockOs::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
+void CALLBACK Win32Lock::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
     // Carets and the mouse cursor report location changes too; only windows count.
     if (watcher == nullptr || object != OBJID_WINDOW || child != CHILDID_SELF) return;
     if (event == EVENT_SYSTEM_FOREGROUND) {

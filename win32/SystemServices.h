@@ -40,12 +40,12 @@ constexpr UINT kLockEventMessage = WM_APP + 1;
 // watched all the time, locked or not: a listed program coming in front is
 // locked by them; a slow look at the window in front backs the hook up where
 // it is not delivered (Wine sends no foreground events).
-class Win32LockOs final : public LockOs, public ProgramOs {
+class Win32Lock final : public LockOs, public ProgramOs {
 public:
-    Win32LockOs() = default;
-    ~Win32LockOs() override;
-    Win32LockOs(const Win32LockOs&) = delete;
-    Win32LockOs& operator=(const Win32LockOs&) = delete;
+    Win32Lock() = default;
+    ~Win32Lock() override;
+    Win32Lock(const Win32Lock&) = delete;
+    Win32Lock& operator=(const Win32Lock&) = delete;
 
     // Where the events go, as kLockEventMessage; foreground changes are
     // reported from here on.

@@ -162,14 +162,14 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     setTabOrder(edtTH_, edtBW_);
     btnExit->setFocus();
 
-    timer1_.setInterval(kTimerInterval);
-    timer1_.setTimerType(Qt::PreciseTimer);
+    lockTick_.setInterval(kTimerInterval);
+    lockTick_.setTimerType(Qt::PreciseTimer);
 
     connect(btnSetKey, &QPushButton::clicked, this, [this] { Run(&MainForm::ToggleSettingsArea); });
     connect(btnExit, &QPushButton::clicked, this, [this] { Run(&MainForm::Exit); });
     connect(hkShow_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnShowKeyEdited); });
     connect(hkLock_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnLockKeyEdited); });
-    connect(&timer1_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
+    connect(&lockTick_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
 }
 
 void MainWindow::Run(void (MainForm::*handler)()) {
@@ -227,10 +227,10 @@ void MainWindow::SetLockCaption(const std::string& caption) {
 
 void MainWindow::SetTimerEnabled(bool enabled) {
     if (enabled) {
-        timer1_.start();
-        if (!timer1_.isActive()) throw Exception("Not enough timers available");
+        lockTick_.start();
+        if (!lockTick_.isActive()) throw Exception("Not enough timers available");
     } else {
-        timer1_.stop();
+        lockTick_.stop();
     }
 }
 

@@ -18,7 +18,7 @@
 
 namespace quorvelle::qt {
 
-class MainWindow final : public QWidget, public FormControls {
+class MainWindow final : public QWidget, public MainFormView {
 public:
     MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keycodeToVk);
 
@@ -29,7 +29,7 @@ public:
     // Centred for when it is first shown, shown not yet (a tray-only start).
     void CenterOnScreen();
 
-    // FormControls
+    // MainFormView
     std::string Caption() override;
     void SetCaption(const std::string& caption) override;
     int ClientHeight() override { return height(); }
@@ -39,7 +39,7 @@ public:
     void SetAuthorText(const std::string& text) override;
     void SetEMailText(const std::string& text) override;
     void Close() override;
-    // LockControls / SettingsControls
+    // LockView / SettingsControls
     std::string TitleHeightText() override { return edtTH_->text().toStdString(); }
     std::string BorderWidthText() override { return edtBW_->text().toStdString(); }
     void SetLockCaption(const std::string& caption) override;
@@ -70,7 +70,7 @@ private:
     HotKeyEdit* hkLock_;
     QLineEdit* edtTH_;
     QLineEdit* edtBW_;
-    QTimer timer1_;
+    QTimer lockTick_;
 };
 
 // The form's font: SimSun where installed, else a Simplified Chinese font

@@ -44,14 +44,14 @@ void ShowMessageBox(QWidget* owner, bool stopIcon, const QString& text) {
     box.exec();
 }
 
-void QtApplication::ShowAppWindow() {
+void QtApplication::Show() {
     if (window_.isVisible()) return;
     // Hidden by a minimize: mapped again as a normal window, not an iconic one.
     window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
     window_.show();
 }
 
-void QtApplication::HideAppWindow() {
+void QtApplication::Hide() {
     window_.hide();
 }
 
@@ -61,7 +61,7 @@ void QtApplication::Restore() {
     }
 }
 
-void QtApplication::BringAppToFront() {
+void QtApplication::Activate() {
     window_.raise();
     const auto window = static_cast<xcb_window_t>(window_.winId());
     // Requests as a pager sends them (source 2), so the window manager

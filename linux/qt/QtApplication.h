@@ -16,15 +16,15 @@ QIcon MainIcon();
 // keys and tray clicks go on being handled while it is up.
 void ShowMessageBox(QWidget* owner, bool stopIcon, const QString& text);
 
-class QtApplication final : public Application {
+class QtApplication final : public ProgramWindow {
 public:
     QtApplication(MainWindow& window, x11::X11Connection& x) : window_(window), x_(x) {}
 
     std::string Title() override { return kAppTitle; }
-    void ShowAppWindow() override;
-    void HideAppWindow() override;
+    void Show() override;
+    void Hide() override;
     void Restore() override;
-    void BringAppToFront() override;
+    void Activate() override;
     void SetOnMinimize(std::function<void()> handler) override;
     void ShowExceptionBox(const std::string& text) override;
 

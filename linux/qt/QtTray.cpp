@@ -138,10 +138,10 @@ void QtTray::AddItems(QMenu& menu, const TrayMenu& items) {
 
 void QtTray::PopupMenu(Point at, const TrayMenu& menu) {
     // The old menu may still be closing: let Qt end it in its own time.
-    if (popupMenu1_) popupMenu1_.release()->deleteLater();
-    popupMenu1_ = std::make_unique<QMenu>();
-    AddItems(*popupMenu1_, menu);
-    popupMenu1_->popup(QPoint(at.X, at.Y));
+    if (menu_) menu_.release()->deleteLater();
+    menu_ = std::make_unique<QMenu>();
+    AddItems(*menu_, menu);
+    menu_->popup(QPoint(at.X, at.Y));
 }
 
 }  // namespace quorvelle::qt

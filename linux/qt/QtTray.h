@@ -43,7 +43,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> icon_;
     TrayIconKind kind_ = TrayIconKind::Unlocked;
     // Made anew each time the menu opens, from what the core gives.
-    std::unique_ptr<QMenu> popupMenu1_;
+    std::unique_ptr<QMenu> menu_;
     XEmbedClicks xembedClicks_;
     // Owns the deferred click handlers: none runs once the tray is gone.
     QObject context_;

@@ -83,7 +83,7 @@ void BM_AutoLockConsiderUnlisted(benchmark::State& state) {
     std::vector<AutoLockProgram> list;
     for (int i = 0; i < 50; ++i) list.push_back({"Game" + std::to_string(i) + ".exe", ClipMode::Client});
     autoLock.SetPrograms(std::move(list));
-    for (auto _ : state) autoLock.Consider(1);
+    for (auto _ : state) autoLock.LockIfListed(1);
 }
 BENCHMARK(BM_AutoLockConsiderUnlisted);
 

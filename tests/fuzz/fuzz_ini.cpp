@@ -297,10 +297,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Read and written back unchanged: the same bytes.
     IniDocument doc = IniDocument::Parse(bytes);
     Check(doc.Serialize() == bytes);
-    Check(doc.HoldsUtf8() == (bytes.substr(0, 2) == "\xFF\xFE"));
+    Check(doc.IsUtf16() == (bytes.substr(0, 2) == "\xFF\xFE"));
     CheckSameAsItsBytes(doc);
     // A UTF-16 file takes UTF-8: ASCII keeps the expected values plain.
-    if (doc.HoldsUtf8()) {
+    if (doc.IsUtf16()) {
         for (Change& change : changes) {
             for (char& c : change.Value) c = static_cast<char>(c & 0x7F);
         }
@@ -317,7 +317,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(doc.Get(change.Section, change.Key) == ReadsBackAs(change.Value));
         }
         const std::string after = doc.Serialize();
-        const bool units16 = doc.HoldsUtf8();
+        const bool units16 = doc.IsUtf16();
         Check(Edges(after, units16) == Edges(before, units16));
         const auto linesBefore = Lines(ToUnits(before, units16));
         if (change.Remove) {

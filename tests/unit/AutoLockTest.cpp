@@ -55,7 +55,7 @@ struct Desk : LockListener {
     void Front(WindowId window) {
         os.Foreground = window;
         lock.ForegroundChanged(window);
-        if (lock.LockedWindow() == 0) autoLock.Consider(window);
+        if (lock.LockedWindow() == 0) autoLock.LockIfListed(window);
     }
     void Close(WindowId window) {
         os.Gone.insert(window);

@@ -294,7 +294,7 @@ private:
     }
 };
 
-class FakeControls : public FormControls {
+class FakeControls : public MainFormView {
 public:
     FakeControls() = default;
     explicit FakeControls(CallLog& log) : log_(&log) {}
@@ -338,16 +338,16 @@ private:
     CallLog* log_ = nullptr;
 };
 
-class FakeApp : public Application {
+class FakeApp : public ProgramWindow {
 public:
     explicit FakeApp(CallLog& log) : log_(log) {}
     std::function<void()> OnMinimize;
     std::vector<std::string> Boxes;
     std::string Title() override { return kAppTitle; }
-    void ShowAppWindow() override { log_.push_back("ShowAppWindow"); }
-    void HideAppWindow() override { log_.push_back("HideAppWindow"); }
+    void Show() override { log_.push_back("Show"); }
+    void Hide() override { log_.push_back("Hide"); }
     void Restore() override { log_.push_back("Restore"); }
-    void BringAppToFront() override { log_.push_back("BringAppToFront"); }
+    void Activate() override { log_.push_back("Activate"); }
     void SetOnMinimize(std::function<void()> handler) override {
         OnMinimize = std::move(handler);
         log_.push_back("SetOnMinimize");

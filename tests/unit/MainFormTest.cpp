@@ -120,12 +120,12 @@ TEST_F(MainFormTest, SettingsButtonTogglesBetweenTheTwoHeights) {
 
 TEST_F(MainFormTest, ShowMainWindowShowsRestoresThenBringsToFront) {
     form->ShowMainWindow();
-    EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
+    EXPECT_EQ(log, (test::CallLog{"Show", "Restore", "Activate"}));
     log.clear();
     form->Create();
     log.clear();
     app.OnMinimize();  // the hooked minimize event
-    EXPECT_EQ(log, test::CallLog{"HideAppWindow"});
+    EXPECT_EQ(log, test::CallLog{"Hide"});
 }
 
 TEST_F(MainFormTest, HotKeysDispatchBySlot) {
@@ -133,7 +133,7 @@ TEST_F(MainFormTest, HotKeysDispatchBySlot) {
     lockOs.Foreground = 0x100;
     log.clear();
     form->OnHotKey(HotKeySlot::Show);
-    EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
+    EXPECT_EQ(log, (test::CallLog{"Show", "Restore", "Activate"}));
     EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     log.clear();
     lockOs.Titles[0x100] = "Game";
@@ -149,7 +149,7 @@ TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
     EXPECT_EQ(tray.Menu, BuildTrayMenu(TrayMenuState{}));
     log.clear();
     form->OnTrayClick(TrayClick::Left);
-    EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
+    EXPECT_EQ(log, (test::CallLog{"Show", "Restore", "Activate"}));
     form->Exit();
     EXPECT_TRUE(controls.Closed);
 }
@@ -175,7 +175,7 @@ TEST_F(MainFormTest, ChosenMenuItemsRunTheirCommands) {
     log.clear();
 
     form->OnTrayMenuItem(TrayMenuId::ShowForm);
-    EXPECT_EQ(log, (test::CallLog{"ShowAppWindow", "Restore", "BringAppToFront"}));
+    EXPECT_EQ(log, (test::CallLog{"Show", "Restore", "Activate"}));
 
     // The entry as it is when the item is chosen decides, whatever the mark showed.
     struct Case {
@@ -218,8 +218,8 @@ TEST_F(MainFormTest, ControlCommandsLockUnlockToggleShowAndExit) {
         {false, ControlCommand::Unlock, false, {}},
         {false, ControlCommand::Toggle, true, locks},
         {true, ControlCommand::Toggle, false, releases},
-        {false, ControlCommand::Show, false, {"ShowAppWindow", "Restore", "BringAppToFront"}},
-        {true, ControlCommand::Show, true, {"ShowAppWindow", "Restore", "BringAppToFront"}},
+        {false, ControlCommand::Show, false, {"Show", "Restore", "Activate"}},
+        {true, ControlCommand::Show, true, {"Show", "Restore", "Activate"}},
     };
     for (const Case& c : cases) {
         if ((form->Lock().LockedWindow() != 0) != c.LockedBefore) form->ToggleLock();

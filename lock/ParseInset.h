@@ -12,9 +12,9 @@ namespace quorvelle {
 
 // nullopt for an empty text, a stray character or an overflow. A NUL ends
 // the text, as it does for the C string the conversion always saw.
-std::optional<std::int32_t> TryStrToInt(std::string_view text);
+std::optional<std::int32_t> TryParseInset(std::string_view text);
 
 // Throws Exception("'<text>' is not a valid integer value").
-std::int32_t StrToInt(std::string_view text);
+std::int32_t ParseInset(std::string_view text);
 
 }  // namespace quorvelle

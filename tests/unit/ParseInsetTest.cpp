@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/Exception.h"
-#include "lock/StrToInt.h"
+#include "lock/ParseInset.h"
 
 namespace quorvelle {
 namespace {
 
-TEST(StrToInt, AcceptsThePlatformForms) {
+TEST(ParseInset, AcceptsThePlatformForms) {
     struct Case {
         const char* Text;
         std::int32_t Value;
@@ -34,19 +34,19 @@ TEST(StrToInt, AcceptsThePlatformForms) {
         {"$00000000000001", 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(StrToInt(c.Text), c.Value) << c.Text;
+        EXPECT_EQ(ParseInset(c.Text), c.Value) << c.Text;
     }
-    EXPECT_EQ(StrToInt(std::string("12\0ab", 5)), 12);  // a NUL ends the text
+    EXPECT_EQ(ParseInset(std::string("12\0ab", 5)), 12);  // a NUL ends the text
 }
 
-TEST(StrToInt, RejectsEverythingElseWithTheConversionMessage) {
+TEST(ParseInset, RejectsEverythingElseWithTheConversionMessage) {
     const char* bad[] = {"",    "abc",  " ",     "-",          "+",           "$",          "0x",  "x",
                          "12 ", "\t12", "1 2",   "1.5",        "1e3",         "--1",        "+-1", "- 1",
                          "$G",  "0x1g", "12abc", "2147483648", "-2147483649", "$100000000", "$-1", "１２"};
     for (const char* text : bad) {
-        EXPECT_FALSE(TryStrToInt(text).has_value()) << '"' << text << '"';
+        EXPECT_FALSE(TryParseInset(text).has_value()) << '"' << text << '"';
         try {
-            StrToInt(text);
+            ParseInset(text);
             ADD_FAILURE() << "no exception for \"" << text << '"';
         } catch (const Exception& e) {
             EXPECT_EQ(std::string(e.what()), std::string("'") + text + "' is not a valid integer value");

@@ -1,4 +1,4 @@
-#include "lock/StrToInt.h"
+#include "lock/ParseInset.h"
 
 #include "core/Exception.h"
 
@@ -15,7 +15,7 @@ int HexDigit(char c) {
 
 }  // namespace
 
-std::optional<std::int32_t> TryStrToInt(std::string_view text) {
+std::optional<std::int32_t> TryParseInset(std::string_view text) {
     if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
@@ -48,8 +48,8 @@ std::optional<std::int32_t> TryStrToInt(std::string_view text) {
     return static_cast<std::int32_t>(bits);
 }
 
-std::int32_t StrToInt(std::string_view text) {
-    if (auto value = TryStrToInt(text)) return *value;
+std::int32_t ParseInset(std::string_view text) {
+    if (auto value = TryParseInset(text)) return *value;
     if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
     throw Exception("'" + std::string(text) + "' is not a valid integer value");
 }

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/Exception.h"
-#include "lock/StrToInt.h"
+#include "lock/ParseInset.h"
 
 namespace {
 
@@ -58,10 +58,10 @@ std::optional<std::int32_t> Model(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const auto value = quorvelle::TryStrToInt(text);
+    const auto value = quorvelle::TryParseInset(text);
     if (value != Model(text)) std::abort();
     try {
-        const std::int32_t thrown = quorvelle::StrToInt(text);
+        const std::int32_t thrown = quorvelle::ParseInset(text);
         if (!value || *value != thrown) std::abort();
     } catch (const quorvelle::Exception& e) {
         if (value) std::abort();
@@ -70,10 +70,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Every integer's decimal form, and its hexadecimal one, read back as it.
     if (value) {
-        if (quorvelle::TryStrToInt(std::to_string(*value)) != value) std::abort();
+        if (quorvelle::TryParseInset(std::to_string(*value)) != value) std::abort();
         char hex[16] = "$";
         const auto end = std::to_chars(hex + 1, hex + sizeof hex, static_cast<std::uint32_t>(*value), 16).ptr;
-        if (quorvelle::TryStrToInt(std::string_view(hex, static_cast<std::size_t>(end - hex))) != value) std::abort();
+        if (quorvelle::TryParseInset(std::string_view(hex, static_cast<std::size_t>(end - hex))) != value) std::abort();
     }
     return 0;
 }
