@@ -60,7 +60,7 @@ TEST(MainWindow, DpiChangeDeletesTheOldFontsOnlyOnceEveryControlHoldsANewOne) {
     AppWindow app(instance, "Quorvelle");
     MainWindow window(instance, app);
     const std::vector<HWND> controls = Children(window.Hwnd());
-    ASSERT_EQ(controls.size(), static_cast<std::size_t>(MainWindow::ControlCount));
+    ASSERT_EQ(controls.size(), kFormControlCount);
 
     std::set<HFONT> oldFonts;
     for (HWND c : controls) {
