@@ -85,15 +85,15 @@ struct FormRect {
 
 struct ControlLayout {
     FormControl control;
-    std::string_view name;   // the component's name, for tools that find it
-    FormControl parent;      // Count: the form itself
+    std::string_view name;  // the component's name, for tools that find it
+    FormControl parent;     // Count: the form itself
     ControlKind kind;
-    FormRect rect;           // in the parent, at 96 dpi
+    FormRect rect;  // in the parent, at 96 dpi
     FormFont font;
     TextId text;
-    int tabOrder;            // -1: takes no focus from Tab
+    int tabOrder;  // -1: takes no focus from Tab
     FormArea area;
-    FormControl labels;      // a label's edit, which takes its text as its name; Count: none
+    FormControl labels;  // a label's edit, which takes its text as its name; Count: none
     bool enabled;
 };
 

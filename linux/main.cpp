@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "linux/qt/MainWindow.h"
-#include "linux/qt/QtApplication.h"
-#include "linux/qt/QtTray.h"
-#include "linux/SingleInstance.h"
-#include "linux/UserFolders.h"
-#include "linux/XdgAutostart.h"
 #include "form/CommandLine.h"
 #include "form/MainForm.h"
 #include "form/StartUp.h"
+#include "linux/SingleInstance.h"
+#include "linux/UserFolders.h"
+#include "linux/XdgAutostart.h"
 #include "linux/keys/KeyTable.h"
+#include "linux/qt/MainWindow.h"
+#include "linux/qt/QtApplication.h"
+#include "linux/qt/QtTray.h"
 #include "linux/x11/X11Connection.h"
 #include "linux/x11/X11EventFilter.h"
 #include "linux/x11/X11HotKeys.h"
@@ -166,15 +166,14 @@ public:
         qt::QtApplication application(window, *x);
         Utf8FileCodec codec;
         StderrLog errors;
-        FormServices services{lockOs,   window,    lockOs, hotKeys, keyNames,       tray,
-                              autostart, codec,    errors, SettingsPath(), "\n"};
+        FormServices services{lockOs,    window, lockOs, hotKeys,        keyNames, tray,
+                              autostart, codec,  errors, SettingsPath(), "\n"};
         MainForm form(window, application, services);
         window.SetForm(&form);
         tray.SetForm(&form);
 
-        x11::X11EventFilter filter(*x, hotKeys, lockOs, [&form](HotKeySlot slot) {
-            form.Guarded([&form, slot] { form.OnHotKey(slot); });
-        });
+        x11::X11EventFilter filter(*x, hotKeys, lockOs,
+                                   [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
         app.installNativeEventFilter(&filter);
         lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
             form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
@@ -200,9 +199,7 @@ public:
         if (instance_ && instance_->Listener() >= 0) {
             commands.emplace(
                 instance_->Listener(),
-                [&form](ControlCommand command) {
-                    form.Guarded([&form, command] { form.OnControlCommand(command); });
-                },
+                [&form](ControlCommand command) { form.Guarded([&form, command] { form.OnControlCommand(command); }); },
                 [&form] { return form.AcceptsCommands(); });
         }
         if (minimized) {

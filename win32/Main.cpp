@@ -8,6 +8,7 @@
 #include "form/CommandLine.h"
 #include "form/MainForm.h"
 #include "form/StartUp.h"
+#include "settings/Settings.h"
 #include "win32/AppWindow.h"
 #include "win32/ControlChannel.h"
 #include "win32/MainWindow.h"
@@ -15,7 +16,6 @@
 #include "win32/SystemServices.h"
 #include "win32/TextCodec.h"
 #include "win32/Win32.h"
-#include "settings/Settings.h"
 
 namespace {
 

@@ -170,8 +170,9 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
     RegisterWindowClass(instance, WindowClass{kPanelClass}, PanelProc);
     // Owned by the application window: so the form has no taskbar button.
     const auto btnFace = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    IgnoreResult(Create(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle, Widen(kDesignCaption).c_str(),
-                        kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeightOpen, app.Hwnd()));
+    IgnoreResult(Create(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
+                        Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                        kClientHeightOpen, app.Hwnd()));
     app.SetMainForm(hwnd_);
     dpi_ = DpiOf(hwnd_);
     CreateFonts();
@@ -227,12 +228,13 @@ void MainWindow::CreateControls(HINSTANCE instance) {
     for (const ControlLayout& l : kFormLayout) {
         const KindClass k = ClassOfKind(l.kind);
         HWND parent = l.parent == FormControl::Count ? hwnd_ : ControlHwnd(l.parent);
-        const DWORD style = WS_CHILD | WS_VISIBLE | k.style | (l.tabOrder >= 0 ? WS_TABSTOP : 0) |
-                            (l.enabled ? 0 : WS_DISABLED);
+        const DWORD style =
+            WS_CHILD | WS_VISIBLE | k.style | (l.tabOrder >= 0 ? WS_TABSTOP : 0) | (l.enabled ? 0 : WS_DISABLED);
         const auto index = static_cast<std::size_t>(l.control);
         controls_[index] = CreateWindowExW(
             k.exStyle, k.windowClass, Widen(std::string(ControlText(l.control))).c_str(), style, 0, 0, 0, 0, parent,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + static_cast<int>(index))), instance, nullptr);
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + static_cast<int>(index))), instance,
+            nullptr);
     }
     // The control applies the portable typing rule itself; its bits are ours.
     static_assert(CombinationBit(Combination::None) == HKCOMB_NONE && CombinationBit(Combination::Shift) == HKCOMB_S &&

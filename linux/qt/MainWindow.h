@@ -13,9 +13,9 @@
 #include <array>
 #include <functional>
 
+#include "form/MainForm.h"
 #include "linux/qt/HotKeyEdit.h"
 #include "linux/qt/MnemonicLabel.h"
-#include "form/MainForm.h"
 
 namespace quorvelle::qt {
 

@@ -61,7 +61,7 @@ TEST(FormLayout, ControlsCarryTheFormsTexts) {
 
 TEST(FormLayout, ComponentNamesStayInTheTable) {
     const std::pair<FormControl, std::string_view> cases[] = {
-        {FormControl::lblShowKey, "Label1"},     {FormControl::lblLockKey, "Label2"},
+        {FormControl::lblShowKey, "Label1"},      {FormControl::lblLockKey, "Label2"},
         {FormControl::lblLockedWindow, "Label3"}, {FormControl::lblTitleHeight, "Label4"},
         {FormControl::lblBorderWidth, "Label5"},  {FormControl::edtTH, "edtTH"},
         {FormControl::hkShow, "hkShow"},          {FormControl::lblLockCaption, "lblLockCaption"},

@@ -38,9 +38,9 @@ protected:
     std::unique_ptr<MainForm> form;
 
     void SetUp() override {
-        form = std::make_unique<MainForm>(
-            controls, app,
-            FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart, codec, errors, PathToUtf8(ini), "\r\n"});
+        form = std::make_unique<MainForm>(controls, app,
+                                          FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart,
+                                                       codec, errors, PathToUtf8(ini), "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
 };
@@ -134,7 +134,10 @@ TEST_F(MainFormTest, CommandsAndHotKeysWhileTheWriteFailureBoxIsUpAreRefused) {
         EXPECT_EQ(log, test::CallLog{});  // no clip, no window shown
         EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     };
-    form->Guarded([&] { form->Exit(); form->Destroy(); });
+    form->Guarded([&] {
+        form->Exit();
+        form->Destroy();
+    });
     ASSERT_EQ(app.Boxes.size(), 1u);
 }
 
@@ -145,7 +148,8 @@ TEST_F(MainFormTest, OnceTheExitBeganCommandsAndHotKeysAreRefused) {
     EXPECT_TRUE(controls.Closed);
     EXPECT_FALSE(form->AcceptsCommands());
     log.clear();
-    for (ControlCommand c : {ControlCommand::Toggle, ControlCommand::Lock, ControlCommand::Show, ControlCommand::Exit}) {
+    for (ControlCommand c :
+         {ControlCommand::Toggle, ControlCommand::Lock, ControlCommand::Show, ControlCommand::Exit}) {
         form->OnControlCommand(c);
     }
     form->OnHotKey(HotKeySlot::Lock);
@@ -517,7 +521,8 @@ TEST_F(MainFormTest, RefusedKeysAreNamedInOneBalloonAndTheProgramCarriesOn) {
         test::FakeControls formControls{calls};
         test::FakeApp application{calls};
         MainForm f(formControls, application,
-                   FormServices{os, formControls, programs, keys, names, icon, autostart, codec, errors, PathToUtf8(ini), "\r\n"});
+                   FormServices{os, formControls, programs, keys, names, icon, autostart, codec, errors,
+                                PathToUtf8(ini), "\r\n"});
         f.Create();
         EXPECT_EQ(icon.Notices, c.Notices);
         EXPECT_TRUE(application.Boxes.empty());
@@ -619,7 +624,8 @@ TEST_F(MainFormTest, TheModeAndTheListAreReadAtStartAndWhatTheUserChangedIsWritt
     test::FakeControls formControls{calls};
     test::FakeApp application{calls};
     MainForm f(formControls, application,
-               FormServices{os, formControls, programs, hotKeyOs, names, tray, autostart, codec, errors, PathToUtf8(ini), "\r\n"});
+               FormServices{os, formControls, programs, hotKeyOs, names, tray, autostart, codec, errors,
+                            PathToUtf8(ini), "\r\n"});
     f.Create();
     os.Foreground = 0x100;
     os.Rects[0x100] = {100, 100, 900, 700};

@@ -108,7 +108,6 @@ TEST(MainWindow, DpiChangeDeletesTheOldFontsOnlyOnceEveryControlHoldsANewOne) {
     EXPECT_EQ(frame.top, 30);
 }
 
-
 std::wstring TextOf(HWND w) {
     wchar_t buffer[256] = {};
     GetWindowTextW(w, buffer, 256);
