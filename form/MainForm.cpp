@@ -17,7 +17,7 @@ MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices serv
     : controls_(controls),
       app_(app),
       services_(std::move(services)),
-      lock_(services_.Lock, controls),
+      lock_(services_.Lock, controls, services_.Tick),
       autoLock_(lock_, services_.Lock, services_.Programs),
       showKey_(services_.HotKeys, HotKeySlot::Show),
       lockKey_(services_.HotKeys, HotKeySlot::Lock),
@@ -28,10 +28,11 @@ MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices serv
 void MainForm::Create() {
     controls_.SetCaption(app_.Title());
     controls_.SetClientHeight(kClientHeightClosed);
+    controls_.SetSettingsAreaOpen(false);
     controls_.SetTitleText(controls_.Caption() + " v" + kVersion);
-    controls_.SetIntroText(kIntroText);
-    controls_.SetAuthorText(kAuthorText);
-    controls_.SetEMailText(kEMailText);
+    controls_.SetIntroText(std::string(FormText(TextId::Intro)));
+    controls_.SetAuthorText(std::string(FormText(TextId::Author)));
+    controls_.SetEMailText(std::string(FormText(TextId::EMail)));
 
     tray_.Show(controls_.Caption());
 
@@ -43,8 +44,10 @@ void MainForm::Create() {
     lock_.SetClipMode(lockSettingsRead_.ClipTo);
     autoLock_.SetPrograms(lockSettingsRead_.Programs);
 
-    showKey_.Register(controls_.ShowKey());
-    lockKey_.Register(controls_.LockKey());
+    appliedShowKey_ = controls_.ShowKey();
+    appliedLockKey_ = controls_.LockKey();
+    showKey_.Register(appliedShowKey_);
+    lockKey_.Register(appliedLockKey_);
     NotifyRefused({&showKey_, &lockKey_});
 
     // A listed program may be in front already.
@@ -54,6 +57,7 @@ void MainForm::Create() {
 void MainForm::Destroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    exitBegun_ = true;
     // Free the cursor first: the program is going, and the locked window
     // may be too.
     lock_.ReleaseAtExit();
@@ -77,12 +81,32 @@ void MainForm::SaveSettings() {
     });
 }
 
+void MainForm::EndSession() {
+    exitBegun_ = true;
+    try {
+        Destroy();
+    } catch (const std::exception& e) {
+        services_.Errors.Write(ExceptionBoxText(e.what()));
+    }
+}
+
+void MainForm::SaveSettingsAtSessionEnd() {
+    exitBegun_ = true;
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        services_.Errors.Write(ExceptionBoxText(e.what()));
+    }
+}
+
 void MainForm::ToggleSettingsArea() {
-    controls_.SetClientHeight(controls_.ClientHeight() == kClientHeightClosed ? kClientHeightOpen
-                                                                              : kClientHeightClosed);
+    const bool open = controls_.ClientHeight() == kClientHeightClosed;
+    controls_.SetClientHeight(open ? kClientHeightOpen : kClientHeightClosed);
+    controls_.SetSettingsAreaOpen(open);
 }
 
 void MainForm::Exit() {
+    exitBegun_ = true;
     controls_.Close();
 }
 
@@ -97,6 +121,8 @@ void MainForm::OnMinimized() {
 }
 
 void MainForm::OnLockTick() {
+    // The exit freed the cursor; nothing may clip it again.
+    if (destroyed_) return;
     const bool locked = lock_.LockedWindow() != 0;
     lock_.OnLockTick();
     // The tick found the locked window gone: what is in front now may be a
@@ -105,6 +131,7 @@ void MainForm::OnLockTick() {
 }
 
 void MainForm::OnLockEvent(LockEvent event, WindowId window) {
+    if (destroyed_) return;
     lock_.OnLockEvent(event, window);
     if (event == LockEvent::ForegroundChanged) {
         autoLock_.LockIfListed(window);
@@ -143,13 +170,30 @@ void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> re
     if (!refused.empty()) tray_.Notify(RefusedKeysNotice(refused));
 }
 
+HotKeyCode& MainForm::AppliedKey(const HotKeyRegistration& registration) {
+    return registration.Slot() == HotKeySlot::Show ? appliedShowKey_ : appliedLockKey_;
+}
+
 void MainForm::ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code) {
+    AppliedKey(registration) = code;
     if (!HotKeyCodeToText(code, services_.KeyNames).empty()) {
         registration.Register(code);
         NotifyRefused({&registration});
     } else {
         registration.Unregister();
     }
+}
+
+void MainForm::ApplyIfChanged(HotKeyRegistration& registration, HotKeyCode code) {
+    if (code != AppliedKey(registration)) ApplyEditedKey(registration, code);
+}
+
+void MainForm::OnShowKeyMayHaveChanged() {
+    ApplyIfChanged(showKey_, controls_.ShowKey());
+}
+
+void MainForm::OnLockKeyMayHaveChanged() {
+    ApplyIfChanged(lockKey_, controls_.LockKey());
 }
 
 void MainForm::OnShowKeyEdited() {
@@ -161,6 +205,7 @@ void MainForm::OnLockKeyEdited() {
 }
 
 void MainForm::OnHotKey(HotKeySlot slot) {
+    if (exitBegun_) return;
     switch (slot) {
         case HotKeySlot::Show:
             ShowMainWindow();
@@ -172,6 +217,7 @@ void MainForm::OnHotKey(HotKeySlot slot) {
 }
 
 void MainForm::OnTrayClick(TrayClick click) {
+    if (exitBegun_) return;
     switch (click) {
         case TrayClick::Right: {
             const Point at = services_.Tray.CursorPos();
@@ -196,7 +242,7 @@ TrayMenu MainForm::CurrentTrayMenu() {
 }
 
 void MainForm::OnTrayMenuItem(TrayMenuId id) {
-    if (!MenuOffers(shownMenu_, id)) return;
+    if (exitBegun_ || !MenuOffers(shownMenu_, id)) return;
     switch (id) {
         case TrayMenuId::ShowForm:
             ShowMainWindow();
@@ -234,6 +280,8 @@ void MainForm::ReleaseLock() {
 }
 
 void MainForm::OnControlCommand(ControlCommand command) {
+    // Taken before the exit began, run after: refused all the same.
+    if (exitBegun_) return;
     switch (command) {
         case ControlCommand::Toggle:
             ToggleLock();

@@ -19,7 +19,7 @@ std::optional<Rect> CursorLock::ClipInForce() const {
 }
 
 void CursorLock::SetTimer(bool enabled) {
-    controls_.SetTimerEnabled(enabled);  // may throw when no timer can be had
+    tick_.SetEnabled(enabled);  // may throw when no timer can be had
     timerEnabled_ = enabled;
 }
 

@@ -54,9 +54,15 @@ public:
     virtual std::string TitleHeightText() = 0;                    // edtTH
     virtual std::string BorderWidthText() = 0;                    // edtBW
     virtual void SetLockCaption(const std::string& caption) = 0;  // lblLockCaption
-    // The 100 ms tick; enabling throws Exception("Not enough timers
-    // available") when the system has none to give.
-    virtual void SetTimerEnabled(bool enabled) = 0;
+};
+
+// The lock's 100 ms tick, which heals a lost clip.
+class LockTick {
+public:
+    virtual ~LockTick() = default;
+    // Enabling throws Exception("Not enough timers available") when the
+    // system has none to give.
+    virtual void SetEnabled(bool enabled) = 0;
 };
 
 // What the platforms report; the window is the one the event is about (the
@@ -83,7 +89,7 @@ class CursorLock {
 public:
     static constexpr const char* kNoWindowCaption = "无";
 
-    CursorLock(LockOs& os, LockView& controls) : os_(os), controls_(controls) {}
+    CursorLock(LockOs& os, LockView& controls, LockTick& tick) : os_(os), controls_(controls), tick_(tick) {}
 
     // Takes a lock on the window in front with the chosen mode, or ends the
     // lock in force.
@@ -134,6 +140,7 @@ private:
 
     LockOs& os_;
     LockView& controls_;
+    LockTick& tick_;
     LockListener* listener_ = nullptr;
     ClipMode chosenMode_ = ClipMode::Window;
     ClipMode lockedMode_ = ClipMode::Window;

@@ -37,7 +37,7 @@ struct Desk : LockListener {
     test::FakeLockOs os{log};
     test::FakeControls controls{log};
     test::FakeProgramOs programs;
-    CursorLock lock{os, controls};
+    CursorLock lock{os, controls, controls};
     AutoLock autoLock{lock, os, programs};
 
     Desk() {

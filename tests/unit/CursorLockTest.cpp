@@ -72,7 +72,7 @@ struct World {
     test::CallLog log;
     test::FakeLockOs os{log};
     test::FakeControls controls{log};
-    CursorLock lock{os, controls};
+    CursorLock lock{os, controls, controls};
 
     World() {
         os.Rects[kGame] = kGameRect;

@@ -294,7 +294,8 @@ private:
     }
 };
 
-class FakeControls : public MainFormView {
+// The form's controls and the lock's tick, which lives on the form's window.
+class FakeControls : public MainFormView, public LockTick {
 public:
     FakeControls() = default;
     explicit FakeControls(CallLog& log) : log_(&log) {}
@@ -307,11 +308,13 @@ public:
     bool TimerOn = false;
     bool TimerFails = false;
     bool Closed = false;
+    bool SettingsAreaOpen = true;
 
     std::string Caption() override { return CaptionText; }
     void SetCaption(const std::string& c) override { CaptionText = c; }
     int ClientHeight() override { return Height; }
     void SetClientHeight(int h) override { Height = h; }
+    void SetSettingsAreaOpen(bool open) override { SettingsAreaOpen = open; }
     void SetTitleText(const std::string& t) override { Title = t; }
     void SetIntroText(const std::string& t) override { Intro = t; }
     void SetAuthorText(const std::string& t) override { Author = t; }
@@ -321,7 +324,7 @@ public:
     std::string TitleHeightText() override { return TH; }
     std::string BorderWidthText() override { return BW; }
     void SetLockCaption(const std::string& c) override { LockCaption = c; }
-    void SetTimerEnabled(bool on) override {
+    void SetEnabled(bool on) override {
         if (on && TimerFails) throw Exception("Not enough timers available");
         TimerOn = on;
         if (log_) log_->push_back(on ? "TimerOn" : "TimerOff");
@@ -338,11 +341,20 @@ private:
     CallLog* log_ = nullptr;
 };
 
+// What would have gone into a box while none may be shown.
+class FakeErrorLog : public ErrorLog {
+public:
+    std::vector<std::string> Lines;
+    void Write(const std::string& text) override { Lines.push_back(text); }
+};
+
 class FakeApp : public ProgramWindow {
 public:
     explicit FakeApp(CallLog& log) : log_(log) {}
     std::function<void()> OnMinimize;
     std::vector<std::string> Boxes;
+    // Runs while a box is up, as events go on being handled under one.
+    std::function<void()> WhileBoxUp;
     std::string Title() override { return kAppTitle; }
     void Show() override { log_.push_back("Show"); }
     void Hide() override { log_.push_back("Hide"); }
@@ -355,6 +367,7 @@ public:
     void ShowExceptionBox(const std::string& text) override {
         Boxes.push_back(text);
         log_.push_back("ExceptionBox(" + text + ")");
+        if (WhileBoxUp) WhileBoxUp();
     }
 
 private:
