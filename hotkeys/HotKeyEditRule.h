@@ -1,5 +1,8 @@
-// The typing rule of a hot-key edit, as a pure function that a platform edit
-// calls with the combination the user typed.
+// What a hot-key edit holds and how typing changes it: the modifier flags
+// beside its key, the rule that adds Ctrl to a forbidden combination, and the
+// conversion between the edit's state and a hot-key code. The Linux edit
+// calls ApplyTypingRule with each combination typed; the Windows hot-key
+// control is given the same rule as these constants and applies it itself.
 #pragma once
 
 #include <cstdint>
