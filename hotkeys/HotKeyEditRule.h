@@ -38,7 +38,7 @@ Combination CombinationOf(EditModifiers mods);
 // The modifiers the edit keeps for a typed key: the typed ones, plus
 // `modifiers` when the typed combination is one of `invalid`. kEditExt passes.
 EditModifiers ApplyTypingRule(EditModifiers typed, CombinationSet invalid = kEditForbidden,
-                             EditModifiers modifiers = kEditAddedModifiers);
+                              EditModifiers modifiers = kEditAddedModifiers);
 
 // HotKey read and write of the edit.
 HotKeyCode EditStateToCode(std::uint8_t key, EditModifiers mods);

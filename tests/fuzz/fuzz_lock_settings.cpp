@@ -34,7 +34,9 @@ ClipMode ModeOf(char c) {
 }
 
 ClipMode Next(ClipMode mode) {
-    return mode == ClipMode::Window ? ClipMode::Client : mode == ClipMode::Client ? ClipMode::Monitor : ClipMode::Window;
+    return mode == ClipMode::Window   ? ClipMode::Client
+           : mode == ClipMode::Client ? ClipMode::Monitor
+                                      : ClipMode::Window;
 }
 
 std::string Name(std::string_view coded) {

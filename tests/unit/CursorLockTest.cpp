@@ -451,7 +451,8 @@ TEST_F(CursorLockTest, WhatIsNoProgramsWindowIsNeverLocked) {
         std::function<void(World&)> Take;
     } entries[] = {
         {"Ctrl+L", [](World& wd) { wd.lock.ToggleLock(); }},
-        {"a lock on the window in front in a given mode", [](World& wd) { wd.lock.LockWindow(wd.os.Foreground, ClipMode::Client); }},
+        {"a lock on the window in front in a given mode",
+         [](World& wd) { wd.lock.LockWindow(wd.os.Foreground, ClipMode::Client); }},
     };
     for (const auto& entry : entries) {
         for (WindowId front : {kDesktopWindow, kOurMenu}) {
