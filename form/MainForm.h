@@ -30,6 +30,8 @@ constexpr const char* kRefusedKeysPrefix = "快捷键 ";
 constexpr const char* kRefusedKeysSeparator = "、";
 constexpr const char* kRefusedKeysSuffix = " 无法注册，可能已被其他程序占用。";
 std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts);
+// The balloon for a lock not taken: the insets leave nothing of the window.
+constexpr const char* kInsetsTooLargeNotice = "边框设置过大，无法锁定此窗口。";
 
 // The controls of frmMain the logic reads and writes.
 class MainFormView : public LockView, public SettingsControls {
@@ -163,6 +165,7 @@ public:
 private:
     void LockStarted(WindowId window, const std::string& title) override;
     void LockEnded(WindowId window, LockEnd how) override;
+    void InsetsTooLarge(WindowId /*window*/) override { tray_.Notify(kInsetsTooLargeNotice); }
     void ConsiderAutoLock();
 
     // A key whose text is empty (a key byte without a name) is no key.

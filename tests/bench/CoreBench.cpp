@@ -59,6 +59,20 @@ void BM_LockTickInForce(benchmark::State& state) {
 }
 BENCHMARK(BM_LockTickInForce);
 
+// A tick while the system refuses the clip (holds the whole desktop instead):
+// the clip is asked for again on every tick until it holds.
+void BM_LockTickRefused(benchmark::State& state) {
+    LockWorld world;
+    CursorLock lock(world.os, world.controls);
+    world.os.Refusals.push_back(world.os.Desktop);
+    lock.ToggleLock();
+    for (auto _ : state) {
+        world.os.Refusals.push_back(world.os.Desktop);
+        lock.OnLockTick();
+    }
+}
+BENCHMARK(BM_LockTickRefused);
+
 // A foreground change away and back: released, then clipped again.
 void BM_LockForegroundAwayAndBack(benchmark::State& state) {
     LockWorld world;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -46,6 +47,9 @@ public:
 
 // The system's cursor clip as Windows keeps it: one rectangle for everyone,
 // kept to its part on the desktop, reported as the desktop when none is set.
+// A clip can be refused, as the system may refuse one while the foreground
+// changes: each Clip takes the next of `Refusals` and holds that instead
+// (the desktop: the cursor stays free).
 class FakeLockOs : public LockOs {
 public:
     FakeLockOs() = default;
@@ -57,6 +61,8 @@ public:
     std::map<WindowId, std::string> Titles;
     std::set<WindowId> Minimized;
     std::set<WindowId> Gone;
+    std::set<WindowId> Unlockable;  // the desktop, panels, our own windows
+    std::deque<Rect> Refusals;
     Rect Desktop{0, 0, 1024, 768};
     std::optional<Rect> SystemClip;  // none: the cursor is free
     std::vector<Rect> Clips;         // what each Clip asked for
@@ -77,16 +83,22 @@ public:
     std::optional<Rect> MonitorRect(WindowId w) override { return Read(Monitors, w); }
     bool IsMinimized(WindowId w) override { return Minimized.count(w) != 0; }
     bool WindowExists(WindowId w) override { return Gone.count(w) == 0; }
+    bool IsLockable(WindowId w) override { return Unlockable.count(w) == 0; }
     std::optional<Rect> CurrentClip() override { return SystemClip.value_or(Desktop); }
     Rect Clip(const Rect& r) override {
         ++ClipCalls;
         SystemClip = Rect{std::max(r.Left, Desktop.Left), std::max(r.Top, Desktop.Top),
                           std::min(r.Right, Desktop.Right), std::min(r.Bottom, Desktop.Bottom)};
+        if (!Refusals.empty()) {
+            SystemClip = Refusals.front();
+            if (SystemClip == Desktop) SystemClip.reset();
+            Refusals.pop_front();
+        }
         if (log_) {
             Clips.push_back(r);
             log_->push_back("ClipCursor(" + RectText(r) + ")");
         }
-        return *SystemClip;
+        return SystemClip.value_or(Desktop);
     }
     void Unclip() override {
         ++ClipCalls;
