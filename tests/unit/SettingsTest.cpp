@@ -400,9 +400,11 @@ TEST_F(SettingsTest, FileIsReadOnceAtStart) {
               "BorderWidth=3\r\n");
 }
 
-// Opening at start removes what a write killed halfway left behind.
+// Opening at start removes what a write killed halfway left behind (a
+// minute ago or more: a younger one may be another instance's write).
 TEST_F(SettingsTest, OpenRemovesStaleTemporaryFiles) {
     PutFile(dir_ / ".Quorvelle.ini.k1LLed", "[HotKey]\r\nSho");
+    test::Age(dir_ / ".Quorvelle.ini.k1LLed", std::chrono::minutes(1) + std::chrono::seconds(5));
     PutFile(dir_ / "Quorvelle.ini.bak", "kept");
     Read();
     EXPECT_EQ(Entries(), std::vector<std::string>{"Quorvelle.ini.bak"});
