@@ -481,6 +481,70 @@ TEST(IniDocumentTest, Utf16UnitsThatAreNoTextComeBackAsTheyWere) {
                 "2\0\r\0\n\0j\0=\0\x00\xDC\x00\xD8\x3D\xD8\x00\xDE\n\0x"s);
 }
 
+// UTF-16 LE saved without its byte-order mark: told by a section, comment
+// or key first, read as UTF-16 and kept so, no mark added.
+TEST(IniDocumentTest, Utf16WithoutItsMarkIsReadAndKeptAsItIs) {
+    const auto withoutMark = [](std::string_view utf8) { return Utf16(utf8).substr(2); };
+    for (const char* text : {"[HotKey]\r\nShowKey=Alt+F1\r\n", "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\n",
+                             "x=1\r\n[HotKey]\r\nShowKey=Alt+F1\r\n"}) {
+        SCOPED_TRACE(text);
+        const std::string bytes = withoutMark(text);
+        IniDocument doc = IniDocument::Parse(bytes);
+        EXPECT_TRUE(doc.IsUtf16());
+        EXPECT_EQ(doc.Get("HotKey", "ShowKey"), "Alt+F1");
+        EXPECT_TRUE(doc.Serialize() == bytes);
+        EXPECT_TRUE(doc.Set("AutoLock", "\xE6\xB8\xB8\xE6\x88\x8F.exe", "Client"));  // 游戏.exe
+        EXPECT_TRUE(doc.Serialize() == bytes + withoutMark("[AutoLock]\r\n\xE6\xB8\xB8\xE6\x88\x8F.exe=Client\r\n"));
+    }
+    // Not so: a digit first, or a NUL that is not the second byte.
+    for (const std::string& bytes : {"1\0=2"s, "[S]\0"s, "\0["s}) {
+        EXPECT_FALSE(IniDocument::Parse(bytes).IsUtf16()) << bytes.size();
+        EXPECT_TRUE(IniDocument::Parse(bytes).Serialize() == bytes);
+    }
+}
+
+// A text of ASCII alone becomes UTF-16 with its mark, the same text; any
+// other 8-bit text stays as it is.
+TEST(IniDocumentTest, OnlyAnAsciiTextBecomesUtf16) {
+    IniDocument ascii = IniDocument::Parse("[HotKey]\nShowKey=Ctrl+Q\n");
+    EXPECT_TRUE(ascii.HoldsOnlyAscii());
+    EXPECT_TRUE(ascii.ConvertToUtf16());
+    EXPECT_TRUE(ascii.Set("AutoLock", "\xEA\xB2\x8C\xEC\x9E\x84.exe", "Window"));  // 게임.exe
+    EXPECT_TRUE(ascii.Serialize() == Utf16("[HotKey]\nShowKey=Ctrl+Q\n[AutoLock]\n\xEA\xB2\x8C\xEC\x9E\x84.exe=Window\n"));
+    IniDocument empty;
+    EXPECT_TRUE(empty.ConvertToUtf16());
+    EXPECT_TRUE(empty.Serialize() == "\xFF\xFE");
+    for (const std::string& bytes : {"[S]\nk=j\xE4ger\n"s, "\xEF\xBB\xBF[S]\n"s}) {
+        IniDocument doc = IniDocument::Parse(bytes);
+        EXPECT_FALSE(doc.HoldsOnlyAscii());
+        EXPECT_FALSE(doc.ConvertToUtf16());
+        EXPECT_EQ(doc.Serialize(), bytes);
+    }
+    IniDocument utf16 = IniDocument::Parse(Utf16("[S]\n"));
+    EXPECT_FALSE(utf16.HoldsOnlyAscii());
+    EXPECT_TRUE(utf16.ConvertToUtf16());
+}
+
+// A key is found among the key lines wherever it is, past comments, lines
+// without "=" and "[" lines that are no section, and after changes before it.
+TEST(IniDocumentTest, KeysAreFoundWhereverTheSectionHoldsThem) {
+    std::string text = "[S]\r\n";
+    for (int i = 0; i < 2000; ++i) text += "; c" + std::to_string(i) + "=x\r\nnoequals\r\n[no section\r\nk" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    text += "[T]\r\n  Last  = 1\r\n";
+    IniDocument doc = IniDocument::Parse(text);
+    EXPECT_EQ(doc.Get("S", "K1999"), "1999");
+    EXPECT_EQ(doc.Get("S", "; c5"), std::nullopt);
+    EXPECT_EQ(doc.Get("S", "[no section"), std::nullopt);
+    EXPECT_EQ(doc.Keys("S").size(), 2000u);
+    EXPECT_TRUE(doc.Set("S", "k0", "changed, longer"));
+    EXPECT_TRUE(doc.Remove("S", "k1"));
+    EXPECT_EQ(doc.Get("S", "k1999"), "1999");
+    EXPECT_EQ(doc.Get("S", "k0"), "changed, longer");
+    EXPECT_EQ(doc.Get("T", "last"), "1");
+    EXPECT_TRUE(doc.Set("T", "Last", "2"));
+    EXPECT_EQ(IniDocument::Parse(doc.Serialize()).Get("T", "LAST"), "2");
+}
+
 // ---------------------------------------------------------------------------
 // The file
 
