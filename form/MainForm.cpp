@@ -77,7 +77,7 @@ void MainForm::SaveSettings() {
     // them in the order the program has always written its sections.
     settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec, [this](IniDocument& document) {
         WriteLockSettings(document, services_.SettingsCodec, lockSettingsRead_,
-                          LockSettings{lock_.ChosenClipMode(), autoLock_.Programs()});
+                          LockSettings{lock_.ChosenClipMode(), autoLock_.Programs(), {}});
     });
 }
 
@@ -97,6 +97,17 @@ void MainForm::SaveSettingsAtSessionEnd() {
     } catch (const std::exception& e) {
         services_.Errors.Write(ExceptionBoxText(e.what()));
     }
+}
+
+void MainForm::ToggleAutoLockOfLockedProgram() {
+    const std::string& program = autoLock_.LockedProgram();
+    // A name the file cannot hold is not listed rather than written wrongly.
+    if (!program.empty() && !autoLock_.LockedProgramListed() &&
+        !CanListProgram(settings_.File().Document(), services_.SettingsCodec, program)) {
+        tray_.Notify(kProgramNotListedNotice);
+        return;
+    }
+    autoLock_.ToggleLockedProgram();
 }
 
 void MainForm::ToggleSettingsArea() {

@@ -125,7 +125,7 @@ public:
     // The tray's choices: the mode of the next lock, and the locked window's
     // program on or off the auto-lock list.
     void SetClipMode(ClipMode mode) { lock_.SetClipMode(mode); }
-    void ToggleAutoLockOfLockedProgram() { autoLock_.ToggleLockedProgram(); }
+    void ToggleAutoLockOfLockedProgram();
 
     // The edit's change notice: the key in it is registered (again).
     void OnShowKeyEdited();

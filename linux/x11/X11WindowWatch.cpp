@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/Text.h"
+
 namespace quorvelle::x11 {
 
 namespace {
@@ -40,12 +42,7 @@ void IgnoreFailure(xcb_connection_t* c, xcb_void_cookie_t cookie) {
 
 std::string CutUtf8(std::string text, std::size_t maxBytes) {
     if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    if (text.size() <= maxBytes) return text;
-    std::size_t end = maxBytes;
-    // Step back over continuation bytes to the start of the character cut in two.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-    return text;
+    return std::string(quorvelle::CutUtf8(text, maxBytes));
 }
 
 X11WindowWatch::X11WindowWatch(X11Connection& x, std::function<void(LockEvent)> queue)

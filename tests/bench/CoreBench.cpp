@@ -63,7 +63,7 @@ BENCHMARK(BM_LockTickInForce);
 // the clip is asked for again on every tick until it holds.
 void BM_LockTickRefused(benchmark::State& state) {
     LockWorld world;
-    CursorLock lock(world.os, world.controls);
+    CursorLock lock(world.os, world.controls, world.controls);
     world.os.Refusals.push_back(world.os.Desktop);
     lock.ToggleLock();
     for (auto _ : state) {

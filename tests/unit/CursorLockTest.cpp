@@ -742,9 +742,10 @@ TEST(CursorLockFromTheForm, EveryWayToLockRefusesTheSameAndOnlyTheInsetsSaySo) {
         Utf8FileCodec codec;
         test::FakeControls controls{log};
         test::FakeApp app{log};
+        test::FakeErrorLog errors;
         test::TempDir temp{"quorvelle-lock"};
         MainForm form(controls, app,
-                      FormServices{lockOs, programs, hotKeyOs, names, tray, autostart, codec,
+                      FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart, codec, errors,
                                    PathToUtf8(temp.Path() / kSettingsFileName), "\r\n"});
         form.Create();
         form.AutoLocks().SetPrograms({{"game.exe", ClipMode::Window}});
