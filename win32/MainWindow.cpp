@@ -321,7 +321,7 @@ void MainWindow::Close() {
     // Closing hides the form and ends the message loop; the form is
     // destroyed after the loop, with its window still there.
     IgnoreResult(ShowWindow(hwnd_, SW_HIDE));
-    PostQuitMessage(0);
+    Win32Tray::QuitMessageLoop();
 }
 
 void MainWindow::SetLockCaption(const std::string& caption) {

@@ -62,5 +62,45 @@ class T03ShowAndHide(Case):
                                     b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
 
 
+class T19ShowFromEveryState(Case):
+    # ShowWindow commands another program or the window manager may leave the form in.
+    STATES = [("hidden", [0]), ("minimized", [6]), ("hidden while minimized", [6, 0]),
+              ("minimized by the program", None)]
+
+    def test_show_brings_the_window_back_from_every_state(self):
+        app = self.app("every-state").start()
+        for name, commands in self.STATES:
+            with self.subTest(state=name):
+                if commands is None:
+                    S.probe("minimize", FORM)
+                else:
+                    for command in commands:
+                        S.probe("show-window", FORM, str(command))
+                self.assertTrue(poll(lambda: not S.window(FORM)["visible"] or S.window(FORM)["iconic"], 5),
+                                "not left %s" % name)
+                self.assertEqual(quorvelle("--show"), (0, "", ""))
+                shown = lambda: (S.window(FORM)["visible"] and not S.window(FORM)["iconic"]
+                                 and S.window(FORM)["client"] == (289, 215))
+                self.assertTrue(poll(shown, 8), "--show left it %s: %s" % (name, S.window(FORM)))
+        self.assertTrue(app.exit())
+
+    def test_ctrl_q_after_minimizing_figure(self):
+        """Hot key to window shown after minimizing: a figure printed, with
+        a deadline only for the window to show at all."""
+        self.app("show-figure").start()
+        target = self.wine_window("QvShowFigure", 600, 100, 300, 200)
+        times = []
+        for _ in range(12):
+            S.probe("minimize", FORM)
+            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+            target.activate()
+            out = S.probe("key-to-visible", "2", str(ord("Q")), FORM)
+            self.assertNotEqual(out, "timeout", "Ctrl+Q did not show the window")
+            times.append(float(out))
+        times.sort()
+        print("Ctrl+Q after minimizing -> window shown: median %.1f ms, max %.1f ms over %d" %
+              (times[len(times) // 2], times[-1], len(times)), file=sys.stderr)
+
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))
