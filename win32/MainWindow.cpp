@@ -1,5 +1,6 @@
 #include "win32/MainWindow.h"
 
+#include "win32/FaceChoice.h"
 #include "win32/Win32Lock.h"
 #include "win32/Win32Tray.h"
 #include "win32/TextCodec.h"
@@ -189,6 +190,11 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
                         kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeightOpen, app.Hwnd()));
     app.SetMainForm(hwnd_);
     dpi_ = DpiOf(hwnd_);
+    // Faces the system has and that draw every text the form shows.
+    std::wstring texts = Widen(std::string(kIntroText) + kAuthorText + kEMailText);
+    for (const Layout& l : kLayout) texts += Widen(l.text);
+    formFace_ = ChooseFace(L"SimSun", GB2312_CHARSET, texts);
+    titleFace_ = ChooseFace(L"Arial", ANSI_CHARSET, Widen(std::string(kAppTitle) + " v" + kVersion));
     CreateFonts();
     CreateControls(instance);
     ApplyLayout();
@@ -209,12 +215,12 @@ int MainWindow::Scale(int value) const {
 }
 
 void MainWindow::CreateFonts() {
-    // SimSun ("宋体") in GB2312; where it is missing the font mapper picks
-    // another face that has the Chinese glyphs.
-    formFont_ = CreateFontW(-Scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
-    titleFont_ = CreateFontW(-Scale(16), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+    // SimSun ("宋体") in GB2312 where the system has it, else the face chosen
+    // in its place (see ChooseFace).
+    formFont_ = CreateFontW(-Scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, formFace_.Charset, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, formFace_.Face.c_str());
+    titleFont_ = CreateFontW(-Scale(16), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, titleFace_.Charset, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, titleFace_.Face.c_str());
 }
 
 void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {

@@ -9,6 +9,7 @@
 
 #include "form/MainForm.h"
 #include "win32/AppWindow.h"
+#include "win32/FaceChoice.h"
 #include "win32/Win32HotKeys.h"
 #include "win32/Win32.h"
 #include "win32/Window.h"
@@ -105,6 +106,8 @@ private:
     std::array<HWND, ControlCount> controls_{};
     HFONT formFont_ = nullptr;
     HFONT titleFont_ = nullptr;
+    FaceChoice formFace_;
+    FaceChoice titleFace_;
     UINT dpi_ = 96;
     int clientHeight_ = kClientHeightOpen;
     bool settingHotKey_ = false;
