@@ -90,10 +90,10 @@ FaceChoice ChooseFace(const std::wstring& requested, BYTE requestedCharset, std:
     // Any charset the face has: naming one it lacks would let the mapper
     // swap the face again.
     for (const std::wstring& face : {std::wstring(kFallbackFace), MessageFace()}) {
-        if (fits(face)) return FaceChoice{face, DEFAULT_CHARSET};
+        if (fits(face)) return FaceChoice{face, DEFAULT_CHARSET, true};
     }
     for (const std::wstring& face : InstalledFaces()) {
-        if (FaceCovers(face, text)) return FaceChoice{face, DEFAULT_CHARSET};
+        if (FaceCovers(face, text)) return FaceChoice{face, DEFAULT_CHARSET, true};
     }
     return FaceChoice{requested, requestedCharset};
 }

@@ -14,6 +14,12 @@ namespace quorvelle::win32 {
 struct FaceChoice {
     std::wstring Face;
     BYTE Charset = DEFAULT_CHARSET;
+    bool Substitute = false;  // not the face asked for
+    // The font height for a layout drawn for `pixels`-high characters of the
+    // face asked for. A substitute gets that as its line's whole height:
+    // with its own ascent and descent its lines would outgrow the layout's
+    // and lose their foot.
+    LONG Height(int pixels) const { return Substitute ? pixels : -pixels; }
 };
 
 // Every font family the system has, each once, vertical forms left out.

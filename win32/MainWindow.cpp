@@ -217,10 +217,12 @@ int MainWindow::Scale(int value) const {
 void MainWindow::CreateFonts() {
     // SimSun ("宋体") in GB2312 where the system has it, else the face chosen
     // in its place (see ChooseFace).
-    formFont_ = CreateFontW(-Scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, formFace_.Charset, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, formFace_.Face.c_str());
-    titleFont_ = CreateFontW(-Scale(16), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, titleFace_.Charset, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, titleFace_.Face.c_str());
+    formFont_ = CreateFontW(formFace_.Height(Scale(12)), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, formFace_.Charset,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            formFace_.Face.c_str());
+    titleFont_ = CreateFontW(titleFace_.Height(Scale(16)), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, titleFace_.Charset,
+                             OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                             titleFace_.Face.c_str());
 }
 
 void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {

@@ -88,8 +88,8 @@ bool Win32Lock::IsLockable(WindowId window) {
     if (::GetWindowThreadProcessId(hwnd, &process) == 0 || process == ::GetCurrentProcessId()) return false;
     // The desktop behind the icons, the taskbars, any menu, and the
     // desktop window Wine puts in front for a window not its own.
-    static constexpr const wchar_t* kNotPrograms[] = {L"Progman",        L"WorkerW", L"Shell_TrayWnd",
-                                                      L"Shell_SecondaryTrayWnd", L"#32768", L"#32769"};
+    static constexpr const wchar_t* kNotPrograms[] = {
+        L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd", L"#32768", L"#32769"};
     wchar_t name[64] = {};
     if (::GetClassNameW(hwnd, name, static_cast<int>(std::size(name))) == 0) return true;
     return std::none_of(std::begin(kNotPrograms), std::end(kNotPrograms),

@@ -64,8 +64,8 @@ private:
     HWINEVENTHOOK foregroundHook_ = nullptr;
     UINT_PTR foregroundLook_ = 0;
     UINT foregroundLookMs_ = 0;
-    bool hookHeard_ = false;   // the foreground hook has reported a change
-    bool hookSilent_ = false;  // the look saw a change the hook never reported
+    bool hookHeard_ = false;         // the foreground hook has reported a change
+    bool hookSilent_ = false;        // the look saw a change the hook never reported
     HWND lastForeground_ = nullptr;  // as last reported
     HWND watched_ = nullptr;
     std::vector<HWINEVENTHOOK> hooks_;

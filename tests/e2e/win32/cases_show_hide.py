@@ -85,22 +85,24 @@ class T19ShowFromEveryState(Case):
         self.assertTrue(app.exit())
 
     def test_ctrl_q_after_minimizing_figure(self):
-        """Hot key to window shown after minimizing: a figure printed, with
-        a deadline only for the window to show at all."""
+        """Minimize, then Ctrl+Q as soon as the form is hidden, in a row:
+        the time to hidden and from the key to the form shown and in front,
+        printed as figures. Only the window's showing at all is asserted."""
         self.app("show-figure").start()
         target = self.wine_window("QvShowFigure", 600, 100, 300, 200)
-        times = []
-        for _ in range(12):
-            S.probe("minimize", FORM)
-            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
-            target.activate()
-            out = S.probe("key-to-visible", "2", str(ord("Q")), FORM)
-            self.assertNotEqual(out, "timeout", "Ctrl+Q did not show the window")
-            times.append(float(out))
-        times.sort()
-        print("Ctrl+Q after minimizing -> window shown: median %.1f ms, max %.1f ms over %d" %
-              (times[len(times) // 2], times[-1], len(times)), file=sys.stderr)
-
+        target.activate()
+        self.assertTrue(target.key("ctrl+q", lambda: S.foreground() == FORM), "Ctrl+Q does not reach it")
+        hidden, shown = [], []
+        for _ in range(20):
+            out = S.probe("minimize-then-key", "2", str(ord("Q")), FORM)
+            self.assertNotEqual(out, "timeout", "Ctrl+Q after minimizing did not bring the window back")
+            fields = dict(f.split("=") for f in out.split())
+            hidden.append(float(fields["hidden"]))
+            shown.append(float(fields["shown"]))
+        for name, values in (("minimize -> hidden", hidden), ("Ctrl+Q -> shown and in front", shown)):
+            values.sort()
+            print("%s: median %.1f ms, max %.1f ms over %d" % (name, values[len(values) // 2], values[-1],
+                                                              len(values)), file=sys.stderr)
 
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

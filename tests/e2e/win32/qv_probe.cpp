@@ -163,6 +163,29 @@ std::string DescribeBox(HWND box) {
            "|owner=" + (owner ? Utf8(ClassOf(owner)) : std::string("none"));
 }
 
+// Types MODS+VK (as RegisterHotKey takes them) through the system's input,
+// as a keyboard would.
+void TypeHotKey(UINT mods, WORD vk) {
+    std::vector<INPUT> keys;
+    const auto key = [&keys](WORD code, bool up) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = code;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        keys.push_back(in);
+    };
+    const std::pair<UINT, WORD> modifierKeys[] = {{MOD_CONTROL, VK_CONTROL}, {MOD_ALT, VK_MENU}, {MOD_SHIFT, VK_SHIFT}};
+    for (const auto& [bit, code] : modifierKeys) {
+        if (mods & bit) key(code, false);
+    }
+    key(vk, false);
+    key(vk, true);
+    for (const auto& [bit, code] : modifierKeys) {
+        if (mods & bit) key(code, true);
+    }
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
 int Usage() {
     Print(
         "usage: qv_probe clip | unclip | clip-watch MS | switch-latency LOCKED OTHER N | move CLASS TITLE X Y W H | "
@@ -172,7 +195,8 @@ int Usage() {
         "hotkeys CLASS | children CLASS | tray-forget CLASS | client-rect CLASS TITLE | tips | hold-key MODS VK MS | "
         "taskbar-created | close CLASS | xid CLASS [TITLE] | "
         "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI | "
-        "copydata CLASS TAG TEXT | key-to-visible MODS VK CLASS | close-message-only CLASS | show-window CLASS CMD | fonts CLASS");
+        "copydata CLASS TAG TEXT | minimize-then-key MODS VK CLASS | "
+        "close-message-only CLASS | show-window CLASS CMD");
     return 2;
 }
 
@@ -534,48 +558,32 @@ int main() {
         Print(std::to_string(answer));
         return 0;
     }
-    if (cmd == L"key-to-visible" && argc >= 5) {
-        // Types MODS+VK (numbers, as RegisterHotKey takes them) through the
-        // system's input, then waits for a visible window of CLASS: prints
-        // the milliseconds from the key to the window shown, or "timeout".
-        const UINT mods = static_cast<UINT>(_wtoi(argv[2]));
-        const auto vk = static_cast<WORD>(_wtoi(argv[3]));
-        std::vector<INPUT> keys;
-        const auto key = [&keys](WORD code, bool up) {
-            INPUT in{};
-            in.type = INPUT_KEYBOARD;
-            in.ki.wVk = code;
-            in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            keys.push_back(in);
-        };
-        const std::pair<UINT, WORD> modifierKeys[] = {{MOD_CONTROL, VK_CONTROL}, {MOD_ALT, VK_MENU}, {MOD_SHIFT, VK_SHIFT}};
-        for (const auto& [bit, code] : modifierKeys) {
-            if (mods & bit) key(code, false);
-        }
-        key(vk, false);
-        key(vk, true);
-        for (const auto& [bit, code] : modifierKeys) {
-            if (mods & bit) key(code, true);
-        }
-        const auto visible = [&] {
-            for (HWND w : TopLevel(argv[4])) {
-                if (IsWindowVisible(w)) return true;
-            }
-            return false;
-        };
+    if (cmd == L"minimize-then-key" && argc >= 5) {
+        // Minimizes the first window of CLASS as its title bar's button
+        // does, and as soon as it is hidden types MODS+VK: prints
+        // "hidden=MS shown=MS", the time to hidden and from the key to the
+        // window visible and in front again, or "timeout".
+        const auto found = TopLevel(argv[4]);
+        if (found.empty()) return 1;
+        HWND w = found.front();
         const double t0 = NowMs();
-        SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
-        for (double t = NowMs(); t - t0 < 10000; t = NowMs()) {
-            if (visible()) {
-                char out[32];
-                std::snprintf(out, sizeof out, "%.1f", t - t0);
-                Print(out);
-                return 0;
-            }
+        PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        while (IsWindowVisible(w) && NowMs() - t0 < 10000) Sleep(1);
+        const double t1 = NowMs();
+        if (IsWindowVisible(w)) {
+            Print("timeout");
+            return 1;
+        }
+        TypeHotKey(static_cast<UINT>(_wtoi(argv[2])), static_cast<WORD>(_wtoi(argv[3])));
+        double t2 = NowMs();
+        for (; t2 - t1 < 10000; t2 = NowMs()) {
+            if (IsWindowVisible(w) && GetForegroundWindow() == w) break;
             Sleep(1);
         }
-        Print("timeout");
-        return 1;
+        char out[64];
+        std::snprintf(out, sizeof out, "hidden=%.1f shown=%.1f", t1 - t0, t2 - t1);
+        Print(t2 - t1 < 10000 ? out : "timeout");
+        return 0;
     }
     if (cmd == L"close-message-only" && argc >= 3) {
         // Sends WM_CLOSE to the first message-only window of CLASS, as any
@@ -592,70 +600,6 @@ int main() {
         const auto found = TopLevel(argv[2]);
         if (found.empty()) return 1;
         ShowWindow(found.front(), _wtoi(argv[3]));
-        return 0;
-    }
-    if (cmd == L"fonts" && argc >= 3) {
-        // For every child of CLASS's first window that shows a text:
-        // class|face|exists|covers|fits|text. The face is the one its font
-        // gives in a DC; exists: the system lists that family; covers: it
-        // has a glyph for every character; fits: the text as drawn in it
-        // lies inside the control (an edit's lines, a label's one line).
-        const auto found = TopLevel(argv[2]);
-        if (found.empty()) return 1;
-        EnumChildWindows(
-            found.front(),
-            [](HWND c, LPARAM) -> BOOL {
-                const std::wstring text = ContentOf(c);
-                const std::wstring cls = ClassOf(c);
-                if (text.empty() || !IsWindowVisible(c)) return TRUE;
-                LOGFONTW lf{};
-                const auto font = reinterpret_cast<HFONT>(SendWithin(c, WM_GETFONT, 0, 0));
-                if (!font || !GetObjectW(font, sizeof lf, &lf)) {
-                    Print(Utf8(cls) + "|?|0|0|0|" + Utf8(text));
-                    return TRUE;
-                }
-                HFONT mine = CreateFontIndirectW(&lf);
-                HDC dc = GetDC(nullptr);
-                HGDIOBJ old = SelectObject(dc, mine);
-                wchar_t face[LF_FACESIZE] = {};
-                GetTextFaceW(dc, LF_FACESIZE, face);
-                LOGFONTW query{};
-                query.lfCharSet = DEFAULT_CHARSET;
-                lstrcpynW(query.lfFaceName, face, LF_FACESIZE);
-                bool exists = false;
-                EnumFontFamiliesExW(
-                    dc, &query,
-                    [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM any) -> int {
-                        *reinterpret_cast<bool*>(any) = true;
-                        return 0;
-                    },
-                    reinterpret_cast<LPARAM>(&exists), 0);
-                std::wstring shown;
-                for (wchar_t ch : text) {
-                    if (ch >= L' ' && ch != L'&') shown += ch;
-                }
-                std::vector<WORD> glyphs(shown.size());
-                bool covers = GetGlyphIndicesW(dc, shown.c_str(), static_cast<int>(shown.size()), glyphs.data(),
-                                               GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
-                for (WORD g : glyphs) covers = covers && g != 0xFFFF;
-                RECT client;
-                GetClientRect(c, &client);
-                RECT need{0, 0, client.right, 0};
-                const bool multiline = (GetWindowLongW(c, GWL_STYLE) & ES_MULTILINE) && cls == L"Edit";
-                if (multiline) {
-                    DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX);
-                } else {
-                    DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_SINGLELINE);
-                }
-                const bool fits = need.right - need.left <= client.right && need.bottom - need.top <= client.bottom;
-                SelectObject(dc, old);
-                ReleaseDC(nullptr, dc);
-                DeleteObject(mine);
-                Print(Utf8(cls) + "|" + Utf8(face) + "|" + (exists ? "1" : "0") + "|" + (covers ? "1" : "0") + "|" +
-                      (fits ? "1" : "0") + "|" + Utf8(text));
-                return TRUE;
-            },
-            0);
         return 0;
     }
     if (cmd == L"foreground") {
