@@ -31,6 +31,9 @@ public:
     virtual std::optional<Rect> MonitorRect(WindowId window) = 0;
     virtual bool IsMinimized(WindowId window) = 0;
     virtual bool WindowExists(WindowId window) = 0;
+    // False for what is no program's window to lock: the desktop, a taskbar,
+    // dock or panel, and our own windows and menus.
+    virtual bool IsLockable(WindowId /*window*/) { return true; }
     // The rectangle the cursor is held to now, whoever set it; the whole
     // desktop when nothing holds it; nullopt where the system cannot say.
     virtual std::optional<Rect> CurrentClip() = 0;
