@@ -201,6 +201,28 @@ class HiddenWorkspace(unittest.TestCase):
         self.assertFalse(held())
 
 
+class ShownAfterMinimizing(ProgramTest):
+    """Minimized, the window is withdrawn to the tray; awesome leaves
+    _NET_WM_STATE_HIDDEN on it, and mapped with it the window was minimized
+    again now and then. Every way of showing it works every time."""
+
+    ROUNDS = 40
+
+    def test_every_way_of_showing_works_every_round(self):
+        q = self.program()
+        ways = (("the show key", lambda: xdo("key", "ctrl+q")), ("--show", lambda: q.command("--show")),
+                ("a tray click", lambda: q.click_tray_icon("1")))
+        for round_ in range(self.ROUNDS):
+            name, show = ways[round_ % len(ways)]
+            q.minimize()
+            show()
+            wait_until(q.main_visible, 5, f"the window shown by {name} in round {round_}",
+                       detail=lambda: run("xprop", "-id", str(q.main), "_NET_WM_STATE", "WM_STATE", check=False))
+            q.processed()
+            self.assertTrue(q.main_visible(), f"minimized again after {name} in round {round_}")
+            self.assertNotIn("_NET_WM_STATE_HIDDEN", run("xprop", "-id", str(q.main), "_NET_WM_STATE", check=False))
+
+
 class Desktops(ProgramTest):
     def setUp(self):
         super().setUp()
