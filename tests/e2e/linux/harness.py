@@ -267,12 +267,13 @@ def withdrawn(win):
 
 
 def outer_rect(win):
-    """The window's outer rectangle, frame included (EWMH frame extents)."""
+    """The window's outer rectangle, frame included: by the EWMH frame
+    extents, else (i3 names none) the frame itself."""
     g = geometry(win)
     out = run("xprop", "-id", str(win), "_NET_FRAME_EXTENTS", check=False)
-    left = right = top = bottom = 0
-    if "=" in out:
-        left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
+    if "=" not in out:
+        return frame_rect(win)
+    left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
     return (g["x"] - left, g["y"] - top, g["x"] + g["w"] + right, g["y"] + g["h"] + bottom)
 
 
@@ -337,18 +338,28 @@ def red_pixels(win):
     return count
 
 
-class TargetWindow:
-    """A plain X window of the tests' own helper, framed by openbox."""
+def wait_managed(win, what):
+    """Waits for the window manager to have taken the window in and shown it."""
+    wait_until(lambda: "WM_STATE(WM_STATE)" in run("xprop", "-id", str(win), "WM_STATE", check=False), 5,
+               f"the window manager to manage {what}")
+    wait_until(lambda: viewable(win), 5, f"{what} on the screen")
+    wm_sync()  # its frame and place are settled
 
-    def __init__(self, title, x, y, w, h, instance=None):
-        """instance: the WM_CLASS instance name, the program name Wine gives."""
-        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)] +
-                                     ([instance] if instance else []), env=SESSION["env"], stdout=subprocess.PIPE,
-                                     text=True)
+
+class TargetWindow:
+    """A plain X window of the tests' own helper, framed by the window manager."""
+
+    def __init__(self, title, x, y, w, h, instance=None, kind=None):
+        """instance: the WM_CLASS instance name, the program name Wine gives;
+        kind: an EWMH window type (dock, desktop)."""
+        extra = [instance or "-", kind] if kind else ([instance] if instance else [])
+        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)] + extra,
+                                     env=SESSION["env"], stdout=subprocess.PIPE, text=True)
         self.id = int(self.proc.stdout.readline())
-        wait_until(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False), 5,
-                   f"openbox to frame {title!r}")
-        wait_until(lambda: viewable(self.id), 5, f"{title!r} on the screen")
+        if kind:
+            wait_until(lambda: viewable(self.id), 5, f"{title!r} on the screen")
+        else:
+            wait_managed(self.id, repr(title))
 
     def activate(self):
         xdo("windowactivate", "--sync", str(self.id))
@@ -658,8 +669,8 @@ class ProgramTest(unittest.TestCase):
     def new_home(self):
         return tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
 
-    def target(self, title="Target", x=100, y=100, w=400, h=300, instance=None):
-        t = TargetWindow(title, x, y, w, h, instance)
+    def target(self, title="Target", x=100, y=100, w=400, h=300, instance=None, kind=None):
+        t = TargetWindow(title, x, y, w, h, instance, kind)
         self.addCleanup(t.close)
         return t
 
@@ -811,9 +822,7 @@ class KeyLog(TargetWindow):
         self.id = int(self.proc.stdout.readline())
         os.set_blocking(self.proc.stdout.fileno(), False)
         self.text = b""
-        wait_until(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False), 5,
-                   f"openbox to frame {title!r}")
-        wait_until(lambda: viewable(self.id), 5, f"{title!r} on the screen")
+        wait_managed(self.id, repr(title))
 
     def presses(self):
         """(key code, state) of every key press so far."""
