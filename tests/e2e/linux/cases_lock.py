@@ -112,6 +112,7 @@ class Lock(ProgramTest):
         wait_until(lambda: pointer() == (r - 1, b - 1), 1, "the pointer brought back", step=0.01)
 
     def test_minimized_frees_and_restored_clips(self):
+        skip_unless_minimizing()
         self.program()
         t = self.target()
         clip = self.lock_on(t)

@@ -160,7 +160,7 @@ class HiddenWorkspace(unittest.TestCase):
     def test_a_workspace_switch_and_the_scratchpad_keep_the_lock(self):
         x = OwnServer(self, 1024, 768, "i3")
         self.q = x.program()
-        helper = x.start([XHELPER, "window", "Game", "100", "100", "400", "300"], stdout=subprocess.PIPE,
+        helper = x.start([XHELPER, "withdrawable", "Game", "100", "100", "400", "300"], stdout=subprocess.PIPE,
                          stdin=subprocess.PIPE, text=True)
         game = int(helper.stdout.readline())
         managed(x, game)

@@ -75,7 +75,7 @@ awful.layout.layouts = { awful.layout.suit.floating }
 awful.screen.connect_for_each_screen(function(s) awful.tag({ "1" }, s, awful.layout.suit.floating) end)
 client.connect_signal("manage", function(c)
   c.floating = true
-  c.border_width = 1
+  awful.titlebar(c, { size = 20 })
   c:emit_signal("request::activate", "rules", { raise = true })
 end)
 """
@@ -112,6 +112,8 @@ def manager_command(name):
 
 
 MANAGERS = ("openbox", "i3", "xfwm4", "fluxbox", "awesome", "icewm")
+# i3 has workspaces and the scratchpad where others minimize.
+CANNOT_MINIMIZE = ("i3",)
 # The manager of this run: QV_E2E_WM, openbox unless named.
 MANAGER = os.environ.get("QV_E2E_WM", "openbox")
 
@@ -127,7 +129,9 @@ def start_manager(name, env):
     """Starts the window manager `name` on env's display and returns its
     process once it manages the screen (EWMH's check window names it)."""
     argv, extra = manager_command(name)
-    wm = subprocess.Popen(argv, env=dict(env, **extra), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    log = tempfile.NamedTemporaryFile(prefix=f"{name}-", suffix=".log", dir=SESSION["tmp"], delete=False)
+    wm = subprocess.Popen(argv, env=dict(env, **extra), stdout=log, stderr=subprocess.STDOUT)
+    log.close()
     here = lambda *a: run(*a, env=env, check=False)
 
     def managing():
@@ -135,7 +139,10 @@ def start_manager(name, env):
         if len(check) < 2:
             return False
         return "_NET_SUPPORTING_WM_CHECK" in here("xprop", "-id", check[1].strip(), "_NET_SUPPORTING_WM_CHECK")
-    wait_until(managing, 15, f"{name} to manage the screen", detail=lambda: f"exited: {wm.poll()}")
+    def said():
+        with open(log.name, errors="replace") as f:
+            return f"exited: {wm.poll()}, printed: {f.read()[-600:]!r}"
+    wait_until(managing, 15, f"{name} to manage the screen", detail=said)
     return wm
 
 
@@ -253,6 +260,17 @@ def geometry(win):
     return dict(x=int(info["Absolute upper-left X"]), y=int(info["Absolute upper-left Y"]), w=int(info["Width"]),
                 h=int(info["Height"]), viewable=info.get("Map State") == "IsViewable",
                 popup=info.get("Override Redirect State") == "yes")
+
+
+def skip_unless_minimizing():
+    if SESSION.get("manager") in CANNOT_MINIMIZE:
+        raise unittest.SkipTest(f"{SESSION['manager']} does not minimize windows")
+
+
+def embedded(win):
+    """The window's parent is not the root: a tray took it in."""
+    tree = run("xwininfo", "-tree", "-id", str(win), check=False)
+    return "(the root window)" not in next((l for l in tree.splitlines() if "Parent window id" in l), "(the root window)")
 
 
 def viewable(win):
@@ -570,10 +588,12 @@ class Quorvelle:
         self.processed()
 
     def tray_icon(self):
+        """The icon's window: small, shown, and embedded in the tray (not a
+        top-level window), wherever the window manager put the tray."""
         out = xdo("search", "--pid", str(self.proc.pid), check=False)
         for w in (int(v) for v in out.split()):
             g = geometry(w)
-            if w != self.main and g and g["viewable"] and g["w"] <= 64 and g["h"] <= 64 and g["y"] < 40:
+            if w != self.main and g and g["viewable"] and g["w"] <= 64 and g["h"] <= 64 and embedded(w):
                 return w
         return None
 
@@ -608,7 +628,9 @@ class Quorvelle:
 
     def minimize(self):
         """Minimizes the main window; the program hides it on that, and the
-        window manager has let it go, frame and all, when this returns."""
+        window manager has let it go, frame and all, when this returns. The
+        test is skipped on a manager that minimizes no window (i3)."""
+        skip_unless_minimizing()
         xdo("windowminimize", "--sync", str(self.main))
         wait_until(lambda: not self.main_visible() and withdrawn(self.main), 5, "the main window withdrawn")
         self.processed()

@@ -3,8 +3,9 @@
 //                           a plain top-level window (WM_CLASS instance
 //                           INSTANCE, "qvtarget" unless given or "-"; EWMH
 //                           window type TYPE: dock, desktop); prints its id,
-//                           then waits, withdrawing it (ICCCM) on a line
-//                           "withdraw" on its input, mapping it on "map"
+//                           then waits
+//   withdrawable TITLE X Y W H   the same window, withdrawn (ICCCM) on a line
+//                           "withdraw" on its input, mapped again on "map"
 //   keylog TITLE X Y W H    the same window, printing "key KEYCODE STATE" for
 //                           each key press it gets
 //   tap KEY[+KEY...] [N]    presses the keys (XKB names: LCTL+AC09) in order
@@ -152,7 +153,10 @@ void WaitWithdrawing(xcb_window_t win) {
     }
 }
 
-int Window(int argc, char** argv, bool logKeys) {
+enum class Kind { Plain, LogKeys, Withdrawable };
+
+int Window(int argc, char** argv, Kind kind) {
+    const bool logKeys = kind == Kind::LogKeys;
     if (argc < 7) return 2;
     const char* title = argv[2];
     const int x = atoi(argv[3]), y = atoi(argv[4]), w = atoi(argv[5]), h = atoi(argv[6]);
@@ -188,8 +192,12 @@ int Window(int argc, char** argv, bool logKeys) {
     xcb_flush(c);
     printf("%u\n", win);
     fflush(stdout);
-    if (!logKeys) {
+    if (kind == Kind::Withdrawable) {
         WaitWithdrawing(win);
+        return 0;
+    }
+    if (!logKeys) {
+        WaitForever();
         return 0;
     }
     while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
@@ -619,7 +627,7 @@ int Latency(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr,
-                "usage: qv_xhelper window|keylog|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
+                "usage: qv_xhelper window|keylog|withdrawable|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
                 "motion|latency ...\n");
         return 2;
     }
@@ -630,8 +638,9 @@ int main(int argc, char** argv) {
     }
     screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const std::string cmd = argv[1];
-    if (cmd == "window") return Window(argc, argv, false);
-    if (cmd == "keylog") return Window(argc, argv, true);
+    if (cmd == "window") return Window(argc, argv, Kind::Plain);
+    if (cmd == "keylog") return Window(argc, argv, Kind::LogKeys);
+    if (cmd == "withdrawable") return Window(argc, argv, Kind::Withdrawable);
     if (cmd == "tap") return Tap(argc, argv);
     if (cmd == "group") return Group(argc, argv);
     if (cmd == "grab") return Grab(argc, argv);
