@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include "linux/x11/X11WindowState.h"
+
 namespace quorvelle::qt {
 
 QIcon MainIcon() {
@@ -47,6 +49,7 @@ void ShowMessageBox(QWidget* owner, bool stopIcon, const QString& text) {
 void QtApplication::Show() {
     if (window_.isVisible()) return;
     // Hidden by a minimize: mapped again as a normal window, not an iconic one.
+    x11::ForgetMinimizedState(x_, static_cast<xcb_window_t>(window_.winId()));  // before Qt maps it
     window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
     window_.show();
 }
