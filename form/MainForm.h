@@ -76,7 +76,7 @@ struct FormServices {
     TrayOs& Tray;
     AutostartOs& Autostart;
     FileTextCodec& SettingsCodec;
-    std::string SettingsPath;  // UTF-8
+    std::string SettingsPath;  // UTF-8; empty: no file, the defaults kept and nothing written
     std::string SettingsNewline = "\r\n";
 };
 
