@@ -109,6 +109,16 @@ TEST_F(MainFormTest, FailedWriteAtExitShowsTheBoxAndStopsAtThatWrite) {
     EXPECT_EQ(FileBytes(ini), before);
 }
 
+TEST_F(MainFormTest, WithNoSettingsFileTheDefaultsStandAndNothingIsWritten) {
+    MainForm homeless(controls, app, FormServices{lockOs, programs, hotKeyOs, names, tray, autostart, codec, "", "\r\n"});
+    homeless.Create();
+    EXPECT_EQ(controls.Show, kDefaultShowKey);
+    EXPECT_EQ(controls.Lock, kDefaultLockKey);
+    homeless.Destroy();
+    EXPECT_TRUE(app.Boxes.empty());  // no "Unable to write to ." box either
+    EXPECT_FALSE(fs::exists(kSettingsFileName));  // nothing beside wherever the tests run
+}
+
 TEST_F(MainFormTest, SettingsButtonTogglesBetweenTheTwoHeights) {
     const std::pair<int, int> cases[] = {{215, 305}, {305, 215}, {216, 215}, {0, 215}, {400, 215}};
     for (auto [from, to] : cases) {
