@@ -196,6 +196,11 @@ TrayMenu MainForm::CurrentTrayMenu() {
     return BuildTrayMenu(state);
 }
 
+const TrayMenu& MainForm::OfferTrayMenu() {
+    shownMenu_ = CurrentTrayMenu();
+    return shownMenu_;
+}
+
 void MainForm::OnTrayMenuItem(TrayMenuId id) {
     if (!MenuOffers(shownMenu_, id)) return;
     switch (id) {

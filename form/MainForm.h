@@ -120,6 +120,9 @@ public:
     void OnTrayHostRestarted() { tray_.HostRestarted(); }
     // The menu as it stands now, autostart read from where the system keeps it.
     TrayMenu CurrentTrayMenu();
+    // The menu as it stands now, kept as the one shown: for a tray that
+    // shows the menu itself (a StatusNotifierItem host, over dbusmenu).
+    const TrayMenu& OfferTrayMenu();
     // An item of the menu last opened was chosen; any other id is ignored.
     void OnTrayMenuItem(TrayMenuId id);
 

@@ -54,6 +54,23 @@ QtTray::QtTray() : xembedClicks_([this](TrayClick click) { Click(click); }) {
     // Every object's events pass here first; the icon's widget comes and goes
     // with the tray host.
     QApplication::instance()->installEventFilter(&xembedClicks_);
+    // The host asks before it shows the menu (dbusmenu's AboutToShow): the
+    // marks and the auto-lock item are then what they are at that moment.
+    QObject::connect(&hostMenu_, &QMenu::aboutToShow, &context_, [this] { RebuildHostMenu(); });
+}
+
+void QtTray::RebuildHostMenu() {
+    if (form_ == nullptr) return;
+    // The submenus and radio groups are children of the menu, not its
+    // actions: clear() would leave them behind at every rebuild.
+    const auto submenus = hostMenu_.findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    const auto groups = hostMenu_.findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly);
+    hostMenu_.clear();
+    qDeleteAll(groups);
+    for (QMenu* submenu : submenus) submenu->deleteLater();
+    TrayMenu offered;
+    Run([this, &offered] { offered = form_->OfferTrayMenu(); });
+    AddItems(hostMenu_, offered);
 }
 
 void QtTray::Run(const std::function<void()>& handler) {
@@ -66,6 +83,9 @@ void QtTray::Click(TrayClick click) {
 }
 
 void QtTray::ShowIcon(const std::string& tip, TrayIconKind kind) {
+    // A host that shows the menu without asking first still finds the
+    // auto-lock item only while locked. After the form's own step is done.
+    QTimer::singleShot(0, &context_, [this] { RebuildHostMenu(); });
     if (icon_) {
         if (kind != kind_) icon_->setIcon(IconOf(kind));
         kind_ = kind;
@@ -75,6 +95,8 @@ void QtTray::ShowIcon(const std::string& tip, TrayIconKind kind) {
     kind_ = kind;
     icon_ = std::make_unique<QSystemTrayIcon>(IconOf(kind));
     icon_->setToolTip(QString::fromStdString(tip));
+    // Given before the icon shows, so the item names its menu when it registers.
+    icon_->setContextMenu(&hostMenu_);
     // A StatusNotifierItem host reports its clicks itself; Qt passes them on.
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, &context_,
                      [this](QSystemTrayIcon::ActivationReason reason) {

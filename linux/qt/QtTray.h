@@ -1,6 +1,9 @@
 // The notification-area icon on Qt (StatusNotifierItem where a host runs,
-// XEmbed otherwise), and the menu the core gives it, drawn as a QMenu. A
-// click counts when the button is released over the icon, as on Windows.
+// XEmbed otherwise), and the menu the core gives it, drawn as a QMenu. On an
+// XEmbed tray a click counts when the button is released over the icon, as
+// on Windows, and the menu opens on the right button's release. A
+// StatusNotifierItem host shows the menu itself: Qt gives it over dbusmenu,
+// made anew from the core's menu each time the host is about to show it.
 #pragma once
 
 #include <QMenu>
@@ -38,8 +41,13 @@ private:
     void Run(const std::function<void()>& handler);
     void AddItems(QMenu& menu, const TrayMenu& items);
     void Click(TrayClick click);
+    // The menu a host shows itself, made again from what the core offers now.
+    void RebuildHostMenu();
 
     MainForm* form_ = nullptr;
+    // The icon's own menu, which Qt exports to a StatusNotifierItem host;
+    // it outlives the icon that points to it.
+    QMenu hostMenu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     TrayIconKind kind_ = TrayIconKind::Unlocked;
     // Made anew each time the menu opens, from what the core gives.

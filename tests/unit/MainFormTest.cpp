@@ -164,6 +164,29 @@ TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
     EXPECT_TRUE(controls.Closed);
 }
 
+TEST_F(MainFormTest, AMenuOfferedToATrayThatShowsItItselfIsTheOneItsChoicesAreTakenFrom) {
+    form->Create();
+    autostart.Present = true;
+    TrayMenuState state;
+    state.Autostart = true;
+    EXPECT_EQ(form->OfferTrayMenu(), BuildTrayMenu(state));
+    // Offered while locked on a listed program: its item is there and is taken.
+    programs.Programs[0x100] = "game.exe";
+    lockOs.Foreground = 0x100;
+    form->ToggleLock();
+    state.LockedProgramListed = false;
+    EXPECT_EQ(form->OfferTrayMenu(), BuildTrayMenu(state));
+    form->OnTrayMenuItem(TrayMenuId::AutoLockProgram);
+    EXPECT_EQ(form->AutoLocks().Programs().size(), 1u);
+    // Offered again once the lock is gone: the item is no longer taken.
+    form->ToggleLock();
+    form->OfferTrayMenu();
+    form->OnTrayMenuItem(TrayMenuId::AutoLockProgram);
+    EXPECT_EQ(form->AutoLocks().Programs().size(), 1u);
+    form->OnTrayMenuItem(TrayMenuId::Exit);
+    EXPECT_TRUE(controls.Closed);
+}
+
 TEST_F(MainFormTest, TheAutostartMarkIsWhatIsThereWhenTheMenuOpens) {
     const auto mark = [&] {
         form->OnTrayClick(TrayClick::Right);

@@ -84,5 +84,61 @@ class TrayChoices(ProgramTest):
                                        b"BorderWidth=3\nClipTo=Client\n[AutoLock]\nGame.exe=Client\n")
 
 
+class TrayHostMenu(ProgramTest):
+    """A StatusNotifierItem host shows our menu itself, over dbusmenu."""
+
+    def menu_of(self, host):
+        path, entries = host.menu()
+        self.assertIsNotNone(path, "the item exports no menu")
+        # (depth, type, toggle type, toggle state, label); ids are the host's to use.
+        return {e[5]: e[0] for e in entries if e[5]}, [e[1:] for e in entries]
+
+    def test_the_host_gets_the_menu_with_its_marks_and_its_items_run(self):
+        host = TrayHost()
+        self.addCleanup(host.close)
+        q = self.program(extra_env={"DBUS_SESSION_BUS_ADDRESS": host.address})
+        self.assertTrue(host.item(), "no icon registered")
+        ids, layout = self.menu_of(host)
+        self.assertEqual(layout, [
+            (1, "", "", "", "呼出"),
+            (1, "separator", "", "", ""),
+            (1, "", "", "", "锁定范围"),
+            (2, "", "radio", "1", "窗口"),
+            (2, "", "radio", "0", "客户区"),
+            (2, "", "radio", "0", "显示器"),
+            (1, "", "checkmark", "0", "开机启动"),
+            (1, "separator", "", "", ""),
+            (1, "", "", "", "退出"),
+        ])
+        # The choices run: a clip mode, the autostart entry, showing the window.
+        host.click(ids["客户区"])
+        host.click(ids["开机启动"])
+        entry = os.path.join(q.config, "autostart", "quorvelle.desktop")
+        wait_until(lambda: os.path.exists(entry), 5, "the autostart entry written")
+        ids, layout = self.menu_of(host)
+        self.assertIn((2, "", "radio", "1", "客户区"), layout)
+        self.assertIn((1, "", "checkmark", "1", "开机启动"), layout)
+        q.minimize()
+        host.click(ids["呼出"])
+        wait_until(q.main_visible, 5, "the window shown by 呼出")
+        # While locked on a program, its auto-lock item is there, and only then.
+        game = self.target("Game", 120, 110, 400, 300, instance="Game.exe")
+        game.activate()
+        xdo("key", "ctrl+l")
+        client = client_rect(game.id)
+        wait_until(lambda: held_to(client), 5, "the client area held")
+        ids, layout = self.menu_of(host)
+        self.assertIn((1, "", "checkmark", "0", "自动锁定此程序"), layout)
+        host.click(ids["自动锁定此程序"])
+        xdo("key", "ctrl+l")
+        wait_free(client)
+        ids, layout = self.menu_of(host)
+        self.assertNotIn("自动锁定此程序", ids)
+        host.click(ids["退出"])
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(ini_values(q.settings())[("autolock", "game.exe")], "Client")
+        self.assertEqual(ini_values(q.settings())[("option", "clipto")], "Client")
+
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

@@ -255,8 +255,8 @@ class TrayHost:
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.bus.stdout.readline().strip()
         self.env = dict(SESSION["env"], DBUS_SESSION_BUS_ADDRESS=self.address)
-        self.host = subprocess.Popen([TRAYHOST], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     text=True)
+        self.host = subprocess.Popen([TRAYHOST], env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True)
         self.lines = []
         first = self.host.stdout.readline().strip()
         if first != "ready":
@@ -290,6 +290,34 @@ class TrayHost:
 
     def picture(self):
         return self.item_property("IconPixmap")
+
+    def _ask(self, command, last):
+        """Sends a command to the host; the lines it answered with, up to the one `last` accepts."""
+        start = len(self.lines)
+        self.host.stdin.write(command + "\n")
+        self.host.stdin.flush()
+        def answered():
+            got = self.lines[start:]
+            return got if got and last(got[-1]) else None
+        return wait_until(answered, 10, f"the tray host's answer to {command!r}")
+
+    def menu(self):
+        """The item's menu as a host gets it over dbusmenu: (path, [entries]),
+        each entry (id, depth, type, toggle type, toggle state, label); path
+        None when the item exports none."""
+        got = self._ask("menu", lambda l: l in ("menu-end", "menu none"))
+        head = next(l for l in got if l.startswith("menu "))
+        if head == "menu none":
+            return None, []
+        entries = []
+        for l in got:
+            if l.startswith("entry "):
+                i, depth, kind, toggle, state, label = l[6:].split("|", 5)
+                entries.append((int(i), int(depth), kind, toggle, state, label))
+        return head[5:], entries
+
+    def click(self, entry_id):
+        self._ask(f"click {entry_id}", lambda l: l == f"clicked {entry_id}")
 
     def close(self):
         end_process(self.host)
