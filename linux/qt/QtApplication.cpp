@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include "linux/qt/QtTray.h"
+
 namespace quorvelle::qt {
 
 QIcon MainIcon() {
@@ -52,6 +54,9 @@ void QtApplication::Show() {
 }
 
 void QtApplication::Hide() {
+    // With no notification area nothing but the hot key would bring the
+    // window back: it stays minimized, in the task list, until a tray comes.
+    if (!TrayAvailable()) return HideWhenTrayAppears(window_);
     window_.hide();
 }
 

@@ -28,7 +28,27 @@ QIcon IconOf(TrayIconKind kind) {
 
 // The object name Qt gives the widget of its XEmbed tray icon.
 constexpr const char* kXEmbedIconName = "QSystemTrayIconSys";
+
+constexpr int kTrayCheckMilliseconds = 1000;
 }  // namespace
+
+bool TrayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void HideWhenTrayAppears(QWidget& window) {
+    constexpr const char* kWatchName = "QuorvelleTrayWatch";
+    if (window.findChild<QTimer*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly) != nullptr) return;
+    auto* watch = new QTimer(&window);
+    watch->setObjectName(QLatin1String(kWatchName));
+    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
+        const bool minimized = window.isVisible() && (window.windowState() & Qt::WindowMinimized);
+        if (minimized && !TrayAvailable()) return;  // still no tray: asked again in a second
+        watch->deleteLater();
+        if (minimized) window.hide();  // as a minimize hides it where a tray is
+    });
+    watch->start(kTrayCheckMilliseconds);
+}
 
 bool QtTray::XEmbedClicks::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();

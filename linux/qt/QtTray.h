@@ -14,6 +14,14 @@
 
 namespace quorvelle::qt {
 
+// Whether a notification area is there to hold the icon: a StatusNotifierItem
+// host or an XEmbed tray.
+bool TrayAvailable();
+// Keeps a minimized `window` as it is (iconic, in the task list) while no
+// notification area is there, and hides it once one comes, if it is still
+// minimized then. Qt says nothing when a tray comes: checked once a second.
+void HideWhenTrayAppears(QWidget& window);
+
 class QtTray final : public TrayOs {
 public:
     QtTray();

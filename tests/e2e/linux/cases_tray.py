@@ -140,5 +140,51 @@ class TrayHostMenu(ProgramTest):
         self.assertEqual(ini_values(q.settings())[("option", "clipto")], "Client")
 
 
+class NoTray(ProgramTest):
+    """A desktop with no notification area at all: minimizing keeps the
+    window in the task list until a tray comes."""
+
+    def test_minimized_stays_iconic_until_a_tray_comes_then_hides_to_it(self):
+        srv = OwnServer(self, 800, 600)
+        srv.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: int(srv.run(XHELPER, "owner", "WM_S0") or 0) and
+                   "_NET_SUPPORTING_WM_CHECK(WINDOW)" in srv.run("xprop", "-root"), 10, "openbox on its own server")
+        q = srv.program()
+        main = next(int(w) for w in srv.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid),
+                                            "--name", "^Quorvelle$").split())
+
+        def wm_state():
+            out = srv.run("xprop", "-id", str(main), "WM_STATE")
+            return next((l.split(":", 1)[1].strip() for l in out.splitlines() if "window state" in l), None)
+
+        def listed():
+            return f"{main:#x}" in srv.run("xprop", "-root", "_NET_CLIENT_LIST")
+
+        def settled():
+            srv.run(XHELPER, "ping", str(main), "2")
+            srv.run(XHELPER, "wmsync")
+
+        for round_ in ("first", "again after a restore"):
+            with self.subTest(round_):
+                srv.run("xdotool", "windowminimize", "--sync", str(main))
+                wait_until(lambda: wm_state() == "Iconic", 5, "the window iconic")
+                settled()
+                self.assertEqual(wm_state(), "Iconic", "minimized into nowhere")
+                self.assertTrue(listed(), "the window left the task list")
+                # Restored from the task list: a normal window again.
+                srv.run("xdotool", "windowactivate", str(main))
+                wait_until(lambda: wm_state() == "Normal" and "IsViewable" in srv.run("xwininfo", "-id", str(main)),
+                           5, "the window restored")
+        srv.run("xdotool", "windowminimize", "--sync", str(main))
+        wait_until(lambda: wm_state() == "Iconic", 5, "the window iconic")
+        # A tray comes: the icon goes there, and the window with it.
+        srv.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                   "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
+                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: not listed() and "IsUnMapped" in srv.run("xwininfo", "-id", str(main)), 10,
+                   "the window hidden to the tray that came")
+        self.assertIsNone(q.poll())
+
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))
