@@ -1,13 +1,22 @@
 #include "linux/qt/QtTray.h"
 
+#include <xcb/xcb.h>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <cstdlib>
 #include <map>
 
+#include "linux/qt/NoticePlace.h"
 #include "linux/qt/QtApplication.h"
 
 namespace quorvelle::qt {
@@ -31,6 +40,35 @@ constexpr const char* kXEmbedIconName = "QSystemTrayIconSys";
 
 constexpr int kTrayCheckMilliseconds = 1000;
 }  // namespace
+
+// A balloon of our own: the title in bold over the text, gone after its
+// time or at a click, never taking the focus from the window in front.
+class Notice final : public QFrame {
+public:
+    Notice(const QString& title, const QString& text)
+        : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFrameShape(QFrame::Box);
+        setWindowTitle(QString::fromUtf8(kAppTitle));
+        auto* layout = new QVBoxLayout(this);
+        auto* heading = new QLabel(title, this);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        auto* body = new QLabel(text, this);
+        body->setWordWrap(true);
+        body->setMaximumWidth(kNoticeWidth);
+        layout->addWidget(heading);
+        layout->addWidget(body);
+        QTimer::singleShot(kNoticeMilliseconds, this, &QWidget::hide);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { hide(); }
+
+private:
+    static constexpr int kNoticeWidth = 320;
+};
 
 bool TrayAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
@@ -139,12 +177,56 @@ Point QtTray::CursorPos() {
     return Point{p.x(), p.y()};
 }
 
-void QtTray::ShowNotice(const std::string& title, const std::string& text) {
-    // A host without balloons shows nothing; the program carries on.
-    if (icon_ && icon_->isVisible()) {
-        icon_->showMessage(QString::fromStdString(title), QString::fromStdString(text), QSystemTrayIcon::Warning,
-                           kNoticeMilliseconds);
+std::optional<QRect> QtTray::XEmbedIconPlace() const {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() != QLatin1String(kXEmbedIconName) || !widget->isVisible()) continue;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr) return std::nullopt;
+        xcb_connection_t* c = x11->connection();
+        const auto window = static_cast<xcb_window_t>(widget->winId());
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        if (geometry == nullptr) return std::nullopt;
+        xcb_translate_coordinates_reply_t* at =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
+        std::optional<QRect> place;
+        if (at != nullptr) {
+            // Qt's own geometry is in its logical pixels; the server's in the screen's.
+            const qreal ratio = widget->devicePixelRatioF();
+            place = QRect(QPoint(static_cast<int>(at->dst_x / ratio), static_cast<int>(at->dst_y / ratio)),
+                          QSize(static_cast<int>(geometry->width / ratio), static_cast<int>(geometry->height / ratio)));
+        }
+        std::free(at);
+        std::free(geometry);
+        return place;
     }
+    return std::nullopt;
+}
+
+void QtTray::ShowOwnNotice(const QString& title, const QString& text, const std::optional<QRect>& icon) {
+    auto notice = std::make_unique<Notice>(title, text);
+    notice->adjustSize();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (icon) {
+        if (QScreen* at = QGuiApplication::screenAt(icon->center())) screen = at;
+    }
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 0, 0);
+    notice->move(NoticePlace(icon, notice->size(), area));
+    notice->show();
+    notice_ = std::move(notice);
+}
+
+void QtTray::ShowNotice(const std::string& title, const std::string& text) {
+    if (!icon_) return;
+    const QString heading = QString::fromStdString(title);
+    const QString body = QString::fromStdString(text);
+    // An XEmbed icon: Qt takes its place inside the tray for its place on
+    // the screen and draws its balloon at the screen's corner.
+    if (const std::optional<QRect> icon = XEmbedIconPlace()) return ShowOwnNotice(heading, body, icon);
+    // No tray at all: Qt shows nothing, and the notice is all the user hears.
+    if (!TrayAvailable()) return ShowOwnNotice(heading, body, std::nullopt);
+    // A StatusNotifierItem host: a desktop notification; a host without
+    // them shows nothing, and the program carries on.
+    icon_->showMessage(heading, body, QSystemTrayIcon::Warning, kNoticeMilliseconds);
 }
 
 void QtTray::AddItems(QMenu& menu, const TrayMenu& items) {

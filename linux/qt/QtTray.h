@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <memory>
+#include <optional>
 
 #include "form/MainForm.h"
 
@@ -46,6 +47,12 @@ private:
         std::function<void(TrayClick)> onClick_;
     };
 
+    // The icon's place on the screen as the X server has it, where it sits
+    // in an XEmbed tray; none otherwise.
+    std::optional<QRect> XEmbedIconPlace() const;
+    // Our own balloon, placed by NoticePlace, where Qt's would go astray.
+    void ShowOwnNotice(const QString& title, const QString& text, const std::optional<QRect>& icon);
+
     void Run(const std::function<void()>& handler);
     void AddItems(QMenu& menu, const TrayMenu& items);
     void Click(TrayClick click);
@@ -60,6 +67,8 @@ private:
     TrayIconKind kind_ = TrayIconKind::Unlocked;
     // Made anew each time the menu opens, from what the core gives.
     std::unique_ptr<QMenu> menu_;
+    // The balloon shown by ShowOwnNotice, until it goes.
+    std::unique_ptr<QWidget> notice_;
     XEmbedClicks xembedClicks_;
     // Owns the deferred click handlers: none runs once the tray is gone.
     QObject context_;

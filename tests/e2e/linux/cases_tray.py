@@ -140,6 +140,38 @@ class TrayHostMenu(ProgramTest):
         self.assertEqual(ini_values(q.settings())[("option", "clipto")], "Client")
 
 
+def popups(pid, env=None):
+    """The viewable override-redirect windows of a process wider than an icon
+    (its menus and balloons), as geometry() gives them."""
+    out = run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid), env=env, check=False)
+    found = []
+    for w in (int(v) for v in out.split()):
+        info = run("xwininfo", "-id", str(w), env=env, check=False)
+        g = {k: v.strip() for k, v in (l.strip().split(":", 1) for l in info.splitlines() if ":" in l)}
+        if g.get("Map State") == "IsViewable" and g.get("Override Redirect State") == "yes" and \
+                int(g.get("Width", 0)) > 64:
+            found.append(dict(x=int(g["Absolute upper-left X"]), y=int(g["Absolute upper-left Y"]),
+                              w=int(g["Width"]), h=int(g["Height"])))
+    return found
+
+
+class TrayNotice(ProgramTest):
+    def test_the_refused_key_notice_stands_by_the_icon_in_an_xembed_tray(self):
+        rival = Rival("l", "ctrl")
+        self.addCleanup(rival.close)
+        self.assertEqual(rival.answer, "grabbed")
+        q = self.program()
+        icon = geometry(wait_until(q.tray_icon, 5, "the tray icon"))
+        notice = wait_until(lambda: popups(q.proc.pid), 5, "the refused key's notice")[0]
+        # Below the icon of the tray at the top, and across from it.
+        self.assertTrue(icon["y"] + icon["h"] <= notice["y"] <= icon["y"] + icon["h"] + 16, (icon, notice))
+        self.assertTrue(notice["x"] <= icon["x"] + icon["w"] // 2 <= notice["x"] + notice["w"], (icon, notice))
+        # A click puts it away.
+        xdo("mousemove", str(notice["x"] + 10), str(notice["y"] + 10), "click", "1")
+        wait_until(lambda: not popups(q.proc.pid), 5, "the notice gone at a click")
+        self.assertIsNone(q.proc.poll())
+
+
 class NoTray(ProgramTest):
     """A desktop with no notification area at all: minimizing keeps the
     window in the task list until a tray comes."""
@@ -149,9 +181,16 @@ class NoTray(ProgramTest):
         srv.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         wait_until(lambda: int(srv.run(XHELPER, "owner", "WM_S0") or 0) and
                    "_NET_SUPPORTING_WM_CHECK(WINDOW)" in srv.run("xprop", "-root"), 10, "openbox on its own server")
+        # A key refused at start: the notice has no icon to stand by.
+        rival = srv.start([XHELPER, "grab", "l", "ctrl"], stdout=subprocess.PIPE, text=True)
+        self.assertEqual(rival.stdout.readline().strip(), "grabbed")
         q = srv.program()
+        notice = wait_until(lambda: popups(q.pid, srv.env), 5, "the refused key's notice")[0]
+        self.assertEqual((notice["x"] + notice["w"], notice["y"] + notice["h"]), (800 - 8, 600 - 8),
+                         "not at the bottom-right corner")
         main = next(int(w) for w in srv.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid),
-                                            "--name", "^Quorvelle$").split())
+                                            "--name", "^Quorvelle$").split()
+                    if "Width: 289" in srv.run("xwininfo", "-id", w))
 
         def wm_state():
             out = srv.run("xprop", "-id", str(main), "WM_STATE")
