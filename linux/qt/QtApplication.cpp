@@ -10,9 +10,7 @@
 namespace quorvelle::qt {
 
 QIcon MainIcon() {
-    QIcon icon;
-    for (int size : {32, 48, 256}) icon.addFile(QStringLiteral(":/quorvelle-%1.png").arg(size), QSize(size, size));
-    return icon;
+    return StateIcon(TrayIconKind::Unlocked);  // the tray's own, decoded once for both
 }
 
 namespace {

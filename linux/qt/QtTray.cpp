@@ -26,15 +26,6 @@ namespace {
 // How long a balloon stays, where the host lets us say.
 constexpr int kNoticeMilliseconds = 10000;
 
-QIcon IconOf(TrayIconKind kind) {
-    if (kind == TrayIconKind::Unlocked) return MainIcon();
-    QIcon icon;
-    for (int size : {32, 48, 256}) {
-        icon.addFile(QStringLiteral(":/quorvelle-locked-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
-}
-
 // The object name Qt gives the widget of its XEmbed tray icon.
 constexpr const char* kXEmbedIconName = "QSystemTrayIconSys";
 
@@ -69,6 +60,21 @@ protected:
 private:
     static constexpr int kNoticeWidth = 320;
 };
+
+const QIcon& StateIcon(TrayIconKind kind) {
+    const auto build = [](const char* name) {
+        // Never freed: the icons live as long as the process, and a QIcon
+        // must not outlive the application object in a static's destructor.
+        auto* icon = new QIcon;
+        for (int size : {16, 22, 24, 32, 48}) {
+            icon->addFile(QStringLiteral(":/%1-%2.png").arg(QLatin1String(name)).arg(size), QSize(size, size));
+        }
+        return icon;
+    };
+    static const QIcon* const unlocked = build("quorvelle");
+    static const QIcon* const locked = build("quorvelle-locked");
+    return kind == TrayIconKind::Locked ? *locked : *unlocked;
+}
 
 bool TrayAvailable() {
     return QSystemTrayIcon::isSystemTrayAvailable();
@@ -145,13 +151,13 @@ void QtTray::ShowIcon(const std::string& tip, TrayIconKind kind) {
     // auto-lock item only while locked. After the form's own step is done.
     QTimer::singleShot(0, &context_, [this] { RebuildHostMenu(); });
     if (icon_) {
-        if (kind != kind_) icon_->setIcon(IconOf(kind));
+        if (kind != kind_) icon_->setIcon(StateIcon(kind));
         kind_ = kind;
         icon_->setToolTip(QString::fromStdString(tip));
         return;
     }
     kind_ = kind;
-    icon_ = std::make_unique<QSystemTrayIcon>(IconOf(kind));
+    icon_ = std::make_unique<QSystemTrayIcon>(StateIcon(kind));
     icon_->setToolTip(QString::fromStdString(tip));
     // Given before the icon shows, so the item names its menu when it registers.
     icon_->setContextMenu(&hostMenu_);

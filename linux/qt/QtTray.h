@@ -15,6 +15,10 @@
 
 namespace quorvelle::qt {
 
+// The icon of each state, built once from the sizes the window and the tray
+// use, and shared by both: a lock's start and end only swap the two.
+const QIcon& StateIcon(TrayIconKind kind);
+
 // Whether a notification area is there to hold the icon: a StatusNotifierItem
 // host or an XEmbed tray.
 bool TrayAvailable();

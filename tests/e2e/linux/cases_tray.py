@@ -1,5 +1,6 @@
 """End-to-end cases: tray."""
 # Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import struct
 import sys
 
 from harness import *  # noqa: F401,F403
@@ -138,6 +139,27 @@ class TrayHostMenu(ProgramTest):
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(ini_values(q.settings())[("autolock", "game.exe")], "Client")
         self.assertEqual(ini_values(q.settings())[("option", "clipto")], "Client")
+
+
+class Icons(ProgramTest):
+    ICON_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "linux", "icon")
+
+    def test_every_size_of_both_states_is_rgba_drawn_from_the_svg(self):
+        for name in ("quorvelle", "quorvelle-locked"):
+            self.assertTrue(os.path.exists(os.path.join(self.ICON_DIR, name + ".svg")))
+            for size in (16, 22, 24, 32, 48, 256):
+                with self.subTest(name=name, size=size):
+                    with open(os.path.join(self.ICON_DIR, f"{name}-{size}.png"), "rb") as f:
+                        head = f.read(26)
+                    # IHDR: width, height, bit depth, colour type (6: RGBA).
+                    width, height, depth, colour = struct.unpack(">IIBB", head[16:26])
+                    self.assertEqual((width, height, depth, colour), (size, size, 8, 6))
+
+    def test_the_window_offers_the_sizes_a_panel_and_a_task_list_use(self):
+        q = self.program()
+        out = run("xprop", "-id", str(q.main), "_NET_WM_ICON", check=False)
+        sizes = sorted({int(w) for w, h in re.findall(r"Icon \((\d+) x (\d+)\)", out) if w == h})
+        self.assertEqual(sizes, [16, 22, 24, 32, 48])  # the 256 px image is the theme's, for docks
 
 
 def popups(pid, env=None):
