@@ -800,8 +800,10 @@ def case_modules():
 
 def run_cases(modules):
     names = sys.argv[2:]
-    start_session()
     try:
+        # Inside the try: a session that fails to start (a window manager
+        # slow on a busy machine) still ends what it started.
+        start_session()
         suite = load_cases(modules, names)
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
