@@ -170,7 +170,10 @@ std::string DisplayOf(xcb_connection_t* connection) {
 }
 
 std::string InstanceName(uid_t user, const std::string& display) {
-    return "quorvelle-" + std::to_string(user) + "-" + display;
+    std::string name = "quorvelle-" + std::to_string(user) + "-" + display;
+    // A display named by a path (as DISPLAY spells some) stays one file name.
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
 }
 
 std::string InstancePath(uid_t user, const std::string& display) {
