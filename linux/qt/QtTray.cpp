@@ -30,7 +30,6 @@ constexpr int kNoticeMilliseconds = 10000;
 constexpr const char* kXEmbedIconName = "QSystemTrayIconSys";
 
 constexpr int kTrayCheckMilliseconds = 1000;
-}  // namespace
 
 // A balloon of our own: the title in bold over the text, gone after its
 // time or at a click, never taking the focus from the window in front.
@@ -60,6 +59,8 @@ protected:
 private:
     static constexpr int kNoticeWidth = 320;
 };
+
+}  // namespace
 
 const QIcon& StateIcon(TrayIconKind kind) {
     const auto build = [](const char* name) {
