@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -178,7 +179,14 @@ std::string InstanceName(uid_t user, const std::string& display) {
 
 std::string InstancePath(uid_t user, const std::string& display) {
     const std::string folder = InstanceFolder(user);
-    return folder.empty() ? "" : folder + "/" + InstanceName(user, display);
+    if (folder.empty()) {
+        std::fprintf(stderr,
+                     "quorvelle: /tmp/quorvelle-%u is not a folder of this user's alone; running without the "
+                     "one-instance guard and the commands.\n",
+                     static_cast<unsigned>(user));
+        return "";
+    }
+    return folder + "/" + InstanceName(user, display);
 }
 
 Delivery SendToInstance(const std::string& path, ControlCommand command) {

@@ -207,6 +207,7 @@ class Control(ProgramTest):
         self.addCleanup(os.kill, q.proc.pid, signal.SIGCONT)
         self.assertEqual(q.command("--unlock"), (1, "", "Quorvelle did not answer\n"))
         # Its queue full: the connect itself is refused for a while.
+        queued = []
         for _ in range(64):
             s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             s.setblocking(False)
@@ -215,9 +216,13 @@ class Control(ProgramTest):
                 s.connect(path)
             except BlockingIOError:
                 break
+            queued.append(s)
         else:
             self.fail("the queue never filled")
         self.assertEqual(q.command("--unlock"), (1, "", "Quorvelle did not answer\n"))
+        # Gone before it wakes (silent, each would hold a slot for its second).
+        for s in queued:
+            s.close()
         os.kill(q.proc.pid, signal.SIGCONT)
         self.assertEqual(q.command("--unlock"), (0, "", ""))
 
