@@ -72,6 +72,7 @@ void MainForm::Destroy() {
 void MainForm::SaveSettings() {
     if (settingsSaved_) return;
     settingsSaved_ = true;
+    if (services_.SettingsPath.empty()) return;  // no folder for the file: the defaults were kept
     if (!settings_.IsOpen()) settings_.Open(services_.SettingsPath, services_.SettingsNewline);
     // The lock's choices after the four values, so that a new file lists
     // them in the order the program has always written its sections.
@@ -250,6 +251,11 @@ TrayMenu MainForm::CurrentTrayMenu() {
         state.LockedProgramListed = autoLock_.LockedProgramListed();
     }
     return BuildTrayMenu(state);
+}
+
+const TrayMenu& MainForm::OfferTrayMenu() {
+    shownMenu_ = CurrentTrayMenu();
+    return shownMenu_;
 }
 
 void MainForm::OnTrayMenuItem(TrayMenuId id) {

@@ -64,7 +64,7 @@ SettingsStore::SettingsStore() = default;
 SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::Open(const std::string& path, const std::string& newline) {
-    RemoveStaleReplacements(path);
+    if (!path.empty()) RemoveStaleReplacements(path);  // none: no file, the defaults only
     file_ = std::make_unique<IniFile>(IniFile::Load(path, newline));
     read_ = SettingsRead{};
 }

@@ -6,13 +6,12 @@
 #include <QMessageBox>
 
 #include "linux/x11/X11WindowState.h"
+#include "linux/qt/QtTray.h"
 
 namespace quorvelle::qt {
 
 QIcon MainIcon() {
-    QIcon icon;
-    for (int size : {32, 48, 256}) icon.addFile(QStringLiteral(":/quorvelle-%1.png").arg(size), QSize(size, size));
-    return icon;
+    return StateIcon(TrayIconKind::Unlocked);  // the tray's own, decoded once for both
 }
 
 namespace {
@@ -55,6 +54,9 @@ void QtApplication::Show() {
 }
 
 void QtApplication::Hide() {
+    // With no notification area nothing but the hot key would bring the
+    // window back: it stays minimized, in the task list, until a tray comes.
+    if (!TrayAvailable()) return HideWhenTrayAppears(window_);
     window_.hide();
 }
 

@@ -400,8 +400,8 @@ class TrayHost:
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.bus.stdout.readline().strip()
         self.env = dict(SESSION["env"], DBUS_SESSION_BUS_ADDRESS=self.address)
-        self.host = subprocess.Popen([TRAYHOST], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     text=True)
+        self.host = subprocess.Popen([TRAYHOST], env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True)
         self.lines = []
         first = self.host.stdout.readline().strip()
         if first != "ready":
@@ -435,6 +435,34 @@ class TrayHost:
 
     def picture(self):
         return self.item_property("IconPixmap")
+
+    def _ask(self, command, last):
+        """Sends a command to the host; the lines it answered with, up to the one `last` accepts."""
+        start = len(self.lines)
+        self.host.stdin.write(command + "\n")
+        self.host.stdin.flush()
+        def answered():
+            got = self.lines[start:]
+            return got if got and last(got[-1]) else None
+        return wait_until(answered, 10, f"the tray host's answer to {command!r}")
+
+    def menu(self):
+        """The item's menu as a host gets it over dbusmenu: (path, [entries]),
+        each entry (id, depth, type, toggle type, toggle state, label); path
+        None when the item exports none."""
+        got = self._ask("menu", lambda l: l in ("menu-end", "menu none"))
+        head = next(l for l in got if l.startswith("menu "))
+        if head == "menu none":
+            return None, []
+        entries = []
+        for l in got:
+            if l.startswith("entry "):
+                i, depth, kind, toggle, state, label = l[6:].split("|", 5)
+                entries.append((int(i), int(depth), kind, toggle, state, label))
+        return head[5:], entries
+
+    def click(self, entry_id):
+        self._ask(f"click {entry_id}", lambda l: l == f"clicked {entry_id}")
 
     def close(self):
         end_process(self.host)
@@ -716,22 +744,48 @@ def other_user(*args, **kw):
                           capture_output=True, text=True, timeout=15, **kw)
 
 
+def instance_folder():
+    """Where this user's instances keep their sockets: a folder only the user can reach."""
+    uid = os.getuid()
+    run_dir = f"/run/user/{uid}"
+    return run_dir if os.path.isdir(run_dir) else f"/tmp/quorvelle-{uid}"
+
+
+def instance_path(display=None):
+    """The socket of this user's instance on `display` (the session's by default)."""
+    number = (display or SESSION["env"]["DISPLAY"]).lstrip(":")
+    return f"{instance_folder()}/quorvelle-{os.getuid()}-:{number}"
+
+
+def unix_sockets():
+    """(path, flags, state) of every Unix socket /proc lists with a name."""
+    with open("/proc/net/unix") as f:
+        rows = [line.split() for line in f][1:]
+    return [(r[7], r[3], r[5]) for r in rows if len(r) >= 8]
+
+
 def instance_sockets(*displays):
-    """The abstract socket names Quorvelle instances hold for these displays
-    (the session's by default), as /proc lists them. Other test runs on this
+    """The sockets Quorvelle instances listen on for these displays (the
+    session's by default), as /proc lists them. Other test runs on this
     machine hold sockets for their own displays; those are not ours to see."""
     displays = displays or (SESSION["env"]["DISPLAY"],)
-    with open("/proc/net/unix") as f:
-        names = [line.split()[-1] for line in f if "@quorvelle-" in line]
-    return [n for n in names if any(n.endswith("-" + d) for d in displays)]
+    listening = "00010000"
+    names = {p for p, flags, _ in unix_sockets() if flags == listening and "quorvelle-" in p}
+    return sorted(n for n in names if any(n.endswith("-" + d) for d in displays))
+
+
+def instance_connections(path):
+    """How many connections the instance at `path` holds open now."""
+    connected = "03"
+    return sum(1 for p, flags, state in unix_sockets() if p == path and flags != "00010000" and state == connected)
 
 
 PEER = """
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect("\\0" + sys.argv[1][1:])
 s.settimeout(5)
 try:
+    s.connect(sys.argv[1])
     # A refusing server may close before the line is sent, or after.
     s.sendall(sys.argv[2].encode() + b"\\n")
     print(repr(s.recv(16)))
@@ -908,8 +962,10 @@ def case_modules():
 
 def run_cases(modules):
     names = sys.argv[2:]
-    start_session()
     try:
+        # Inside the try: a session that fails to start (a window manager
+        # slow on a busy machine) still ends what it started.
+        start_session()
         suite = load_cases(modules, names)
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
