@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "form/Autostart.h"
+#include "core/Version.h"
 #include "form/CommandLine.h"
 #include "settings/LockSettings.h"
 #include "hotkeys/HotKeyRegistration.h"
@@ -22,7 +23,6 @@
 namespace quorvelle {
 
 constexpr const char* kAppTitle = "Quorvelle";
-constexpr const char* kVersion = "0.2";
 // clang-format off
 constexpr const char* kIntroText = "　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。";
 // clang-format on
