@@ -31,12 +31,17 @@ echo "desktop-file-validate: passed"
 # relocations read-only and bound at start, the stack protector, fortified
 # calls.
 program="$scratch/usr/bin/quorvelle"
-readelf -hW "$program" | grep -q 'Type: *DYN' || { echo "check-linux-package: not PIE" >&2; exit 1; }
-readelf -lW "$program" | grep -q GNU_RELRO || { echo "check-linux-package: no RELRO" >&2; exit 1; }
-readelf -dW "$program" | grep -q BIND_NOW || { echo "check-linux-package: not bound now" >&2; exit 1; }
-readelf -sW --dyn-syms "$program" | grep -q __stack_chk_fail || { echo "check-linux-package: no stack protector" >&2; exit 1; }
-readelf -sW --dyn-syms "$program" | grep -q '__[a-z]*_chk' || { echo "check-linux-package: nothing fortified" >&2; exit 1; }
-if readelf -dW "$program" | grep -qE 'RPATH|RUNPATH'; then echo "check-linux-package: an rpath" >&2; exit 1; fi
+header="$(readelf -hW "$program")"
+segments="$(readelf -lW "$program")"
+dynamic="$(readelf -dW "$program")"
+symbols="$(readelf -sW --dyn-syms "$program")"
+fail() { echo "check-linux-package: $*" >&2; exit 1; }
+grep -q 'Type: *DYN' <<<"$header" || fail "not a position-independent executable"
+grep -q GNU_RELRO <<<"$segments" || fail "no read-only relocations"
+grep -q BIND_NOW <<<"$dynamic" || fail "symbols not bound at start"
+grep -q __stack_chk_fail <<<"$symbols" || fail "no stack protector"
+grep -q '__[a-z]*_chk' <<<"$symbols" || fail "no fortified call"
+! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "an rpath"
 echo "hardening: PIE, RELRO, BIND_NOW, stack protector, fortified calls, no rpath"
 
 first="$(env -u DISPLAY -u WAYLAND_DISPLAY "$scratch/usr/bin/quorvelle" --version | head -1)"
