@@ -81,10 +81,7 @@ std::string UsageErrorText(std::string_view program, std::string_view problem) {
 
 std::string VersionText() {
     // The first line as help2man and packaging scripts read it: name, version.
-    return std::string("quorvelle ") + kVersion + "\n" + kCopyrightText +
-           "\nLicense MIT: <https://opensource.org/licenses/MIT>.\n"
-           "This is free software: you are free to change and redistribute it.\n"
-           "There is NO WARRANTY, to the extent permitted by law.";
+    return std::string("quorvelle ") + kVersion + "\n" + kCopyrightText + "\nMIT License";
 }
 
 std::string_view CommandName(ControlCommand command) {

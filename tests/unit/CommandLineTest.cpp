@@ -102,7 +102,7 @@ TEST(CommandLine, TheVersionReadsAsHelp2manReadsIt) {
     EXPECT_EQ(version.substr(0, version.find('\n')), std::string("quorvelle ") + kVersion);
     EXPECT_EQ(std::string(kVersion), "0.2");
     EXPECT_NE(version.find("\nCopyright (c) 2026 Quorvelle developers\n"), std::string::npos) << version;
-    EXPECT_NE(version.find("License MIT"), std::string::npos) << version;
+    EXPECT_NE(version.find("\nMIT License"), std::string::npos) << version;
     EXPECT_NE(version.back(), '\n');
 }
 
