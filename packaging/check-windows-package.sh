@@ -26,4 +26,7 @@ cmake --build "$again" -j "$jobs" --target quorvelle >/dev/null
 cmp "$build/quorvelle.exe" "$again/quorvelle.exe" || fail "two builds gave different exes"
 size="$(stat -c %s "$build/quorvelle.exe")"
 echo "reproducible: two builds in two folders give the same quorvelle.exe ($size bytes)"
+# One file to copy anywhere, its icons in every size, within its budget.
+((size <= 250000)) || fail "quorvelle.exe is $size bytes, more than 250,000"
+python3 win32/make_icon.py --check
 rm -rf "$again"
