@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "form/Autostart.h"
+#include "core/Version.h"
 #include "form/CommandLine.h"
 #include "form/FormLayout.h"
 #include "hotkeys/HotKeyRegistration.h"
@@ -23,7 +24,6 @@
 namespace quorvelle {
 
 constexpr const char* kAppTitle = "Quorvelle";
-constexpr const char* kVersion = "0.2";
 
 // The balloon for hot keys the system refused, each named by its text.
 constexpr const char* kRefusedKeysPrefix = "快捷键 ";
