@@ -10,6 +10,7 @@
 
 #include "form/Autostart.h"
 #include "form/CommandLine.h"
+#include "form/Language.h"
 #include "settings/LockSettings.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
@@ -31,10 +32,7 @@ constexpr const char* kEMailText = "qv@example.org";
 constexpr const char* kAlreadyRunningSuffix = "已经在运行！";
 
 // The balloon for hot keys the system refused, each named by its text.
-constexpr const char* kRefusedKeysPrefix = "快捷键 ";
-constexpr const char* kRefusedKeysSeparator = "、";
-constexpr const char* kRefusedKeysSuffix = " 无法注册，可能已被其他程序占用。";
-std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts);
+std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts, Language language = Language::Chinese);
 
 constexpr int kClientHeightClosed = 215;
 constexpr int kClientHeightOpen = 305;
@@ -78,6 +76,8 @@ struct FormServices {
     FileTextCodec& SettingsCodec;
     std::string SettingsPath;  // UTF-8
     std::string SettingsNewline = "\r\n";
+    // The user's interface language, for when the settings choose none.
+    Language SystemLanguage = Language::Chinese;
 };
 
 class MainForm : private LockListener {
@@ -115,6 +115,8 @@ public:
     void OnShowKeyEdited();
     void OnLockKeyEdited();
     void OnHotKey(HotKeySlot slot);
+    // A key held down was let go: only the free key's release matters.
+    void OnHotKeyReleased(HotKeySlot slot);
 
     void OnTrayClick(TrayClick click);
     void OnTrayHostRestarted() { tray_.HostRestarted(); }
@@ -139,6 +141,11 @@ public:
     AutoLock& AutoLocks() { return autoLock_; }
     const HotKeyRegistration& ShowKeyRegistration() const { return showKey_; }
     const HotKeyRegistration& LockKeyRegistration() const { return lockKey_; }
+    const HotKeyRegistration& FreeKeyRegistration() const { return freeKey_; }
+    Language ShownLanguage() const { return language_; }
+    // The interface's language, chosen in the tray menu: shown at once and
+    // written at exit.
+    void ChooseLanguage(Language language);
     const TrayIcon& Tray() const { return tray_; }
 
 private:
@@ -158,10 +165,15 @@ private:
     AutoLock autoLock_;
     HotKeyRegistration showKey_;
     HotKeyRegistration lockKey_;
+    HotKeyRegistration freeKey_;
     TrayIcon tray_;
     TrayMenu shownMenu_;
     SettingsStore settings_;
     LockSettings lockSettingsRead_;
+    HoldAndLanguageSettings holdAndLanguageRead_;
+    HotKeyCode freeKeyCode_ = 0;
+    Language language_ = Language::Chinese;
+    std::optional<std::string> chosenLanguage_;  // "zh"/"en" once the user chose
     bool destroyed_ = false;
     bool settingsSaved_ = false;
 };

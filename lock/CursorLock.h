@@ -100,6 +100,13 @@ public:
     void DisplayChanged();
     void OnLockEvent(LockEvent event, WindowId window);
 
+    // The key that holds the cursor free went down (true) or up (false).
+    // While it is held the lock in force keeps its window but frees the
+    // cursor; let go, the clip is back at once if the window is in front. It
+    // never takes or ends a lock, and with none in force does nothing.
+    void SetHeldFree(bool held);
+    bool HeldFree() const { return heldFree_; }
+
     // At exit: a lock in force ends, so the cursor is never left trapped in
     // a window that may be gone.
     void ReleaseAtExit();
@@ -141,6 +148,8 @@ private:
     std::int32_t titleHeight_ = 0;
     std::int32_t borderWidth_ = 0;
     bool timerEnabled_ = false;
+    // The free key is held while this lock is in force; it ends with the lock.
+    bool heldFree_ = false;
     // The last clip the locked window's geometry gave, kept for a failed read.
     std::optional<Rect> windowClip_;
     // The clip we set: as asked for, and as the system holds it (only the

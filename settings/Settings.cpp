@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "core/AsciiCase.h"
 #include "settings/FileReplace.h"
 
 namespace quorvelle {
@@ -52,6 +53,33 @@ void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSou
     document.Set(kSectionHotKey, kKeyLockKey, codec.ToFile(HotKeyCodeToText(controls.LockKey(), names)));
     setText(kKeyTitleHeight, read.TitleHeight, controls.TitleHeightText());
     setText(kKeyBorderWidth, read.BorderWidth, controls.BorderWidthText());
+}
+
+HoldAndLanguageSettings ReadHoldAndLanguage(const IniDocument& document, KeyNameSource& names,
+                                            FileTextCodec& fileCodec) {
+    Utf8FileCodec utf8;
+    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    HoldAndLanguageSettings read;
+    if (const auto key = document.Get(kSectionHotKey, kKeyFreeKey)) {
+        read.FreeKey = TextToHotKeyCode(codec.FromFile(*key), names);
+    }
+    if (const auto language = document.Get(kSectionOption, kKeyLanguage)) {
+        const std::string value = codec.FromFile(*language);
+        for (const char* known : {"zh", "en"}) {
+            if (EqualsIgnoringAsciiCase(value, known)) read.Language = known;
+        }
+    }
+    return read;
+}
+
+void WriteHoldAndLanguage(IniDocument& document, KeyNameSource& names, FileTextCodec& fileCodec,
+                          const HoldAndLanguageSettings& read, const HoldAndLanguageSettings& now) {
+    Utf8FileCodec utf8;
+    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    if (document.Get(kSectionHotKey, kKeyFreeKey) || now.FreeKey != 0) {
+        document.Set(kSectionHotKey, kKeyFreeKey, codec.ToFile(HotKeyCodeToText(now.FreeKey, names)));
+    }
+    if (now.Language && now.Language != read.Language) document.Set(kSectionOption, kKeyLanguage, *now.Language);
 }
 
 SettingsStore::SettingsStore() = default;

@@ -126,8 +126,9 @@ int Run(HINSTANCE instance, int showCommand) {
     tray.SetWindow(window.Hwnd());
     RegistryAutostart autostart;
     AnsiFileCodec settingsCodec;
-    MainForm form(window, app,
-                  FormServices{lockOs, lockOs, hotKeys, keyNames, tray, autostart, settingsCodec, SettingsPath()});
+    FormServices services{lockOs, lockOs, hotKeys, keyNames, tray, autostart, settingsCodec, SettingsPath()};
+    services.SystemLanguage = LanguageOfLangId(GetUserDefaultUILanguage());
+    MainForm form(window, app, services);
 
     window.Attach(form, hotKeys);
     tray.SetOnMenuItem([&form](TrayMenuId id) { form.Guarded([&form, id] { form.OnTrayMenuItem(id); }); });

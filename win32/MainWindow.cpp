@@ -366,6 +366,13 @@ void MainWindow::Forward(void (MainForm::*handler)()) {
     form.Guarded([&form, handler] { (form.*handler)(); });
 }
 
+void MainWindow::ReleaseFreeKey() {
+    freeKeyWatch_.Stop();
+    if (!form_) return;
+    MainForm& form = *form_;
+    form.Guarded([&form] { form.OnHotKeyReleased(HotKeySlot::Free); });
+}
+
 void MainWindow::ForwardLockEvent(LockEvent event, WindowId window) {
     if (!form_) return;
     MainForm& form = *form_;
@@ -410,6 +417,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == kLockTick) Forward(&MainForm::OnLockTick);
+            if (wParam == FreeKeyWatch::kTimerId && freeKeyWatch_.KeyWentUp()) ReleaseFreeKey();
             return 0;
         case kLockEventMessage:
             ForwardLockEvent(static_cast<LockEvent>(wParam), ToWindowId(reinterpret_cast<HWND>(lParam)));
@@ -422,6 +430,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (const auto slot = hotKeys_->SlotOf(wParam)) {
                     MainForm& form = *form_;
                     form.Guarded([&form, slot] { form.OnHotKey(*slot); });
+                    if (*slot == HotKeySlot::Free && !freeKeyWatch_.Start(hwnd_, hotKeys_->KeyOf(*slot))) ReleaseFreeKey();
                 }
             }
             return 0;

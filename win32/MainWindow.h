@@ -9,6 +9,7 @@
 
 #include "form/MainForm.h"
 #include "win32/AppWindow.h"
+#include "win32/FreeKeyWatch.h"
 #include "win32/SystemServices.h"
 #include "win32/Win32.h"
 #include "win32/Window.h"
@@ -83,6 +84,8 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Forward(void (MainForm::*handler)());
     void ForwardLockEvent(LockEvent event, WindowId window);
+    // The free key is up, or cannot be watched: the lock clips again.
+    void ReleaseFreeKey();
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnPaint();
 
@@ -109,6 +112,7 @@ private:
     int clientHeight_ = kClientHeightOpen;
     bool settingHotKey_ = false;
     HWND lastFocus_ = nullptr;
+    FreeKeyWatch freeKeyWatch_;
 };
 
 }  // namespace quorvelle::win32

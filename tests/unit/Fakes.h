@@ -119,7 +119,7 @@ public:
 };
 
 inline std::string SlotName(HotKeySlot slot) {
-    return slot == HotKeySlot::Show ? "Show" : "Lock";
+    return slot == HotKeySlot::Show ? "Show" : slot == HotKeySlot::Lock ? "Lock" : "Free";
 }
 
 // Registrations by slot, refused as the system refuses them: a combination
