@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "win32/Resource.h"
-#include "win32/SystemServices.h"
 #include "win32/TextCodec.h"
 #include "win32/Win32.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "win32/SystemServices.h"
+#include "win32/Win32.h"
 
 namespace quorvelle::win32 {
 

@@ -1,6 +1,7 @@
 #include "win32/MainWindow.h"
 
-#include "win32/SystemServices.h"
+#include "win32/Win32Lock.h"
+#include "win32/Win32Tray.h"
 #include "win32/TextCodec.h"
 #include "win32/Win32.h"
 #include "core/Exception.h"

@@ -10,7 +10,7 @@
 #include "form/MainForm.h"
 #include "win32/AppWindow.h"
 #include "win32/FreeKeyWatch.h"
-#include "win32/SystemServices.h"
+#include "win32/Win32HotKeys.h"
 #include "win32/Win32.h"
 #include "win32/Window.h"
 

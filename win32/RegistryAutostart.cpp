@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "win32/SystemServices.h"
+#include "win32/ExePath.h"
 #include "win32/TextCodec.h"
 #include "win32/Win32.h"
 

@@ -1,6 +1,6 @@
 #include "win32/Window.h"
 
-#include "win32/SystemServices.h"
+#include "win32/Win32.h"
 
 namespace quorvelle::win32 {
 

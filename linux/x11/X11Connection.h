@@ -1,6 +1,6 @@
 // Qt's own X connection, with the root window and the atoms the program
 // names. Everything X11 in the program goes through this one connection, but
-// for the lock's questions about the pointer (see X11Lock).
+// for the lock's questions about the pointer (see X11PointerClip).
 #pragma once
 
 #include <xcb/xcb.h>

@@ -63,7 +63,7 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
         // frame, the screen's size. Qt sees every one of them too.
         case XCB_PROPERTY_NOTIFY: {
             auto* p = reinterpret_cast<xcb_property_notify_event_t*>(event);
-            lock_.OnPropertyChanged(p->window, p->atom);
+            lock_.Windows().OnPropertyChanged(p->window, p->atom);
             return false;
         }
         case XCB_CONFIGURE_NOTIFY: {
@@ -71,33 +71,33 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
             if (e->window == x_.Root() && e->event == x_.Root()) {
                 if (e->width != x_.ScreenWidth() || e->height != x_.ScreenHeight()) {
                     x_.ScreenResized(e->width, e->height);
-                    lock_.OnScreenResized();
+                    lock_.Windows().OnScreenResized();
                 } else {
-                    lock_.OnMonitorsChanged();  // RandR says so when a monitor is set or removed
+                    lock_.Windows().OnMonitorsChanged();  // RandR says so when a monitor is set or removed
                 }
             } else if (e->event == e->window) {
-                lock_.OnConfigured(e->window);
+                lock_.Windows().OnConfigured(e->window);
             }
             return false;
         }
         case XCB_DESTROY_NOTIFY: {
             auto* e = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
-            if (e->event == e->window) lock_.OnDestroyed(e->window);
+            if (e->event == e->window) lock_.Windows().OnDestroyed(e->window);
             return false;
         }
         case XCB_UNMAP_NOTIFY: {
             auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
-            if (e->event == e->window) lock_.OnUnmapped(e->window);
+            if (e->event == e->window) lock_.Windows().OnUnmapped(e->window);
             return false;
         }
         case XCB_MAP_NOTIFY: {
             auto* e = reinterpret_cast<xcb_map_notify_event_t*>(event);
-            if (e->event == e->window) lock_.OnMapped(e->window);
+            if (e->event == e->window) lock_.Windows().OnMapped(e->window);
             return false;
         }
         case XCB_REPARENT_NOTIFY: {
             auto* e = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
-            if (e->event == e->window) lock_.OnReparented(e->window);
+            if (e->event == e->window) lock_.Windows().OnReparented(e->window);
             return false;
         }
         case XCB_MAPPING_NOTIFY: {
@@ -107,13 +107,13 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
         }
         case XCB_GE_GENERIC: {
             auto* ge = reinterpret_cast<xcb_ge_generic_event_t*>(event);
-            if (lock_.XInputOpcode() == 0 || ge->extension != lock_.XInputOpcode()) return false;
+            if (lock_.Pointer().XInputOpcode() == 0 || ge->extension != lock_.Pointer().XInputOpcode()) return false;
             if (ge->event_type == XCB_INPUT_RAW_MOTION) {
-                lock_.OnAbsoluteMotion();
+                lock_.Pointer().OnAbsoluteMotion();
                 return true;  // ours alone: Qt never asked for raw events
             }
             if (ge->event_type == XCB_INPUT_HIERARCHY || ge->event_type == XCB_INPUT_DEVICE_CHANGED) {
-                lock_.OnInputDevicesChanged();
+                lock_.Pointer().OnInputDevicesChanged();
             }
             return false;
         }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "win32/SystemServices.h"
+#include "win32/Win32Tray.h"
 #include "tray/TrayIcon.h"
 
 namespace quorvelle::win32 {

@@ -1,0 +1,73 @@
+// The clip on X11: XFixes pointer barriers on the clip's edges, the pointer
+// brought inside, and a watch on the devices barriers cannot hold (absolute
+// pointers), whose moves are brought back as they come.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <QObject>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "core/Geometry.h"
+#include "linux/x11/X11Connection.h"
+
+namespace quorvelle::x11 {
+
+class X11PointerClip {
+public:
+    explicit X11PointerClip(X11Connection& x);
+    ~X11PointerClip();
+    X11PointerClip(const X11PointerClip&) = delete;
+    X11PointerClip& operator=(const X11PointerClip&) = delete;
+
+    // The rectangle the pointer is held to now; the screen when nothing holds it.
+    std::optional<Rect> Current();
+    // Holds the pointer to the rectangle's part on the screen and returns that part.
+    Rect Hold(const Rect& requested);
+    void Release();
+
+    void OnInputDevicesChanged();
+    void OnAbsoluteMotion();  // XInput 2 raw motion of a watched device
+    std::uint8_t XInputOpcode() const { return xiOpcode_; }
+
+private:
+    // A barrier's line and the direction it lets through (the way back in).
+    struct Barrier {
+        std::int32_t X1, Y1, X2, Y2;
+        std::uint32_t Allowed;
+        friend bool operator==(const Barrier&, const Barrier&) = default;
+    };
+
+    Rect Screen() const { return Rect{0, 0, x_.ScreenWidth(), x_.ScreenHeight()}; }
+    void ReplaceBarriers(const std::vector<Barrier>& wanted);
+    void BringPointerInside();
+    void WatchAbsoluteDevices(bool on);
+    std::vector<std::uint16_t> AbsoluteDevices();
+
+    X11Connection& x_;
+    // Owns the deferred checks: none runs once the clip is gone.
+    QObject context_;
+    // The pointer is asked for on every tick. On a connection of our own the
+    // answer comes straight back; on Qt's it is handed over by Qt's reader
+    // thread, which costs several times as much. Qt's connection when none
+    // can be had.
+    xcb_connection_t* pointerConn_ = nullptr;
+    xcb_connection_t* Pointer() const { return pointerConn_ ? pointerConn_ : x_.Conn(); }
+
+    bool clipped_ = false;
+    Rect clip_;
+    bool barriersAvailable_ = false;
+    std::vector<Barrier> barrierLines_;
+    std::vector<std::uint32_t> barriers_;
+
+    // Devices whose moves barriers cannot hold, watched while clipped.
+    std::uint8_t xiOpcode_ = 0;
+    std::vector<std::uint16_t> absoluteDevices_;
+    bool devicesDirty_ = true;
+    std::vector<std::uint16_t> selectedDevices_;
+    bool checkQueued_ = false;
+};
+
+}  // namespace quorvelle::x11
