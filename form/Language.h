@@ -3,13 +3,16 @@
 // system's interface language does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace quorvelle {
 
-enum class Language { Chinese, English };
+// A column of the text table each.
+enum class Language { Chinese, English, Count };
+constexpr std::size_t kLanguageCount = static_cast<std::size_t>(Language::Count);
 
 // "zh" or "en", any case; anything else names no language.
 std::optional<Language> ParseLanguage(std::string_view value);

@@ -13,7 +13,7 @@ MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices serv
     : controls_(controls),
       app_(app),
       services_(std::move(services)),
-      lock_(services_.Lock, controls),
+      lock_(services_.Lock, controls, services_.Tick),
       autoLock_(lock_, services_.Lock, services_.Programs),
       showKey_(services_.HotKeys, HotKeySlot::Show),
       lockKey_(services_.HotKeys, HotKeySlot::Lock),
@@ -25,10 +25,11 @@ MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices serv
 void MainForm::Create() {
     controls_.SetCaption(app_.Title());
     controls_.SetClientHeight(kClientHeightClosed);
+    controls_.SetSettingsAreaOpen(false);
     controls_.SetTitleText(controls_.Caption() + " v" + kVersion);
-    controls_.SetIntroText(kIntroText);
-    controls_.SetAuthorText(kAuthorText);
-    controls_.SetEMailText(kEMailText);
+    controls_.SetIntroText(std::string(FormText(TextId::Intro)));
+    controls_.SetAuthorText(std::string(FormText(TextId::Author)));
+    controls_.SetEMailText(std::string(FormText(TextId::EMail)));
 
     tray_.Show(controls_.Caption());
 
@@ -45,8 +46,10 @@ void MainForm::Create() {
                                           services_.SystemLanguage);
     tray_.SetLanguage(language_);
 
-    showKey_.Register(controls_.ShowKey());
-    lockKey_.Register(controls_.LockKey());
+    appliedShowKey_ = controls_.ShowKey();
+    appliedLockKey_ = controls_.LockKey();
+    showKey_.Register(appliedShowKey_);
+    lockKey_.Register(appliedLockKey_);
     // No free key is the default: nothing to register.
     if (!HotKeyCodeToText(freeKeyCode_, services_.KeyNames).empty()) freeKey_.Register(freeKeyCode_);
     NotifyRefused({&showKey_, &lockKey_, &freeKey_});
@@ -58,6 +61,7 @@ void MainForm::Create() {
 void MainForm::Destroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    exitBegun_ = true;
     // Free the cursor first: the program is going, and the locked window
     // may be too.
     lock_.ReleaseAtExit();
@@ -84,12 +88,32 @@ void MainForm::SaveSettings() {
     });
 }
 
+void MainForm::EndSession() {
+    exitBegun_ = true;
+    try {
+        Destroy();
+    } catch (const std::exception& e) {
+        services_.Errors.Write(ExceptionBoxText(e.what()));
+    }
+}
+
+void MainForm::SaveSettingsAtSessionEnd() {
+    exitBegun_ = true;
+    try {
+        SaveSettings();
+    } catch (const std::exception& e) {
+        services_.Errors.Write(ExceptionBoxText(e.what()));
+    }
+}
+
 void MainForm::ToggleSettingsArea() {
-    controls_.SetClientHeight(controls_.ClientHeight() == kClientHeightClosed ? kClientHeightOpen
-                                                                              : kClientHeightClosed);
+    const bool open = controls_.ClientHeight() == kClientHeightClosed;
+    controls_.SetClientHeight(open ? kClientHeightOpen : kClientHeightClosed);
+    controls_.SetSettingsAreaOpen(open);
 }
 
 void MainForm::Exit() {
+    exitBegun_ = true;
     controls_.Close();
 }
 
@@ -104,6 +128,8 @@ void MainForm::OnMinimized() {
 }
 
 void MainForm::OnLockTick() {
+    // The exit freed the cursor; nothing may clip it again.
+    if (destroyed_) return;
     const bool locked = lock_.LockedWindow() != 0;
     lock_.OnLockTick();
     // The tick found the locked window gone: what is in front now may be a
@@ -112,6 +138,7 @@ void MainForm::OnLockTick() {
 }
 
 void MainForm::OnLockEvent(LockEvent event, WindowId window) {
+    if (destroyed_) return;
     lock_.OnLockEvent(event, window);
     if (event == LockEvent::ForegroundChanged) {
         autoLock_.LockIfListed(window);
@@ -153,13 +180,30 @@ void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> re
     if (!refused.empty()) tray_.Notify(RefusedKeysNotice(refused, language_));
 }
 
+HotKeyCode& MainForm::AppliedKey(const HotKeyRegistration& registration) {
+    return registration.Slot() == HotKeySlot::Show ? appliedShowKey_ : appliedLockKey_;
+}
+
 void MainForm::ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code) {
+    AppliedKey(registration) = code;
     if (!HotKeyCodeToText(code, services_.KeyNames).empty()) {
         registration.Register(code);
         NotifyRefused({&registration});
     } else {
         registration.Unregister();
     }
+}
+
+void MainForm::ApplyIfChanged(HotKeyRegistration& registration, HotKeyCode code) {
+    if (code != AppliedKey(registration)) ApplyEditedKey(registration, code);
+}
+
+void MainForm::OnShowKeyMayHaveChanged() {
+    ApplyIfChanged(showKey_, controls_.ShowKey());
+}
+
+void MainForm::OnLockKeyMayHaveChanged() {
+    ApplyIfChanged(lockKey_, controls_.LockKey());
 }
 
 void MainForm::OnShowKeyEdited() {
@@ -171,6 +215,7 @@ void MainForm::OnLockKeyEdited() {
 }
 
 void MainForm::OnHotKey(HotKeySlot slot) {
+    if (exitBegun_) return;
     switch (slot) {
         case HotKeySlot::Show:
             ShowMainWindow();
@@ -184,6 +229,10 @@ void MainForm::OnHotKey(HotKeySlot slot) {
     }
 }
 
+void MainForm::InsetsTooLarge(WindowId /*window*/) {
+    tray_.Notify(Text(TextId::InsetsTooLarge, language_));
+}
+
 void MainForm::OnHotKeyReleased(HotKeySlot slot) {
     if (slot == HotKeySlot::Free) lock_.SetHeldFree(false);
 }
@@ -195,6 +244,7 @@ void MainForm::ChooseLanguage(Language language) {
 }
 
 void MainForm::OnTrayClick(TrayClick click) {
+    if (exitBegun_) return;
     switch (click) {
         case TrayClick::Right: {
             const Point at = services_.Tray.CursorPos();
@@ -220,7 +270,7 @@ TrayMenu MainForm::CurrentTrayMenu() {
 }
 
 void MainForm::OnTrayMenuItem(TrayMenuId id) {
-    if (!MenuOffers(shownMenu_, id)) return;
+    if (exitBegun_ || !MenuOffers(shownMenu_, id)) return;
     switch (id) {
         case TrayMenuId::ShowForm:
             ShowMainWindow();
@@ -262,6 +312,8 @@ void MainForm::ReleaseLock() {
 }
 
 void MainForm::OnControlCommand(ControlCommand command) {
+    // Taken before the exit began, run after: refused all the same.
+    if (exitBegun_) return;
     switch (command) {
         case ControlCommand::Toggle:
             ToggleLock();

@@ -10,12 +10,13 @@
 
 #include "form/Autostart.h"
 #include "form/CommandLine.h"
+#include "form/FormLayout.h"
 #include "form/Language.h"
-#include "settings/LockSettings.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
+#include "settings/LockSettings.h"
 #include "settings/Settings.h"
 #include "tray/TrayIcon.h"
 #include "tray/TrayMenu.h"
@@ -24,18 +25,9 @@ namespace quorvelle {
 
 constexpr const char* kAppTitle = "Quorvelle";
 constexpr const char* kVersion = "0.2";
-// clang-format off
-constexpr const char* kIntroText = "　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。";
-// clang-format on
-constexpr const char* kAuthorText = "Author: Ombrelin";
-constexpr const char* kEMailText = "qv@example.org";
-constexpr const char* kAlreadyRunningSuffix = "已经在运行！";
 
 // The balloon for hot keys the system refused, each named by its text.
 std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts, Language language = Language::Chinese);
-
-constexpr int kClientHeightClosed = 215;
-constexpr int kClientHeightOpen = 305;
 
 // The controls of frmMain the logic reads and writes.
 class MainFormView : public LockView, public SettingsControls {
@@ -44,6 +36,9 @@ public:
     virtual void SetCaption(const std::string& caption) = 0;
     virtual int ClientHeight() = 0;  // in the layout's 96-dpi pixels
     virtual void SetClientHeight(int height) = 0;
+    // Closed, the settings area's controls are hidden: out of the Tab order
+    // and unable to take the focus, so no key typed blind changes them.
+    virtual void SetSettingsAreaOpen(bool open) = 0;
     virtual void SetTitleText(const std::string& text) = 0;   // lblTitle
     virtual void SetIntroText(const std::string& text) = 0;   // memShow
     virtual void SetAuthorText(const std::string& text) = 0;  // lblAuthor
@@ -66,14 +61,24 @@ public:
     virtual void ShowExceptionBox(const std::string& text) = 0;
 };
 
+// Where a failure goes when no box may be shown: at the session's end the
+// system waits for every box before it logs off.
+class ErrorLog {
+public:
+    virtual ~ErrorLog() = default;
+    virtual void Write(const std::string& text) = 0;  // the box's text
+};
+
 struct FormServices {
     LockOs& Lock;
+    LockTick& Tick;
     ProgramOs& Programs;
     HotKeyOs& HotKeys;
     KeyNameSource& KeyNames;
     TrayOs& Tray;
     AutostartOs& Autostart;
     FileTextCodec& SettingsCodec;
+    ErrorLog& Errors;
     std::string SettingsPath;  // UTF-8
     std::string SettingsNewline = "\r\n";
     // The user's interface language, for when the settings choose none.
@@ -93,6 +98,14 @@ public:
     // Writes the settings, once per run: the last step of Destroy, or on its
     // own when the display is gone and nothing else can be done.
     void SaveSettings();
+    // The session is ending: Destroy, or SaveSettings alone when the display
+    // is gone, with a failure written to the error log instead of a box.
+    void EndSession();
+    void SaveSettingsAtSessionEnd();
+    // Until the exit begins, commands from outside are taken; from then on
+    // they, the hot keys and the tray are refused, so nothing locks again
+    // after the exit freed the cursor.
+    bool AcceptsCommands() const { return !exitBegun_; }
 
     void ToggleSettingsArea();
     // The Exit button and menu item: closes the form, which ends the loop.
@@ -112,8 +125,14 @@ public:
     void SetClipMode(ClipMode mode) { lock_.SetClipMode(mode); }
     void ToggleAutoLockOfLockedProgram() { autoLock_.ToggleLockedProgram(); }
 
+    // The edit's change notice: the key in it is registered (again).
     void OnShowKeyEdited();
     void OnLockKeyEdited();
+    // An edit may have changed without a notice (after a key it handled,
+    // when it loses the focus): acted on only when it holds another key than
+    // the one last applied.
+    void OnShowKeyMayHaveChanged();
+    void OnLockKeyMayHaveChanged();
     void OnHotKey(HotKeySlot slot);
     // A key held down was let go: only the free key's release matters.
     void OnHotKeyReleased(HotKeySlot slot);
@@ -151,10 +170,13 @@ public:
 private:
     void LockStarted(WindowId window, const std::string& title) override;
     void LockEnded(WindowId window, LockEnd how) override;
+    void InsetsTooLarge(WindowId /*window*/) override;
     void ConsiderAutoLock();
 
     // A key whose text is empty (a key byte without a name) is no key.
     void ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code);
+    void ApplyIfChanged(HotKeyRegistration& registration, HotKeyCode code);
+    HotKeyCode& AppliedKey(const HotKeyRegistration& registration);
     // One balloon naming every key of `registrations` the system refused.
     void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations);
 
@@ -174,6 +196,9 @@ private:
     HotKeyCode freeKeyCode_ = 0;
     Language language_ = Language::Chinese;
     std::optional<std::string> chosenLanguage_;  // "zh"/"en" once the user chose
+    HotKeyCode appliedShowKey_ = 0;
+    HotKeyCode appliedLockKey_ = 0;
+    bool exitBegun_ = false;
     bool destroyed_ = false;
     bool settingsSaved_ = false;
 };

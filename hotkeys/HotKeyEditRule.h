@@ -1,5 +1,8 @@
-// The typing rule of a hot-key edit, as a pure function that a platform edit
-// calls with the combination the user typed.
+// What a hot-key edit holds and how typing changes it: the modifier flags
+// beside its key, the rule that adds Ctrl to a forbidden combination, and the
+// conversion between the edit's state and a hot-key code. The Linux edit
+// calls ApplyTypingRule with each combination typed; the Windows hot-key
+// control is given the same rule as these constants and applies it itself.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +38,7 @@ Combination CombinationOf(EditModifiers mods);
 // The modifiers the edit keeps for a typed key: the typed ones, plus
 // `modifiers` when the typed combination is one of `invalid`. kEditExt passes.
 EditModifiers ApplyTypingRule(EditModifiers typed, CombinationSet invalid = kEditForbidden,
-                             EditModifiers modifiers = kEditAddedModifiers);
+                              EditModifiers modifiers = kEditAddedModifiers);
 
 // HotKey read and write of the edit.
 HotKeyCode EditStateToCode(std::uint8_t key, EditModifiers mods);

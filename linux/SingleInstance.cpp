@@ -185,8 +185,9 @@ SingleInstance::Guard SingleInstance::Acquire() {
     return Guard::Running;
 }
 
-CommandListener::CommandListener(int listener, std::function<void(ControlCommand)> onCommand)
-    : listener_(listener), onCommand_(std::move(onCommand)) {
+CommandListener::CommandListener(int listener, std::function<void(ControlCommand)> onCommand,
+                                 std::function<bool()> accepting)
+    : listener_(listener), onCommand_(std::move(onCommand)), accepting_(std::move(accepting)) {
     auto* notifier = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, [this] { Accept(); });
 }
@@ -213,6 +214,7 @@ void CommandListener::Accept() {
             if (n > 0 && end == std::string::npos && line->size() <= kMaxLine) return;  // more to come
             std::optional<ControlCommand> command;
             if (end != std::string::npos) command = CommandNamed(std::string_view(*line).substr(0, end));
+            if (command && accepting_ && !accepting_()) command.reset();
             if (command) {
                 [[maybe_unused]] const ssize_t sent =
                     ::send(peer, kAnswerTaken, std::strlen(kAnswerTaken), MSG_NOSIGNAL);

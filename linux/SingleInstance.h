@@ -14,6 +14,7 @@
 #include <string>
 
 #include "form/CommandLine.h"
+#include "form/StartUp.h"
 
 namespace quorvelle::qt {
 
@@ -25,11 +26,7 @@ std::string DisplayOf(xcb_connection_t* connection);
 // The socket's name in the abstract namespace, without its leading NUL.
 std::string InstanceName(uid_t user, const std::string& display);
 
-enum class Delivery {
-    Delivered,   // the instance took the command
-    NotRunning,  // no instance of ours holds the name
-    NoAnswer,    // one holds it but did not take the command in time
-};
+using Delivery = quorvelle::Delivery;
 Delivery SendToInstance(const std::string& name, ControlCommand command);
 
 class SingleInstance {
@@ -58,13 +55,17 @@ private:
 // once its sender has had the answer, to `onCommand` on the event loop.
 class CommandListener final : public QObject {
 public:
-    CommandListener(int listener, std::function<void(ControlCommand)> onCommand);
+    // While `accepting` says no (the exit has begun), a command is closed
+    // unanswered, which its sender takes as no instance running.
+    CommandListener(int listener, std::function<void(ControlCommand)> onCommand,
+                    std::function<bool()> accepting = nullptr);
 
 private:
     void Accept();
 
     int listener_;
     std::function<void(ControlCommand)> onCommand_;
+    std::function<bool()> accepting_;
 };
 
 }  // namespace quorvelle::qt

@@ -15,15 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "linux/qt/MainWindow.h"
-#include "linux/qt/QtApplication.h"
-#include "linux/qt/QtTray.h"
+#include "form/CommandLine.h"
+#include "form/MainForm.h"
+#include "form/StartUp.h"
 #include "linux/SingleInstance.h"
 #include "linux/UserFolders.h"
 #include "linux/XdgAutostart.h"
-#include "form/CommandLine.h"
-#include "form/MainForm.h"
 #include "linux/keys/KeyTable.h"
+#include "linux/qt/MainWindow.h"
+#include "linux/qt/QtApplication.h"
+#include "linux/qt/QtTray.h"
 #include "linux/x11/X11Connection.h"
 #include "linux/x11/X11EventFilter.h"
 #include "linux/x11/X11HotKeys.h"
@@ -82,145 +83,171 @@ std::string SettingsPath() {
 MainForm* formAtExit = nullptr;
 
 void SaveSettingsAtExit() {
-    if (formAtExit == nullptr) return;
-    try {
-        formAtExit->SaveSettings();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "quorvelle: %s.\n", e.what());  // no display left for the box
-    }
+    if (formAtExit != nullptr) formAtExit->SaveSettingsAtSessionEnd();
 }
+
+// No display is left for a box at the session's end: stderr says it.
+class StderrLog final : public ErrorLog {
+public:
+    void Write(const std::string& text) override { std::fprintf(stderr, "quorvelle: %s\n", text.c_str()); }
+};
+
+// The start-up on Linux: stdout and stderr for what it says, an X display
+// first, the instance socket as guard and channel, the Qt form.
+class LinuxStartUp final : public StartUpHost {
+public:
+    explicit LinuxStartUp(char* argv0) : argv0_(argv0) {}
+
+    std::string ProgramName() override { return kProgramName; }
+
+    void Tell(StartMessage kind, const std::string& text) override {
+        switch (kind) {
+            case StartMessage::Help:
+                std::fputs(text.c_str(), stdout);
+                break;
+            case StartMessage::Version:
+                PrintLine(stdout, text);
+                break;
+            case StartMessage::UsageError:
+                std::fputs(text.c_str(), stderr);
+                break;
+            case StartMessage::Error:
+                PrintLine(stderr, text);
+                break;
+        }
+    }
+
+    std::optional<int> CheckEnvironment() override {
+        const std::optional<std::string> display = ReachableDisplay();
+        if (!display) {
+            std::fputs(
+                "quorvelle: no X11 display to connect to (DISPLAY is unset or unreachable).\n"
+                "The cursor lock needs X11: run Quorvelle in an X11 session, or under XWayland\n"
+                "with DISPLAY set.\n",
+                stderr);
+            return 1;
+        }
+        instanceName_ = qt::InstanceName(getuid(), *display);
+        return std::nullopt;
+    }
+
+    Delivery Send(ControlCommand command) override { return qt::SendToInstance(instanceName_, command); }
+
+    InstanceGuard TakeGuard() override {
+        instance_.emplace(instanceName_);
+        switch (instance_->Acquire()) {
+            case qt::SingleInstance::Guard::Acquired:
+                return InstanceGuard::Acquired;
+            case qt::SingleInstance::Guard::Running:
+                return InstanceGuard::Running;
+            case qt::SingleInstance::Guard::Unguarded:
+                break;
+        }
+        return InstanceGuard::Unguarded;
+    }
+
+    void ShowAlreadyRunning(const std::string& text) override {
+        StartQt();
+        qt::ShowMessageBox(nullptr, false, QString::fromStdString(text));
+    }
+
+    int RunForm(bool minimized) override {
+        StartQt();
+        x11::X11Connection* x = x11::X11Connection::FromQt();
+        if (x == nullptr) {
+            std::fputs("quorvelle: Qt is not running on X11; the cursor lock needs X11.\n", stderr);
+            return 1;
+        }
+        QApplication& app = *app_;
+
+        x11::X11KeyNames keyNames;
+        x11::X11Lock lockOs(*x);
+        x11::X11HotKeys hotKeys(*x);
+        qt::QtTray tray;
+        qt::XdgAutostart autostart;
+        qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode, quint32 state) {
+            return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode), state);
+        });
+        qt::QtApplication application(window, *x);
+        Utf8FileCodec codec;
+        StderrLog errors;
+        FormServices services{lockOs,    window, lockOs, hotKeys,        keyNames, tray,
+                              autostart, codec,  errors, SettingsPath(), "\n"};
+        services.SystemLanguage = LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
+                                                        EnvironmentValue("LANG"));
+        MainForm form(window, application, services);
+        window.SetForm(&form);
+        tray.SetForm(&form);
+
+        x11::X11EventFilter filter(*x, hotKeys, lockOs,
+                                   [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
+        filter.SetOnHotKeyReleased(
+            [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKeyReleased(slot); }); });
+        app.installNativeEventFilter(&filter);
+        lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
+            form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+        });
+
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
+            auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+            QObject::connect(notifier, &QSocketNotifier::activated, [&form] {
+                char byte;
+                [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
+                form.Guarded([&form] { form.Exit(); });
+            });
+            std::signal(SIGTERM, OnTerminate);
+            std::signal(SIGINT, OnTerminate);
+            std::signal(SIGHUP, OnTerminate);
+        }
+
+        formAtExit = &form;
+        std::atexit(SaveSettingsAtExit);
+
+        form.Guarded([&form] { form.Create(); });
+        std::optional<qt::CommandListener> commands;
+        if (instance_ && instance_->Listener() >= 0) {
+            commands.emplace(
+                instance_->Listener(),
+                [&form](ControlCommand command) { form.Guarded([&form, command] { form.OnControlCommand(command); }); },
+                [&form] { return form.AcceptsCommands(); });
+        }
+        if (minimized) {
+            window.CenterOnScreen();  // only the tray icon for now; centred when it comes
+        } else {
+            window.ShowFirstTime();
+        }
+        QApplication::exec();
+        form.Guarded([&form] { form.Destroy(); });
+        formAtExit = nullptr;  // the form ends with main; the handler runs later
+        return 0;
+    }
+
+private:
+    void StartQt() {
+        if (app_) return;
+        // On a Wayland desktop Qt would pick Wayland, where no program may
+        // confine the pointer; XWayland gives us X11.
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // Qt reads no option of ours, nor any of its own.
+        app_.emplace(qtArgc_, &argv0_);
+        QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
+        QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
+        QApplication::setDesktopFileName(QStringLiteral("quorvelle"));
+        QApplication::setQuitOnLastWindowClosed(false);  // the window hides; only Exit ends the program
+        QApplication::setWindowIcon(qt::MainIcon());
+        QApplication::setFont(qt::FormFont());
+    }
+
+    char* argv0_;
+    int qtArgc_ = 1;
+    std::string instanceName_;
+    std::optional<qt::SingleInstance> instance_;
+    std::optional<QApplication> app_;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const StartRequest request = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-    switch (request.action) {
-        case StartRequest::Action::PrintHelp:
-            std::fputs(UsageText(kProgramName).c_str(), stdout);
-            return 0;
-        case StartRequest::Action::PrintVersion:
-            PrintLine(stdout, VersionText());
-            return 0;
-        case StartRequest::Action::Usage:
-            std::fputs(UsageErrorText(kProgramName, request.problem).c_str(), stderr);
-            return kExitUsage;
-        case StartRequest::Action::Run:
-        case StartRequest::Action::Send:
-            break;
-    }
-
-    const std::optional<std::string> display = ReachableDisplay();
-    if (!display) {
-        std::fputs(
-            "quorvelle: no X11 display to connect to (DISPLAY is unset or unreachable).\n"
-            "The cursor lock needs X11: run Quorvelle in an X11 session, or under XWayland\n"
-            "with DISPLAY set.\n",
-            stderr);
-        return 1;
-    }
-    const std::string instanceName = qt::InstanceName(getuid(), *display);
-
-    if (request.action == StartRequest::Action::Send) {
-        switch (qt::SendToInstance(instanceName, request.command)) {
-            case qt::Delivery::Delivered:
-                return 0;
-            case qt::Delivery::NoAnswer:
-                PrintLine(stderr, kNoAnswerText);
-                return kExitNotRunning;
-            case qt::Delivery::NotRunning:
-                if (!StartsWhenNotRunning(request.command)) {
-                    PrintLine(stderr, kNotRunningText);
-                    return kExitNotRunning;
-                }
-                break;  // --show starts it
-        }
-    }
-
-    qt::SingleInstance instance(instanceName);
-    const qt::SingleInstance::Guard guard = instance.Acquire();
-
-    // On a Wayland desktop Qt would pick Wayland, where no program may confine
-    // the pointer; XWayland gives us X11.
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-
-    // Qt reads no option of ours, nor any of its own.
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
-    QApplication::setDesktopFileName(QStringLiteral("quorvelle"));
-    QApplication::setQuitOnLastWindowClosed(false);  // the window hides; only Exit ends the program
-    QApplication::setWindowIcon(qt::MainIcon());
-    QApplication::setFont(qt::FormFont());
-
-    if (guard == qt::SingleInstance::Guard::Running) {
-        if (TellsAlreadyRunning(request)) {
-            qt::ShowMessageBox(nullptr, false, QString::fromUtf8(kAppTitle) + QString::fromUtf8(kAlreadyRunningSuffix));
-        }
-        return 0;
-    }
-
-    x11::X11Connection* x = x11::X11Connection::FromQt();
-    if (x == nullptr) {
-        std::fputs("quorvelle: Qt is not running on X11; the cursor lock needs X11.\n", stderr);
-        return 1;
-    }
-
-    x11::X11KeyNames keyNames;
-    x11::X11Lock lockOs(*x);
-    x11::X11HotKeys hotKeys(*x);
-    qt::QtTray tray;
-    qt::XdgAutostart autostart;
-    qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode, quint32 state) {
-        return hotKeys.VirtualKeyOfKeycode(static_cast<xcb_keycode_t>(keycode), state);
-    });
-    qt::QtApplication application(window, *x);
-    Utf8FileCodec codec;
-    FormServices services{lockOs, lockOs, hotKeys, keyNames, tray, autostart, codec, SettingsPath(), "\n"};
-    services.SystemLanguage = LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
-                                                    EnvironmentValue("LANG"));
-    MainForm form(window, application, services);
-    window.SetForm(&form);
-    tray.SetForm(&form);
-
-    x11::X11EventFilter filter(*x, hotKeys, lockOs,
-                               [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
-    filter.SetOnHotKeyReleased(
-        [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKeyReleased(slot); }); });
-    app.installNativeEventFilter(&filter);
-    lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
-        form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
-    });
-
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
-        auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
-        QObject::connect(notifier, &QSocketNotifier::activated, [&form, &window] {
-            char byte;
-            [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
-            form.Guarded([&window] { window.Close(); });
-        });
-        std::signal(SIGTERM, OnTerminate);
-        std::signal(SIGINT, OnTerminate);
-        std::signal(SIGHUP, OnTerminate);
-    }
-
-    formAtExit = &form;
-    std::atexit(SaveSettingsAtExit);
-
-    form.Guarded([&form] { form.Create(); });
-    std::optional<qt::CommandListener> commands;
-    if (instance.Listener() >= 0) {
-        commands.emplace(instance.Listener(), [&form](ControlCommand command) {
-            form.Guarded([&form, command] { form.OnControlCommand(command); });
-        });
-    }
-    if (request.minimized) {
-        window.CenterOnScreen();  // only the tray icon for now; centred when it comes
-    } else {
-        window.ShowFirstTime();
-    }
-    QApplication::exec();
-    form.Guarded([&form] { form.Destroy(); });
-    formAtExit = nullptr;  // the form ends with main; the handler runs later
-    return 0;
+    LinuxStartUp host(argv[0]);
+    return StartUp(std::vector<std::string>(argv + 1, argv + argc), host);
 }

@@ -27,11 +27,11 @@ void AutoLock::LockIfListed(WindowId foreground) {
     if (foreground == 0 || freed_.count(foreground) != 0) return;
     const std::optional<ClipMode> mode = ModeOf(programs_.ProgramOf(foreground));
     if (!mode) return;
-    // A lock that fails (a bad inset text) is not tried again on every
-    // return of the window: its error shows once.
+    // A lock that fails (a bad inset text, insets larger than the window)
+    // is not tried again on every return of the window: its error shows once.
     freed_.insert(foreground);
     lock_.LockWindow(foreground, *mode);
-    freed_.erase(foreground);
+    if (lock_.LockedWindow() == foreground) freed_.erase(foreground);
 }
 
 void AutoLock::LockStarted(WindowId window) {

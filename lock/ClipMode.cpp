@@ -9,8 +9,9 @@ namespace quorvelle {
 
 namespace {
 
-// Rectangle arithmetic wraps as the 32-bit record always did; extreme insets
-// must not be undefined behaviour.
+// Rectangle arithmetic wraps in 32 bits, as the Windows rectangle record of
+// earlier releases did, so extreme insets give the clip they gave there and
+// are never undefined behaviour.
 std::int32_t Add(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }

@@ -1,6 +1,7 @@
 // What a lock confines the cursor to: the window's outer rectangle shrunk by
-// the insets (as always), exactly its client area, or the whole monitor that
-// holds most of it. The names are those of the settings file.
+// the insets (the only mode of earlier releases), exactly its client area,
+// or the whole monitor that holds most of it. The names are those of the
+// settings file.
 #pragma once
 
 #include <optional>

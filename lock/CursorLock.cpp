@@ -1,5 +1,7 @@
 #include "lock/CursorLock.h"
 
+#include <algorithm>
+
 #include "lock/ParseInset.h"
 
 namespace quorvelle {
@@ -11,15 +13,35 @@ bool Inside(const Rect& inner, const Rect& outer) {
            inner.Bottom <= outer.Bottom;
 }
 
+bool HasArea(const Rect& r) {
+    return r.Right > r.Left && r.Bottom > r.Top;
+}
+
+Rect PartOn(const Rect& r, const Rect& desktop) {
+    return Rect{std::max(r.Left, desktop.Left), std::max(r.Top, desktop.Top), std::min(r.Right, desktop.Right),
+                std::min(r.Bottom, desktop.Bottom)};
+}
+
+// Whether the system took `requested`: it then holds the part on the
+// desktop. The whole desktop, or any other rectangle, after a clip that had
+// an area there means the clip was refused or undone at once (a burst of
+// foreground switches does that on Windows). A clip with nothing on the
+// desktop is taken as the system makes it, since no read-back can match it.
+bool TookClip(const Rect& heldAfter, const Rect& requested, const Rect& desktop) {
+    const Rect part = PartOn(requested, desktop);
+    if (!HasArea(part)) return heldAfter != desktop;
+    return heldAfter == part;
+}
+
 }  // namespace
 
 std::optional<Rect> CursorLock::ClipInForce() const {
-    if (!applied_) return std::nullopt;
+    if (!applied_ || !applied_->Holds) return std::nullopt;
     return applied_->Held;
 }
 
 void CursorLock::SetTimer(bool enabled) {
-    controls_.SetTimerEnabled(enabled);  // may throw when no timer can be had
+    tick_.SetEnabled(enabled);  // may throw when no timer can be had
     timerEnabled_ = enabled;
 }
 
@@ -44,7 +66,19 @@ void CursorLock::Take(WindowId window, ClipMode mode) {
         borderWidth_ = ParseInset(controls_.BorderWidthText());
     }
     if (window == 0) window = os_.ForegroundWindow();
-    if (window == 0) return;  // nothing in front to lock
+    // Nothing in front, or only the desktop, a panel or one of ours: a
+    // lock there would hold the cursor to the whole screen shrunk.
+    if (window == 0 || !os_.IsLockable(window)) return;
+    if (mode == ClipMode::Window) {
+        // A window the insets eat up entirely would be "locked" with the
+        // cursor free; say why instead. A rectangle not readable now is no
+        // reason to refuse: the lock then waits for it as ever.
+        const std::optional<Rect> outer = os_.WindowRect(window);
+        if (outer && !HasArea(ModeClip(mode, *outer, titleHeight_, borderWidth_))) {
+            if (listener_ != nullptr) listener_->InsetsTooLarge(window);
+            return;
+        }
+    }
     lockedWindow_ = window;
     lockedMode_ = mode;
     windowClip_.reset();
@@ -163,7 +197,8 @@ std::optional<Rect> CursorLock::ReadClip() {
 }
 
 void CursorLock::Confine(const Rect& clip, Check check) {
-    const bool same = applied_ && applied_->Requested == clip;
+    // A clip the system did not take is never the same: it is asked for again.
+    const bool same = applied_ && applied_->Holds && applied_->Requested == clip;
     if (same && check == Check::Changes) return;
     const std::optional<Rect> current = os_.CurrentClip();
     if (same && check == Check::InForce && (!current || current == applied_->Held)) return;
@@ -174,16 +209,22 @@ void CursorLock::Confine(const Rect& clip, Check check) {
         applied_.reset();
         return;
     }
-    applied_ = Applied{clip, os_.Clip(clip)};
+    const Rect held = os_.Clip(clip);
+    applied_ = Applied{clip, held, TookClip(held, clip, os_.DesktopRect())};
 }
 
 void CursorLock::ReleaseOurClip() {
     if (!applied_) return;
     const std::optional<Rect> current = os_.CurrentClip();
+    const Rect desktop = os_.DesktopRect();
     // Only our own clip is released; a clip another program set since stays.
     // A lost clip of ours (nothing holds the cursor) is released all the
-    // same, so nothing of ours is left behind.
-    if (!current || current == applied_->Held || *current == os_.DesktopRect()) os_.Unclip();
+    // same, so nothing of ours is left behind, and so is one the system
+    // refused at first and then took.
+    if (!current || current == applied_->Held || *current == desktop ||
+        *current == PartOn(applied_->Requested, desktop)) {
+        os_.Unclip();
+    }
     applied_.reset();
 }
 

@@ -31,11 +31,15 @@ public:
     virtual std::optional<Rect> MonitorRect(WindowId window) = 0;
     virtual bool IsMinimized(WindowId window) = 0;
     virtual bool WindowExists(WindowId window) = 0;
+    // False for what is no program's window to lock: the desktop, a taskbar,
+    // dock or panel, and our own windows and menus.
+    virtual bool IsLockable(WindowId /*window*/) { return true; }
     // The rectangle the cursor is held to now, whoever set it; the whole
     // desktop when nothing holds it; nullopt where the system cannot say.
     virtual std::optional<Rect> CurrentClip() = 0;
     // Confines the cursor to `r`; returns the clip as the system now holds
-    // it (its part on the desktop), as CurrentClip will report it.
+    // it, as CurrentClip will report it: `r`'s part on the desktop when the
+    // system took it, anything else (the whole desktop) when it did not.
     virtual Rect Clip(const Rect& r) = 0;
     // Frees the cursor on the whole desktop.
     virtual void Unclip() = 0;
@@ -54,9 +58,15 @@ public:
     virtual std::string TitleHeightText() = 0;                    // edtTH
     virtual std::string BorderWidthText() = 0;                    // edtBW
     virtual void SetLockCaption(const std::string& caption) = 0;  // lblLockCaption
-    // The 100 ms tick; enabling throws Exception("Not enough timers
-    // available") when the system has none to give.
-    virtual void SetTimerEnabled(bool enabled) = 0;
+};
+
+// The lock's 100 ms tick, which heals a lost clip.
+class LockTick {
+public:
+    virtual ~LockTick() = default;
+    // Enabling throws Exception("Not enough timers available") when the
+    // system has none to give.
+    virtual void SetEnabled(bool enabled) = 0;
 };
 
 // What the platforms report; the window is the one the event is about (the
@@ -77,16 +87,21 @@ public:
     virtual ~LockListener() = default;
     virtual void LockStarted(WindowId window, const std::string& title) = 0;
     virtual void LockEnded(WindowId window, LockEnd how) = 0;
+    // No lock was taken on `window`: the insets leave nothing of it to hold
+    // the cursor in.
+    virtual void InsetsTooLarge(WindowId /*window*/) {}
 };
 
 class CursorLock {
 public:
     static constexpr const char* kNoWindowCaption = "无";
 
-    CursorLock(LockOs& os, LockView& controls) : os_(os), controls_(controls) {}
+    CursorLock(LockOs& os, LockView& controls, LockTick& tick) : os_(os), controls_(controls), tick_(tick) {}
 
     // Takes a lock on the window in front with the chosen mode, or ends the
-    // lock in force.
+    // lock in force. What cannot be locked (no window, the desktop, a panel,
+    // our own windows; see LockOs::IsLockable) takes no lock, and neither do
+    // insets that leave no area of the window (the listener is told).
     void ToggleLock();
     // Takes a lock on `window`, the one in front, as ToggleLock would take
     // it but in `mode`; with a lock in force or no window, nothing.
@@ -141,6 +156,7 @@ private:
 
     LockOs& os_;
     LockView& controls_;
+    LockTick& tick_;
     LockListener* listener_ = nullptr;
     ClipMode chosenMode_ = ClipMode::Window;
     ClipMode lockedMode_ = ClipMode::Window;
@@ -152,11 +168,13 @@ private:
     bool heldFree_ = false;
     // The last clip the locked window's geometry gave, kept for a failed read.
     std::optional<Rect> windowClip_;
-    // The clip we set: as asked for, and as the system holds it (only the
-    // part on the desktop).
+    // The clip we set: as asked for, and as the system read back after it.
+    // Holds only when that read-back is the requested clip's part on the
+    // desktop; a clip the system refused is retried on the next tick.
     struct Applied {
         Rect Requested;
         Rect Held;
+        bool Holds = false;
     };
     std::optional<Applied> applied_;
 };

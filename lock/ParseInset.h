@@ -1,7 +1,9 @@
 // The text-to-integer conversion the insets go through: leading spaces, an
 // optional sign, decimal digits or hexadecimal after "$", "x", "X", "0x" or
 // "0X". Hexadecimal takes up to 32 bits and wraps into the signed range, as
-// the platform conversion always has; anything else out of range is an error.
+// the earlier Windows releases of Quorvelle read it, so that a settings file
+// written for them keeps its insets ("$FFFFFFFF" is -1); anything else out of
+// range is an error.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,8 @@
 namespace quorvelle {
 
 // nullopt for an empty text, a stray character or an overflow. A NUL ends
-// the text, as it does for the C string the conversion always saw.
+// the text, as it did for those releases, whose conversion saw a C string:
+// a value with a NUL in it keeps the inset it gave there.
 std::optional<std::int32_t> TryParseInset(std::string_view text);
 
 // Throws Exception("'<text>' is not a valid integer value").

@@ -1,6 +1,8 @@
 // The notification-area icon: whether it is shown, with which tip and which
-// picture (the lock's state), and what a click on it asks for. How the system
-// shows it is the platform's.
+// picture (the lock's state), its balloons, and showing it again when the
+// notification area is made anew. The clicks the platform reports are named
+// here; what each asks for is the form's to decide, and the menu is
+// TrayMenu's. How the system shows the icon is the platform's.
 #pragma once
 
 #include <string>

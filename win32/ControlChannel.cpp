@@ -14,6 +14,7 @@ constexpr const wchar_t* kControlClass = L"QuorvelleControl";
 constexpr ULONG_PTR kCommandTag = 0x51564331;  // "QVC1"
 constexpr DWORD kMaxCommandBytes = 16;
 constexpr LRESULT kTaken = 1;
+constexpr LRESULT kEnding = 2;
 // Posted to ourselves: the command runs once the sender has its answer.
 constexpr UINT kRunCommand = WM_APP + 1;
 constexpr DWORD kFindWindowMs = 3000;
@@ -39,6 +40,7 @@ Delivery SendTo(HWND target, std::string& name) {
         // Gone meanwhile, or out of our reach (an elevated instance).
         return GetLastError() == ERROR_TIMEOUT ? Delivery::NoAnswer : Delivery::NotRunning;
     }
+    if (answer == static_cast<DWORD_PTR>(kEnding)) return Delivery::NotRunning;
     return answer == static_cast<DWORD_PTR>(kTaken) ? Delivery::Delivered : Delivery::NoAnswer;
 }
 
@@ -69,8 +71,9 @@ Delivery SendToRunningInstance(ControlCommand command) {
     return result;
 }
 
-ControlWindow::ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand)
-    : onCommand_(std::move(onCommand)) {
+ControlWindow::ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand,
+                             std::function<bool()> accepting)
+    : onCommand_(std::move(onCommand)), accepting_(std::move(accepting)) {
     // Message-only: never shown, never enumerated with the desktop's windows.
     IgnoreResult(Create(instance, WindowClass{kControlClass}, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE));
 }
@@ -88,6 +91,7 @@ LRESULT ControlWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         const auto command = CommandNamed(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
         if (!command) return 0;
+        if (accepting_ && !accepting_()) return kEnding;
         pending_.push_back(*command);
         IgnoreResult(PostMessageW(hwnd_, kRunCommand, 0, 0));
         return kTaken;

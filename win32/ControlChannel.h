@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "form/CommandLine.h"
+#include "form/StartUp.h"
 #include "win32/Win32.h"
 #include "win32/Window.h"
 
@@ -16,22 +17,21 @@ namespace quorvelle::win32 {
 // Held by the instance for the life of its process.
 constexpr const wchar_t* kInstanceMutexName = L"Quorvelle";
 
-enum class Delivery {
-    Delivered,   // the instance took the command
-    NotRunning,  // no instance runs (or none we may reach)
-    NoAnswer,    // one runs but did not take the command in time
-};
 Delivery SendToRunningInstance(ControlCommand command);
 
 class ControlWindow final : private Window {
 public:
-    ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand);
+    // While `accepting` says no (the exit has begun), a command is refused
+    // with an answer its sender takes as no instance running.
+    ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand,
+                  std::function<bool()> accepting = nullptr);
     ~ControlWindow() override;
 
 private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     std::function<void(ControlCommand)> onCommand_;
+    std::function<bool()> accepting_;
     std::deque<ControlCommand> pending_;
 };
 

@@ -1,11 +1,14 @@
 // quorvelle.exe: the command line, a command for the instance already
 // running, or the single-instance guard, the form and the message loop.
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "form/CommandLine.h"
 #include "form/MainForm.h"
+#include "form/StartUp.h"
+#include "settings/Settings.h"
 #include "win32/AppWindow.h"
 #include "win32/ControlChannel.h"
 #include "win32/MainWindow.h"
@@ -17,7 +20,6 @@
 #include "win32/Win32Tray.h"
 #include "win32/TextCodec.h"
 #include "win32/Win32.h"
-#include "settings/Settings.h"
 
 namespace {
 
@@ -73,85 +75,115 @@ bool Print(DWORD which, const std::string& text) {
     return WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != FALSE;
 }
 
-// The help has somewhere to go even from a shortcut: a box when there is no
-// output to write to.
-void PrintOrShow(AppWindow& app, DWORD which, const std::string& text, UINT boxFlags) {
-    if (!Print(which, text)) app.ShowMessage(text, boxFlags);
-}
+// A failure no box may show: into the Application event log where the
+// system keeps one, else to a debugger.
+class EventLog final : public ErrorLog {
+public:
+    void Write(const std::string& text) override {
+        const std::wstring wide = Widen(text);
+        HANDLE source = RegisterEventSourceW(nullptr, Widen(kAppTitle).c_str());
+        if (source != nullptr) {
+            const wchar_t* strings[] = {wide.c_str()};
+            const BOOL written = ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr);
+            IgnoreResult(DeregisterEventSource(source));
+            if (written) return;
+        }
+        OutputDebugStringW((wide + L"\n").c_str());
+    }
+};
 
-int Run(HINSTANCE instance, int showCommand) {
-    const StartRequest request = ParseCommandLine(Arguments());
-    if (request.action == StartRequest::Action::Send) {
-        switch (SendToRunningInstance(request.command)) {
-            case Delivery::Delivered:
-                return 0;
-            case Delivery::NoAnswer:
-                IgnoreResult(Print(STD_ERROR_HANDLE, std::string(kNoAnswerText) + "\n"));
-                return kExitNotRunning;
-            case Delivery::NotRunning:
-                if (!StartsWhenNotRunning(request.command)) {
-                    IgnoreResult(Print(STD_ERROR_HANDLE, std::string(kNotRunningText) + "\n"));
-                    return kExitNotRunning;
-                }
-                break;  // --show starts it
+// The start-up on Windows: the console or a box for what it says, the
+// mutex as the guard, the form and its message loop.
+class Win32StartUp final : public StartUpHost {
+public:
+    Win32StartUp(HINSTANCE instance, int showCommand) : instance_(instance), showCommand_(showCommand) {}
+
+    std::string ProgramName() override { return kProgramName; }
+
+    void Tell(StartMessage kind, const std::string& text) override {
+        switch (kind) {
+            case StartMessage::Help:
+                PrintOrShow(STD_OUTPUT_HANDLE, text, MB_OK);
+                break;
+            case StartMessage::Version:
+                App().ShowMessage(text, MB_OK | MB_ICONINFORMATION);
+                break;
+            case StartMessage::UsageError:
+                PrintOrShow(STD_ERROR_HANDLE, text, MB_OK | MB_ICONSTOP);
+                break;
+            case StartMessage::Error:
+                IgnoreResult(Print(STD_ERROR_HANDLE, text + "\n"));
+                break;
         }
     }
 
-    AppWindow app(instance, kAppTitle);
-    switch (request.action) {
-        case StartRequest::Action::PrintHelp:
-            PrintOrShow(app, STD_OUTPUT_HANDLE, UsageText(kProgramName), MB_OK);
-            return 0;
-        case StartRequest::Action::PrintVersion:
-            app.ShowMessage(VersionText(), MB_OK | MB_ICONINFORMATION);
-            return 0;
-        case StartRequest::Action::Usage:
-            PrintOrShow(app, STD_ERROR_HANDLE, UsageErrorText(kProgramName, request.problem), MB_OK | MB_ICONSTOP);
-            return kExitUsage;
-        case StartRequest::Action::Run:
-        case StartRequest::Action::Send:
-            break;
+    std::optional<int> CheckEnvironment() override { return std::nullopt; }
+    Delivery Send(ControlCommand command) override { return SendToRunningInstance(command); }
+
+    InstanceGuard TakeGuard() override {
+        // The handle stays open, and the mutex held, until the process ends.
+        IgnoreResult(CreateMutexW(nullptr, FALSE, kInstanceMutexName));
+        return GetLastError() == ERROR_ALREADY_EXISTS ? InstanceGuard::Running : InstanceGuard::Acquired;
     }
 
-    // The handle stays open, and the mutex held, until the process ends.
-    IgnoreResult(CreateMutexW(nullptr, FALSE, kInstanceMutexName));
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        if (TellsAlreadyRunning(request)) app.ShowMessage(app.Title() + kAlreadyRunningSuffix, MB_OK);
-        return 0;
+    void ShowAlreadyRunning(const std::string& text) override { App().ShowMessage(text, MB_OK); }
+
+    int RunForm(bool minimized) override {
+        AppWindow& app = App();
+        MainWindow window(instance_, app);
+        Win32Lock lockOs;
+        lockOs.SetEventWindow(window.Hwnd());
+        Win32HotKeys hotKeys;
+        hotKeys.SetWindow(window.Hwnd());
+        Win32KeyNames keyNames;
+        Win32Tray tray(instance_, app.MainIcon());
+        tray.SetWindow(window.Hwnd());
+        RegistryAutostart autostart;
+        AnsiFileCodec settingsCodec;
+        EventLog errors;
+        FormServices services{lockOs,    window,        lockOs, hotKeys,       keyNames,
+                              tray,      autostart,     settingsCodec, errors, SettingsPath()};
+        services.SystemLanguage = LanguageOfLangId(GetUserDefaultUILanguage());
+        MainForm form(window, app, services);
+
+        window.Attach(form, hotKeys);
+        tray.SetOnMenuItem([&form](TrayMenuId id) { form.Guarded([&form, id] { form.OnTrayMenuItem(id); }); });
+
+        form.Guarded([&form] { form.Create(); });
+        ControlWindow control(
+            instance_,
+            [&form](ControlCommand command) { form.Guarded([&form, command] { form.OnControlCommand(command); }); },
+            [&form] { return form.AcceptsCommands(); });
+        window.CenterOnScreen();
+        // Tray-only, as a shortcut set to start minimized has always made it.
+        window.ShowFirst(minimized ? SW_SHOWMINNOACTIVE : showCommand_);
+
+        const int exitCode = RunMessageLoop(window.Hwnd());
+
+        form.Guarded([&form] { form.Destroy(); });
+        window.Detach();
+        tray.SetOnMenuItem(nullptr);
+        return exitCode;
     }
 
-    MainWindow window(instance, app);
-    Win32Lock lockOs;
-    lockOs.SetEventWindow(window.Hwnd());
-    Win32HotKeys hotKeys;
-    hotKeys.SetWindow(window.Hwnd());
-    Win32KeyNames keyNames;
-    Win32Tray tray(instance, app.MainIcon());
-    tray.SetWindow(window.Hwnd());
-    RegistryAutostart autostart;
-    AnsiFileCodec settingsCodec;
-    FormServices services{lockOs, lockOs, hotKeys, keyNames, tray, autostart, settingsCodec, SettingsPath()};
-    services.SystemLanguage = LanguageOfLangId(GetUserDefaultUILanguage());
-    MainForm form(window, app, services);
+private:
+    // Made when first needed: a command sent to the running instance needs
+    // no window.
+    AppWindow& App() {
+        if (!app_) app_.emplace(instance_, kAppTitle);
+        return *app_;
+    }
 
-    window.Attach(form, hotKeys);
-    tray.SetOnMenuItem([&form](TrayMenuId id) { form.Guarded([&form, id] { form.OnTrayMenuItem(id); }); });
+    // The help has somewhere to go even from a shortcut: a box when there is
+    // no output to write to.
+    void PrintOrShow(DWORD which, const std::string& text, UINT boxFlags) {
+        if (!Print(which, text)) App().ShowMessage(text, boxFlags);
+    }
 
-    form.Guarded([&form] { form.Create(); });
-    ControlWindow control(instance, [&form](ControlCommand command) {
-        form.Guarded([&form, command] { form.OnControlCommand(command); });
-    });
-    window.CenterOnScreen();
-    // Tray-only, as a shortcut set to start minimized has always made it.
-    window.ShowFirst(request.minimized ? SW_SHOWMINNOACTIVE : showCommand);
-
-    const int exitCode = RunMessageLoop(window.Hwnd());
-
-    form.Guarded([&form] { form.Destroy(); });
-    window.Detach();
-    tray.SetOnMenuItem(nullptr);
-    return exitCode;
-}
+    HINSTANCE instance_;
+    int showCommand_;
+    std::optional<AppWindow> app_;
+};
 
 }  // namespace
 
@@ -168,5 +200,6 @@ void __verbose_terminate_handler() {
 #endif
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
-    return Run(instance, showCommand);
+    Win32StartUp host(instance, showCommand);
+    return StartUp(Arguments(), host);
 }

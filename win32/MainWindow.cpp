@@ -16,67 +16,53 @@ constexpr const wchar_t* kPanelClass = L"QuorvellePanel";
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_CONTROLPARENT;
 constexpr int kLayoutDpi = 96;
-constexpr int kClientWidth = 289;
 constexpr UINT_PTR kLockTick = 1;
-constexpr UINT kTimer1Interval = 100;
+constexpr UINT kLockTickInterval = 100;
 // Child identifiers start above IDOK and IDCANCEL, which the dialog manager
 // sends for Enter and Esc.
 constexpr int kFirstControlId = 100;
 
-enum class Font { Form, Title };
-
-struct Layout {
-    MainWindow::Control parent;  // ControlCount: the form itself
-    const wchar_t* windowClass;
-    DWORD style;
-    DWORD exStyle;
-    int left, top, width, height;
-    Font font;
-    const char* text;
-};
-
-constexpr auto kForm = MainWindow::ControlCount;
 // Labels never wrap: a text wider than its label is cut at the label's edge.
 // The system's static control has no centred form that keeps to one line, so
 // the panel that holds the centred labels draws them.
-constexpr DWORD kLabel = SS_LEFTNOWORDWRAP;
-constexpr DWORD kCentredLabel = SS_OWNERDRAW;
-constexpr DWORD kButton = BS_PUSHBUTTON | WS_TABSTOP;
-constexpr DWORD kEdit = ES_LEFT | ES_AUTOHSCROLL | WS_TABSTOP;
-constexpr DWORD kMemo = ES_LEFT | ES_MULTILINE | ES_READONLY;
-constexpr DWORD kHotKey = WS_TABSTOP;
 constexpr DWORD kRaisedPanel = 1;  // panel style bit: raised outer bevel
 constexpr DWORD kFlatPanel = 0;
 
-// frmMain's components in 96-dpi pixels, indexed by MainWindow::Control.
-// lblTitle, memShow, lblAuthor and lblEMail get their texts at creation.
-const Layout kLayout[MainWindow::ControlCount] = {
-    /* btnExit        */ {kForm, L"BUTTON", kButton, 0, 192, 176, 81, 25, Font::Form, "退出"},
-    /* pnlClient      */ {kForm, kPanelClass, kRaisedPanel, WS_EX_CONTROLPARENT, 8, 8, 265, 129, Font::Form, ""},
-    /* lblTitle       */ {MainWindow::pnlClient, L"STATIC", kCentredLabel, 0, 8, 16, 249, 25, Font::Title, "lblTitle"},
-    /* pnlShow        */
-    {MainWindow::pnlClient, kPanelClass, kFlatPanel | WS_DISABLED, 0, 8, 40, 249, 57, Font::Form, "pnlShow"},
-    /* memShow        */ {MainWindow::pnlShow, L"EDIT", kMemo, 0, 8, 8, 233, 49, Font::Form, "memShow"},
-    /* lblAuthor      */ {MainWindow::pnlClient, L"STATIC", kCentredLabel, 0, 168, 96, 89, 12, Font::Form, "lblAuthor"},
-    /* lblEMail       */ {MainWindow::pnlClient, L"STATIC", kCentredLabel, 0, 168, 112, 89, 12, Font::Form, "lblEMail"},
-    /* btnSetKey      */ {kForm, L"BUTTON", kButton, 0, 16, 176, 81, 25, Font::Form, "设置"},
-    /* Label3         */ {kForm, L"STATIC", kLabel, 0, 16, 152, 78, 12, Font::Form, "当前锁定窗口:"},
-    /* lblLockCaption */ {kForm, L"STATIC", kLabel, 0, 96, 152, 12, 12, Font::Form, "无"},
-    /* Label1         */ {kForm, L"STATIC", kLabel, 0, 16, 227, 102, 12, Font::Form, "呼出本窗口快捷键:"},
-    /* hkShow         */ {kForm, HOTKEY_CLASSW, kHotKey, WS_EX_CLIENTEDGE, 128, 224, 145, 19, Font::Form, ""},
-    /* Label2         */ {kForm, L"STATIC", kLabel, 0, 16, 251, 96, 12, Font::Form, "锁定/解锁快键键:"},
-    /* hkLock         */ {kForm, HOTKEY_CLASSW, kHotKey, WS_EX_CLIENTEDGE, 128, 248, 145, 19, Font::Form, ""},
-    /* Label4         */ {kForm, L"STATIC", kLabel, 0, 16, 276, 66, 12, Font::Form, "标题栏高度:"},
-    /* edtTH          */ {kForm, L"EDIT", kEdit, WS_EX_CLIENTEDGE, 88, 272, 49, 20, Font::Form, "20"},
-    /* Label5         */ {kForm, L"STATIC", kLabel, 0, 160, 276, 54, 12, Font::Form, "边框宽度:"},
-    /* edtBW          */ {kForm, L"EDIT", kEdit, WS_EX_CLIENTEDGE, 224, 272, 49, 20, Font::Form, "3"},
+// What each kind of control is made of on Windows.
+struct KindClass {
+    const wchar_t* windowClass;
+    DWORD style;
+    DWORD exStyle;
 };
 
-// Shape1, the grey shadow behind the about panel, and Bevel1, the line above
-// the settings area, are painted by the form.
-constexpr RECT kShape1{16, 16, 16 + 265, 16 + 129};
-constexpr RECT kBevel1{0, 216, 0 + 297, 216 + 2};
-constexpr COLORREF kGrey = RGB(128, 128, 128);
+KindClass ClassOfKind(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Button:
+            return {L"BUTTON", BS_PUSHBUTTON, 0};
+        case ControlKind::RaisedPanel:
+            return {kPanelClass, kRaisedPanel, WS_EX_CONTROLPARENT};
+        case ControlKind::FlatPanel:
+            return {kPanelClass, kFlatPanel, 0};
+        case ControlKind::Label:
+        case ControlKind::LockCaption:
+            return {L"STATIC", SS_LEFTNOWORDWRAP, 0};
+        case ControlKind::CentredLabel:
+            return {L"STATIC", SS_OWNERDRAW, 0};
+        case ControlKind::Memo:
+            return {L"EDIT", ES_LEFT | ES_MULTILINE | ES_READONLY, 0};
+        case ControlKind::HotKeyEdit:
+            return {HOTKEY_CLASSW, 0, WS_EX_CLIENTEDGE};
+        case ControlKind::Edit:
+            return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+    }
+    return {L"STATIC", 0, 0};
+}
+
+RECT ToRect(const FormRect& r) {
+    return RECT{r.left, r.top, r.left + r.width, r.top + r.height};
+}
+
+constexpr COLORREF kGrey = RGB(kShadowColour[0], kShadowColour[1], kShadowColour[2]);
 
 // Per-monitor DPI calls exist from Windows 10 1607 on; looked up so that the
 // program still starts on older systems, at 96 dpi or the system's.
@@ -185,8 +171,9 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
     RegisterWindowClass(instance, WindowClass{kPanelClass}, PanelProc);
     // Owned by the application window: so the form has no taskbar button.
     const auto btnFace = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    IgnoreResult(Create(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle, L"frmMain",
-                        kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth, kClientHeightOpen, app.Hwnd()));
+    IgnoreResult(Create(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
+                        Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                        kClientHeightOpen, app.Hwnd()));
     app.SetMainForm(hwnd_);
     dpi_ = DpiOf(hwnd_);
     CreateFonts();
@@ -208,13 +195,18 @@ int MainWindow::Scale(int value) const {
     return MulDiv(value, static_cast<int>(dpi_), kLayoutDpi);
 }
 
+HFONT MainWindow::CreateFormFont(FormFont which, BYTE charset, BYTE family) const {
+    const FontSpec& spec = FontOf(which);
+    return CreateFontW(-Scale(spec.pixels), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE, FALSE,
+                       charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | family,
+                       Widen(std::string(spec.face)).c_str());
+}
+
 void MainWindow::CreateFonts() {
-    // SimSun ("宋体") in GB2312; where it is missing the font mapper picks
-    // another face that has the Chinese glyphs.
-    formFont_ = CreateFontW(-Scale(12), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"SimSun");
-    titleFont_ = CreateFontW(-Scale(16), 0, 0, 0, FW_BOLD, TRUE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Arial");
+    // The form's face (SimSun, "宋体") in GB2312; where it is missing the
+    // font mapper picks another face that has the Chinese glyphs.
+    formFont_ = CreateFormFont(FormFont::Form, GB2312_CHARSET, FF_DONTCARE);
+    titleFont_ = CreateFormFont(FormFont::Title, ANSI_CHARSET, FF_SWISS);
 }
 
 void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
@@ -232,32 +224,39 @@ void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
 }
 
 void MainWindow::CreateControls(HINSTANCE instance) {
-    for (int i = 0; i < ControlCount; ++i) {
-        const Layout& l = kLayout[i];
-        HWND parent = l.parent == kForm ? hwnd_ : controls_[l.parent];
-        controls_[i] = CreateWindowExW(
-            l.exStyle, l.windowClass, Widen(l.text).c_str(), WS_CHILD | WS_VISIBLE | l.style, 0, 0, 0, 0, parent,
-            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)), instance, nullptr);
+    // In the table's order: the Tab order, and each label right before the
+    // edit it names, where screen readers look for an edit's name.
+    for (const ControlLayout& l : kFormLayout) {
+        const KindClass k = ClassOfKind(l.kind);
+        HWND parent = l.parent == FormControl::Count ? hwnd_ : ControlHwnd(l.parent);
+        const DWORD style =
+            WS_CHILD | WS_VISIBLE | k.style | (l.tabOrder >= 0 ? WS_TABSTOP : 0) | (l.enabled ? 0 : WS_DISABLED);
+        const auto index = static_cast<std::size_t>(l.control);
+        controls_[index] = CreateWindowExW(
+            k.exStyle, k.windowClass, Widen(std::string(ControlText(l.control))).c_str(), style, 0, 0, 0, 0, parent,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + static_cast<int>(index))), instance,
+            nullptr);
     }
     // The control applies the portable typing rule itself; its bits are ours.
     static_assert(CombinationBit(Combination::None) == HKCOMB_NONE && CombinationBit(Combination::Shift) == HKCOMB_S &&
                   CombinationBit(Combination::ShiftCtrlAlt) == HKCOMB_SCA);
     static_assert(kEditShift == HOTKEYF_SHIFT && kEditCtrl == HOTKEYF_CONTROL && kEditAlt == HOTKEYF_ALT &&
                   kEditExt == HOTKEYF_EXT);
-    for (Control hk : {hkShow, hkLock}) {
-        SendMessageW(controls_[hk], HKM_SETRULES, kEditForbidden, MAKELPARAM(kEditAddedModifiers, 0));
+    for (FormControl hk : {FormControl::hkShow, FormControl::hkLock}) {
+        SendMessageW(ControlHwnd(hk), HKM_SETRULES, kEditForbidden, MAKELPARAM(kEditAddedModifiers, 0));
+        IgnoreResult(SetWindowSubclass(ControlHwnd(hk), HotKeyEditProc, 0, reinterpret_cast<DWORD_PTR>(this)));
     }
-    SetHotKeyOf(hkShow, kDefaultShowKey);
-    SetHotKeyOf(hkLock, kDefaultLockKey);
+    SetHotKeyOf(FormControl::hkShow, kDefaultShowKey);
+    SetHotKeyOf(FormControl::hkLock, kDefaultLockKey);
 }
 
 void MainWindow::ApplyLayout() {
-    for (int i = 0; i < ControlCount; ++i) {
-        const Layout& l = kLayout[i];
-        HWND c = controls_[i];
-        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(l.font == Font::Title ? titleFont_ : formFont_), FALSE);
-        IgnoreResult(SetWindowPos(c, nullptr, Scale(l.left), Scale(l.top), Scale(l.width), Scale(l.height),
-                                  SWP_NOZORDER | SWP_NOACTIVATE));
+    for (const ControlLayout& l : kFormLayout) {
+        HWND c = ControlHwnd(l.control);
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(l.font == FormFont::Title ? titleFont_ : formFont_),
+                     FALSE);
+        IgnoreResult(SetWindowPos(c, nullptr, Scale(l.rect.left), Scale(l.rect.top), Scale(l.rect.width),
+                                  Scale(l.rect.height), SWP_NOZORDER | SWP_NOACTIVATE));
     }
     FitLockCaption();
     IgnoreResult(InvalidateRect(hwnd_, nullptr, TRUE));
@@ -266,7 +265,7 @@ void MainWindow::ApplyLayout() {
 void MainWindow::FitLockCaption() {
     // lblLockCaption grows with its text; measured as the label draws it,
     // "&" prefixes included.
-    HWND label = controls_[lblLockCaption];
+    HWND label = ControlHwnd(FormControl::lblLockCaption);
     const std::wstring text = WindowTextW(label);
     HDC dc = GetDC(label);
     HGDIOBJ old = SelectObject(dc, formFont_);
@@ -317,6 +316,24 @@ void MainWindow::SetClientHeight(int height) {
     ResizeToClient();
 }
 
+void MainWindow::SetSettingsAreaOpen(bool open) {
+    HWND focus = GetFocus();
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.area != FormArea::Settings) continue;
+        HWND c = ControlHwnd(l.control);
+        // The focus leaves first: a hidden control keeps the keys it has.
+        if (!open && focus == c) IgnoreResult(SetFocus(ControlHwnd(FormControl::btnSetKey)));
+        // Hidden and disabled: the dialog manager's Tab passes it by, and
+        // no click or restored focus reaches it.
+        IgnoreResult(ShowWindow(c, open ? SW_SHOWNA : SW_HIDE));
+        IgnoreResult(EnableWindow(c, open));
+    }
+}
+
+bool MainWindow::TakesFocus(HWND control) const {
+    return control != nullptr && IsWindow(control) && IsWindowVisible(control) && IsWindowEnabled(control);
+}
+
 void MainWindow::Close() {
     // Closing hides the form and ends the message loop; the form is
     // destroyed after the loop, with its window still there.
@@ -325,39 +342,39 @@ void MainWindow::Close() {
 }
 
 void MainWindow::SetLockCaption(const std::string& caption) {
-    SetText(lblLockCaption, caption);
+    SetText(FormControl::lblLockCaption, caption);
     FitLockCaption();
 }
 
-void MainWindow::SetTimerEnabled(bool enabled) {
+void MainWindow::SetEnabled(bool enabled) {
     // The lock keeps whether the timer runs; setting it again only restarts it.
     if (enabled) {
-        if (!SetTimer(hwnd_, kLockTick, kTimer1Interval, nullptr)) throw Exception("Not enough timers available");
+        if (!SetTimer(hwnd_, kLockTick, kLockTickInterval, nullptr)) throw Exception("Not enough timers available");
     } else {
         IgnoreResult(KillTimer(hwnd_, kLockTick));
     }
 }
 
-std::string MainWindow::Text(Control c) const {
-    return Narrow(WindowTextW(controls_[c]));
+std::string MainWindow::Text(FormControl c) const {
+    return Narrow(WindowTextW(ControlHwnd(c)));
 }
 
-void MainWindow::SetText(Control c, const std::string& text) {
-    IgnoreResult(SetWindowTextW(controls_[c], Widen(text).c_str()));
+void MainWindow::SetText(FormControl c, const std::string& text) {
+    IgnoreResult(SetWindowTextW(ControlHwnd(c), Widen(text).c_str()));
 }
 
-HotKeyCode MainWindow::HotKeyOf(Control c) const {
-    const auto state = static_cast<WORD>(SendMessageW(controls_[c], HKM_GETHOTKEY, 0, 0));
+HotKeyCode MainWindow::HotKeyOf(FormControl c) const {
+    const auto state = static_cast<WORD>(SendMessageW(ControlHwnd(c), HKM_GETHOTKEY, 0, 0));
     return EditStateToCode(LOBYTE(state), HIBYTE(state));
 }
 
-void MainWindow::SetHotKeyOf(Control c, HotKeyCode code) {
+void MainWindow::SetHotKeyOf(FormControl c, HotKeyCode code) {
     std::uint8_t key = 0;
     EditModifiers mods = 0;
     CodeToEditState(code, key, mods);
     // A code set by the program is no change of the user's.
     settingHotKey_ = true;
-    SendMessageW(controls_[c], HKM_SETHOTKEY, MAKEWORD(key, mods), 0);
+    SendMessageW(ControlHwnd(c), HKM_SETHOTKEY, MAKEWORD(key, mods), 0);
     settingHotKey_ = false;
 }
 
@@ -381,13 +398,44 @@ void MainWindow::ForwardLockEvent(LockEvent event, WindowId window) {
 }
 
 void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
-    const int id = LOWORD(wParam) - kFirstControlId;
+    const int index = LOWORD(wParam) - kFirstControlId;
     const UINT code = HIWORD(wParam);
-    if (id < 0 || id >= ControlCount || reinterpret_cast<HWND>(lParam) != controls_[id]) return;
-    if (code == BN_CLICKED && id == btnSetKey) Forward(&MainForm::ToggleSettingsArea);
-    if (code == BN_CLICKED && id == btnExit) Forward(&MainForm::Exit);
-    if (code == EN_CHANGE && !settingHotKey_ && id == hkShow) Forward(&MainForm::OnShowKeyEdited);
-    if (code == EN_CHANGE && !settingHotKey_ && id == hkLock) Forward(&MainForm::OnLockKeyEdited);
+    if (index < 0 || index >= static_cast<int>(kFormControlCount) ||
+        reinterpret_cast<HWND>(lParam) != controls_[static_cast<std::size_t>(index)]) {
+        return;
+    }
+    const auto id = static_cast<FormControl>(index);
+    if (code == BN_CLICKED && id == FormControl::btnSetKey) Forward(&MainForm::ToggleSettingsArea);
+    if (code == BN_CLICKED && id == FormControl::btnExit) Forward(&MainForm::Exit);
+    if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkShow) Forward(&MainForm::OnShowKeyEdited);
+    if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkLock) Forward(&MainForm::OnLockKeyEdited);
+}
+
+void MainWindow::HotKeyMayHaveChanged(HWND edit) {
+    if (settingHotKey_) return;
+    if (edit == ControlHwnd(FormControl::hkShow)) Forward(&MainForm::OnShowKeyMayHaveChanged);
+    if (edit == ControlHwnd(FormControl::hkLock)) Forward(&MainForm::OnLockKeyMayHaveChanged);
+}
+
+LRESULT CALLBACK MainWindow::HotKeyEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                            DWORD_PTR self) {
+    const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
+    switch (msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+        case WM_CHAR:
+        case WM_KILLFOCUS:
+            reinterpret_cast<MainWindow*>(self)->HotKeyMayHaveChanged(hwnd);
+            break;
+        case WM_NCDESTROY:
+            IgnoreResult(RemoveWindowSubclass(hwnd, HotKeyEditProc, 0));
+            break;
+        default:
+            break;
+    }
+    return result;
 }
 
 void MainWindow::OnPaint() {
@@ -395,13 +443,13 @@ void MainWindow::OnPaint() {
     HDC dc = BeginPaint(hwnd_, &ps);
     auto scaled = [this](const RECT& r) { return RECT{Scale(r.left), Scale(r.top), Scale(r.right), Scale(r.bottom)}; };
 
-    const RECT shape = scaled(kShape1);
+    const RECT shape = scaled(ToRect(kShadowRect));
     HBRUSH brush = CreateSolidBrush(kGrey);
     FillRect(dc, &shape, brush);
     IgnoreResult(DeleteObject(brush));
 
     // A lowered line: shadow above, highlight below.
-    RECT bevel = scaled(kBevel1);
+    RECT bevel = scaled(ToRect(kBevelRect));
     const int mid = bevel.top + (bevel.bottom - bevel.top) / 2;
     RECT upper{bevel.left, bevel.top, bevel.right, mid};
     RECT lower{bevel.left, mid, bevel.right, bevel.bottom};
@@ -451,21 +499,27 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_CLOSE:
-            Close();
+            // The title bar's close closes the form as the Exit button does.
+            if (form_) {
+                Forward(&MainForm::Exit);
+            } else {
+                Close();
+            }
             return 0;
         case WM_ENDSESSION:
             // Log-off or shut-down: the process may be ended as soon as this
             // returns, and no message loop runs again, so the exit sequence
             // (lock released, icon removed, settings written) runs here.
             // WM_QUERYENDSESSION needs nothing: default processing agrees.
-            if (wParam) Forward(&MainForm::Destroy);
+            // No box may hold the session up: a failure goes to the log.
+            if (wParam) Forward(&MainForm::EndSession);
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focus = GetFocus();
                 if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
             } else {
-                IgnoreResult(SetFocus(lastFocus_ && IsWindow(lastFocus_) ? lastFocus_ : controls_[btnExit]));
+                IgnoreResult(SetFocus(TakesFocus(lastFocus_) ? lastFocus_ : ControlHwnd(FormControl::btnExit)));
             }
             return 0;
         case WM_PAINT:

@@ -1,6 +1,6 @@
-// frmMain on Win32: the window, its controls at the layout's places (scaled
-// with the window's DPI), and the window procedure that hands every event to
-// MainForm.
+// frmMain on Win32: the window, its controls built from the form's
+// description (scaled with the window's DPI), and the window procedure that
+// hands every event to MainForm.
 #pragma once
 
 #include <array>
@@ -16,31 +16,8 @@
 
 namespace quorvelle::win32 {
 
-class MainWindow final : public MainFormView, public Window {
+class MainWindow final : public MainFormView, public LockTick, public Window {
 public:
-    // The components that are windows, in creation (and so tab) order.
-    enum Control : int {
-        btnExit,
-        pnlClient,
-        lblTitle,
-        pnlShow,
-        memShow,
-        lblAuthor,
-        lblEMail,
-        btnSetKey,
-        Label3,
-        lblLockCaption,
-        Label1,
-        hkShow,
-        Label2,
-        hkLock,
-        Label4,
-        edtTH,
-        Label5,
-        edtBW,
-        ControlCount
-    };
-
     MainWindow(HINSTANCE instance, AppWindow& app);
     ~MainWindow() override;
     MainWindow(const MainWindow&) = delete;
@@ -62,23 +39,28 @@ public:
     void SetCaption(const std::string& caption) override;
     int ClientHeight() override { return clientHeight_; }
     void SetClientHeight(int height) override;
-    void SetTitleText(const std::string& text) override { SetText(lblTitle, text); }
-    void SetIntroText(const std::string& text) override { SetText(memShow, text); }
-    void SetAuthorText(const std::string& text) override { SetText(lblAuthor, text); }
-    void SetEMailText(const std::string& text) override { SetText(lblEMail, text); }
+    void SetSettingsAreaOpen(bool open) override;
+    void SetTitleText(const std::string& text) override { SetText(FormControl::lblTitle, text); }
+    void SetIntroText(const std::string& text) override { SetText(FormControl::memShow, text); }
+    void SetAuthorText(const std::string& text) override { SetText(FormControl::lblAuthor, text); }
+    void SetEMailText(const std::string& text) override { SetText(FormControl::lblEMail, text); }
     void Close() override;
 
     // LockView and SettingsControls
-    std::string TitleHeightText() override { return Text(edtTH); }
-    std::string BorderWidthText() override { return Text(edtBW); }
+    std::string TitleHeightText() override { return Text(FormControl::edtTH); }
+    std::string BorderWidthText() override { return Text(FormControl::edtBW); }
     void SetLockCaption(const std::string& caption) override;
-    void SetTimerEnabled(bool enabled) override;
-    HotKeyCode ShowKey() override { return HotKeyOf(hkShow); }
-    void SetShowKey(HotKeyCode code) override { SetHotKeyOf(hkShow, code); }
-    HotKeyCode LockKey() override { return HotKeyOf(hkLock); }
-    void SetLockKey(HotKeyCode code) override { SetHotKeyOf(hkLock, code); }
-    void SetTitleHeightText(const std::string& text) override { SetText(edtTH, text); }
-    void SetBorderWidthText(const std::string& text) override { SetText(edtBW, text); }
+    HotKeyCode ShowKey() override { return HotKeyOf(FormControl::hkShow); }
+    void SetShowKey(HotKeyCode code) override { SetHotKeyOf(FormControl::hkShow, code); }
+    HotKeyCode LockKey() override { return HotKeyOf(FormControl::hkLock); }
+    void SetLockKey(HotKeyCode code) override { SetHotKeyOf(FormControl::hkLock, code); }
+    void SetTitleHeightText(const std::string& text) override { SetText(FormControl::edtTH, text); }
+    void SetBorderWidthText(const std::string& text) override { SetText(FormControl::edtBW, text); }
+
+    // LockTick: the lock's timer lives on this window.
+    void SetEnabled(bool enabled) override;
+
+    HWND ControlHwnd(FormControl c) const { return controls_[static_cast<std::size_t>(c)]; }
 
 private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -88,8 +70,16 @@ private:
     void ReleaseFreeKey();
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnPaint();
+    // The hot-key control sends no change notice for every change (Wine's
+    // none for the keys that clear it): it is read again after each key it
+    // handled and when it loses the focus.
+    static LRESULT CALLBACK HotKeyEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                           DWORD_PTR self);
+    void HotKeyMayHaveChanged(HWND edit);
+    bool TakesFocus(HWND control) const;
 
     int Scale(int value) const;
+    HFONT CreateFormFont(FormFont which, BYTE charset, BYTE family) const;
     void CreateFonts();
     void ChangeDpi(UINT dpi, const RECT& suggested);
     void CreateControls(HINSTANCE instance);
@@ -97,15 +87,15 @@ private:
     void FitLockCaption();
     void ResizeToClient();
 
-    std::string Text(Control c) const;
-    void SetText(Control c, const std::string& text);
-    HotKeyCode HotKeyOf(Control c) const;
-    void SetHotKeyOf(Control c, HotKeyCode code);
+    std::string Text(FormControl c) const;
+    void SetText(FormControl c, const std::string& text);
+    HotKeyCode HotKeyOf(FormControl c) const;
+    void SetHotKeyOf(FormControl c, HotKeyCode code);
 
     AppWindow& app_;
     MainForm* form_ = nullptr;
     const Win32HotKeys* hotKeys_ = nullptr;
-    std::array<HWND, ControlCount> controls_{};
+    std::array<HWND, kFormControlCount> controls_{};
     HFONT formFont_ = nullptr;
     HFONT titleFont_ = nullptr;
     UINT dpi_ = 96;

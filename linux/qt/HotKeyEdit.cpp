@@ -70,7 +70,8 @@ void HotKeyEdit::keyPressEvent(QKeyEvent* e) {
         return;
     }
     bool reported = false;
-    if ((k == Qt::Key_Backspace || k == Qt::Key_Delete) && held == 0) {
+    // Esc clears as well, as it does in the Windows control.
+    if ((k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Escape) && held == 0) {
         reported = typing_.Clear();
     } else {
         const std::uint8_t vk = keycodeToVk_ ? keycodeToVk_(e->nativeScanCode(), e->nativeModifiers()) : 0;
@@ -78,6 +79,7 @@ void HotKeyEdit::keyPressEvent(QKeyEvent* e) {
     }
     Redisplay();
     if (reported) emit changed();
+    emit mayHaveChanged();
 }
 
 void HotKeyEdit::keyReleaseEvent(QKeyEvent* e) {
@@ -85,12 +87,14 @@ void HotKeyEdit::keyReleaseEvent(QKeyEvent* e) {
     const EditModifiers held = ModsOf(e->modifiers()) & static_cast<EditModifiers>(~ModifierOfKey(e->key()));
     typing_.ModifierKey(false, held);
     Redisplay();
+    emit mayHaveChanged();
 }
 
 void HotKeyEdit::focusOutEvent(QFocusEvent* e) {
     typing_.FocusLost();
     Redisplay();
     QLineEdit::focusOutEvent(e);
+    emit mayHaveChanged();
 }
 
 }  // namespace quorvelle::qt

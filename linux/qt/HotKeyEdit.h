@@ -1,6 +1,7 @@
 // Our hot-key control: shows the combination it holds, takes a typed one
 // through the portable typing rule, and reports every typed change (a change
-// to no key included) but never one the program makes. Modifiers alone only
+// to no key included: Backspace, Delete or Esc alone) but never one the
+// program makes. Modifiers alone only
 // show while held.
 #pragma once
 
@@ -25,6 +26,9 @@ public:
 
 signals:
     void changed();  // OnChange
+    // After each key it handled and when it loses the focus: what it holds
+    // may differ from what was last reported.
+    void mayHaveChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

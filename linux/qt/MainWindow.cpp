@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <algorithm>
+#include <vector>
 
 #include "core/Exception.h"
 
@@ -15,10 +16,7 @@ namespace quorvelle::qt {
 
 namespace {
 
-constexpr int kClientWidth = 289;
-constexpr int kTimerInterval = 100;
-constexpr int kFontPixels = 12;   // SimSun at height -12
-constexpr int kTitlePixels = 16;  // Arial at height -16
+constexpr int kLockTickInterval = 100;
 
 QColor ClBtnFace() {
     return QGuiApplication::palette().color(QPalette::Window);
@@ -32,14 +30,49 @@ void Fill(QWidget* w, const QColor& colour) {
     w->setAutoFillBackground(true);
 }
 
-QLabel* MakeLabel(QWidget* parent, int x, int y, int w, int h, const char* text, Qt::Alignment align = Qt::AlignLeft) {
-    auto* l = new QLabel(QString::fromUtf8(text), parent);
+QRect ToQRect(const FormRect& r) {
+    return QRect(r.left, r.top, r.width, r.height);
+}
+
+QString ToQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QLabel* MakeLabel(QWidget* parent, const FormRect& r, const QString& text, Qt::Alignment align) {
+    auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     l->setAlignment(align | Qt::AlignTop);
     // A stand-in for SimSun may be taller than its 12 pixels: the label keeps
     // its place and width and grows down so no glyph is cut.
-    l->setGeometry(x, y, w, std::max(h, l->fontMetrics().height()));
+    l->setGeometry(r.left, r.top, r.width, std::max(r.height, l->fontMetrics().height()));
     return l;
+}
+
+QTextEdit* MakeMemo(QWidget* parent, const FormRect& r) {
+    auto* memo = new QTextEdit(parent);
+    memo->setGeometry(ToQRect(r));
+    memo->setFrameStyle(QFrame::NoFrame);
+    memo->setReadOnly(true);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->document()->setDocumentMargin(0);
+    QPalette p = memo->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        p.setColor(group, QPalette::Text, Qt::black);
+        p.setColor(group, QPalette::Base, Qt::white);
+    }
+    memo->setPalette(p);
+    memo->setTextInteractionFlags(Qt::NoTextInteraction);
+    return memo;
+}
+
+QFont TitleFont() {
+    const FontSpec& spec = FontOf(quorvelle::FormFont::Title);
+    QFont font(ToQString(spec.face));
+    font.setPixelSize(spec.pixels);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    return font;
 }
 
 }  // namespace
@@ -47,9 +80,11 @@ QLabel* MakeLabel(QWidget* parent, int x, int y, int w, int h, const char* text,
 QFont FormFont() {
     const QStringList families = QFontDatabase::families();
     QString family;
-    for (const char* wanted : {"SimSun", "宋体", "NSimSun"}) {
-        if (families.contains(QString::fromUtf8(wanted))) {
-            family = QString::fromUtf8(wanted);
+    const QStringList wanted = {ToQString(FontOf(quorvelle::FormFont::Form).face), QString::fromUtf8("宋体"),
+                                QStringLiteral("NSimSun")};
+    for (const QString& face : wanted) {
+        if (families.contains(face)) {
+            family = face;
             break;
         }
     }
@@ -65,110 +100,126 @@ QFont FormFont() {
         if (family.isEmpty() && !cjk.isEmpty()) family = cjk.first();
     }
     QFont font(family.isEmpty() ? QGuiApplication::font().family() : family);
-    font.setPixelSize(kFontPixels);
+    font.setPixelSize(FontOf(quorvelle::FormFont::Form).pixels);
     return font;
 }
 
 MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keycodeToVk)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint) {
-    setWindowTitle(QStringLiteral("frmMain"));
+    setWindowTitle(QString::fromUtf8(kDesignCaption));
     setFont(FormFont());
     Fill(this, ClBtnFace());
     setFixedSize(kClientWidth, kClientHeightOpen);
 
-    // Shape1: the grey shadow behind the about panel.
-    auto* shape1 = new QWidget(this);
-    shape1->setGeometry(16, 16, 265, 129);
-    Fill(shape1, QColor(0x80, 0x80, 0x80));
+    // Below everything else: the grey shadow behind the about panel.
+    auto* shadow = new QWidget(this);
+    shadow->setGeometry(ToQRect(kShadowRect));
+    Fill(shadow, QColor(kShadowColour[0], kShadowColour[1], kShadowColour[2]));
+    auto* bevel = new QFrame(this);
+    bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    bevel->setGeometry(ToQRect(kBevelRect));
 
-    auto* pnlClient = new QFrame(this);
-    pnlClient->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    pnlClient->setLineWidth(1);
-    pnlClient->setGeometry(8, 8, 265, 129);
-    Fill(pnlClient, Qt::white);
-
-    lblTitle_ = MakeLabel(pnlClient, 8, 16, 249, 25, "lblTitle", Qt::AlignHCenter);
-    QFont titleFont(QStringLiteral("Arial"));
-    titleFont.setPixelSize(kTitlePixels);
-    titleFont.setBold(true);
-    titleFont.setItalic(true);
-    lblTitle_->setFont(titleFont);
-
-    // pnlShow: disabled, so the memo inside takes no input; its caption lies
-    // hidden behind the memo.
-    auto* pnlShow = new QFrame(pnlClient);
-    pnlShow->setGeometry(8, 40, 249, 57);
-    Fill(pnlShow, Qt::white);
-    MakeLabel(pnlShow, 0, 0, 249, 57, "pnlShow", Qt::AlignHCenter | Qt::AlignVCenter);
-    pnlShow->setEnabled(false);
-
-    memShow_ = new QTextEdit(pnlShow);
-    memShow_->setGeometry(8, 8, 233, 49);
-    memShow_->setFrameStyle(QFrame::NoFrame);
-    memShow_->setReadOnly(true);
-    memShow_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memShow_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memShow_->document()->setDocumentMargin(0);
-    {
-        QPalette p = memShow_->palette();
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            p.setColor(group, QPalette::Text, Qt::black);
-            p.setColor(group, QPalette::Base, Qt::white);
+    for (const ControlLayout& l : kFormLayout) {
+        QWidget* parent = l.parent == FormControl::Count ? this : Widget(l.parent);
+        const QString text = ToQString(ControlText(l.control));
+        QWidget* w = nullptr;
+        switch (l.kind) {
+            case ControlKind::Button:
+                w = new QPushButton(text, parent);
+                w->setGeometry(ToQRect(l.rect));
+                break;
+            case ControlKind::RaisedPanel: {
+                auto* panel = new QFrame(parent);
+                panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+                panel->setLineWidth(1);
+                w = panel;
+                w->setGeometry(ToQRect(l.rect));
+                Fill(w, Qt::white);
+                break;
+            }
+            case ControlKind::FlatPanel:
+                w = new QFrame(parent);
+                w->setGeometry(ToQRect(l.rect));
+                Fill(w, Qt::white);
+                break;
+            case ControlKind::Label:
+                w = MakeLabel(parent, l.rect, text, Qt::AlignLeft);
+                break;
+            case ControlKind::CentredLabel:
+                w = MakeLabel(parent, l.rect, text, Qt::AlignHCenter);
+                break;
+            case ControlKind::LockCaption: {
+                auto* caption = new MnemonicLabel(parent);
+                caption->setGeometry(l.rect.left, l.rect.top, l.rect.width,
+                                     std::max(l.rect.height, caption->fontMetrics().height()));
+                caption->SetText(text);
+                w = caption;
+                break;
+            }
+            case ControlKind::Memo:
+                w = MakeMemo(parent, l.rect);
+                break;
+            case ControlKind::HotKeyEdit:
+                w = new HotKeyEdit(names, keycodeToVk, parent);
+                w->setGeometry(ToQRect(l.rect));
+                break;
+            case ControlKind::Edit:
+                w = new QLineEdit(text, parent);
+                w->setGeometry(ToQRect(l.rect));
+                break;
         }
-        memShow_->setPalette(p);
+        w->setObjectName(ToQString(l.name));
+        if (l.font == quorvelle::FormFont::Title) w->setFont(TitleFont());
+        if (l.tabOrder < 0) w->setFocusPolicy(Qt::NoFocus);
+        // A disabled panel: the memo inside takes no input.
+        if (!l.enabled) w->setEnabled(false);
+        widgets_[static_cast<std::size_t>(l.control)] = w;
     }
-    memShow_->setPlainText(QStringLiteral("memShow"));
-    memShow_->setTextInteractionFlags(Qt::NoTextInteraction);
 
-    lblAuthor_ = MakeLabel(pnlClient, 168, 96, 89, 12, "lblAuthor", Qt::AlignHCenter);
-    lblEMail_ = MakeLabel(pnlClient, 168, 112, 89, 12, "lblEMail", Qt::AlignHCenter);
-
-    MakeLabel(this, 16, 152, 78, 12, "当前锁定窗口:");
-    lblLockCaption_ = new MnemonicLabel(this);
-    lblLockCaption_->setGeometry(96, 152, 12, std::max(12, lblLockCaption_->fontMetrics().height()));
-    lblLockCaption_->SetText(QString::fromUtf8(CursorLock::kNoWindowCaption));
-
-    auto* btnSetKey = new QPushButton(QString::fromUtf8("设置"), this);
-    btnSetKey->setGeometry(16, 176, 81, 25);
-    auto* btnExit = new QPushButton(QString::fromUtf8("退出"), this);
-    btnExit->setGeometry(192, 176, 81, 25);
-
-    auto* bevel1 = new QFrame(this);
-    bevel1->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    bevel1->setGeometry(0, 216, 297, 2);
-
-    MakeLabel(this, 16, 227, 102, 12, "呼出本窗口快捷键:");
-    hkShow_ = new HotKeyEdit(names, keycodeToVk, this);
-    hkShow_->setGeometry(128, 224, 145, 19);
+    lblTitle_ = static_cast<QLabel*>(Widget(FormControl::lblTitle));
+    memShow_ = static_cast<QTextEdit*>(Widget(FormControl::memShow));
+    lblAuthor_ = static_cast<QLabel*>(Widget(FormControl::lblAuthor));
+    lblEMail_ = static_cast<QLabel*>(Widget(FormControl::lblEMail));
+    lblLockCaption_ = static_cast<MnemonicLabel*>(Widget(FormControl::lblLockCaption));
+    hkShow_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkShow));
+    hkLock_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkLock));
+    edtTH_ = static_cast<QLineEdit*>(Widget(FormControl::edtTH));
+    edtBW_ = static_cast<QLineEdit*>(Widget(FormControl::edtBW));
     hkShow_->SetHotKey(kDefaultShowKey);
-    MakeLabel(this, 16, 251, 96, 12, "锁定/解锁快键键:");
-    hkLock_ = new HotKeyEdit(names, keycodeToVk, this);
-    hkLock_->setGeometry(128, 248, 145, 19);
     hkLock_->SetHotKey(kDefaultLockKey);
-    MakeLabel(this, 16, 276, 66, 12, "标题栏高度:");
-    edtTH_ = new QLineEdit(QStringLiteral("20"), this);
-    edtTH_->setGeometry(88, 272, 49, 20);
-    MakeLabel(this, 160, 276, 54, 12, "边框宽度:");
-    edtBW_ = new QLineEdit(QStringLiteral("3"), this);
-    edtBW_->setGeometry(224, 272, 49, 20);
 
-    // The layout's tab order: btnExit 0, pnlClient 1, btnSetKey 2, then the settings.
-    pnlClient->setFocusPolicy(Qt::NoFocus);
-    setTabOrder(btnExit, btnSetKey);
-    setTabOrder(btnSetKey, hkShow_);
-    setTabOrder(hkShow_, hkLock_);
-    setTabOrder(hkLock_, edtTH_);
-    setTabOrder(edtTH_, edtBW_);
-    btnExit->setFocus();
+    // Screen readers name each edit by its label.
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.labels == FormControl::Count) continue;
+        auto* label = static_cast<QLabel*>(Widget(l.control));
+        label->setBuddy(Widget(l.labels));
+        Widget(l.labels)->setAccessibleName(QString::fromStdString(StripMnemonics(ControlText(l.control))));
+    }
 
-    lockTick_.setInterval(kTimerInterval);
+    // The table's Tab order.
+    std::vector<const ControlLayout*> focusable;
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.tabOrder >= 0) focusable.push_back(&l);
+    }
+    std::sort(focusable.begin(), focusable.end(),
+              [](const ControlLayout* a, const ControlLayout* b) { return a->tabOrder < b->tabOrder; });
+    for (std::size_t i = 1; i < focusable.size(); ++i) {
+        setTabOrder(Widget(focusable[i - 1]->control), Widget(focusable[i]->control));
+    }
+    if (!focusable.empty()) Widget(focusable.front()->control)->setFocus();
+
+    lockTick_.setInterval(kLockTickInterval);
     lockTick_.setTimerType(Qt::PreciseTimer);
 
+    auto* btnSetKey = static_cast<QPushButton*>(Widget(FormControl::btnSetKey));
+    auto* btnExit = static_cast<QPushButton*>(Widget(FormControl::btnExit));
     connect(btnSetKey, &QPushButton::clicked, this, [this] { Run(&MainForm::ToggleSettingsArea); });
     connect(btnExit, &QPushButton::clicked, this, [this] { Run(&MainForm::Exit); });
     connect(hkShow_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnShowKeyEdited); });
     connect(hkLock_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnLockKeyEdited); });
+    connect(hkShow_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnShowKeyMayHaveChanged); });
+    connect(hkLock_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnLockKeyMayHaveChanged); });
     connect(&lockTick_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
 }
 
@@ -198,6 +249,13 @@ void MainWindow::SetClientHeight(int h) {
     setFixedSize(kClientWidth, h);
 }
 
+void MainWindow::SetSettingsAreaOpen(bool open) {
+    // Hidden, a widget is out of the Tab chain and takes no focus.
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.area == FormArea::Settings) Widget(l.control)->setVisible(open);
+    }
+}
+
 void MainWindow::SetTitleText(const std::string& text) {
     lblTitle_->setText(QString::fromStdString(text));
 }
@@ -209,7 +267,7 @@ void MainWindow::SetIntroText(const std::string& text) {
     QTextCursor cursor(memShow_->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
-    format.setLineHeight(kFontPixels, QTextBlockFormat::FixedHeight);
+    format.setLineHeight(FontOf(quorvelle::FormFont::Form).pixels, QTextBlockFormat::FixedHeight);
     cursor.mergeBlockFormat(format);
 }
 
@@ -225,7 +283,7 @@ void MainWindow::SetLockCaption(const std::string& caption) {
     lblLockCaption_->SetText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
-void MainWindow::SetTimerEnabled(bool enabled) {
+void MainWindow::SetEnabled(bool enabled) {
     if (enabled) {
         lockTick_.start();
         if (!lockTick_.isActive()) throw Exception("Not enough timers available");
@@ -234,18 +292,23 @@ void MainWindow::SetTimerEnabled(bool enabled) {
     }
 }
 
+void MainWindow::closeEvent(QCloseEvent* e) {
+    // The window manager's close (title bar, Alt+F4) closes the form as the
+    // Exit button does.
+    e->ignore();
+    if (closing_) return;
+    if (form_ != nullptr) {
+        Run(&MainForm::Exit);
+    } else {
+        Close();
+    }
+}
+
 void MainWindow::Close() {
     // Hides the form and ends the message loop; Destroy runs after it.
     closing_ = true;
     hide();
     QApplication::quit();
-}
-
-void MainWindow::closeEvent(QCloseEvent* e) {
-    // The window manager's close (title bar, Alt+F4) closes the form as the
-    // Exit button does.
-    e->ignore();
-    if (!closing_) Close();
 }
 
 void MainWindow::changeEvent(QEvent* e) {

@@ -1,5 +1,5 @@
-// frmMain on Qt: every component of the layout at its place, and the view of
-// them the portable form reads and writes. Events go to MainForm, through
+// frmMain on Qt: the form's components built from its description, and the
+// view of them the portable form reads and writes. Events go to MainForm, through
 // its Guarded, and nowhere else.
 #pragma once
 
@@ -10,15 +10,16 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <array>
 #include <functional>
 
+#include "form/MainForm.h"
 #include "linux/qt/HotKeyEdit.h"
 #include "linux/qt/MnemonicLabel.h"
-#include "form/MainForm.h"
 
 namespace quorvelle::qt {
 
-class MainWindow final : public QWidget, public MainFormView {
+class MainWindow final : public QWidget, public MainFormView, public LockTick {
 public:
     MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keycodeToVk);
 
@@ -34,6 +35,7 @@ public:
     void SetCaption(const std::string& caption) override;
     int ClientHeight() override { return height(); }
     void SetClientHeight(int height) override;
+    void SetSettingsAreaOpen(bool open) override;
     void SetTitleText(const std::string& text) override;
     void SetIntroText(const std::string& text) override;
     void SetAuthorText(const std::string& text) override;
@@ -43,13 +45,16 @@ public:
     std::string TitleHeightText() override { return edtTH_->text().toStdString(); }
     std::string BorderWidthText() override { return edtBW_->text().toStdString(); }
     void SetLockCaption(const std::string& caption) override;
-    void SetTimerEnabled(bool enabled) override;
     HotKeyCode ShowKey() override { return hkShow_->HotKey(); }
     void SetShowKey(HotKeyCode code) override { hkShow_->SetHotKey(code); }
     HotKeyCode LockKey() override { return hkLock_->HotKey(); }
     void SetLockKey(HotKeyCode code) override { hkLock_->SetHotKey(code); }
     void SetTitleHeightText(const std::string& text) override { edtTH_->setText(QString::fromStdString(text)); }
     void SetBorderWidthText(const std::string& text) override { edtBW_->setText(QString::fromStdString(text)); }
+    // LockTick: the lock's timer.
+    void SetEnabled(bool enabled) override;
+
+    QWidget* Widget(FormControl control) const { return widgets_[static_cast<std::size_t>(control)]; }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -61,6 +66,7 @@ private:
     MainForm* form_ = nullptr;
     std::function<void()> onMinimized_;
     bool closing_ = false;
+    std::array<QWidget*, kFormControlCount> widgets_{};
     QLabel* lblTitle_;
     QTextEdit* memShow_;
     QLabel* lblAuthor_;

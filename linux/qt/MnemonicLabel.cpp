@@ -22,6 +22,8 @@ QString MnemonicLabel::Displayed(const QString& text, QList<int>* underlined) {
 void MnemonicLabel::SetText(const QString& text) {
     text_ = text;
     const QString shown = Displayed(text, nullptr);
+    // Screen readers say what is shown, without the "&" marks.
+    setAccessibleName(shown);
     resize(std::max(1, fontMetrics().horizontalAdvance(shown)), height());
     update();
 }

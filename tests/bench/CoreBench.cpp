@@ -53,16 +53,30 @@ BENCHMARK(BM_TextToHotKeyCode)->Arg(0)->Arg(1);
 // every 100 ms.
 void BM_LockTickInForce(benchmark::State& state) {
     LockWorld world;
-    CursorLock lock(world.os, world.controls);
+    CursorLock lock(world.os, world.controls, world.controls);
     lock.ToggleLock();
     for (auto _ : state) lock.OnLockTick();
 }
 BENCHMARK(BM_LockTickInForce);
 
+// A tick while the system refuses the clip (holds the whole desktop instead):
+// the clip is asked for again on every tick until it holds.
+void BM_LockTickRefused(benchmark::State& state) {
+    LockWorld world;
+    CursorLock lock(world.os, world.controls, world.controls);
+    world.os.Refusals.push_back(world.os.Desktop);
+    lock.ToggleLock();
+    for (auto _ : state) {
+        world.os.Refusals.push_back(world.os.Desktop);
+        lock.OnLockTick();
+    }
+}
+BENCHMARK(BM_LockTickRefused);
+
 // A foreground change away and back: released, then clipped again.
 void BM_LockForegroundAwayAndBack(benchmark::State& state) {
     LockWorld world;
-    CursorLock lock(world.os, world.controls);
+    CursorLock lock(world.os, world.controls, world.controls);
     lock.ToggleLock();
     for (auto _ : state) {
         world.os.Foreground = 2;
@@ -78,7 +92,7 @@ BENCHMARK(BM_LockForegroundAwayAndBack);
 void BM_AutoLockConsiderUnlisted(benchmark::State& state) {
     LockWorld world;
     Programs programs;
-    CursorLock lock(world.os, world.controls);
+    CursorLock lock(world.os, world.controls, world.controls);
     AutoLock autoLock(lock, world.os, programs);
     std::vector<AutoLockProgram> list;
     for (int i = 0; i < 50; ++i) list.push_back({"Game" + std::to_string(i) + ".exe", ClipMode::Client});

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/unit/Fakes.h"
 #include "lock/AutoLock.h"
 
@@ -37,7 +39,7 @@ struct Desk : LockListener {
     test::FakeLockOs os{log};
     test::FakeControls controls{log};
     test::FakeProgramOs programs;
-    CursorLock lock{os, controls};
+    CursorLock lock{os, controls, controls};
     AutoLock autoLock{lock, os, programs};
 
     Desk() {
@@ -50,6 +52,8 @@ struct Desk : LockListener {
     }
     void LockStarted(WindowId window, const std::string&) override { autoLock.LockStarted(window); }
     void LockEnded(WindowId window, LockEnd how) override { autoLock.LockEnded(window, how); }
+    int insetNotices = 0;
+    void InsetsTooLarge(WindowId) override { ++insetNotices; }
 
     // A window comes in front, reported as the form reports it.
     void Front(WindowId window) {
@@ -165,6 +169,31 @@ TEST(AutoLock, ALockThatFailsShowsItsErrorOnceNotOnEveryReturn) {
     d.Front(kEditor);
     EXPECT_NO_THROW(d.Front(kGame));
     EXPECT_EQ(d.lock.LockedWindow(), 0u);
+}
+
+TEST(AutoLock, AWindowThatCannotBeLockedIsNotLockedNorAskedAgain) {
+    struct Case {
+        const char* Name;
+        std::function<void(Desk&)> Make;
+        int Notices;
+    };
+    const Case cases[] = {
+        {"insets larger than the window", [](Desk& d) { d.controls.TH = "600"; }, 1},
+        {"a panel or one of ours", [](Desk& d) { d.os.Unlockable = {kGame}; }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Desk d;
+        d.autoLock.SetPrograms({{"game.exe", ClipMode::Window}});
+        c.Make(d);
+        for (WindowId w : {kGame, kEditor, kGame, kEditor, kGame}) d.Front(w);
+        EXPECT_EQ(d.lock.LockedWindow(), 0u);
+        EXPECT_EQ(d.insetNotices, c.Notices);
+        EXPECT_EQ(d.os.ClipCalls, 0);
+        // Another window of the program is locked as ever.
+        d.Front(kGame2);
+        EXPECT_EQ(d.lock.LockedWindow(), c.Notices == 0 ? kGame2 : 0u);
+    }
 }
 
 TEST(AutoLock, TheCheckItemListsOrUnlistsTheLockedProgram) {

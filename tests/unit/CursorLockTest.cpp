@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+
 #include "tests/unit/Fakes.h"
 #include "lock/CursorLock.h"
+#include "tests/support/TestFiles.h"
 
 namespace quorvelle {
 namespace {
@@ -35,6 +39,7 @@ enum class Act {
     OthersUnclip,   // another program, or the system, clears the clip
     Display,        // the desktop becomes `rect` and the game's rectangle moves with it
     Exit,           // ReleaseAtExit
+    Refuse,         // the system will refuse the next clip, holding `rect` instead
     Hold,           // the free key goes down
     LetGo,          // the free key goes up
 };
@@ -60,6 +65,11 @@ Step Front(WindowId window, std::optional<Rect> want, int calls) {
 Step FrontUnseen(WindowId window, std::optional<Rect> want, int calls) {
     return Step{Act::FrontUnseen, want, calls, {}, window};
 }
+// The system will refuse the next clip and hold `held` (kDesktop: nothing)
+// instead; the step itself changes nothing.
+Step Refuse(Rect held, std::optional<Rect> want, bool locked = true) {
+    return Step{Act::Refuse, want, 0, held, 0, locked};
+}
 Step Ends(Act act, int calls) {
     return Step{act, kFree, calls, {}, 0, false};
 }
@@ -74,7 +84,7 @@ struct World {
     test::CallLog log;
     test::FakeLockOs os{log};
     test::FakeControls controls{log};
-    CursorLock lock{os, controls};
+    CursorLock lock{os, controls, controls};
 
     World() {
         os.Rects[kGame] = kGameRect;
@@ -152,6 +162,9 @@ struct World {
             case Act::Exit:
                 lock.ReleaseAtExit();
                 break;
+            case Act::Refuse:
+                os.Refusals.push_back(s.rect);
+                break;
             case Act::Hold:
                 lock.SetHeldFree(true);
                 break;
@@ -162,6 +175,27 @@ struct World {
     }
 };
 
+void RunSequences(const std::vector<Sequence>& sequences) {
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        World world;
+        for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
+            const Step& step = sequence.steps[i];
+            SCOPED_TRACE("step " + std::to_string(i + 1));
+            const int before = world.os.ClipCalls;
+            world.Run(step);
+            EXPECT_EQ(world.os.SystemClip, step.want);
+            EXPECT_EQ(world.os.ClipCalls - before, step.calls);
+            EXPECT_EQ(world.lock.LockedWindow() != 0, step.locked);
+            EXPECT_EQ(world.controls.TimerOn, step.locked);
+            EXPECT_EQ(world.os.Watched != 0, step.locked);
+            if (!step.locked) {
+                EXPECT_EQ(world.controls.LockCaption, "无");
+            }
+        }
+    }
+}
+
 class CursorLockTest : public ::testing::Test {
 protected:
     World w;
@@ -171,7 +205,7 @@ protected:
 };
 
 TEST_F(CursorLockTest, WhatIsInForceAfterEachEvent) {
-    const Sequence sequences[] = {
+    RunSequences({
         {"a lock clips at once and then costs no clip call",
          {Do(Act::Lock, kGameClip, 1), Do(Act::Tick, kGameClip, 0), Do(Act::Tick, kGameClip, 0)}},
         {"away in the first second frees at once, back clips at once",
@@ -237,6 +271,63 @@ TEST_F(CursorLockTest, WhatIsInForceAfterEachEvent) {
           Do(Act::Tick, kGameOwnClip, 0)}},
         {"events about other windows change nothing",
          {Do(Act::Lock, kGameClip, 1), Front(kGame, kGameClip, 0), Do(Act::Tick, kGameClip, 0)}},
+    });
+}
+
+TEST_F(CursorLockTest, AClipTheSystemRefusedIsAskedForAgainUntilItHolds) {
+    const Rect elsewhere{0, 0, 50, 50};
+    RunSequences({
+        {"refused as the lock is taken: set on the next tick, then left alone",
+         {Refuse(kDesktop, kFree, false), Do(Act::Lock, kFree, 1), Do(Act::Tick, kGameClip, 1),
+          Do(Act::Tick, kGameClip, 0)}},
+        {"refused with another rectangle held instead",
+         {Refuse(elsewhere, kFree, false), Do(Act::Lock, elsewhere, 1), Do(Act::Tick, kGameClip, 1),
+          Do(Act::Tick, kGameClip, 0)}},
+        {"a stricter rectangle left by the refusal is not the game's own",
+         {Refuse(kGameOwnClip, kFree, false), Do(Act::Lock, kGameOwnClip, 1), Do(Act::Tick, kGameClip, 1),
+          Do(Act::Tick, kGameClip, 0)}},
+        {"refused on two ticks in a row, held on the third",
+         {Refuse(kDesktop, kFree, false), Refuse(kDesktop, kFree, false), Refuse(kDesktop, kFree, false),
+          Do(Act::Lock, kFree, 1), Do(Act::Tick, kFree, 1), Do(Act::Tick, kFree, 1), Do(Act::Tick, kGameClip, 1),
+          Do(Act::Tick, kGameClip, 0)}},
+        {"refused as the game comes back in front after a burst of switches",
+         {Do(Act::Lock, kGameClip, 1), Front(kOther, kFree, 1), Front(kGame, kGameClip, 1), Front(kOther, kFree, 1),
+          Refuse(kDesktop, kFree), Front(kGame, kFree, 1), Do(Act::Tick, kGameClip, 1), Do(Act::Tick, kGameClip, 0)}},
+        {"the next event asks again too",
+         {Refuse(kDesktop, kFree, false), Do(Act::Lock, kFree, 1), Front(kGame, kGameClip, 1),
+          Do(Act::Tick, kGameClip, 0)}},
+        {"refused after a move, the old clip of ours still held",
+         {Do(Act::Lock, kGameClip, 1), Refuse(kGameClip, kGameClip), With(Act::Move, kMovedRect, kGameClip, 1),
+          Do(Act::Tick, kMovedClip, 1), Do(Act::Tick, kMovedClip, 0)}},
+        {"refused after a display change",
+         {Do(Act::Lock, kGameClip, 1), Refuse(Rect{0, 0, 1920, 1080}, kGameClip),
+          With(Act::Display, Rect{0, 0, 1920, 1080}, kFree, 1), Do(Act::Tick, kMovedClip, 1)}},
+        {"the part on the desktop is what holds: never asked again",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Move, Rect{-100, 500, 700, 900}, Rect{0, 523, 697, 768}, 1),
+          Do(Act::Tick, Rect{0, 523, 697, 768}, 0)}},
+        {"a clip as large as the desktop holds as the desktop",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Move, Rect{-10, -30, 1100, 800}, kDesktop, 1),
+          Do(Act::Tick, kDesktop, 0), Do(Act::Tick, kDesktop, 0)}},
+        {"a refused clip is released as the game leaves, and after",
+         {Refuse(kDesktop, kFree, false), Do(Act::Lock, kFree, 1), Front(kOther, kFree, 1), Do(Act::Tick, kFree, 0),
+          Front(kGame, kGameClip, 1)}},
+        {"refused, then taken late: released as ours",
+         {Refuse(kDesktop, kFree, false), Do(Act::Lock, kFree, 1), With(Act::OthersClip, kGameClip, kGameClip, 0),
+          Front(kOther, kFree, 1)}},
+        {"refused, then Ctrl+L", {Refuse(kDesktop, kFree, false), Do(Act::Lock, kFree, 1), Ends(Act::Toggle, 1)}},
+    });
+}
+
+TEST_F(CursorLockTest, OnlyAClipTheSystemHoldsIsReportedInForce) {
+    os.Refusals.push_back(kDesktop);
+    lock.ToggleLock();
+    EXPECT_EQ(lock.ClipInForce(), std::nullopt);
+    lock.OnLockTick();
+    EXPECT_EQ(lock.ClipInForce(), kGameClip);
+}
+
+TEST_F(CursorLockTest, TheFreeKeyHeldFreesTheCursorBesideTheLockInForce) {
+    RunSequences({
         {"the free key held frees at once, the tick leaves it free, let go clips at once",
          {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), Do(Act::Tick, kFree, 0), Do(Act::Hold, kFree, 0),
           Do(Act::LetGo, kGameClip, 1), Do(Act::Tick, kGameClip, 0), Do(Act::LetGo, kGameClip, 0)}},
@@ -268,25 +359,7 @@ TEST_F(CursorLockTest, WhatIsInForceAfterEachEvent) {
           Do(Act::Tick, kGameOwnClip, 0), Do(Act::Hold, kGameOwnClip, 0), Do(Act::LetGo, kGameOwnClip, 0)}},
         {"exit while held frees the cursor once",
          {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), Ends(Act::Exit, 0)}},
-    };
-    for (const Sequence& sequence : sequences) {
-        SCOPED_TRACE(sequence.name);
-        World world;
-        for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
-            const Step& step = sequence.steps[i];
-            SCOPED_TRACE("step " + std::to_string(i + 1));
-            const int before = world.os.ClipCalls;
-            world.Run(step);
-            EXPECT_EQ(world.os.SystemClip, step.want);
-            EXPECT_EQ(world.os.ClipCalls - before, step.calls);
-            EXPECT_EQ(world.lock.LockedWindow() != 0, step.locked);
-            EXPECT_EQ(world.controls.TimerOn, step.locked);
-            EXPECT_EQ(world.os.Watched != 0, step.locked);
-            if (!step.locked) {
-                EXPECT_EQ(world.controls.LockCaption, "无");
-            }
-        }
-    }
+    });
 }
 
 TEST_F(CursorLockTest, LockRecordsTheWindowItsTitleAndTheInsets) {
@@ -320,12 +393,149 @@ TEST_F(CursorLockTest, InsetsAreReadOnceAndNegativeOnesEnlargeTheClip) {
 }
 
 TEST_F(CursorLockTest, ExtremeInsetsWrapInsteadOfFailing) {
-    controls.TH = "2147483647";
+    // Both the left and the top edge wrap past the 32-bit range, and what
+    // comes out still has an area, so it is passed on as computed.
+    controls.TH = "-99";
     controls.BW = "2147483647";
     os.Foreground = kGame;
     lock.ToggleLock();
     ASSERT_EQ(os.Clips.size(), 1u);
     EXPECT_EQ(os.Clips[0].Left, static_cast<std::int32_t>(100u + 2147483647u));
+    EXPECT_EQ(os.Clips[0].Top, INT32_MIN);
+    EXPECT_EQ(lock.LockedWindow(), kGame);
+}
+
+// What the lock tells its listener, as "started(window,title)",
+// "ended(window,how)" and "insets(window)".
+class RecordingListener : public LockListener {
+public:
+    std::vector<std::string> Heard;
+    void LockStarted(WindowId window, const std::string& title) override {
+        Heard.push_back("started(" + std::to_string(window) + "," + title + ")");
+    }
+    void LockEnded(WindowId window, LockEnd how) override {
+        const char* names[] = {"user", "gone", "exit"};
+        Heard.push_back("ended(" + std::to_string(window) + "," + names[static_cast<int>(how)] + ")");
+    }
+    void InsetsTooLarge(WindowId window) override { Heard.push_back("insets(" + std::to_string(window) + ")"); }
+};
+
+TEST_F(CursorLockTest, InsetsThatLeaveNoAreaTakeNoLockAndSaySo) {
+    constexpr WindowId kSmall = 0x300;
+    const Rect small{100, 100, 500, 400};  // 400 x 300
+    const struct {
+        const char* Name;
+        const char* TH;
+        const char* BW;
+        ClipMode Mode;
+        bool Locked;
+    } cases[] = {
+        {"a title height as tall as the window", "400", "3", ClipMode::Window, false},
+        {"title and borders exactly the height", "294", "3", ClipMode::Window, false},
+        {"one pixel row left", "293", "3", ClipMode::Window, true},
+        {"borders exactly the width", "0", "200", ClipMode::Window, false},
+        {"borders nearly the width, a negative title height", "-100", "199", ClipMode::Window, true},
+        {"insets so large they wrap", "2147483647", "2147483647", ClipMode::Window, false},
+        {"the client area takes no inset", "400", "3", ClipMode::Client, true},
+        {"nor does the monitor", "400", "3", ClipMode::Monitor, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        World world;
+        RecordingListener listener;
+        world.lock.SetListener(&listener);
+        world.os.Rects[kSmall] = small;
+        world.os.Clients[kSmall] = {104, 126, 496, 396};
+        world.os.Monitors[kSmall] = kDesktop;
+        world.os.Titles[kSmall] = "small";
+        world.os.Foreground = kSmall;
+        world.controls.TH = c.TH;
+        world.controls.BW = c.BW;
+        world.lock.SetClipMode(c.Mode);
+        world.lock.ToggleLock();
+        const std::string id = std::to_string(kSmall);
+        if (c.Locked) {
+            EXPECT_EQ(world.lock.LockedWindow(), kSmall);
+            EXPECT_EQ(listener.Heard, std::vector<std::string>{"started(" + id + ",small)"});
+            EXPECT_EQ(world.os.ClipCalls, 1);
+        } else {
+            EXPECT_EQ(world.lock.LockedWindow(), 0u);
+            EXPECT_EQ(listener.Heard, std::vector<std::string>{"insets(" + id + ")"});
+            EXPECT_EQ(world.controls.LockCaption, "无");
+            EXPECT_FALSE(world.controls.TimerOn);
+            EXPECT_EQ(world.os.Watched, 0u);
+            EXPECT_EQ(world.os.ClipCalls, 0);
+            EXPECT_EQ(world.os.SystemClip, kFree);
+            // Nothing is left half taken: the next Ctrl+L tries again.
+            world.controls.TH = "20";
+            world.controls.BW = "3";
+            world.lock.ToggleLock();
+            EXPECT_EQ(world.lock.LockedWindow(), kSmall);
+        }
+    }
+}
+
+TEST_F(CursorLockTest, InsetsAreCheckedAgainstTheWindowOnlyWhenItCanBeRead) {
+    // A window whose rectangle cannot be read now is locked as ever; the
+    // lock waits for its rectangle.
+    RecordingListener listener;
+    lock.SetListener(&listener);
+    os.Rects.erase(kGame);
+    controls.TH = "4000";
+    lock.ToggleLock();
+    EXPECT_EQ(lock.LockedWindow(), kGame);
+    EXPECT_EQ(os.ClipCalls, 0);
+}
+
+TEST_F(CursorLockTest, WhatIsNoProgramsWindowIsNeverLocked) {
+    constexpr WindowId kDesktopWindow = 0x10;
+    constexpr WindowId kOurMenu = 0x20;
+    const struct {
+        const char* Name;
+        std::function<void(World&)> Take;
+    } entries[] = {
+        {"Ctrl+L", [](World& wd) { wd.lock.ToggleLock(); }},
+        {"a lock on the window in front in a given mode",
+         [](World& wd) { wd.lock.LockWindow(wd.os.Foreground, ClipMode::Client); }},
+    };
+    for (const auto& entry : entries) {
+        for (WindowId front : {kDesktopWindow, kOurMenu}) {
+            SCOPED_TRACE(std::string(entry.Name) + " on " + std::to_string(front));
+            World world;
+            RecordingListener listener;
+            world.lock.SetListener(&listener);
+            world.os.Rects[front] = kDesktop;
+            world.os.Clients[front] = kDesktop;
+            world.os.Titles[front] = "not a program's";
+            world.os.Unlockable = {kDesktopWindow, kOurMenu};
+            world.os.Foreground = front;
+            entry.Take(world);
+            EXPECT_EQ(world.lock.LockedWindow(), 0u);
+            EXPECT_TRUE(listener.Heard.empty());
+            EXPECT_EQ(world.controls.LockCaption, "无");
+            EXPECT_FALSE(world.controls.TimerOn);
+            EXPECT_EQ(world.os.Watched, 0u);
+            EXPECT_EQ(world.os.ClipCalls, 0);
+            // A program's window in front is locked as ever.
+            world.os.Foreground = kGame;
+            entry.Take(world);
+            EXPECT_EQ(world.lock.LockedWindow(), kGame);
+        }
+    }
+}
+
+TEST_F(CursorLockTest, ALockInForceIsReleasedWhateverIsInFront) {
+    constexpr WindowId kOurMenu = 0x20;
+    os.Unlockable = {kOurMenu};
+    w.LockGame();
+    // Our tray menu in front frees the cursor as any other window does...
+    os.Foreground = kOurMenu;
+    lock.ForegroundChanged(kOurMenu);
+    EXPECT_EQ(os.SystemClip, kFree);
+    EXPECT_EQ(lock.LockedWindow(), kGame);
+    // ...and Ctrl+L with it in front still ends the lock.
+    lock.ToggleLock();
+    EXPECT_EQ(lock.LockedWindow(), 0u);
 }
 
 TEST_F(CursorLockTest, InvalidInsetLeavesNoLockAndNoClip) {
@@ -388,6 +598,7 @@ TEST_F(CursorLockTest, WithoutATimerTheLockIsRecordedAndFollowsEventsUnhealed) {
     EXPECT_EQ(os.SystemClip, kFree);
     controls.TimerFails = false;
     lock.ToggleLock();  // off, then on again with a timer
+    os.Foreground = kGame;
     lock.ToggleLock();
     EXPECT_TRUE(lock.TimerEnabled());
 }
@@ -445,19 +656,6 @@ TEST_F(CursorLockTest, TenThousandCyclesLeaveNothingBehind) {
     EXPECT_EQ(os.Watched, 0u);
     EXPECT_EQ(os.SystemClip, kFree);
 }
-
-// What the lock tells its listener, as "started(window,title)" and "ended(window,how)".
-class RecordingListener : public LockListener {
-public:
-    std::vector<std::string> Heard;
-    void LockStarted(WindowId window, const std::string& title) override {
-        Heard.push_back("started(" + std::to_string(window) + "," + title + ")");
-    }
-    void LockEnded(WindowId window, LockEnd how) override {
-        const char* names[] = {"user", "gone", "exit"};
-        Heard.push_back("ended(" + std::to_string(window) + "," + names[static_cast<int>(how)] + ")");
-    }
-};
 
 TEST_F(CursorLockTest, EachModeClipsToItsOwnGeometry) {
     const Rect client{108, 131, 892, 692};
@@ -561,6 +759,58 @@ TEST_F(CursorLockTest, TheListenerHearsEveryStartAndEndAndHow) {
                                   "started(" + g + ",Diablo II)",
                                   "ended(" + g + ",exit)",
                               }));
+}
+
+// The form's part: every way a lock is asked for, each with a window in
+// front that cannot be locked or one the insets eat up.
+TEST(CursorLockFromTheForm, EveryWayToLockRefusesTheSameAndOnlyTheInsetsSaySo) {
+    constexpr WindowId kSmall = 0x300, kTaskbar = 0x400;
+    const struct {
+        const char* Name;
+        std::function<void(MainForm&, WindowId front)> Ask;
+    } asks[] = {
+        {"Ctrl+L", [](MainForm& f, WindowId) { f.OnHotKey(HotKeySlot::Lock); }},
+        {"--toggle", [](MainForm& f, WindowId) { f.OnControlCommand(ControlCommand::Toggle); }},
+        {"--lock", [](MainForm& f, WindowId) { f.OnControlCommand(ControlCommand::Lock); }},
+        {"an auto-lock", [](MainForm& f, WindowId front) { f.OnLockEvent(LockEvent::ForegroundChanged, front); }},
+    };
+    for (const auto& ask : asks) {
+        SCOPED_TRACE(ask.Name);
+        test::CallLog log;
+        test::FakeLockOs lockOs{log};
+        test::FakeProgramOs programs;
+        test::FakeHotKeyOs hotKeyOs{log};
+        test::FakeKeyNames names;
+        test::FakeTray tray{log};
+        test::FakeAutostart autostart{log};
+        Utf8FileCodec codec;
+        test::FakeControls controls{log};
+        test::FakeApp app{log};
+        test::FakeErrorLog errors;
+        test::TempDir temp{"quorvelle-lock"};
+        MainForm form(controls, app,
+                      FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart, codec, errors,
+                                   PathToUtf8(temp.Path() / kSettingsFileName), "\r\n"});
+        form.Create();
+        form.AutoLocks().SetPrograms({{"game.exe", ClipMode::Window}});
+        programs.Programs = {{kSmall, "game.exe"}, {kTaskbar, "game.exe"}};
+        lockOs.Rects[kSmall] = {100, 100, 500, 400};
+        lockOs.Rects[kTaskbar] = {0, 728, 1024, 768};
+        lockOs.Unlockable = {kTaskbar};
+        controls.TH = "400";
+
+        lockOs.Foreground = kTaskbar;
+        ask.Ask(form, lockOs.Foreground);
+        EXPECT_EQ(form.Lock().LockedWindow(), 0u);
+        EXPECT_TRUE(tray.Notices.empty());
+
+        lockOs.Foreground = kSmall;
+        ask.Ask(form, lockOs.Foreground);
+        EXPECT_EQ(form.Lock().LockedWindow(), 0u);
+        EXPECT_EQ(lockOs.ClipCalls, 0);
+        EXPECT_EQ(tray.Kind, TrayIconKind::Unlocked);
+        EXPECT_EQ(tray.Notices, std::vector<std::string>{"边框设置过大，无法锁定此窗口。"});
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -46,6 +47,9 @@ public:
 
 // The system's cursor clip as Windows keeps it: one rectangle for everyone,
 // kept to its part on the desktop, reported as the desktop when none is set.
+// A clip can be refused, as the system may refuse one while the foreground
+// changes: each Clip takes the next of `Refusals` and holds that instead
+// (the desktop: the cursor stays free).
 class FakeLockOs : public LockOs {
 public:
     FakeLockOs() = default;
@@ -57,6 +61,8 @@ public:
     std::map<WindowId, std::string> Titles;
     std::set<WindowId> Minimized;
     std::set<WindowId> Gone;
+    std::set<WindowId> Unlockable;  // the desktop, panels, our own windows
+    std::deque<Rect> Refusals;
     Rect Desktop{0, 0, 1024, 768};
     std::optional<Rect> SystemClip;  // none: the cursor is free
     std::vector<Rect> Clips;         // what each Clip asked for
@@ -77,16 +83,22 @@ public:
     std::optional<Rect> MonitorRect(WindowId w) override { return Read(Monitors, w); }
     bool IsMinimized(WindowId w) override { return Minimized.count(w) != 0; }
     bool WindowExists(WindowId w) override { return Gone.count(w) == 0; }
+    bool IsLockable(WindowId w) override { return Unlockable.count(w) == 0; }
     std::optional<Rect> CurrentClip() override { return SystemClip.value_or(Desktop); }
     Rect Clip(const Rect& r) override {
         ++ClipCalls;
         SystemClip = Rect{std::max(r.Left, Desktop.Left), std::max(r.Top, Desktop.Top),
                           std::min(r.Right, Desktop.Right), std::min(r.Bottom, Desktop.Bottom)};
+        if (!Refusals.empty()) {
+            SystemClip = Refusals.front();
+            if (SystemClip == Desktop) SystemClip.reset();
+            Refusals.pop_front();
+        }
         if (log_) {
             Clips.push_back(r);
             log_->push_back("ClipCursor(" + RectText(r) + ")");
         }
-        return *SystemClip;
+        return SystemClip.value_or(Desktop);
     }
     void Unclip() override {
         ++ClipCalls;
@@ -294,7 +306,8 @@ private:
     }
 };
 
-class FakeControls : public MainFormView {
+// The form's controls and the lock's tick, which lives on the form's window.
+class FakeControls : public MainFormView, public LockTick {
 public:
     FakeControls() = default;
     explicit FakeControls(CallLog& log) : log_(&log) {}
@@ -307,11 +320,13 @@ public:
     bool TimerOn = false;
     bool TimerFails = false;
     bool Closed = false;
+    bool SettingsAreaOpen = true;
 
     std::string Caption() override { return CaptionText; }
     void SetCaption(const std::string& c) override { CaptionText = c; }
     int ClientHeight() override { return Height; }
     void SetClientHeight(int h) override { Height = h; }
+    void SetSettingsAreaOpen(bool open) override { SettingsAreaOpen = open; }
     void SetTitleText(const std::string& t) override { Title = t; }
     void SetIntroText(const std::string& t) override { Intro = t; }
     void SetAuthorText(const std::string& t) override { Author = t; }
@@ -321,7 +336,7 @@ public:
     std::string TitleHeightText() override { return TH; }
     std::string BorderWidthText() override { return BW; }
     void SetLockCaption(const std::string& c) override { LockCaption = c; }
-    void SetTimerEnabled(bool on) override {
+    void SetEnabled(bool on) override {
         if (on && TimerFails) throw Exception("Not enough timers available");
         TimerOn = on;
         if (log_) log_->push_back(on ? "TimerOn" : "TimerOff");
@@ -338,11 +353,20 @@ private:
     CallLog* log_ = nullptr;
 };
 
+// What would have gone into a box while none may be shown.
+class FakeErrorLog : public ErrorLog {
+public:
+    std::vector<std::string> Lines;
+    void Write(const std::string& text) override { Lines.push_back(text); }
+};
+
 class FakeApp : public ProgramWindow {
 public:
     explicit FakeApp(CallLog& log) : log_(log) {}
     std::function<void()> OnMinimize;
     std::vector<std::string> Boxes;
+    // Runs while a box is up, as events go on being handled under one.
+    std::function<void()> WhileBoxUp;
     std::string Title() override { return kAppTitle; }
     void Show() override { log_.push_back("Show"); }
     void Hide() override { log_.push_back("Hide"); }
@@ -355,6 +379,7 @@ public:
     void ShowExceptionBox(const std::string& text) override {
         Boxes.push_back(text);
         log_.push_back("ExceptionBox(" + text + ")");
+        if (WhileBoxUp) WhileBoxUp();
     }
 
 private:

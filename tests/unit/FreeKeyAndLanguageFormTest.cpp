@@ -32,13 +32,15 @@ protected:
     Utf8FileCodec codec;
     test::FakeControls controls{log};
     test::FakeApp app{log};
+    test::FakeErrorLog errors;
     test::TempDir temp{"quorvelle-lang"};
     fs::path ini = temp.Path() / kSettingsFileName;
     std::unique_ptr<MainForm> form;
 
     void Start(const std::string& file, Language system = Language::Chinese) {
         if (!file.empty()) PutFile(ini, file);
-        FormServices services{lockOs, programs, hotKeyOs, names, tray, autostart, codec, PathToUtf8(ini), "\r\n"};
+        FormServices services{lockOs, controls, programs, hotKeyOs, names,
+                              tray,   autostart, codec, errors, PathToUtf8(ini), "\r\n"};
         services.SystemLanguage = system;
         form = std::make_unique<MainForm>(controls, app, services);
         lockOs.Rects[kGame] = {100, 100, 900, 700};

@@ -3,7 +3,6 @@
 // with it (the language chosen and the key held to free the cursor).
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "form/Language.h"
@@ -111,14 +110,13 @@ TEST(Language, TheSettingWinsOverTheSystem) {
 }
 
 TEST(Texts, EveryIdHasBothLanguagesAndTheChineseColumnIsTodaysTexts) {
-    std::set<TextId> seen;
-    for (TextId id : AllTextIds()) {
-        SCOPED_TRACE(static_cast<int>(id));
-        EXPECT_TRUE(seen.insert(id).second);
-        EXPECT_NE(std::string(Text(id, Language::Chinese)), "");
-        EXPECT_NE(std::string(Text(id, Language::English)), "");
+    for (std::size_t i = 1; i < kTextCount; ++i) {
+        SCOPED_TRACE(i);
+        const TextId id = static_cast<TextId>(i);
+        EXPECT_EQ(kFormTexts[i].id, id);  // a row per id, in order
+        EXPECT_NE(FormText(id, Language::Chinese), "");
+        EXPECT_NE(FormText(id, Language::English), "");
     }
-    EXPECT_EQ(seen.size(), static_cast<std::size_t>(TextId::RefusedKeysSuffix) + 1);
     const struct {
         TextId Id;
         const char* Chinese;
@@ -132,9 +130,12 @@ TEST(Texts, EveryIdHasBothLanguagesAndTheChineseColumnIsTodaysTexts) {
         {TextId::BorderWidthLabel, "边框宽度:", "Border width:"},
         {TextId::SettingsButton, "设置", "Settings"},
         {TextId::ExitButton, "退出", "Exit"},
-        {TextId::NoWindow, CursorLock::kNoWindowCaption, "None"},
-        {TextId::AlreadyRunning, kAlreadyRunningSuffix, " is already running!"},
-        {TextId::Intro, kIntroText, nullptr},
+        {TextId::NoLockedWindow, CursorLock::kNoWindowCaption, "None"},
+        {TextId::AlreadyRunningSuffix, "已经在运行！", " is already running!"},
+        {TextId::Intro,
+         "　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。",
+         nullptr},
+        {TextId::InsetsTooLarge, "边框设置过大，无法锁定此窗口。", nullptr},
         {TextId::MenuShowForm, "呼出", "Show"},
         {TextId::MenuClipTo, "锁定范围", "Lock to"},
         {TextId::MenuClipWindow, "窗口", "Window"},
@@ -149,9 +150,9 @@ TEST(Texts, EveryIdHasBothLanguagesAndTheChineseColumnIsTodaysTexts) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Chinese);
-        EXPECT_STREQ(Text(row.Id, Language::Chinese), row.Chinese);
+        EXPECT_EQ(Text(row.Id, Language::Chinese), row.Chinese);
         if (row.English) {
-            EXPECT_STREQ(Text(row.Id, Language::English), row.English);
+            EXPECT_EQ(Text(row.Id, Language::English), row.English);
         }
     }
     // The memo in plain English, ASCII only, naming the key as the Chinese does.

@@ -31,15 +31,16 @@ protected:
     Utf8FileCodec codec;
     test::FakeControls controls{log};
     test::FakeApp app{log};
+    test::FakeErrorLog errors;
     test::TempDir temp{"quorvelle-form"};
     const fs::path& dir = temp.Path();
     fs::path ini = dir / kSettingsFileName;
     std::unique_ptr<MainForm> form;
 
     void SetUp() override {
-        form = std::make_unique<MainForm>(
-            controls, app,
-            FormServices{lockOs, programs, hotKeyOs, names, tray, autostart, codec, PathToUtf8(ini), "\r\n"});
+        form = std::make_unique<MainForm>(controls, app,
+                                          FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart,
+                                                       codec, errors, PathToUtf8(ini), "\r\n"});
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
 };
@@ -50,7 +51,7 @@ TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys
     EXPECT_EQ(controls.CaptionText, "Quorvelle");
     EXPECT_EQ(controls.Height, 215);
     EXPECT_EQ(controls.Title, "Quorvelle v0.2");
-    EXPECT_EQ(controls.Intro, kIntroText);
+    EXPECT_EQ(controls.Intro, FormText(TextId::Intro));
     EXPECT_EQ(controls.Intro.substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
     EXPECT_EQ(controls.Author, "Author: Ombrelin");
     EXPECT_NE(controls.EMail.find("@example.org"), std::string::npos);
@@ -107,6 +108,134 @@ TEST_F(MainFormTest, FailedWriteAtExitShowsTheBoxAndStopsAtThatWrite) {
     EXPECT_EQ(app.Boxes[0], "Unable to write to " + PathToUtf8(ini) + ".");
     EXPECT_TRUE(hotKeyOs.Registered.empty());  // the steps before the write all ran
     EXPECT_EQ(FileBytes(ini), before);
+}
+
+TEST_F(MainFormTest, CommandsAndHotKeysWhileTheWriteFailureBoxIsUpAreRefused) {
+    PutFile(ini, "");
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    form->Create();
+    lockOs.Foreground = 0x100;
+    programs.Programs[0x100] = "game.exe";
+    form->AutoLocks().SetPrograms({{"game.exe", ClipMode::Window}});
+    form->ToggleLock();
+    ASSERT_NE(form->Lock().LockedWindow(), 0u);
+    EXPECT_TRUE(form->AcceptsCommands());
+    app.WhileBoxUp = [&] {
+        log.clear();
+        EXPECT_FALSE(form->AcceptsCommands());
+        form->OnControlCommand(ControlCommand::Toggle);
+        form->OnControlCommand(ControlCommand::Lock);
+        form->OnControlCommand(ControlCommand::Show);
+        form->OnHotKey(HotKeySlot::Lock);
+        form->OnHotKey(HotKeySlot::Show);
+        form->OnTrayClick(TrayClick::Left);
+        form->OnLockEvent(LockEvent::ForegroundChanged, 0x100);  // a listed program in front
+        form->OnLockTick();
+        EXPECT_EQ(log, test::CallLog{});  // no clip, no window shown
+        EXPECT_EQ(form->Lock().LockedWindow(), 0u);
+    };
+    form->Guarded([&] {
+        form->Exit();
+        form->Destroy();
+    });
+    ASSERT_EQ(app.Boxes.size(), 1u);
+}
+
+TEST_F(MainFormTest, OnceTheExitBeganCommandsAndHotKeysAreRefused) {
+    form->Create();
+    lockOs.Foreground = 0x100;
+    form->Exit();
+    EXPECT_TRUE(controls.Closed);
+    EXPECT_FALSE(form->AcceptsCommands());
+    log.clear();
+    for (ControlCommand c :
+         {ControlCommand::Toggle, ControlCommand::Lock, ControlCommand::Show, ControlCommand::Exit}) {
+        form->OnControlCommand(c);
+    }
+    form->OnHotKey(HotKeySlot::Lock);
+    form->OnHotKey(HotKeySlot::Show);
+    EXPECT_EQ(log, test::CallLog{});
+    EXPECT_EQ(form->Lock().LockedWindow(), 0u);
+}
+
+TEST_F(MainFormTest, AtTheSessionsEndAFailedWriteGoesToTheLogNotABox) {
+    const std::string before = "[hotkey]\r\nshowkey=Alt+F1\r\n";
+    PutFile(ini, before);
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    form->Create();
+    form->Guarded([&] { form->EndSession(); });
+    EXPECT_TRUE(app.Boxes.empty());
+    EXPECT_EQ(errors.Lines, std::vector<std::string>{"Unable to write to " + PathToUtf8(ini) + "."});
+    EXPECT_TRUE(hotKeyOs.Registered.empty());  // the steps before the write all ran
+    EXPECT_EQ(FileBytes(ini), before);
+    EXPECT_FALSE(form->AcceptsCommands());
+    form->Destroy();  // the loop's end after it: nothing runs twice
+    EXPECT_EQ(errors.Lines.size(), 1u);
+    EXPECT_TRUE(app.Boxes.empty());
+}
+
+TEST_F(MainFormTest, DisplayGoneTheSettingsAloneAreWrittenAndAFailureLogged) {
+    PutFile(ini, "");
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    form->Create();
+    log.clear();
+    form->SaveSettingsAtSessionEnd();
+    EXPECT_EQ(log, test::CallLog{});  // no system call: only the file
+    EXPECT_EQ(errors.Lines, std::vector<std::string>{"Unable to write to " + PathToUtf8(ini) + "."});
+    EXPECT_TRUE(app.Boxes.empty());
+
+    fs::permissions(ini, fs::perms::owner_all);
+    test::FakeErrorLog otherErrors;
+    test::FakeControls otherControls;
+    test::FakeApp otherApp{log};
+    test::FakeHotKeyOs otherKeys{log};
+    MainForm other(otherControls, otherApp,
+                   FormServices{lockOs, otherControls, programs, otherKeys, names, tray, autostart, codec, otherErrors,
+                                PathToUtf8(ini), "\r\n"});
+    other.Create();
+    other.SaveSettingsAtSessionEnd();
+    EXPECT_TRUE(otherErrors.Lines.empty());
+    EXPECT_NE(FileBytes(ini).find("LockKey=Ctrl+L"), std::string::npos);
+}
+
+TEST_F(MainFormTest, TheSettingsAreaIsClosedAtCreationAndFollowsTheButton) {
+    form->Create();
+    EXPECT_FALSE(controls.SettingsAreaOpen);
+    form->ToggleSettingsArea();
+    EXPECT_TRUE(controls.SettingsAreaOpen);
+    EXPECT_EQ(controls.Height, kClientHeightOpen);
+    form->ToggleSettingsArea();
+    EXPECT_FALSE(controls.SettingsAreaOpen);
+    EXPECT_EQ(controls.Height, kClientHeightClosed);
+}
+
+TEST_F(MainFormTest, AnEditChangedWithoutANoticeIsActedOnOnce) {
+    form->Create();
+    log.clear();
+    form->OnShowKeyMayHaveChanged();  // nothing changed
+    form->OnLockKeyMayHaveChanged();
+    EXPECT_EQ(log, test::CallLog{});
+
+    controls.Lock = 0;  // cleared with Backspace, Delete or Esc, and no notice
+    form->OnLockKeyMayHaveChanged();
+    EXPECT_EQ(log, test::CallLog{"Unregister(Lock)"});
+    EXPECT_FALSE(form->LockKeyRegistration().Held());
+    form->OnLockKeyMayHaveChanged();  // the focus leaves: still no key
+    EXPECT_EQ(log, test::CallLog{"Unregister(Lock)"});
+
+    log.clear();
+    controls.Show = 0x404B;  // Ctrl+K
+    form->OnShowKeyMayHaveChanged();
+    EXPECT_EQ(log, (test::CallLog{"Unregister(Show)", "Register(Show,16459)"}));
+    log.clear();
+    form->OnShowKeyEdited();  // the notice after it registers again, as before
+    form->OnShowKeyMayHaveChanged();
+    EXPECT_EQ(log, (test::CallLog{"Unregister(Show)", "Register(Show,16459)"}));
+
+    lockOs.Foreground = 0x100;
+    form->OnHotKey(HotKeySlot::Lock);  // a press that came in before the release
+    form->Destroy();
+    EXPECT_NE(FileBytes(ini).find("LockKey=\r\n"), std::string::npos);
 }
 
 TEST_F(MainFormTest, SettingsButtonTogglesBetweenTheTwoHeights) {
@@ -392,7 +521,8 @@ TEST_F(MainFormTest, RefusedKeysAreNamedInOneBalloonAndTheProgramCarriesOn) {
         test::FakeControls formControls{calls};
         test::FakeApp application{calls};
         MainForm f(formControls, application,
-                   FormServices{os, programs, keys, names, icon, autostart, codec, PathToUtf8(ini), "\r\n"});
+                   FormServices{os, formControls, programs, keys, names, icon, autostart, codec, errors,
+                                PathToUtf8(ini), "\r\n"});
         f.Create();
         EXPECT_EQ(icon.Notices, c.Notices);
         EXPECT_TRUE(application.Boxes.empty());
@@ -494,7 +624,8 @@ TEST_F(MainFormTest, TheModeAndTheListAreReadAtStartAndWhatTheUserChangedIsWritt
     test::FakeControls formControls{calls};
     test::FakeApp application{calls};
     MainForm f(formControls, application,
-               FormServices{os, programs, hotKeyOs, names, tray, autostart, codec, PathToUtf8(ini), "\r\n"});
+               FormServices{os, formControls, programs, hotKeyOs, names, tray, autostart, codec, errors,
+                            PathToUtf8(ini), "\r\n"});
     f.Create();
     os.Foreground = 0x100;
     os.Rects[0x100] = {100, 100, 900, 700};

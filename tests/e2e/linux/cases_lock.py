@@ -52,6 +52,26 @@ class Lock(ProgramTest):
             q.dismiss(q.box())
         self.assertIsNone(q.proc.poll())
 
+    def test_insets_larger_than_the_window_take_no_lock_and_say_why(self):
+        host = TrayHost()
+        self.addCleanup(host.close)
+        q = self.program(settings="[Option]\nTitleHeight=400\n", extra_env={"DBUS_SESSION_BUS_ADDRESS": host.address})
+        wait_until(host.item, 10, "the tray icon")
+        t = self.target("Small", 100, 100, 400, 300)
+        t.activate()
+        xdo("key", "ctrl+l")
+        notice = "Quorvelle|边框设置过大，无法锁定此窗口。"
+        wait_until(lambda: host.notices() == [notice], 5, "the notice", detail=host.notices)
+        q.processed()
+        self.assertTrue(moves_freely(outer_rect(t.id)))
+        self.assertEqual(host.tip(), "Quorvelle")  # not locked
+        # No lock was taken: had it been, Ctrl+L again would release it
+        # instead of saying so again.
+        xdo("key", "ctrl+l")
+        wait_until(lambda: host.notices() == [notice, notice], 5, "a second notice", detail=host.notices)
+        self.assertIsNone(q.box())
+        self.assertIsNone(q.proc.poll())
+
     def test_away_in_the_first_second_frees_at_once_and_back_clips_at_once(self):
         self.program()
         t = self.target("Game", 100, 100, 400, 300)

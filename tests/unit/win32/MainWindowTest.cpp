@@ -4,8 +4,13 @@
 #include <set>
 #include <vector>
 
+#include "form/FormLayout.h"
+#include "settings/Settings.h"
+#include "tests/support/TestFiles.h"
+#include "tests/unit/Fakes.h"
 #include "win32/AppWindow.h"
 #include "win32/MainWindow.h"
+#include "win32/TextCodec.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -60,7 +65,7 @@ TEST(MainWindow, DpiChangeDeletesTheOldFontsOnlyOnceEveryControlHoldsANewOne) {
     AppWindow app(instance, "Quorvelle");
     MainWindow window(instance, app);
     const std::vector<HWND> controls = Children(window.Hwnd());
-    ASSERT_EQ(controls.size(), static_cast<std::size_t>(MainWindow::ControlCount));
+    ASSERT_EQ(controls.size(), kFormControlCount);
 
     std::set<HFONT> oldFonts;
     for (HWND c : controls) {
@@ -101,6 +106,89 @@ TEST(MainWindow, DpiChangeDeletesTheOldFontsOnlyOnceEveryControlHoldsANewOne) {
     GetWindowRect(window.Hwnd(), &frame);
     EXPECT_EQ(frame.left, 40);
     EXPECT_EQ(frame.top, 30);
+}
+
+std::wstring TextOf(HWND w) {
+    wchar_t buffer[256] = {};
+    GetWindowTextW(w, buffer, 256);
+    return buffer;
+}
+
+bool HasStyle(HWND w, LONG_PTR bits) {
+    return (GetWindowLongPtrW(w, GWL_STYLE) & bits) == bits;
+}
+
+TEST(MainWindow, EachEditComesRightAfterTheLabelThatNamesIt) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    AppWindow app(instance, "Quorvelle");
+    MainWindow window(instance, app);
+    // Screen readers name an edit by the static control just before it.
+    for (FormControl edit : {FormControl::hkShow, FormControl::hkLock, FormControl::edtTH, FormControl::edtBW}) {
+        HWND label = GetWindow(window.ControlHwnd(edit), GW_HWNDPREV);
+        EXPECT_EQ(label, window.ControlHwnd(LabelOf(edit)));
+        EXPECT_EQ(TextOf(label), Widen(std::string(ControlText(LabelOf(edit)))));
+    }
+    // pnlShow's design-time caption is not there to be read out.
+    EXPECT_EQ(TextOf(window.ControlHwnd(FormControl::pnlShow)), L"");
+}
+
+TEST(MainWindow, AClosedSettingsAreaIsHiddenDisabledAndOutOfTheTabOrder) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    AppWindow app(instance, "Quorvelle");
+    MainWindow window(instance, app);
+    HWND exit = window.ControlHwnd(FormControl::btnExit);
+    HWND setKey = window.ControlHwnd(FormControl::btnSetKey);
+    window.SetSettingsAreaOpen(false);
+    for (const ControlLayout& l : kFormLayout) {
+        HWND c = window.ControlHwnd(l.control);
+        const bool shown = HasStyle(c, WS_VISIBLE) && IsWindowEnabled(c);
+        EXPECT_EQ(shown, l.area == FormArea::Always && l.enabled) << l.name;
+    }
+    EXPECT_EQ(GetNextDlgTabItem(window.Hwnd(), exit, FALSE), setKey);
+    EXPECT_EQ(GetNextDlgTabItem(window.Hwnd(), setKey, FALSE), exit);
+
+    window.SetSettingsAreaOpen(true);
+    for (const ControlLayout& l : kFormLayout) {
+        HWND c = window.ControlHwnd(l.control);
+        EXPECT_EQ(HasStyle(c, WS_VISIBLE) && IsWindowEnabled(c), l.enabled) << l.name;
+    }
+    EXPECT_EQ(GetNextDlgTabItem(window.Hwnd(), setKey, FALSE), window.ControlHwnd(FormControl::hkShow));
+}
+
+TEST(MainWindow, AHotKeyClearedWithoutANoticeIsReleasedAtOnce) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    AppWindow app(instance, "Quorvelle");
+    MainWindow window(instance, app);
+    test::TempDir temp{"quorvelle-window"};
+    test::CallLog log;
+    test::FakeLockOs lockOs{log};
+    test::FakeProgramOs programs;
+    test::FakeHotKeyOs hotKeyOs{log};
+    test::FakeKeyNames names;
+    test::FakeTray tray{log};
+    test::FakeAutostart autostart{log};
+    test::FakeApp program{log};
+    test::FakeErrorLog errors;
+    Utf8FileCodec codec;
+    MainForm form(window, program,
+                  FormServices{lockOs, window, programs, hotKeyOs, names, tray, autostart, codec, errors,
+                               PathToUtf8(temp.Path() / kSettingsFileName)});
+    form.Create();
+    Win32HotKeys hotKeys;
+    window.Attach(form, hotKeys);
+    window.SetSettingsAreaOpen(true);
+    log.clear();
+    for (UINT key : {VK_BACK, VK_DELETE, VK_ESCAPE}) {
+        window.SetShowKey(kDefaultShowKey);
+        form.OnShowKeyEdited();
+        log.clear();
+        HWND edit = window.ControlHwnd(FormControl::hkShow);
+        SendMessageW(edit, WM_KEYDOWN, key, 0);
+        SendMessageW(edit, WM_KEYUP, key, 0);
+        EXPECT_EQ(window.ShowKey(), 0) << key;
+        EXPECT_EQ(log, test::CallLog{"Unregister(Show)"}) << key;
+    }
+    window.Detach();
 }
 
 }  // namespace

@@ -1,0 +1,122 @@
+#include "form/FormLayout.h"
+
+#include "lock/CursorLock.h"
+
+namespace quorvelle {
+namespace {
+
+using C = FormControl;
+using K = ControlKind;
+using A = FormArea;
+using T = TextId;
+constexpr auto kForm = C::Count;
+constexpr auto kNone = C::Count;
+
+}  // namespace
+
+// clang-format off
+const std::array<ControlLayout, kFormControlCount> kFormLayout = {{
+    // control            name              parent        kind              rect at 96 dpi         font            text                    tab area       labels      enabled
+    {C::btnExit,         "btnExit",        kForm,        K::Button,       {192, 176, 81, 25},  FormFont::Form,  T::ExitButton,        0, A::Always,   kNone,      true},
+    {C::pnlClient,       "pnlClient",      kForm,        K::RaisedPanel,  {8, 8, 265, 129},    FormFont::Form,  T::None,             -1, A::Always,   kNone,      true},
+    {C::lblTitle,        "lblTitle",       C::pnlClient, K::CentredLabel, {8, 16, 249, 25},    FormFont::Title, T::None,             -1, A::Always,   kNone,      true},
+    // Disabled, so the memo inside takes no input.
+    {C::pnlShow,         "pnlShow",        C::pnlClient, K::FlatPanel,    {8, 40, 249, 57},    FormFont::Form,  T::None,             -1, A::Always,   kNone,      false},
+    {C::memShow,         "memShow",        C::pnlShow,   K::Memo,         {8, 8, 233, 49},     FormFont::Form,  T::None,             -1, A::Always,   kNone,      true},
+    {C::lblAuthor,       "lblAuthor",      C::pnlClient, K::CentredLabel, {168, 96, 89, 12},   FormFont::Form,  T::None,             -1, A::Always,   kNone,      true},
+    {C::lblEMail,        "lblEMail",       C::pnlClient, K::CentredLabel, {168, 112, 89, 12},  FormFont::Form,  T::None,             -1, A::Always,   kNone,      true},
+    {C::btnSetKey,       "btnSetKey",      kForm,        K::Button,       {16, 176, 81, 25},   FormFont::Form,  T::SettingsButton,    1, A::Always,   kNone,      true},
+    {C::lblLockedWindow, "Label3",         kForm,        K::Label,        {16, 152, 78, 12},   FormFont::Form,  T::LockedWindowLabel, -1, A::Always,   kNone,      true},
+    {C::lblLockCaption,  "lblLockCaption", kForm,        K::LockCaption,  {96, 152, 12, 12},   FormFont::Form,  T::NoLockedWindow,    -1, A::Always,   kNone,      true},
+    {C::lblShowKey,      "Label1",         kForm,        K::Label,        {16, 227, 102, 12},  FormFont::Form,  T::ShowKeyLabel,      -1, A::Settings, C::hkShow,  true},
+    {C::hkShow,          "hkShow",         kForm,        K::HotKeyEdit,   {128, 224, 145, 19}, FormFont::Form,  T::None,              2, A::Settings, kNone,      true},
+    {C::lblLockKey,      "Label2",         kForm,        K::Label,        {16, 251, 96, 12},   FormFont::Form,  T::LockKeyLabel,      -1, A::Settings, C::hkLock,  true},
+    {C::hkLock,          "hkLock",         kForm,        K::HotKeyEdit,   {128, 248, 145, 19}, FormFont::Form,  T::None,              3, A::Settings, kNone,      true},
+    {C::lblTitleHeight,  "Label4",         kForm,        K::Label,        {16, 276, 66, 12},   FormFont::Form,  T::TitleHeightLabel,  -1, A::Settings, C::edtTH,   true},
+    {C::edtTH,           "edtTH",          kForm,        K::Edit,         {88, 272, 49, 20},   FormFont::Form,  T::DefaultTitleHeight, 4, A::Settings, kNone,      true},
+    {C::lblBorderWidth,  "Label5",         kForm,        K::Label,        {160, 276, 54, 12},  FormFont::Form,  T::BorderWidthLabel,  -1, A::Settings, C::edtBW,   true},
+    {C::edtBW,           "edtBW",          kForm,        K::Edit,         {224, 272, 49, 20},  FormFont::Form,  T::DefaultBorderWidth, 5, A::Settings, kNone,      true},
+}};
+
+const std::array<FormTextRow, kTextCount> kFormTexts = {{
+    // id                          Chinese, English
+    {T::None,                     {"", ""}},
+    {T::ExitButton,               {"退出", "Exit"}},
+    {T::SettingsButton,           {"设置", "Settings"}},
+    {T::LockedWindowLabel,        {"当前锁定窗口:", "Locked window:"}},
+    {T::NoLockedWindow,           {CursorLock::kNoWindowCaption, "None"}},
+    {T::ShowKeyLabel,             {"呼出本窗口快捷键:", "Show window key:"}},
+    {T::LockKeyLabel,             {"锁定/解锁快键键:", "Lock/unlock key:"}},
+    {T::TitleHeightLabel,         {"标题栏高度:", "Title bar height:"}},
+    {T::BorderWidthLabel,         {"边框宽度:", "Border width:"}},
+    {T::DefaultTitleHeight,       {"20", "20"}},
+    {T::DefaultBorderWidth,       {"3", "3"}},
+    {T::Intro,                    {"　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。",
+                                   "Playing Diablo II in a window? Keep clicking outside it by accident, so that the game window gets minimized? Not any more: just press CTRL+L."}},
+    {T::Author,                   {"Author: Ombrelin", "Author: Ombrelin"}},
+    {T::EMail,                    {"qv@example.org", "qv@example.org"}},
+    {T::AlreadyRunningSuffix,     {"已经在运行！", " is already running!"}},
+    {T::FreeKeyLabel,             {"按住放开光标:", "Hold to free:"}},
+    {T::MenuShowForm,             {"呼出", "Show"}},
+    {T::MenuClipTo,               {"锁定范围", "Lock to"}},
+    {T::MenuClipWindow,           {"窗口", "Window"}},
+    {T::MenuClipClient,           {"客户区", "Client area"}},
+    {T::MenuClipMonitor,          {"显示器", "Monitor"}},
+    {T::MenuAutoLockProgram,      {"自动锁定此程序", "Lock this program automatically"}},
+    {T::MenuAutostart,            {"开机启动", "Start at login"}},
+    // The same two words in both, so a user who cannot read one finds it.
+    {T::MenuLanguage,             {"语言 Language", "语言 Language"}},
+    {T::MenuChinese,              {"中文", "中文"}},
+    {T::MenuEnglish,              {"English", "English"}},
+    {T::MenuExit,                 {"退出", "Exit"}},
+    {T::LockedTip,                {" - 已锁定: ", " - locked: "}},
+    {T::RefusedKeyPrefix,         {"快捷键 ", "The hot key "}},
+    {T::RefusedKeysPrefix,        {"快捷键 ", "The hot keys "}},
+    {T::RefusedKeysSeparator,     {"、", ", "}},
+    {T::RefusedKeysLastSeparator, {"、", " and "}},
+    {T::RefusedKeySuffix,         {" 无法注册，可能已被其他程序占用。", " could not be registered; another program may be using it."}},
+    {T::RefusedKeysSuffix,        {" 无法注册，可能已被其他程序占用。", " could not be registered; another program may be using them."}},
+    {T::InsetsTooLarge,           {"边框设置过大，无法锁定此窗口。", "The borders are set too large: this window cannot be locked."}},
+}};
+
+constexpr FontSpec kFonts[] = {
+    /* Form  */ {"SimSun", 12, false, false},
+    /* Title */ {"Arial", 16, true, true},
+};
+// clang-format on
+
+const ControlLayout& LayoutOf(FormControl control) {
+    return kFormLayout[static_cast<std::size_t>(control)];
+}
+
+const FontSpec& FontOf(FormFont font) {
+    return kFonts[static_cast<std::size_t>(font)];
+}
+
+std::string_view FormText(TextId id, Language language) {
+    const char* text = kFormTexts[static_cast<std::size_t>(id)].text[static_cast<std::size_t>(language)];
+    return text != nullptr ? text : "";
+}
+
+std::string_view ControlText(FormControl control, Language language) {
+    return FormText(LayoutOf(control).text, language);
+}
+
+FormControl LabelOf(FormControl control) {
+    if (control == FormControl::Count) return FormControl::Count;
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.labels == control) return l.control;
+    }
+    return FormControl::Count;
+}
+
+std::string StripMnemonics(std::string_view text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size()) ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+}  // namespace quorvelle

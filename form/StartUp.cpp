@@ -1,0 +1,52 @@
+#include "form/StartUp.h"
+
+#include "form/FormLayout.h"
+#include "form/MainForm.h"
+
+namespace quorvelle {
+
+int StartUp(const std::vector<std::string>& args, StartUpHost& host) {
+    const StartRequest request = ParseCommandLine(args);
+    switch (request.action) {
+        case StartRequest::Action::PrintHelp:
+            host.Tell(StartMessage::Help, UsageText(host.ProgramName()));
+            return 0;
+        case StartRequest::Action::PrintVersion:
+            host.Tell(StartMessage::Version, VersionText());
+            return 0;
+        case StartRequest::Action::Usage:
+            host.Tell(StartMessage::UsageError, UsageErrorText(host.ProgramName(), request.problem));
+            return kExitUsage;
+        case StartRequest::Action::Run:
+        case StartRequest::Action::Send:
+            break;
+    }
+
+    if (const std::optional<int> status = host.CheckEnvironment()) return *status;
+
+    if (request.action == StartRequest::Action::Send) {
+        switch (host.Send(request.command)) {
+            case Delivery::Delivered:
+                return 0;
+            case Delivery::NoAnswer:
+                host.Tell(StartMessage::Error, kNoAnswerText);
+                return kExitNotRunning;
+            case Delivery::NotRunning:
+                if (!StartsWhenNotRunning(request.command)) {
+                    host.Tell(StartMessage::Error, kNotRunningText);
+                    return kExitNotRunning;
+                }
+                break;  // --show starts it
+        }
+    }
+
+    if (host.TakeGuard() == InstanceGuard::Running) {
+        if (TellsAlreadyRunning(request)) {
+            host.ShowAlreadyRunning(std::string(kAppTitle) + std::string(FormText(TextId::AlreadyRunningSuffix)));
+        }
+        return 0;
+    }
+    return host.RunForm(request.minimized);
+}
+
+}  // namespace quorvelle

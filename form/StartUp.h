@@ -1,0 +1,58 @@
+// The start-up, written once for both programs: the command line, a command
+// for the instance already running, what a start prints or shows, the
+// single-instance guard, then the form until it closes. Each program
+// implements the small interface it runs over.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "form/CommandLine.h"
+
+namespace quorvelle {
+
+// How a command for the running instance went.
+enum class Delivery {
+    Delivered,   // the instance took the command
+    NotRunning,  // no instance runs (or none we may reach), or it is ending
+    NoAnswer,    // one runs but did not take the command in time
+};
+
+// What a start may have to say, and where each program puts it.
+enum class StartMessage {
+    Help,        // the usage asked for: several lines, each ending in "\n"
+    Version,     // one line, without "\n"
+    UsageError,  // the problem and the usage: lines ending in "\n"
+    Error,       // one line for stderr, without "\n" ("Quorvelle is not running")
+};
+
+// What the single-instance guard found.
+enum class InstanceGuard {
+    Acquired,   // this process is the instance
+    Running,    // another instance runs
+    Unguarded,  // no guard could be had: run all the same
+};
+
+class StartUpHost {
+public:
+    virtual ~StartUpHost() = default;
+    // How the user calls us, for the usage ("quorvelle", "quorvelle.exe").
+    virtual std::string ProgramName() = 0;
+    virtual void Tell(StartMessage kind, const std::string& text) = 0;
+    // What the program needs before it can be or reach an instance (on
+    // Linux, an X display); an exit status when it is missing, having said
+    // why.
+    virtual std::optional<int> CheckEnvironment() = 0;
+    virtual Delivery Send(ControlCommand command) = 0;
+    virtual InstanceGuard TakeGuard() = 0;
+    // The box of a start while another instance runs.
+    virtual void ShowAlreadyRunning(const std::string& text) = 0;
+    // Builds the form, runs it until it closes, destroys it; the exit status.
+    virtual int RunForm(bool minimized) = 0;
+};
+
+// `args` without the program's own name; the process's exit status.
+int StartUp(const std::vector<std::string>& args, StartUpHost& host);
+
+}  // namespace quorvelle

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "form/FormLayout.h"
+#include "lock/CursorLock.h"
+
+namespace quorvelle {
+namespace {
+
+bool IsEdit(ControlKind kind) {
+    return kind == ControlKind::Edit || kind == ControlKind::HotKeyEdit;
+}
+
+int Bottom(const ControlLayout& l) {
+    // In the form's client area: the parents' places added up.
+    int top = l.rect.top + l.rect.height;
+    for (FormControl p = l.parent; p != FormControl::Count; p = LayoutOf(p).parent) top += LayoutOf(p).rect.top;
+    return top;
+}
+
+TEST(FormLayout, EachTableIsIndexedByItsOwnIds) {
+    for (std::size_t i = 0; i < kFormControlCount; ++i) {
+        EXPECT_EQ(static_cast<std::size_t>(kFormLayout[i].control), i) << kFormLayout[i].name;
+    }
+    for (std::size_t i = 0; i < kTextCount; ++i) EXPECT_EQ(static_cast<std::size_t>(kFormTexts[i].id), i);
+}
+
+TEST(FormLayout, EveryTextHasEveryLanguage) {
+    for (const FormTextRow& row : kFormTexts) {
+        for (std::size_t lang = 0; lang < kLanguageCount; ++lang) {
+            ASSERT_NE(row.text[lang], nullptr) << static_cast<int>(row.id);
+            EXPECT_EQ(std::string(row.text[lang]).empty(), row.id == TextId::None) << static_cast<int>(row.id);
+        }
+    }
+}
+
+TEST(FormLayout, ControlsCarryTheFormsTexts) {
+    const std::pair<FormControl, std::string> cases[] = {
+        {FormControl::btnExit, "退出"},
+        {FormControl::btnSetKey, "设置"},
+        {FormControl::lblLockedWindow, "当前锁定窗口:"},
+        {FormControl::lblLockCaption, CursorLock::kNoWindowCaption},
+        {FormControl::lblShowKey, "呼出本窗口快捷键:"},
+        {FormControl::lblLockKey, "锁定/解锁快键键:"},
+        {FormControl::lblTitleHeight, "标题栏高度:"},
+        {FormControl::lblBorderWidth, "边框宽度:"},
+        {FormControl::edtTH, "20"},
+        {FormControl::edtBW, "3"},
+        // Their texts come at creation; pnlShow's design-time caption, which
+        // the memo covers, is not there to be read out.
+        {FormControl::pnlShow, ""},
+        {FormControl::lblTitle, ""},
+        {FormControl::memShow, ""},
+    };
+    for (const auto& [control, text] : cases) EXPECT_EQ(ControlText(control), text) << LayoutOf(control).name;
+    EXPECT_EQ(FormText(TextId::Intro).substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
+    EXPECT_EQ(FormText(TextId::AlreadyRunningSuffix), "已经在运行！");
+}
+
+TEST(FormLayout, ComponentNamesStayInTheTable) {
+    const std::pair<FormControl, std::string_view> cases[] = {
+        {FormControl::lblShowKey, "Label1"},      {FormControl::lblLockKey, "Label2"},
+        {FormControl::lblLockedWindow, "Label3"}, {FormControl::lblTitleHeight, "Label4"},
+        {FormControl::lblBorderWidth, "Label5"},  {FormControl::edtTH, "edtTH"},
+        {FormControl::hkShow, "hkShow"},          {FormControl::lblLockCaption, "lblLockCaption"},
+    };
+    for (const auto& [control, name] : cases) EXPECT_EQ(LayoutOf(control).name, name);
+}
+
+TEST(FormLayout, TabOrderFollowsTheTableAndSkipsWhatTakesNoFocus) {
+    // On Windows the creation order is the Tab order: it must agree.
+    std::vector<FormControl> order;
+    int last = -1;
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.tabOrder < 0) continue;
+        EXPECT_GT(l.tabOrder, last) << l.name;
+        last = l.tabOrder;
+        order.push_back(l.control);
+    }
+    EXPECT_EQ(order, (std::vector<FormControl>{FormControl::btnExit, FormControl::btnSetKey, FormControl::hkShow,
+                                               FormControl::hkLock, FormControl::edtTH, FormControl::edtBW}));
+}
+
+TEST(FormLayout, EachEditIsNamedByTheLabelRightBeforeIt) {
+    for (const ControlLayout& l : kFormLayout) {
+        if (!IsEdit(l.kind)) continue;
+        const FormControl label = LabelOf(l.control);
+        ASSERT_NE(label, FormControl::Count) << l.name;
+        EXPECT_EQ(static_cast<std::size_t>(label) + 1, static_cast<std::size_t>(l.control)) << l.name;
+        EXPECT_EQ(LayoutOf(label).kind, ControlKind::Label);
+        EXPECT_EQ(LayoutOf(label).area, l.area);
+    }
+    EXPECT_EQ(LabelOf(FormControl::btnExit), FormControl::Count);
+    EXPECT_EQ(LabelOf(FormControl::Count), FormControl::Count);
+}
+
+TEST(FormLayout, TheSettingsAreaIsWhatLiesBelowTheClosedForm) {
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.area == FormArea::Settings) {
+            EXPECT_GE(l.rect.top, kClientHeightClosed) << l.name;
+            EXPECT_LE(Bottom(l), kClientHeightOpen) << l.name;
+            EXPECT_EQ(l.parent, FormControl::Count) << l.name;
+        } else {
+            EXPECT_LE(Bottom(l), kClientHeightClosed) << l.name;
+        }
+    }
+}
+
+TEST(FormLayout, ParentsComeBeforeTheirChildren) {
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.parent != FormControl::Count) {
+            EXPECT_LT(l.parent, l.control) << l.name;
+        }
+    }
+}
+
+TEST(FormLayout, MnemonicsAreStrippedAsALabelShowsThem) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""}, {"标题栏高度:", "标题栏高度:"}, {"&Show key:", "Show key:"}, {"A && B", "A & B"}, {"end&", "end&"},
+    };
+    for (const auto& [text, shown] : cases) EXPECT_EQ(StripMnemonics(text), shown) << text;
+}
+
+}  // namespace
+}  // namespace quorvelle

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "form/StartUp.h"
+
+namespace quorvelle {
+namespace {
+
+using CallLog = std::vector<std::string>;
+
+// A program's side of the start-up, each call named in `Calls`.
+class FakeStartUpHost : public StartUpHost {
+public:
+    std::optional<int> EnvironmentMissing;
+    Delivery Answer = Delivery::Delivered;
+    InstanceGuard Guard = InstanceGuard::Acquired;
+    int FormStatus = 0;
+    CallLog Calls;
+
+    std::string ProgramName() override { return "qv"; }
+    void Tell(StartMessage kind, const std::string& text) override {
+        static const char* const kNames[] = {"Help", "Version", "UsageError", "Error"};
+        Calls.push_back(std::string(kNames[static_cast<int>(kind)]) + ": " + text);
+    }
+    std::optional<int> CheckEnvironment() override {
+        Calls.push_back("CheckEnvironment");
+        return EnvironmentMissing;
+    }
+    Delivery Send(ControlCommand command) override {
+        Calls.push_back("Send " + std::string(CommandName(command)));
+        return Answer;
+    }
+    InstanceGuard TakeGuard() override {
+        Calls.push_back("TakeGuard");
+        return Guard;
+    }
+    void ShowAlreadyRunning(const std::string& text) override { Calls.push_back("Box: " + text); }
+    int RunForm(bool minimized) override {
+        Calls.push_back(minimized ? "RunForm minimized" : "RunForm");
+        return FormStatus;
+    }
+};
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Delivery answer;
+    InstanceGuard guard;
+    int status;
+    CallLog calls;
+};
+
+TEST(StartUp, EachPathEndsWithItsStatus) {
+    const std::string help = "Help: " + UsageText("qv");
+    const std::string usage = "UsageError: " + UsageErrorText("qv", ParseCommandLine({"--bogus"}).problem);
+    const auto delivered = Delivery::Delivered, noAnswer = Delivery::NoAnswer, notRunning = Delivery::NotRunning;
+    const auto acquired = InstanceGuard::Acquired, running = InstanceGuard::Running;
+    const Case cases[] = {
+        {"a plain start", {}, delivered, acquired, 7, {"CheckEnvironment", "TakeGuard", "RunForm"}},
+        {"tray-only", {"--minimized"}, delivered, acquired, 0, {"CheckEnvironment", "TakeGuard", "RunForm minimized"}},
+        {"unguarded runs all the same",
+         {},
+         delivered,
+         InstanceGuard::Unguarded,
+         0,
+         {"CheckEnvironment", "TakeGuard", "RunForm"}},
+        {"help needs nothing", {"--help"}, delivered, acquired, 0, {help}},
+        {"version", {"--version"}, delivered, acquired, 0, {"Version: Quorvelle 0.2"}},
+        {"a wrong command line", {"--bogus"}, delivered, acquired, 2, {usage}},
+        {"a command taken", {"--toggle"}, delivered, acquired, 0, {"CheckEnvironment", "Send toggle"}},
+        {"a command unanswered",
+         {"--lock"},
+         noAnswer,
+         acquired,
+         1,
+         {"CheckEnvironment", "Send lock", "Error: Quorvelle did not answer"}},
+        {"a command with none running",
+         {"--unlock"},
+         notRunning,
+         acquired,
+         1,
+         {"CheckEnvironment", "Send unlock", "Error: Quorvelle is not running"}},
+        {"--exit with none running",
+         {"--exit"},
+         notRunning,
+         acquired,
+         1,
+         {"CheckEnvironment", "Send exit", "Error: Quorvelle is not running"}},
+        {"--show starts one",
+         {"--show"},
+         notRunning,
+         acquired,
+         0,
+         {"CheckEnvironment", "Send show", "TakeGuard", "RunForm"}},
+        {"--show unanswered starts none",
+         {"--show"},
+         noAnswer,
+         acquired,
+         1,
+         {"CheckEnvironment", "Send show", "Error: Quorvelle did not answer"}},
+        {"a second start", {}, delivered, running, 0, {"CheckEnvironment", "TakeGuard", "Box: Quorvelle已经在运行！"}},
+        {"a second tray-only start leaves quietly",
+         {"--minimized"},
+         delivered,
+         running,
+         0,
+         {"CheckEnvironment", "TakeGuard"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeStartUpHost host;
+        host.Answer = c.answer;
+        host.Guard = c.guard;
+        host.FormStatus = c.status;
+        EXPECT_EQ(StartUp(c.args, host), c.status);
+        EXPECT_EQ(host.Calls, c.calls);
+    }
+}
+
+TEST(StartUp, WithoutWhatTheProgramNeedsNothingIsSentOrRun) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--toggle"}, {"--show"}}) {
+        FakeStartUpHost host;
+        host.EnvironmentMissing = 1;
+        EXPECT_EQ(StartUp(args, host), 1);
+        EXPECT_EQ(host.Calls, CallLog{"CheckEnvironment"});
+    }
+}
+
+}  // namespace
+}  // namespace quorvelle

@@ -1,0 +1,100 @@
+// The Qt form built from the form's description, on Qt's offscreen platform:
+// places, names for screen readers, and the settings area's reach.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <memory>
+
+#include "form/FormLayout.h"
+#include "form/MainForm.h"
+#include "linux/qt/MainWindow.h"
+#include "tests/support/AsciiKeyNames.h"
+
+namespace quorvelle::qt {
+namespace {
+
+class QtMainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "quorvelle_linux_widget_tests";
+        static char* argv[] = {name, nullptr};
+        if (QApplication::instance() == nullptr) app_ = new QApplication(argc, argv);
+    }
+
+    test::AsciiKeyNames names;
+    MainWindow window{names, nullptr};
+
+    static QString AccessibleName(QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        return a != nullptr ? a->text(QAccessible::Name) : QString();
+    }
+
+private:
+    static QApplication* app_;
+};
+
+QApplication* QtMainWindowTest::app_ = nullptr;
+
+QString Text(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+TEST_F(QtMainWindowTest, ControlsStandWhereTheDescriptionPutsThem) {
+    for (const ControlLayout& l : kFormLayout) {
+        const QRect g = window.Widget(l.control)->geometry();
+        EXPECT_EQ(g.topLeft(), QPoint(l.rect.left, l.rect.top)) << l.name;
+        // Labels may grow down for a taller stand-in face; the caption grows with its text.
+        if (l.kind != ControlKind::LockCaption) {
+            EXPECT_EQ(g.width(), l.rect.width) << l.name;
+        }
+        EXPECT_GE(g.height(), l.rect.height) << l.name;
+        EXPECT_EQ(window.Widget(l.control)->objectName(), Text(l.name));
+    }
+}
+
+TEST_F(QtMainWindowTest, EachEditIsNamedByItsLabel) {
+    for (FormControl edit : {FormControl::hkShow, FormControl::hkLock, FormControl::edtTH, FormControl::edtBW}) {
+        const FormControl label = LabelOf(edit);
+        auto* l = qobject_cast<QLabel*>(window.Widget(label));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->buddy(), window.Widget(edit));
+        EXPECT_EQ(AccessibleName(window.Widget(edit)), Text(ControlText(label))) << LayoutOf(edit).name;
+    }
+}
+
+TEST_F(QtMainWindowTest, TheLockedWindowCaptionIsNamedByWhatItShows) {
+    EXPECT_EQ(AccessibleName(window.Widget(FormControl::lblLockCaption)), QString::fromUtf8("无"));
+    window.SetLockCaption("Save && &Quit");
+    EXPECT_EQ(AccessibleName(window.Widget(FormControl::lblLockCaption)), QStringLiteral("Save & Quit"));
+}
+
+TEST_F(QtMainWindowTest, NoHiddenDesignCaptionIsThereToBeRead) {
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        EXPECT_NE(label->text(), QStringLiteral("pnlShow"));
+    }
+}
+
+TEST_F(QtMainWindowTest, AClosedSettingsAreaTakesNoFocus) {
+    window.SetSettingsAreaOpen(false);
+    window.show();
+    for (const ControlLayout& l : kFormLayout) {
+        QWidget* w = window.Widget(l.control);
+        const bool reachable = w->isVisibleTo(&window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+        EXPECT_EQ(reachable, l.tabOrder >= 0 && l.area == FormArea::Always) << l.name;
+    }
+    window.SetSettingsAreaOpen(true);
+    for (const ControlLayout& l : kFormLayout) {
+        QWidget* w = window.Widget(l.control);
+        const bool reachable = w->isVisibleTo(&window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
+        EXPECT_EQ(reachable, l.tabOrder >= 0) << l.name;
+    }
+    window.hide();
+}
+
+}  // namespace
+}  // namespace quorvelle::qt
