@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/Text.h"
 #include "form/CommandLine.h"
 
 namespace quorvelle {
@@ -11,12 +12,7 @@ namespace {
 constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
 constexpr std::string_view kEscapedInQuotes = "\"`$\\";
 
-std::string_view Trim(std::string_view s) {
-    const auto first = s.find_first_not_of(" \t\r");
-    if (first == std::string_view::npos) return {};
-    const auto last = s.find_last_not_of(" \t\r");
-    return s.substr(first, last - first + 1);
-}
+constexpr std::string_view kEntryBlanks = " \t\r";
 
 }  // namespace
 
@@ -82,7 +78,7 @@ bool DesktopEntryStarts(const std::string& text) {
     std::string_view rest = text;
     while (!rest.empty()) {
         const auto end = rest.find('\n');
-        const std::string_view line = Trim(rest.substr(0, end));
+        const std::string_view line = Trim(rest.substr(0, end), kEntryBlanks);
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.empty() || line.front() == '#') continue;
         if (line.front() == '[') {
@@ -92,8 +88,8 @@ bool DesktopEntryStarts(const std::string& text) {
         }
         const auto eq = line.find('=');
         if (!inEntry || eq == std::string_view::npos) continue;
-        const std::string_view key = Trim(line.substr(0, eq));
-        const std::string_view value = Trim(line.substr(eq + 1));
+        const std::string_view key = Trim(line.substr(0, eq), kEntryBlanks);
+        const std::string_view value = Trim(line.substr(eq + 1), kEntryBlanks);
         if (key == "Hidden" && value == "true") return false;
         if (key == "X-GNOME-Autostart-enabled" && value == "false") return false;
     }

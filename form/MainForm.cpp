@@ -77,12 +77,13 @@ void MainForm::Destroy() {
 void MainForm::SaveSettings() {
     if (settingsSaved_) return;
     settingsSaved_ = true;
+    if (services_.SettingsPath.empty()) return;  // no folder for the file: the defaults were kept
     if (!settings_.IsOpen()) settings_.Open(services_.SettingsPath, services_.SettingsNewline);
     // The lock's choices after the four values, so that a new file lists
     // them in the order the program has always written its sections.
     settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec, [this](IniDocument& document) {
         WriteLockSettings(document, services_.SettingsCodec, lockSettingsRead_,
-                          LockSettings{lock_.ChosenClipMode(), autoLock_.Programs()});
+                          LockSettings{lock_.ChosenClipMode(), autoLock_.Programs(), {}});
         WriteHoldAndLanguage(document, services_.KeyNames, services_.SettingsCodec, holdAndLanguageRead_,
                              HoldAndLanguageSettings{freeKeyCode_, chosenLanguage_});
     });
@@ -104,6 +105,17 @@ void MainForm::SaveSettingsAtSessionEnd() {
     } catch (const std::exception& e) {
         services_.Errors.Write(ExceptionBoxText(e.what()));
     }
+}
+
+void MainForm::ToggleAutoLockOfLockedProgram() {
+    const std::string& program = autoLock_.LockedProgram();
+    // A name the file cannot hold is not listed rather than written wrongly.
+    if (!program.empty() && !autoLock_.LockedProgramListed() &&
+        !CanListProgram(settings_.File().Document(), services_.SettingsCodec, program)) {
+        tray_.Notify(kProgramNotListedNotice);
+        return;
+    }
+    autoLock_.ToggleLockedProgram();
 }
 
 void MainForm::ToggleSettingsArea() {
@@ -267,6 +279,11 @@ TrayMenu MainForm::CurrentTrayMenu() {
         state.LockedProgramListed = autoLock_.LockedProgramListed();
     }
     return BuildTrayMenu(state);
+}
+
+const TrayMenu& MainForm::OfferTrayMenu() {
+    shownMenu_ = CurrentTrayMenu();
+    return shownMenu_;
 }
 
 void MainForm::OnTrayMenuItem(TrayMenuId id) {

@@ -79,7 +79,7 @@ struct FormServices {
     AutostartOs& Autostart;
     FileTextCodec& SettingsCodec;
     ErrorLog& Errors;
-    std::string SettingsPath;  // UTF-8
+    std::string SettingsPath;  // UTF-8; empty: no file, the defaults kept and nothing written
     std::string SettingsNewline = "\r\n";
     // The user's interface language, for when the settings choose none.
     Language SystemLanguage = Language::Chinese;
@@ -123,7 +123,7 @@ public:
     // The tray's choices: the mode of the next lock, and the locked window's
     // program on or off the auto-lock list.
     void SetClipMode(ClipMode mode) { lock_.SetClipMode(mode); }
-    void ToggleAutoLockOfLockedProgram() { autoLock_.ToggleLockedProgram(); }
+    void ToggleAutoLockOfLockedProgram();
 
     // The edit's change notice: the key in it is registered (again).
     void OnShowKeyEdited();
@@ -141,6 +141,9 @@ public:
     void OnTrayHostRestarted() { tray_.HostRestarted(); }
     // The menu as it stands now, autostart read from where the system keeps it.
     TrayMenu CurrentTrayMenu();
+    // The menu as it stands now, kept as the one shown: for a tray that
+    // shows the menu itself (a StatusNotifierItem host, over dbusmenu).
+    const TrayMenu& OfferTrayMenu();
     // An item of the menu last opened was chosen; any other id is ignored.
     void OnTrayMenuItem(TrayMenuId id);
 

@@ -2,7 +2,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -13,11 +15,14 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <utility>
+
+#include "linux/UserFolders.h"
 
 namespace quorvelle::qt {
 
@@ -26,8 +31,15 @@ namespace {
 // A command is one short line; the answer to one taken is "ok".
 constexpr std::size_t kMaxLine = 32;
 constexpr const char* kAnswerTaken = "ok\n";
-constexpr int kAnswerTimeoutMs = 5000;
+// How long a command waits to be let in, and then for its answer: an
+// instance that takes longer is stuck, and the caller hears so.
+constexpr auto kClientTimeout = std::chrono::seconds(2);
+// How long a start waits for the holder of the lock to listen.
+constexpr auto kStartingHolderWait = std::chrono::seconds(2);
 constexpr int kListenBacklog = 16;
+// Accepts per turn of the event loop, whoever connects: the window and the
+// lock are served between turns.
+constexpr int kAcceptsPerTurn = 16;
 // X servers listen on /tmp/.X11-unix/X<n>, the abstract twin included, and
 // on TCP port 6000 + n.
 constexpr int kX11TcpPortBase = 6000;
@@ -47,12 +59,14 @@ private:
     int fd_;
 };
 
-socklen_t AbstractAddress(const std::string& name, sockaddr_un& addr) {
+// False when the path does not fit a socket address.
+bool PathAddress(const std::string& path, sockaddr_un& addr, socklen_t& length) {
     addr = sockaddr_un{};
     addr.sun_family = AF_UNIX;
-    const std::size_t length = std::min(name.size(), sizeof addr.sun_path - 1);
-    std::memcpy(addr.sun_path + 1, name.data(), length);  // sun_path[0] stays NUL: the abstract namespace
-    return static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+    if (path.empty() || path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    return true;
 }
 
 int NewSocket(int flags = 0) {
@@ -65,16 +79,46 @@ bool PeerIsUs(int fd) {
     return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) == 0 && peer.uid == ::getuid();
 }
 
-// Connects to the name; -1 when nothing listens there.
-int Connect(const std::string& name) {
-    Fd fd(NewSocket());
-    if (fd.Get() < 0) return -1;
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+struct Connected {
+    enum class Result { Connected, Absent, Busy } Status = Result::Absent;
+    int Fd = -1;
+};
+
+// A non-blocking connection to the socket at `path`. Busy: someone listens
+// but let us not in before `deadline` (its queue stayed full).
+Connected Connect(const std::string& path, Clock::time_point deadline) {
     sockaddr_un addr;
-    const socklen_t length = AbstractAddress(name, addr);
-    while (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), length) != 0) {
-        if (errno != EINTR) return -1;
+    socklen_t length = 0;
+    if (!PathAddress(path, addr, length)) return {};
+    Fd fd(NewSocket(SOCK_NONBLOCK));
+    if (fd.Get() < 0) return {};
+    for (;;) {
+        if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), length) == 0) {
+            return {Connected::Result::Connected, fd.Release()};
+        }
+        if (errno == EINTR) continue;
+        // A Unix socket's full queue says EAGAIN at once: we try again until the deadline.
+        if (errno != EAGAIN) return {};
+        if (MillisecondsLeft(deadline) == 0) return {Connected::Result::Busy, -1};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    return fd.Release();
+}
+
+// Waits for `events` on `fd` until the deadline; false when they did not come.
+bool WaitFor(int fd, short events, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ready = ::poll(&p, 1, MillisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        return ready > 0;
+    }
 }
 
 std::string DisplayFromVariable() {
@@ -127,30 +171,43 @@ std::string DisplayOf(xcb_connection_t* connection) {
 }
 
 std::string InstanceName(uid_t user, const std::string& display) {
-    return "quorvelle-" + std::to_string(user) + "-" + display;
+    std::string name = "quorvelle-" + std::to_string(user) + "-" + display;
+    // A display named by a path (as DISPLAY spells some) stays one file name.
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
 }
 
-Delivery SendToInstance(const std::string& name, ControlCommand command) {
-    Fd fd(Connect(name));
+std::string InstancePath(uid_t user, const std::string& display) {
+    const std::string folder = InstanceFolder(user);
+    if (folder.empty()) {
+        std::fprintf(stderr,
+                     "quorvelle: /tmp/quorvelle-%u is not a folder of this user's alone; running without the "
+                     "one-instance guard and the commands.\n",
+                     static_cast<unsigned>(user));
+        return "";
+    }
+    return folder + "/" + InstanceName(user, display);
+}
+
+Delivery SendToInstance(const std::string& path, ControlCommand command) {
+    const Connected connected = Connect(path, Clock::now() + kClientTimeout);
+    if (connected.Status == Connected::Result::Busy) return Delivery::NoAnswer;
+    Fd fd(connected.Fd);
     // Someone else's socket under our name is no instance of ours: it hears nothing.
     if (fd.Get() < 0 || !PeerIsUs(fd.Get())) return Delivery::NotRunning;
+    const auto deadline = Clock::now() + kClientTimeout;
     const std::string line = std::string(CommandName(command)) + "\n";
+    // The line fits any socket buffer; a send that cannot go now finds the queue stuck.
+    if (!WaitFor(fd.Get(), POLLOUT, deadline)) return Delivery::NoAnswer;
     if (::send(fd.Get(), line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
         return Delivery::NotRunning;
     }
     std::string answer;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerTimeoutMs);
     while (answer.find('\n') == std::string::npos) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return Delivery::NoAnswer;
-        pollfd p{fd.Get(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return Delivery::NoAnswer;
+        if (!WaitFor(fd.Get(), POLLIN, deadline)) return Delivery::NoAnswer;
         char buffer[kMaxLine];
         const ssize_t n = ::recv(fd.Get(), buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return Delivery::NotRunning;  // closed unanswered: the instance is ending
         answer.append(buffer, static_cast<std::size_t>(n));
         if (answer.size() > kMaxLine) return Delivery::NoAnswer;
@@ -159,41 +216,88 @@ Delivery SendToInstance(const std::string& name, ControlCommand command) {
 }
 
 SingleInstance::~SingleInstance() {
-    if (listener_ >= 0) ::close(listener_);
+    if (listener_ >= 0) {
+        // Ours to remove while we hold the lock: the next instance finds no
+        // socket of a dead one.
+        ::unlink(path_.c_str());
+        ::close(listener_);
+    }
+    if (lock_ >= 0) ::close(lock_);
 }
 
 SingleInstance::Guard SingleInstance::Acquire() {
+    if (path_.empty()) return Guard::Unguarded;
+    // The lock is held for as long as the process lives; an instance killed
+    // leaves its socket file behind but not its lock.
+    Fd lock(::open((path_ + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (lock.Get() < 0) return Guard::Unguarded;
+    int locked = 0;
+    while ((locked = ::flock(lock.Get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (locked != 0) {
+        if (errno != EWOULDBLOCK) return Guard::Unguarded;
+        // Held by our own instance, which may not listen yet while it starts.
+        const auto deadline = Clock::now() + kStartingHolderWait;
+        while (Clock::now() < deadline) {
+            const Connected holder = Connect(path_, deadline);
+            Fd fd(holder.Fd);
+            if (holder.Status != Connected::Result::Absent) return Guard::Running;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Guard::Running;
+    }
+    lock_ = lock.Release();
+    sockaddr_un addr;
+    socklen_t length = 0;
+    if (!PathAddress(path_, addr, length)) return Guard::Unguarded;
     // Non-blocking: the event loop accepts only what is waiting.
     Fd fd(NewSocket(SOCK_NONBLOCK));
     if (fd.Get() < 0) return Guard::Unguarded;
-    sockaddr_un addr;
-    const socklen_t length = AbstractAddress(name_, addr);
-    if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), length) == 0) {
-        if (::listen(fd.Get(), kListenBacklog) != 0) return Guard::Unguarded;
-        listener_ = fd.Release();
-        return Guard::Acquired;
+    ::unlink(path_.c_str());  // a dead instance's socket, if any: the lock says none runs
+    if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&addr), length) != 0 ||
+        ::listen(fd.Get(), kListenBacklog) != 0) {
+        return Guard::Unguarded;
     }
-    if (errno != EADDRINUSE) return Guard::Unguarded;
-    // Held. By our own instance, unless another user took our name first;
-    // a holder that has bound but not yet listens is an instance starting.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        Fd holder(Connect(name_));
-        if (holder.Get() >= 0) return PeerIsUs(holder.Get()) ? Guard::Running : Guard::Unguarded;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return Guard::Running;
+    listener_ = fd.Release();
+    return Guard::Acquired;
 }
+
+struct CommandListener::Connection {
+    Connection(QSocketNotifier* notifier, QTimer* timer) : Notifier(notifier), Timer(timer) {}
+    ~Connection() {
+        Timer->stop();
+        Timer->deleteLater();
+        // Its own signal may be running: Qt deletes it once that returns.
+        Notifier->setEnabled(false);
+        Notifier->deleteLater();
+        ::close(static_cast<int>(Notifier->socket()));
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSocketNotifier* Notifier;
+    QTimer* Timer;
+    std::string Line;
+};
 
 CommandListener::CommandListener(int listener, std::function<void(ControlCommand)> onCommand,
                                  std::function<bool()> accepting)
-    : listener_(listener), onCommand_(std::move(onCommand)), accepting_(std::move(accepting)) {
-    auto* notifier = new QSocketNotifier(listener_, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [this] { Accept(); });
+    : listener_(listener),
+      acceptNotifier_(new QSocketNotifier(listener_, QSocketNotifier::Read, this)),
+      onCommand_(std::move(onCommand)),
+      accepting_(std::move(accepting)) {
+    connect(acceptNotifier_, &QSocketNotifier::activated, this, [this] { Accept(); });
 }
 
+CommandListener::~CommandListener() = default;
+
 void CommandListener::Accept() {
-    for (;;) {
+    for (int turn = 0; turn < kAcceptsPerTurn; ++turn) {
+        if (connections_.size() >= static_cast<std::size_t>(kMaxConnections)) {
+            // Full: the rest wait in the queue until a slot is free.
+            acceptNotifier_->setEnabled(false);
+            return;
+        }
         const int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (peer < 0) {
             if (errno == EINTR) continue;
@@ -204,29 +308,41 @@ void CommandListener::Accept() {
             continue;
         }
         auto* notifier = new QSocketNotifier(peer, QSocketNotifier::Read, this);
-        auto line = std::make_shared<std::string>();
-        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, line, peer] {
-            char buffer[kMaxLine];
-            const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-            if (n > 0) line->append(buffer, static_cast<std::size_t>(n));
-            const auto end = line->find('\n');
-            if (n > 0 && end == std::string::npos && line->size() <= kMaxLine) return;  // more to come
-            std::optional<ControlCommand> command;
-            if (end != std::string::npos) command = CommandNamed(std::string_view(*line).substr(0, end));
-            if (command && accepting_ && !accepting_()) command.reset();
-            if (command) {
-                [[maybe_unused]] const ssize_t sent =
-                    ::send(peer, kAnswerTaken, std::strlen(kAnswerTaken), MSG_NOSIGNAL);
-            }
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-            ::close(peer);
-            // Answered first, then done: the sender returns at once, even
-            // when the command opens a box.
-            if (command) QTimer::singleShot(0, this, [this, c = *command] { onCommand_(c); });
-        });
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connections_[peer] = std::make_unique<Connection>(notifier, timer);
+        connect(notifier, &QSocketNotifier::activated, this, [this, peer] { Read(peer); });
+        connect(timer, &QTimer::timeout, this, [this, peer] { Drop(peer); });
+        timer->start(kLineTimeoutMs);
     }
+    // More may be waiting: the notifier fires again on the next turn.
+}
+
+void CommandListener::Drop(int peer) {
+    connections_.erase(peer);
+    if (!acceptNotifier_->isEnabled()) acceptNotifier_->setEnabled(true);
+}
+
+void CommandListener::Read(int peer) {
+    const auto found = connections_.find(peer);
+    if (found == connections_.end()) return;
+    std::string& line = found->second->Line;
+    char buffer[kMaxLine];
+    const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n > 0) line.append(buffer, static_cast<std::size_t>(n));
+    const auto end = line.find('\n');
+    if (n > 0 && end == std::string::npos && line.size() <= kMaxLine) return;  // more to come
+    std::optional<ControlCommand> command;
+    if (end != std::string::npos) command = CommandNamed(std::string_view(line).substr(0, end));
+    if (command && accepting_ && !accepting_()) command.reset();
+    if (command) {
+        [[maybe_unused]] const ssize_t sent = ::send(peer, kAnswerTaken, std::strlen(kAnswerTaken), MSG_NOSIGNAL);
+    }
+    Drop(peer);
+    // Answered first, then done: the sender returns at once, even when the
+    // command opens a box.
+    if (command) QTimer::singleShot(0, this, [this, c = *command] { onCommand_(c); });
 }
 
 }  // namespace quorvelle::qt

@@ -1,7 +1,8 @@
-// One instance per user and X display: an abstract Unix socket named for the
-// user id and the display, held for as long as the process lives (the system
-// drops it with the process, so nothing stale keeps a new start out, and no
-// environment variable decides where it lives). It also carries the
+// One instance per user and X display: a lock and a Unix socket named for
+// the user id and the display, in a folder only the user can reach
+// (/run/user/<uid>, else /tmp/quorvelle-<uid>), so no other user can take
+// the name first or flood it. The lock is the guard: the system drops it with
+// the process, so nothing stale keeps a new start out. The socket carries the
 // commands of `quorvelle --toggle` and the like; only peers of our own user
 // are heard.
 #pragma once
@@ -11,10 +12,15 @@
 
 #include <QObject>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "form/CommandLine.h"
 #include "form/StartUp.h"
+
+class QSocketNotifier;
+class QTimer;
 
 namespace quorvelle::qt {
 
@@ -23,21 +29,24 @@ namespace quorvelle::qt {
 // "unix:1"), "address:N" for a server reached over TCP.
 std::string DisplayOf(xcb_connection_t* connection);
 
-// The socket's name in the abstract namespace, without its leading NUL.
+// The socket's file name, inside the instance folder.
 std::string InstanceName(uid_t user, const std::string& display);
+// The socket's path: the name inside InstanceFolder(); empty when there is
+// no private folder to put it in.
+std::string InstancePath(uid_t user, const std::string& display);
 
 using Delivery = quorvelle::Delivery;
-Delivery SendToInstance(const std::string& name, ControlCommand command);
+Delivery SendToInstance(const std::string& path, ControlCommand command);
 
 class SingleInstance {
 public:
     enum class Guard {
         Acquired,   // this process is the instance
         Running,    // an instance of this user runs on this display
-        Unguarded,  // no guard could be had (no socket, or the name is another user's): run all the same
+        Unguarded,  // no guard could be had (no private folder, no socket): run all the same
     };
 
-    explicit SingleInstance(std::string name) : name_(std::move(name)) {}
+    explicit SingleInstance(std::string path) : path_(std::move(path)) {}
     ~SingleInstance();
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
@@ -47,25 +56,39 @@ public:
     int Listener() const { return listener_; }
 
 private:
-    std::string name_;
+    std::string path_;
+    int lock_ = -1;
     int listener_ = -1;
 };
 
 // Takes the commands that arrive at the instance's socket and hands each,
-// once its sender has had the answer, to `onCommand` on the event loop.
+// once its sender has had the answer, to `onCommand` on the event loop. A
+// few connections at a time, each given a short while for its line: a peer
+// that connects and says nothing holds no slot for long, and many of them
+// cannot keep the event loop busy.
 class CommandListener final : public QObject {
 public:
+    static constexpr int kMaxConnections = 8;
+    static constexpr int kLineTimeoutMs = 1000;
+
     // While `accepting` says no (the exit has begun), a command is closed
     // unanswered, which its sender takes as no instance running.
     CommandListener(int listener, std::function<void(ControlCommand)> onCommand,
                     std::function<bool()> accepting = nullptr);
+    ~CommandListener() override;
 
 private:
+    struct Connection;
+
     void Accept();
+    void Read(int peer);
+    void Drop(int peer);
 
     int listener_;
+    QSocketNotifier* acceptNotifier_;
     std::function<void(ControlCommand)> onCommand_;
     std::function<bool()> accepting_;
+    std::map<int, std::unique_ptr<Connection>> connections_;
 };
 
 }  // namespace quorvelle::qt

@@ -65,14 +65,17 @@ void PrintLine(std::FILE* to, const std::string& text) {
 }
 
 // $XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini, ~/.config when it is unset or not
-// absolute; the folders are made as needed.
+// absolute; the folders are made as needed. Empty with no home at all.
 std::string SettingsPath() {
-    const std::string folder = qt::ConfigHome() + "/" + kAppTitle;
-    // A folder that cannot be made shows up as the write error at exit.
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        (void)mkdir(folder.substr(0, slash).c_str(), 0777);
-        if (slash == std::string::npos) break;
+    const std::string config = qt::ConfigHome();
+    if (config.empty()) {
+        std::fputs("quorvelle: no home folder (HOME is unset and the user has no password entry); "
+                   "the settings stay at their defaults and are not written.\n", stderr);
+        return "";
     }
+    const std::string folder = config + "/" + kAppTitle;
+    // A folder that cannot be made shows up as the write error at exit.
+    (void)qt::MakeUserFolder(folder);
     return folder + "/" + kSettingsFileName;
 }
 
@@ -127,7 +130,7 @@ public:
                 stderr);
             return 1;
         }
-        instanceName_ = qt::InstanceName(getuid(), *display);
+        instanceName_ = qt::InstancePath(getuid(), *display);
         return std::nullopt;
     }
 

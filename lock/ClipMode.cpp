@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/AsciiCase.h"
+#include "core/Text.h"
 
 namespace quorvelle {
 
@@ -17,13 +18,6 @@ std::int32_t Add(std::int32_t a, std::int32_t b) {
 }
 std::int32_t Sub(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
-std::string_view Trim(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // The overlap's area, or the gap's distance (as a negative) when there is none.

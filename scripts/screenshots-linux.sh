@@ -3,7 +3,10 @@
 # open) and of the tray menu while a lock is in force, its clip-mode submenu
 # open, for the README: docs/linux-215.png, docs/linux-305.png and
 # docs/linux-tray-menu.png. Runs the real program on an X server of its own,
-# with trayer as the tray, and ends what it started by id.
+# with trayer as the tray, and ends what it started by id. Then the same
+# menu as a StatusNotifierItem host draws it over dbusmenu: Xfce's panel
+# (xfwm4, xfce4-panel on a session bus of its own) on a second X server,
+# docs/linux-tray-menu-sni.png, and that whole desktop, docs/linux-xfce.png.
 # Usage: scripts/screenshots-linux.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -59,4 +62,52 @@ sleep 0.7
 xdotool key Down Down Right  # 呼出, 锁定范围, into its submenu
 sleep 0.7
 import -window root -crop 400x220+400+0 +repage "$root/docs/linux-tray-menu.png"
-echo "docs/linux-215.png docs/linux-305.png docs/linux-tray-menu.png"
+
+# Xfce: an X server, a session bus, the window manager and the panel of its own.
+exec {fd}>"$work/display-xfce"
+Xvfb -displayfd "$fd" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/display-xfce ]] && break; sleep 0.05; done
+exec {fd}>&-
+export DISPLAY=":$(cat "$work/display-xfce")" HOME="$work/xfce-home" XDG_CONFIG_HOME="$work/xfce-home/.config"
+mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+cp "$root/scripts/xfce/xfce4-panel.xml" "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/"
+dbus-daemon --session --nofork --print-address=1 >"$work/bus" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/bus ]] && break; sleep 0.05; done
+DBUS_SESSION_BUS_ADDRESS="$(head -1 "$work/bus")"
+export DBUS_SESSION_BUS_ADDRESS
+xfwm4 >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+xfce4-panel >/dev/null 2>&1 &
+pids+=($!)
+# The panel's notification area is its StatusNotifierWatcher too.
+for _ in $(seq 100); do
+  gdbus introspect --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+    >/dev/null 2>&1 && break
+  sleep 0.1
+done
+"$build/quorvelle" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems \
+    2>/dev/null | grep -q StatusNotifierItem && break
+  sleep 0.1
+done
+"$build/tests/e2e/linux/qv_xhelper" window "Game" 60 120 360 260 Game.exe >"$work/game-xfce" &
+pids+=($!)
+for _ in $(seq 100); do [[ -s $work/game-xfce ]] && break; sleep 0.05; done
+sleep 1
+xdotool windowactivate --sync "$(head -1 "$work/game-xfce")" key ctrl+l
+sleep 1
+# The notification area sits at the panel's right end: the icon is the last 28 px.
+xdotool mousemove 788 14 click 3
+sleep 1.5
+xdotool key Down Down Right  # 呼出, 锁定范围, into its submenu
+sleep 1
+import -window root -crop 260x140+540+28 +repage "$root/docs/linux-tray-menu-sni.png"
+import -window root "$root/docs/linux-xfce.png"
+xdotool key Escape Escape
+echo "docs/linux-215.png docs/linux-305.png docs/linux-tray-menu.png docs/linux-tray-menu-sni.png docs/linux-xfce.png"

@@ -20,17 +20,25 @@ FileRead ReadWholeFile(const std::string& path);
 
 // Writes `bytes` to a temporary file in the same folder, flushes it to disk
 // and renames it over `path`: the file is either the old one or the new one.
-// A link is written through: the file it names is the one replaced (and
-// created when missing), in its own folder. The new file keeps the old one's
-// mode (and on POSIX systems its owner). False, with `path` untouched, on any
-// failure, also when the file or its folder is marked read-only (which a
-// privileged user could otherwise write through).
+// Where no temporary file can be made there (a folder this user may not
+// write, or one marked read-only), an existing file is truncated and written
+// in place instead, as the profile functions write it. False, with `path`
+// untouched, on any other failure, also when the file is marked read-only
+// (which a privileged user could otherwise write through).
+// What each system keeps:
+//   POSIX: a link is written through: the file it names is the one replaced
+//     (and created when missing), in its own folder; run as root, only a
+//     link to a file (or folder) of the link's own owner. The new file gets
+//     the old one's mode and owner.
+//   Windows: an existing file is replaced with ReplaceFileW, which keeps its
+//     attributes, ACL and creation time; a new file gets the folder's
+//     inherited ACL. Links are not followed.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
 // Removes the temporary files a write of `path` left behind when it was
 // killed: only names of the exact form that write uses, ".<name>.XXXXXX" in
-// the folder of the file it replaces. Only while no other writer of ours
-// can run (the single-instance guard is held).
+// the folder of the file it replaces, and only those older than a minute,
+// since another instance (another display) may be writing the same file.
 void RemoveStaleReplacements(const std::string& path);
 
 }  // namespace quorvelle

@@ -6,13 +6,16 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/AsciiCase.h"
+#include "core/Text.h"
+#include "settings/Utf16Text.h"
+
 namespace quorvelle {
 
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -22,22 +25,8 @@ bool IsEol(char c) {
     return c == '\r' || c == '\n';
 }
 
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool EqualIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
+    return EqualsIgnoringAsciiCase(a, b);
 }
 
 bool IsQuote(char c) {
@@ -62,131 +51,15 @@ std::string_view Unquoted(std::string_view raw) {
 
 // The length cut; in UTF-8 text it never splits a character.
 std::string_view CutValue(std::string_view value, bool utf8) {
-    std::size_t n = std::min(value.size(), kIniMaxValue);
-    if (utf8) {
-        while (n > 0 && n < value.size() && (static_cast<unsigned char>(value[n]) & 0xC0) == 0x80) --n;
-    }
-    return value.substr(0, n);
+    return utf8 ? CutUtf8(value, kIniMaxValue) : value.substr(0, std::min(value.size(), kIniMaxValue));
 }
 
-// ---------------------------------------------------------------------------
-// UTF-16 LE. Its units are held as UTF-8, with an unpaired surrogate as its
-// own three bytes (as WTF-8 does), so that any sequence of units, valid or
-// not, comes back as the same units.
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string Utf16LeToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 2);
-    const auto unit = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]) |
-                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
-    };
-    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        std::uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
-            const std::uint32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        AppendUtf8(out, u);
-    }
-    return out;
-}
-
-// One character of UTF-8 at `i`: its code point and length, or length 0
-// when the bytes there are no character. `surrogates` lets a surrogate's own
-// three bytes through, as the text of a UTF-16 file holds them.
-std::pair<std::uint32_t, std::size_t> DecodeUtf8(std::string_view s, std::size_t i, bool surrogates) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char c = byte(i);
-    if (c < 0x80) return {c, 1};
-    std::size_t length = 0;
-    std::uint32_t cp = 0;
-    std::uint32_t min = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2, cp = c & 0x1F, min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3, cp = c & 0x0F, min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4, cp = c & 0x07, min = 0x10000;
-    } else {
-        return {0, 0};
-    }
-    if (i + length > s.size()) return {0, 0};
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF) return {0, 0};
-    if (!surrogates && cp >= 0xD800 && cp <= 0xDFFF) return {0, 0};
-    return {cp, length};
-}
-
-std::string Utf8ToUtf16Le(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    const auto put = [&out](std::uint32_t u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
-    };
-    for (std::size_t i = 0; i < text.size();) {
-        auto [cp, length] = DecodeUtf8(text, i, true);
-        if (length == 0) cp = 0xFFFD, length = 1;  // the document never holds such bytes
-        if (cp >= 0x10000) {
-            put(0xD800 + ((cp - 0x10000) >> 10));
-            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            put(cp);
-        }
-        i += length;
-    }
-    return out;
-}
-
-bool IsUtf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t length = DecodeUtf8(s, i, false).second;
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
-// Text to go into a UTF-16 file: what is no UTF-8 becomes U+FFFD, so that
-// the file says what the document says.
-std::string ValidUtf8(std::string_view s) {
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t length = DecodeUtf8(s, i, false).second;
-        if (length == 0) {
-            out += kReplacement;
-            ++i;
-        } else {
-            out.append(s.substr(i, length));
-            i += length;
-        }
-    }
-    return out;
+// A UTF-16 LE file without its byte-order mark, as some editors save one:
+// it starts with a section, a comment or a key, each an ASCII unit.
+bool StartsAsUtf16WithoutBom(std::string_view bytes) {
+    if (bytes.size() < 2 || bytes[1] != '\0') return false;
+    const char c = bytes[0];
+    return c == '[' || c == ';' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 // Names that a line can hold so that it reads back as that name.
@@ -267,28 +140,42 @@ IniDocument::IniDocument(std::string newline) : newline_(std::move(newline)) {}
 
 IniDocument IniDocument::Parse(std::string bytes, std::string newline) {
     IniDocument doc(std::move(newline));
-    if (std::string_view(bytes).substr(0, kUtf16LeBom.size()) == kUtf16LeBom) {
+    const bool bom = std::string_view(bytes).substr(0, kUtf16LeBom.size()) == kUtf16LeBom;
+    if (bom || StartsAsUtf16WithoutBom(bytes)) {
         doc.encoding_ = IniEncoding::Utf16Le;
-        const std::string_view units = std::string_view(bytes).substr(kUtf16LeBom.size());
-        doc.text_ = Utf16LeToUtf8(units);
+        doc.utf16Bom_ = bom;
+        const std::string_view units = std::string_view(bytes).substr(bom ? kUtf16LeBom.size() : 0);
+        doc.text_ = Utf16LeToWtf8(units);
         if (units.size() % 2 != 0) doc.oddByte_.assign(1, units.back());
     } else {
         doc.text_ = std::move(bytes);
         if (std::string_view(doc.text_).substr(0, kUtf8Bom.size()) == kUtf8Bom) doc.textStart_ = kUtf8Bom.size();
     }
-    doc.IndexSections();
+    doc.Index();
     return doc;
 }
 
 std::string IniDocument::Serialize() const {
     if (encoding_ == IniEncoding::Bytes) return text_;
-    return std::string(kUtf16LeBom) + Utf8ToUtf16Le(text_) + oddByte_;
+    return std::string(utf16Bom_ ? kUtf16LeBom : std::string_view()) + Wtf8ToUtf16Le(text_) + oddByte_;
+}
+
+bool IniDocument::HoldsOnlyAscii() const {
+    return encoding_ == IniEncoding::Bytes && IsAscii(text_);
+}
+
+bool IniDocument::ConvertToUtf16() {
+    if (!HoldsOnlyAscii()) return IsUtf16();
+    // ASCII is the same text in both: every position stays where it was.
+    encoding_ = IniEncoding::Utf16Le;
+    utf16Bom_ = true;
+    return true;
 }
 
 // Only the section lines are found here, by their "[": a file of many keys
-// costs little more than its reading. Keys are looked for in their section
-// when asked.
-void IniDocument::IndexSections() {
+// costs little more than its reading. A section's key lines are indexed in
+// the one pass that first reads the section.
+void IniDocument::Index() {
     sections_.clear();
     const std::string_view text = text_;
     std::size_t pos = textStart_;
@@ -306,10 +193,62 @@ void IniDocument::IndexSections() {
         const std::string_view trimmed = Trim(text.substr(bracket, line.End - bracket));
         const std::size_t close = trimmed.rfind(']');
         if (close != std::string_view::npos && close > 0) {
-            sections_.push_back({begin, line.Next(), std::string(Trim(trimmed.substr(1, close - 1)))});
+            sections_.push_back({begin, line.Next(), std::string(Trim(trimmed.substr(1, close - 1))), {}, false});
         }
         pos = line.Next();
     }
+}
+
+// The one rule for a key line: its first character that is no blank is no
+// ";" (a comment) and no "[", and an "=" follows on the line; its name is the
+// trimmed text before that "=". Lines are found eight bytes at a time and
+// each index entry is eight bytes: a long section costs little more than
+// reading its bytes.
+const std::vector<IniDocument::KeyLine>& IniDocument::KeyLines(std::size_t index) const {
+    const Section& section = sections_[index];
+    if (section.Indexed) return section.Keys;
+    section.Keys.clear();
+    const std::string_view text = text_;
+    // Offsets within a section are 32-bit: a section of 4 GiB or more is
+    // read up to there.
+    const std::size_t end = std::min(BodyEnd(index), section.Body + std::size_t{UINT32_MAX});
+    for (std::size_t pos = section.Body; pos < end;) {
+        const Line line = LineAt(text, pos);
+        pos = line.Next();
+        std::size_t first = line.Begin;
+        while (first < line.End && IsBlank(text[first])) ++first;
+        if (first == line.End || text[first] == ';' || text[first] == '[') continue;
+        const void* eq = std::memchr(text.data() + first, '=', line.End - first);
+        if (eq == nullptr) continue;
+        std::size_t nameEnd = static_cast<std::size_t>(static_cast<const char*>(eq) - text.data());
+        while (nameEnd > first && IsBlank(text[nameEnd - 1])) --nameEnd;
+        section.Keys.push_back({static_cast<std::uint32_t>(first - section.Body),
+                                static_cast<std::uint32_t>(nameEnd - first)});
+    }
+    section.Indexed = true;
+    return section.Keys;
+}
+
+std::string_view IniDocument::NameOf(std::size_t section, const KeyLine& key) const {
+    return std::string_view(text_).substr(sections_[section].Body + key.NameBegin, key.NameSize);
+}
+
+// The whole line of an indexed key.
+IniDocument::KeyText IniDocument::TextOf(std::size_t section, const KeyLine& key) const {
+    const std::string_view text = text_;
+    const std::size_t name = sections_[section].Body + key.NameBegin;
+    KeyText found;
+    found.Begin = name;
+    while (found.Begin > sections_[section].Body && !IsEol(text[found.Begin - 1])) --found.Begin;
+    const Line line = LineAt(text, name);
+    found.End = line.End;
+    found.EolLength = line.EolLength;
+    found.EqualsEnd = name + key.NameSize;
+    while (text[found.EqualsEnd] != '=') ++found.EqualsEnd;
+    ++found.EqualsEnd;
+    found.ValueBegin = found.EqualsEnd;
+    while (found.ValueBegin < found.End && IsBlank(text[found.ValueBegin])) ++found.ValueBegin;
+    return found;
 }
 
 std::size_t IniDocument::BodyEnd(std::size_t index) const {
@@ -326,63 +265,11 @@ const IniDocument::Section* IniDocument::FindSection(std::string_view name, std:
     return nullptr;
 }
 
-// Calls visit(KeyLine) for each key line of the section, in order, until it
-// returns false.
-template <class Visit>
-void IniDocument::ForEachKeyLine(std::size_t section, Visit&& visit) const {
-    const std::string_view text = text_;
-    const std::size_t end = BodyEnd(section);
-    for (std::size_t pos = sections_[section].Body; pos < end;) {
-        const Line line = LineAt(text, pos);
-        pos = line.Next();
-        std::size_t first = line.Begin;
-        while (first < line.End && IsBlank(text[first])) ++first;
-        if (first == line.End || text[first] == ';' || text[first] == '[') continue;
-        const void* eq = std::memchr(text.data() + first, '=', line.End - first);
-        if (eq == nullptr) continue;
-        KeyLine key;
-        key.Begin = line.Begin;
-        key.End = line.End;
-        key.EolLength = line.EolLength;
-        key.EqualsEnd = static_cast<std::size_t>(static_cast<const char*>(eq) - text.data()) + 1;
-        key.ValueBegin = key.EqualsEnd;
-        while (key.ValueBegin < key.End && IsBlank(text[key.ValueBegin])) ++key.ValueBegin;
-        key.Name = Trim(text.substr(first, key.EqualsEnd - 1 - first));
-        if (!visit(key)) return;
-    }
-}
-
-// The same answer as a walk over the key lines, cheaper: a line is only
-// looked at closely when it starts with the name. Keys are looked for at
-// start in sections that may be long.
-std::optional<IniDocument::KeyLine> IniDocument::FindKey(std::size_t section, std::string_view key) const {
-    // Names no key line has: the trimmed text before a line's first "=".
-    if (Trim(key) != key || key.find_first_of("=\r\n") != std::string_view::npos ||
-        (!key.empty() && (key.front() == ';' || key.front() == '['))) {
-        return std::nullopt;
-    }
-    const std::string_view text = text_;
-    const std::size_t end = BodyEnd(section);
-    for (std::size_t pos = sections_[section].Body; pos < end;) {
-        std::size_t first = pos;
-        while (first < end && IsBlank(text[first])) ++first;
-        if (end - first >= key.size() && EqualIgnoreCase(text.substr(first, key.size()), key)) {
-            std::size_t equals = first + key.size();
-            while (equals < end && IsBlank(text[equals])) ++equals;
-            if (equals < end && text[equals] == '=') {
-                const Line line = LineAt(text, pos);
-                KeyLine found;
-                found.Begin = line.Begin;
-                found.End = line.End;
-                found.EolLength = line.EolLength;
-                found.EqualsEnd = equals + 1;
-                found.ValueBegin = found.EqualsEnd;
-                while (found.ValueBegin < found.End && IsBlank(text[found.ValueBegin])) ++found.ValueBegin;
-                found.Name = text.substr(first, key.size());
-                return found;
-            }
-        }
-        pos = LineAt(text, first).Next();
+// The first key line of that name: names no line has (blanks around them,
+// "=", a line end, a leading ";" or "[") match none.
+std::optional<IniDocument::KeyText> IniDocument::FindKey(std::size_t section, std::string_view key) const {
+    for (const KeyLine& line : KeyLines(section)) {
+        if (line.NameSize == key.size() && EqualIgnoreCase(NameOf(section, line), key)) return TextOf(section, line);
     }
     return std::nullopt;
 }
@@ -413,12 +300,19 @@ std::string_view IniDocument::Eol() const {
     return newline_;
 }
 
+// Changes the text inside one section; the sections after it move (their
+// key lines are held from their own start), and its own key lines are
+// indexed again when next read.
 void IniDocument::Splice(std::size_t section, std::size_t at, std::size_t removed, std::string_view inserted) {
     text_.replace(at, removed, inserted);
+    sections_[section].Indexed = false;
     const auto delta = static_cast<std::ptrdiff_t>(inserted.size()) - static_cast<std::ptrdiff_t>(removed);
+    const auto move = [delta](std::size_t& offset) {
+        offset = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(offset) + delta);
+    };
     for (std::size_t i = section + 1; i < sections_.size(); ++i) {
-        sections_[i].Header = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(sections_[i].Header) + delta);
-        sections_[i].Body = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(sections_[i].Body) + delta);
+        move(sections_[i].Header);
+        move(sections_[i].Body);
     }
 }
 
@@ -444,7 +338,7 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
         const std::size_t header = text_.size() + before.size();
         const std::size_t body = header + section.size() + 2 + eol.size();
         text_ += Join({before, "[", section, "]", eol, key, "=", ValueText(value, quote), eol});
-        sections_.push_back({header, body, std::string(section)});
+        sections_.push_back({header, body, std::string(section), {}, false});
         return true;
     }
 
@@ -481,11 +375,10 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
 bool IniDocument::Remove(std::string_view section, std::string_view key) {
     std::size_t index = 0;
     if (!FindSection(section, &index)) return false;
-    std::vector<KeyLine> lines;
-    ForEachKeyLine(index, [&](const KeyLine& line) {
-        if (EqualIgnoreCase(line.Name, key)) lines.push_back(line);
-        return true;
-    });
+    std::vector<KeyText> lines;
+    for (const KeyLine& line : KeyLines(index)) {
+        if (EqualIgnoreCase(NameOf(index, line), key)) lines.push_back(TextOf(index, line));
+    }
     // From the last, so that the positions of the others still hold.
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
         Splice(index, it->Begin, it->End + it->EolLength - it->Begin, {});
@@ -497,10 +390,7 @@ std::vector<std::string> IniDocument::Keys(std::string_view section) const {
     std::size_t index = 0;
     if (!FindSection(section, &index)) return {};
     std::vector<std::string_view> names;
-    ForEachKeyLine(index, [&](const KeyLine& line) {
-        names.push_back(line.Name);
-        return true;
-    });
+    for (const KeyLine& line : KeyLines(index)) names.push_back(NameOf(index, line));
     return FirstOfEach(names);
 }
 

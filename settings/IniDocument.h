@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +22,7 @@ constexpr std::size_t kIniMaxValue = 2047;
 
 enum class IniEncoding {
     Bytes,    // 8-bit text: the ANSI code page or UTF-8, with or without a BOM
-    Utf16Le,  // UTF-16 LE with its byte-order mark (Notepad's "Unicode")
+    Utf16Le,  // UTF-16 LE (Notepad's "Unicode"), with its byte-order mark or without
 };
 
 class IniDocument {
@@ -31,7 +32,9 @@ public:
     explicit IniDocument(std::string newline = "\r\n");
 
     // The file's bytes: UTF-16 LE when they start with its byte-order mark,
-    // else 8-bit text. Parsing never fails; any bytes make a document.
+    // or without one with "[", ";" or an ASCII letter followed by a NUL (and
+    // then written back without a mark too); else 8-bit text. Parsing never
+    // fails; any bytes make a document.
     static IniDocument Parse(std::string bytes, std::string newline = "\r\n");
 
     // The bytes to write: the file as read, with the changes made since.
@@ -41,6 +44,12 @@ public:
     // The values of a UTF-16 file are UTF-8 here (a unit that is no
     // character as its own three bytes); those of an 8-bit file are its bytes.
     bool IsUtf16() const { return encoding_ == IniEncoding::Utf16Le; }
+    // An 8-bit text of ASCII alone (or none at all): the same text as UTF-16.
+    bool HoldsOnlyAscii() const;
+    // Makes such a text a UTF-16 LE file with its byte-order mark, for a
+    // value its 8-bit code page cannot hold; the text stays the same. True
+    // when the document is UTF-16 now.
+    bool ConvertToUtf16();
 
     // The value as the private-profile functions read it, "" for a key
     // present with an empty value, nullopt when the section or key is missing.
@@ -70,30 +79,40 @@ public:
     std::vector<std::string> Sections() const;
 
 private:
-    struct Section {
-        std::size_t Header = 0;  // first byte of its "[...]" line
-        std::size_t Body = 0;    // first byte after that line's end
-        std::string Name;
-    };
+    // A key line as the index holds it, from its section's body: its name,
+    // the trimmed text before "=". The rest of the line is found when the
+    // key is.
     struct KeyLine {
+        std::uint32_t NameBegin = 0;
+        std::uint32_t NameSize = 0;
+    };
+    struct KeyText {
         std::size_t Begin = 0;       // first byte of the line
         std::size_t End = 0;         // one past its text, line end excluded
         std::size_t EolLength = 0;   // 0 for a last line without a line end
         std::size_t EqualsEnd = 0;   // first byte after "="
         std::size_t ValueBegin = 0;  // first byte after "=" and its blanks
-        std::string_view Name;
+    };
+    struct Section {
+        std::size_t Header = 0;  // first byte of its "[...]" line
+        std::size_t Body = 0;    // first byte after that line's end
+        std::string Name;
+        mutable std::vector<KeyLine> Keys;  // its key lines in file order, once Indexed
+        mutable bool Indexed = false;
     };
 
-    void IndexSections();
+    void Index();
+    const std::vector<KeyLine>& KeyLines(std::size_t section) const;
+    KeyText TextOf(std::size_t section, const KeyLine& key) const;
+    std::string_view NameOf(std::size_t section, const KeyLine& key) const;
     std::size_t BodyEnd(std::size_t index) const;
     const Section* FindSection(std::string_view name, std::size_t* index = nullptr) const;
-    std::optional<KeyLine> FindKey(std::size_t section, std::string_view key) const;
-    template <class Visit>
-    void ForEachKeyLine(std::size_t section, Visit&& visit) const;
+    std::optional<KeyText> FindKey(std::size_t section, std::string_view key) const;
     void Splice(std::size_t section, std::size_t at, std::size_t removed, std::string_view inserted);
     std::string_view Eol() const;
 
     IniEncoding encoding_ = IniEncoding::Bytes;
+    bool utf16Bom_ = true;       // UTF-16: written with its byte-order mark
     std::string text_;           // 8-bit: the bytes; UTF-16: its units as (WTF-)8
     std::string oddByte_;        // UTF-16: a last byte that makes no unit
     std::size_t textStart_ = 0;  // past a UTF-8 byte-order mark

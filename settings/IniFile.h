@@ -2,8 +2,10 @@
 // replaced once, atomically, with what the document holds then.
 #pragma once
 
+#include <functional>
 #include <string>
 
+#include "settings/FileReplace.h"
 #include "settings/IniDocument.h"
 
 namespace quorvelle {
@@ -21,14 +23,21 @@ public:
     // Throws Exception("Unable to write to <path>") and leaves the file as it
     // was when it cannot be written.
     void Save() const;
+    // Makes `changes` in the document and saves it. When the file is not
+    // what was read any more (another program, or another instance on
+    // another display, wrote it meanwhile), `changes` are made in its bytes
+    // of now instead, so that what they do not change stays as the file has
+    // it. The same error as Save.
+    void SaveChanges(const std::function<void(IniDocument&)>& changes);
 
 private:
-    IniFile(std::string path, IniDocument document, bool unreadable)
-        : path_(std::move(path)), document_(std::move(document)), unreadable_(unreadable) {}
+    IniFile(std::string path, IniDocument document, FileRead read, std::string newline)
+        : path_(std::move(path)), document_(std::move(document)), read_(std::move(read)), newline_(std::move(newline)) {}
 
     std::string path_;
     IniDocument document_;
-    bool unreadable_ = false;
+    FileRead read_;  // what the load found, to tell a change made meanwhile
+    std::string newline_;
 };
 
 }  // namespace quorvelle

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/AsciiCase.h"
+#include "settings/Utf16Text.h"
 
 namespace quorvelle {
 
@@ -15,8 +16,16 @@ const AutoLockProgram* Find(const std::vector<AutoLockProgram>& list, std::strin
     return it == list.end() ? nullptr : &*it;
 }
 
-FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& codec, Utf8FileCodec& utf8) {
-    return document.IsUtf16() ? static_cast<FileTextCodec&>(utf8) : codec;
+// The key of a program as the file spells it: as read, else in the file's
+// encoding; nullopt when no key can hold it.
+std::optional<std::string> KeyFor(IniDocument& document, FileTextCodec& fileCodec, const LockSettings& read,
+                                  const std::string& program) {
+    for (const AutoLockLine& key : read.Keys) {
+        if (EqualsIgnoringAsciiCase(key.Program, program)) return key.Value;
+    }
+    if (auto bytes = CodecFor(document, fileCodec).ToFileExactly(program)) return bytes;
+    if (document.ConvertToUtf16()) return program;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -49,30 +58,43 @@ AutoLockChanges ChangedAutoLocks(const std::vector<AutoLockProgram>& read, const
 }
 
 LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& fileCodec) {
-    Utf8FileCodec utf8;
-    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    FileTextCodec& codec = CodecFor(document, fileCodec);
     LockSettings read;
     const std::optional<std::string> clipTo = document.Get(kSectionOption, kKeyClipTo);
     read.ClipTo = ClipModeSetting(clipTo ? std::optional<std::string>(codec.FromFile(*clipTo)) : std::nullopt);
     std::vector<AutoLockLine> lines;
     for (const std::string& key : document.Keys(kSectionAutoLock)) {
-        lines.push_back({codec.FromFile(key), codec.FromFile(document.Get(kSectionAutoLock, key).value_or(""))});
+        const std::string value = codec.FromFile(document.Get(kSectionAutoLock, key).value_or(""));
+        std::string program = codec.FromFile(key);
+        const bool otherReading = !document.IsUtf16() && !IsAscii(key) && IsUtf8(key) && program != key;
+        read.Keys.push_back({program, key});
+        lines.push_back({std::move(program), value});
+        if (otherReading) {
+            read.Keys.push_back({key, key});
+            lines.push_back({key, value});
+        }
     }
     read.Programs = ReadAutoLockList(lines);
     return read;
 }
 
+bool CanListProgram(const IniDocument& document, FileTextCodec& codec, const std::string& program) {
+    return document.IsUtf16() || document.HoldsOnlyAscii() || CodecFor(document, codec).ToFileExactly(program);
+}
+
 void WriteLockSettings(IniDocument& document, FileTextCodec& fileCodec, const LockSettings& read,
                        const LockSettings& now) {
-    Utf8FileCodec utf8;
-    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
     if (now.ClipTo != read.ClipTo) document.Set(kSectionOption, kKeyClipTo, ClipModeName(now.ClipTo));
     const AutoLockChanges changes = ChangedAutoLocks(read.Programs, now.Programs);
-    for (const std::string& program : changes.Removed) document.Remove(kSectionAutoLock, codec.ToFile(program));
+    for (const std::string& program : changes.Removed) {
+        if (const auto key = KeyFor(document, fileCodec, read, program)) document.Remove(kSectionAutoLock, *key);
+    }
     for (const AutoLockProgram& entry : changes.Set) {
         // A name no key line can hold ("=" in it, say) is not written: the
         // program stays listed for this run only.
-        document.Set(kSectionAutoLock, codec.ToFile(entry.Name), ClipModeName(entry.Mode));
+        if (const auto key = KeyFor(document, fileCodec, read, entry.Name)) {
+            document.Set(kSectionAutoLock, *key, ClipModeName(entry.Mode));
+        }
     }
 }
 

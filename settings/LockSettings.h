@@ -43,13 +43,30 @@ AutoLockChanges ChangedAutoLocks(const std::vector<AutoLockProgram>& read, const
 struct LockSettings {
     ClipMode ClipTo = ClipMode::Window;
     std::vector<AutoLockProgram> Programs;
+    // Each program read, with its key's bytes as the file spells them, so
+    // that the exit changes or removes that very line.
+    std::vector<AutoLockLine> Keys;  // {program, key bytes}
 };
 
 // `codec` is the file's for an 8-bit file; a UTF-16 file's values are UTF-8.
+// A key of an 8-bit file that is valid UTF-8 (and not ASCII) also lists the
+// program its UTF-8 reading names, where the code page reads another name:
+// Notepad saves UTF-8 without a mark.
 LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& codec);
+
+// The notice when a program is not listed because the file cannot hold its
+// name: "The program cannot be added to the auto-lock list: the settings
+// file's encoding cannot hold its name."
+constexpr const char* kProgramNotListedNotice = "无法将此程序加入自动锁定列表：设置文件的编码不能保存它的名称。";
+// Whether `program` can be listed in the file: a UTF-16 file, or an 8-bit
+// one whose code page holds the name, or one of ASCII alone (or none), which
+// the exit then writes as UTF-16.
+bool CanListProgram(const IniDocument& document, FileTextCodec& codec, const std::string& program);
 // Writes what differs from `read`: ClipTo only when another mode was chosen,
 // [AutoLock] keys set for programs listed anew or in another mode and removed
-// for programs taken off. Every other byte stays.
+// for programs taken off. Every other byte stays. A program whose name the
+// file's code page cannot hold turns a file of ASCII alone into UTF-16, and
+// is left out of any other file: never written as "??.exe".
 void WriteLockSettings(IniDocument& document, FileTextCodec& codec, const LockSettings& read, const LockSettings& now);
 
 }  // namespace quorvelle

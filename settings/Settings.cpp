@@ -5,19 +5,14 @@
 
 namespace quorvelle {
 
-namespace {
-
-// A UTF-16 file's values need no conversion: the document gives UTF-8.
-FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& codec, Utf8FileCodec& utf8) {
-    return document.IsUtf16() ? static_cast<FileTextCodec&>(utf8) : codec;
+FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& fileCodec) {
+    static Utf8FileCodec utf8;  // no state: one serves every caller
+    return document.IsUtf16() ? static_cast<FileTextCodec&>(utf8) : fileCodec;
 }
-
-}  // namespace
 
 SettingsRead ReadSettings(const IniDocument& document, SettingsControls& controls, KeyNameSource& names,
                           FileTextCodec& fileCodec) {
-    Utf8FileCodec utf8;
-    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    FileTextCodec& codec = CodecFor(document, fileCodec);
     // Each default is what the control holds now, so a missing value keeps it.
     const auto read = [&](const char* section, const char* key, const std::string& current,
                           std::optional<std::string>* file = nullptr) {
@@ -25,12 +20,14 @@ SettingsRead ReadSettings(const IniDocument& document, SettingsControls& control
         if (file) *file = value;
         return value ? codec.FromFile(*value) : document.Cut(current);
     };
-    controls.SetShowKey(
-        TextToHotKeyCode(read(kSectionHotKey, kKeyShowKey, HotKeyCodeToText(controls.ShowKey(), names)), names));
-    controls.SetLockKey(
-        TextToHotKeyCode(read(kSectionHotKey, kKeyLockKey, HotKeyCodeToText(controls.LockKey(), names)), names));
-
     SettingsRead result;
+    const auto readKey = [&](const char* key, HotKeyCode current, SettingsRead::Text& text) {
+        const HotKeyCode code = TextToHotKeyCode(read(kSectionHotKey, key, HotKeyCodeToText(current, names), &text.File), names);
+        text.Shown = HotKeyCodeToText(code, names);
+        return code;
+    };
+    controls.SetShowKey(readKey(kKeyShowKey, controls.ShowKey(), result.ShowKey));
+    controls.SetLockKey(readKey(kKeyLockKey, controls.LockKey(), result.LockKey));
     controls.SetTitleHeightText(
         read(kSectionOption, kKeyTitleHeight, controls.TitleHeightText(), &result.TitleHeight.File));
     result.TitleHeight.Shown = controls.TitleHeightText();
@@ -42,23 +39,31 @@ SettingsRead ReadSettings(const IniDocument& document, SettingsControls& control
 
 void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSource& names, FileTextCodec& fileCodec,
                    const SettingsRead& read) {
-    Utf8FileCodec utf8;
-    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    FileTextCodec& codec = CodecFor(document, fileCodec);
+    const auto asRead = [&](const char* section, const char* key, const SettingsRead::Text& was) {
+        return document.Get(section, key) == was.File;
+    };
+    // A hot key goes in the form this program writes it unless another
+    // program changed the line meanwhile.
+    const auto setKey = [&](const char* key, const SettingsRead::Text& was, const std::string& now) {
+        if (now != was.Shown || asRead(kSectionHotKey, key, was)) document.Set(kSectionHotKey, key, codec.ToFile(now));
+    };
     // A text the user left as it was shown keeps its line as it is, bytes
     // the edit could not show and a tail beyond the 2047 read included.
     const auto setText = [&](const char* key, const SettingsRead::Text& was, const std::string& now) {
-        if (!was.File || now != was.Shown) document.Set(kSectionOption, key, codec.ToFile(now));
+        if (now != was.Shown || (!was.File && asRead(kSectionOption, key, was))) {
+            document.Set(kSectionOption, key, codec.ToFile(now));
+        }
     };
-    document.Set(kSectionHotKey, kKeyShowKey, codec.ToFile(HotKeyCodeToText(controls.ShowKey(), names)));
-    document.Set(kSectionHotKey, kKeyLockKey, codec.ToFile(HotKeyCodeToText(controls.LockKey(), names)));
+    setKey(kKeyShowKey, read.ShowKey, HotKeyCodeToText(controls.ShowKey(), names));
+    setKey(kKeyLockKey, read.LockKey, HotKeyCodeToText(controls.LockKey(), names));
     setText(kKeyTitleHeight, read.TitleHeight, controls.TitleHeightText());
     setText(kKeyBorderWidth, read.BorderWidth, controls.BorderWidthText());
 }
 
 HoldAndLanguageSettings ReadHoldAndLanguage(const IniDocument& document, KeyNameSource& names,
                                             FileTextCodec& fileCodec) {
-    Utf8FileCodec utf8;
-    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    FileTextCodec& codec = CodecFor(document, fileCodec);
     HoldAndLanguageSettings read;
     if (const auto key = document.Get(kSectionHotKey, kKeyFreeKey)) {
         read.FreeKey = TextToHotKeyCode(codec.FromFile(*key), names);
@@ -74,8 +79,7 @@ HoldAndLanguageSettings ReadHoldAndLanguage(const IniDocument& document, KeyName
 
 void WriteHoldAndLanguage(IniDocument& document, KeyNameSource& names, FileTextCodec& fileCodec,
                           const HoldAndLanguageSettings& read, const HoldAndLanguageSettings& now) {
-    Utf8FileCodec utf8;
-    FileTextCodec& codec = CodecFor(document, fileCodec, utf8);
+    FileTextCodec& codec = CodecFor(document, fileCodec);
     if (document.Get(kSectionHotKey, kKeyFreeKey) || now.FreeKey != 0) {
         document.Set(kSectionHotKey, kKeyFreeKey, codec.ToFile(HotKeyCodeToText(now.FreeKey, names)));
     }
@@ -86,7 +90,7 @@ SettingsStore::SettingsStore() = default;
 SettingsStore::~SettingsStore() = default;
 
 void SettingsStore::Open(const std::string& path, const std::string& newline) {
-    RemoveStaleReplacements(path);
+    if (!path.empty()) RemoveStaleReplacements(path);  // none: no file, the defaults only
     file_ = std::make_unique<IniFile>(IniFile::Load(path, newline));
     read_ = SettingsRead{};
 }
@@ -97,9 +101,10 @@ void SettingsStore::Read(SettingsControls& controls, KeyNameSource& names, FileT
 
 void SettingsStore::Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
                           const std::function<void(IniDocument&)>& more) {
-    WriteSettings(file_->Document(), controls, names, codec, read_);
-    if (more) more(file_->Document());
-    file_->Save();
+    file_->SaveChanges([&](IniDocument& document) {
+        WriteSettings(document, controls, names, codec, read_);
+        if (more) more(document);
+    });
 }
 
 }  // namespace quorvelle

@@ -45,6 +45,13 @@ public:
     virtual ~FileTextCodec() = default;
     virtual std::string ToFile(const std::string& utf8) = 0;
     virtual std::string FromFile(const std::string& bytes) = 0;
+    // The file's bytes for `utf8`, or nullopt when they would read back as
+    // other text (a character the code page lacks, written as "?").
+    std::optional<std::string> ToFileExactly(const std::string& utf8) {
+        std::string bytes = ToFile(utf8);
+        if (FromFile(bytes) != utf8) return std::nullopt;
+        return bytes;
+    }
 };
 
 class Utf8FileCodec final : public FileTextCodec {
@@ -53,6 +60,11 @@ public:
     std::string FromFile(const std::string& bytes) override { return bytes; }
 };
 
+// The codec of a document's values: the file's own for an 8-bit file, none
+// (UTF-8 as it is) for a UTF-16 file, whose values the document gives as
+// UTF-8.
+FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& fileCodec);
+
 // What the start read, to tell at exit which inset texts the user changed:
 // an edit can show a text as other bytes than the file held (a byte that is
 // no UTF-8, a character outside the code page), and a text the user did not
@@ -60,17 +72,22 @@ public:
 struct SettingsRead {
     struct Text {
         std::optional<std::string> File;  // the file's value; none when missing
-        std::string Shown;                // what the edit held right after
+        std::string Shown;                // what the control held right after
     };
+    Text ShowKey;  // Shown: the key's text form
+    Text LockKey;
     Text TitleHeight;
     Text BorderWidth;
 };
 
 SettingsRead ReadSettings(const IniDocument& document, SettingsControls& controls, KeyNameSource& names,
                           FileTextCodec& codec);
-// Every value into the document: the hot keys in their text form, the inset
-// texts the user changed; a value that reads as the file's leaves its line
-// as it was.
+// The values into the document: those the user changed since `read`, and
+// those the document still holds as `read` found them (a hot key in the
+// form this program writes it, a value missing then and now). Applied to the
+// file as read, or to its bytes of now when another program changed it
+// meanwhile: a value this run did not change stays as that program left it.
+// A value that reads as the file's leaves its line as it was.
 void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
                    const SettingsRead& read);
 
@@ -109,7 +126,9 @@ public:
     void Read(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
     // All or nothing: the file is replaced once with every value, or (with
     // Exception("Unable to write to <path>")) left as it was. `more` puts
-    // other values into the same document, after these and before the save.
+    // other values into the same document, after these and before the save;
+    // both may run twice, the second time on the file's bytes of now when
+    // the file changed since it was read.
     void Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
                const std::function<void(IniDocument&)>& more = nullptr);
 

@@ -67,9 +67,15 @@ void AppWindow::Hide() {
 }
 
 void AppWindow::Restore() {
-    if (!IsIconic(hwnd_)) return;
-    IgnoreResult(ShowWindow(hwnd_, SW_RESTORE));
-    if (mainForm_) IgnoreResult(ShowWindow(mainForm_, SW_SHOW));
+    if (IsIconic(hwnd_)) IgnoreResult(ShowWindow(hwnd_, SW_RESTORE));
+    if (!mainForm_) return;
+    // Whatever state the form was left in, hidden, minimized on its own (a
+    // window manager may minimize it directly) or both, it comes back.
+    if (IsIconic(mainForm_)) {
+        IgnoreResult(ShowWindow(mainForm_, SW_RESTORE));
+    } else if (!IsWindowVisible(mainForm_)) {
+        IgnoreResult(ShowWindow(mainForm_, SW_SHOW));
+    }
 }
 
 void AppWindow::Activate() {

@@ -96,6 +96,11 @@ LRESULT ControlWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         IgnoreResult(PostMessageW(hwnd_, kRunCommand, 0, 0));
         return kTaken;
     }
+    if (msg == WM_CLOSE) {
+        // Anyone may send it; the channel lives as long as the program, or
+        // every later command would find no instance.
+        return 0;
+    }
     if (msg == kRunCommand) {
         // Only what was taken runs: a stray post finds nothing pending.
         if (pending_.empty()) return 0;

@@ -1,5 +1,6 @@
 #include "win32/MainWindow.h"
 
+#include "win32/FaceChoice.h"
 #include "win32/Win32Lock.h"
 #include "win32/Win32Tray.h"
 #include "win32/TextCodec.h"
@@ -176,6 +177,12 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
                         kClientHeightOpen, app.Hwnd()));
     app.SetMainForm(hwnd_);
     dpi_ = DpiOf(hwnd_);
+    // Faces the system has and that draw every text the form shows.
+    std::wstring texts;
+    for (const ControlLayout& l : kFormLayout) texts += Widen(std::string(ControlText(l.control)));
+    formFace_ = ChooseFace(Widen(std::string(FontOf(FormFont::Form).face)), GB2312_CHARSET, texts);
+    titleFace_ = ChooseFace(Widen(std::string(FontOf(FormFont::Title).face)), ANSI_CHARSET,
+                            Widen(std::string(kAppTitle) + " v" + kVersion));
     CreateFonts();
     CreateControls(instance);
     ApplyLayout();
@@ -195,18 +202,18 @@ int MainWindow::Scale(int value) const {
     return MulDiv(value, static_cast<int>(dpi_), kLayoutDpi);
 }
 
-HFONT MainWindow::CreateFormFont(FormFont which, BYTE charset, BYTE family) const {
+HFONT MainWindow::CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const {
     const FontSpec& spec = FontOf(which);
-    return CreateFontW(-Scale(spec.pixels), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE, FALSE,
-                       charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | family,
-                       Widen(std::string(spec.face)).c_str());
+    return CreateFontW(face.Height(Scale(spec.pixels)), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE,
+                       FALSE, face.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                       DEFAULT_PITCH | family, face.Face.c_str());
 }
 
 void MainWindow::CreateFonts() {
-    // The form's face (SimSun, "宋体") in GB2312; where it is missing the
-    // font mapper picks another face that has the Chinese glyphs.
-    formFont_ = CreateFormFont(FormFont::Form, GB2312_CHARSET, FF_DONTCARE);
-    titleFont_ = CreateFormFont(FormFont::Title, ANSI_CHARSET, FF_SWISS);
+    // The form's face (SimSun, "宋体") in GB2312 where the system has it, else
+    // the face chosen in its place (see ChooseFace).
+    formFont_ = CreateFormFont(FormFont::Form, formFace_, FF_DONTCARE);
+    titleFont_ = CreateFormFont(FormFont::Title, titleFace_, FF_SWISS);
 }
 
 void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
@@ -338,7 +345,7 @@ void MainWindow::Close() {
     // Closing hides the form and ends the message loop; the form is
     // destroyed after the loop, with its window still there.
     IgnoreResult(ShowWindow(hwnd_, SW_HIDE));
-    PostQuitMessage(0);
+    Win32Tray::QuitMessageLoop();
 }
 
 void MainWindow::SetLockCaption(const std::string& caption) {

@@ -9,6 +9,7 @@
 
 #include "form/MainForm.h"
 #include "win32/AppWindow.h"
+#include "win32/FaceChoice.h"
 #include "win32/FreeKeyWatch.h"
 #include "win32/Win32HotKeys.h"
 #include "win32/Win32.h"
@@ -79,7 +80,7 @@ private:
     bool TakesFocus(HWND control) const;
 
     int Scale(int value) const;
-    HFONT CreateFormFont(FormFont which, BYTE charset, BYTE family) const;
+    HFONT CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const;
     void CreateFonts();
     void ChangeDpi(UINT dpi, const RECT& suggested);
     void CreateControls(HINSTANCE instance);
@@ -98,6 +99,8 @@ private:
     std::array<HWND, kFormControlCount> controls_{};
     HFONT formFont_ = nullptr;
     HFONT titleFont_ = nullptr;
+    FaceChoice formFace_;
+    FaceChoice titleFace_;
     UINT dpi_ = 96;
     int clientHeight_ = kClientHeightOpen;
     bool settingHotKey_ = false;

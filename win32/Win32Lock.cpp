@@ -1,6 +1,7 @@
 #include "win32/Win32Lock.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 
 #include "win32/TextCodec.h"
@@ -78,6 +79,23 @@ bool Win32Lock::WindowExists(WindowId window) {
     return ::IsWindow(ToHwnd(window)) != FALSE;
 }
 
+bool Win32Lock::IsLockable(WindowId window) {
+    const HWND hwnd = ToHwnd(window);
+    if (hwnd == nullptr || hwnd == ::GetDesktopWindow() || hwnd == ::GetShellWindow()) return false;
+    // Our own form, tray window and menus: locking them would trap the
+    // cursor on the program that is meant to free it.
+    DWORD process = 0;
+    if (::GetWindowThreadProcessId(hwnd, &process) == 0 || process == ::GetCurrentProcessId()) return false;
+    // The desktop behind the icons, the taskbars, any menu, and the
+    // desktop window Wine puts in front for a window not its own.
+    static constexpr const wchar_t* kNotPrograms[] = {
+        L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd", L"#32768", L"#32769"};
+    wchar_t name[64] = {};
+    if (::GetClassNameW(hwnd, name, static_cast<int>(std::size(name))) == 0) return true;
+    return std::none_of(std::begin(kNotPrograms), std::end(kNotPrograms),
+                        [&name](const wchar_t* cls) { return std::wcscmp(name, cls) == 0; });
+}
+
 std::optional<Rect> Win32Lock::CurrentClip() {
     // With no clip set the system reports the whole virtual screen.
     RECT rc;
@@ -110,6 +128,9 @@ Win32Lock* watcher = nullptr;
 // How often the window in front is looked at besides the hook: a listed
 // program is locked at most this late where no foreground event comes.
 constexpr UINT kForegroundLookMs = 250;
+// Where the hook is silent, the look's pace while the locked window is away:
+// a frame at 60 Hz, so its return is clipped about as soon as it is drawn.
+constexpr UINT kSilentHookLookMs = 16;
 }  // namespace
 
 Win32Lock::~Win32Lock() {
@@ -128,19 +149,34 @@ void Win32Lock::SetEventWindow(HWND window) {
                                           WINEVENT_OUTOFCONTEXT);
     }
     lastForeground_ = ::GetForegroundWindow();
+    PaceForegroundLook();
+}
+
+void Win32Lock::PaceForegroundLook() {
+    if (eventWindow_ == nullptr) return;
+    const bool fast = hookSilent_ && watched_ != nullptr && lastForeground_ != watched_;
+    const UINT ms = fast ? kSilentHookLookMs : kForegroundLookMs;
+    if (foregroundLook_ != 0 && ms == foregroundLookMs_) return;
+    if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));
     // A thread timer: its callback runs from our own message loop. None to be
     // had leaves the hook alone to report.
-    if (foregroundLook_ == 0) foregroundLook_ = SetTimer(nullptr, 0, kForegroundLookMs, OnForegroundLook);
+    foregroundLook_ = SetTimer(nullptr, 0, ms, OnForegroundLook);
+    foregroundLookMs_ = foregroundLook_ != 0 ? ms : 0;
 }
 
 void CALLBACK Win32Lock::OnForegroundLook(HWND, UINT, UINT_PTR, DWORD) {
     if (watcher == nullptr) return;
     const HWND foreground = ::GetForegroundWindow();
-    if (foreground != watcher->lastForeground_) watcher->ReportForeground(foreground);
+    if (foreground == watcher->lastForeground_) return;
+    // A hook that has reported once works, and its report of this change
+    // may still be on its way: only a hook never heard is taken as silent.
+    if (!watcher->hookHeard_) watcher->hookSilent_ = true;
+    watcher->ReportForeground(foreground);
 }
 
 void Win32Lock::ReportForeground(HWND window) {
     lastForeground_ = window;
+    PaceForegroundLook();
     // Handled in turn with the other messages, never inside whatever call
     // let the report in.
     IgnoreResult(PostMessageW(eventWindow_, kLockEventMessage, static_cast<WPARAM>(LockEvent::ForegroundChanged),
@@ -150,6 +186,7 @@ void Win32Lock::ReportForeground(HWND window) {
 void Win32Lock::StartWatching(WindowId window) {
     StopWatching();
     watched_ = ToHwnd(window);
+    PaceForegroundLook();
     DWORD process = 0;
     const DWORD thread = GetWindowThreadProcessId(watched_, &process);
     const auto hook = [this](DWORD first, DWORD last, DWORD inProcess, DWORD inThread) {
@@ -170,12 +207,14 @@ void Win32Lock::StopWatching() {
     for (HWINEVENTHOOK h : hooks_) IgnoreResult(UnhookWinEvent(h));
     hooks_.clear();
     watched_ = nullptr;
+    PaceForegroundLook();
 }
 
 void CALLBACK Win32Lock::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG object, LONG child, DWORD, DWORD) {
     // Carets and the mouse cursor report location changes too; only windows count.
     if (watcher == nullptr || object != OBJID_WINDOW || child != CHILDID_SELF) return;
     if (event == EVENT_SYSTEM_FOREGROUND) {
+        watcher->hookHeard_ = true;
         watcher->ReportForeground(hwnd);
         return;
     }

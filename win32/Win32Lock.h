@@ -20,8 +20,10 @@ constexpr UINT kLockEventMessage = WM_APP + 1;
 // minimizing and end come from WinEvent hooks, out of context, so they arrive
 // through our own message loop on the GUI thread. Foreground changes are
 // watched all the time, locked or not: a listed program coming in front is
-// locked by them; a slow look at the window in front backs the hook up where
-// it is not delivered (Wine sends no foreground events).
+// locked by them; a slow look at the window in front backs the hook up. Where
+// the look finds a change the hook never reported (Wine sends no foreground
+// events), it looks every 16 ms while the locked window is away, so that the
+// clip follows its return at once.
 class Win32Lock final : public LockOs, public ProgramOs {
 public:
     Win32Lock() = default;
@@ -41,6 +43,7 @@ public:
     std::string ProgramOf(WindowId window) override;
     bool IsMinimized(WindowId window) override;
     bool WindowExists(WindowId window) override;
+    bool IsLockable(WindowId window) override;
     std::optional<Rect> CurrentClip() override;
     Rect Clip(const Rect& r) override;
     void Unclip() override;
@@ -53,10 +56,16 @@ private:
                                     DWORD time);
     static void CALLBACK OnForegroundLook(HWND, UINT, UINT_PTR, DWORD);
     void ReportForeground(HWND window);
+    // The look's pace for what is known now: fast only where the hook is
+    // silent and a lock waits for its window to come back.
+    void PaceForegroundLook();
 
     HWND eventWindow_ = nullptr;
     HWINEVENTHOOK foregroundHook_ = nullptr;
     UINT_PTR foregroundLook_ = 0;
+    UINT foregroundLookMs_ = 0;
+    bool hookHeard_ = false;         // the foreground hook has reported a change
+    bool hookSilent_ = false;        // the look saw a change the hook never reported
     HWND lastForeground_ = nullptr;  // as last reported
     HWND watched_ = nullptr;
     std::vector<HWINEVENTHOOK> hooks_;

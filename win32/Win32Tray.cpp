@@ -12,6 +12,11 @@ namespace {
 constexpr const wchar_t* kMenuOwnerClass = L"QuorvelleMenuOwner";
 constexpr UINT kNoticeMilliseconds = 10000;
 
+// The menus open on this thread, and whether the loop is to end once the
+// last has returned. One GUI thread, so no lock.
+int menusOpen = 0;
+bool quitAfterMenus = false;
+
 // A menu of the system's own from the core's items; an item's command
 // identifier is its id. Destroying the menu destroys its submenus with it.
 HMENU BuildMenu(const TrayMenu& items) {
@@ -119,8 +124,23 @@ void Win32Tray::PopupMenu(Point at, const TrayMenu& menu) {
     // No SetForegroundWindow first: the menu has always opened without
     // taking the foreground, and the chosen item arrives as a posted command,
     // after the menu has closed and gone.
+    ++menusOpen;
     IgnoreResult(TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, hwnd_, nullptr));
+    --menusOpen;
     IgnoreResult(DestroyMenu(popup));
+    if (menusOpen == 0 && quitAfterMenus) {
+        quitAfterMenus = false;
+        PostQuitMessage(0);
+    }
+}
+
+void Win32Tray::QuitMessageLoop() {
+    if (menusOpen == 0) {
+        PostQuitMessage(0);
+        return;
+    }
+    quitAfterMenus = true;
+    IgnoreResult(EndMenu());
 }
 
 LRESULT Win32Tray::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {

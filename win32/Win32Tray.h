@@ -37,6 +37,11 @@ public:
     void ShowNotice(const std::string& title, const std::string& text) override;
     void PopupMenu(Point at, const TrayMenu& menu) override;
 
+    // Ends the program's message loop, whatever loop runs now: a menu's own
+    // loop may swallow the quit (Wine's does), so an open menu is closed and
+    // the quit posted once it has returned.
+    static void QuitMessageLoop();
+
 private:
     // The hidden window's: the menu's commands.
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;

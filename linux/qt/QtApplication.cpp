@@ -5,12 +5,13 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
+#include "linux/x11/X11WindowState.h"
+#include "linux/qt/QtTray.h"
+
 namespace quorvelle::qt {
 
 QIcon MainIcon() {
-    QIcon icon;
-    for (int size : {32, 48, 256}) icon.addFile(QStringLiteral(":/quorvelle-%1.png").arg(size), QSize(size, size));
-    return icon;
+    return StateIcon(TrayIconKind::Unlocked);  // the tray's own, decoded once for both
 }
 
 namespace {
@@ -47,11 +48,15 @@ void ShowMessageBox(QWidget* owner, bool stopIcon, const QString& text) {
 void QtApplication::Show() {
     if (window_.isVisible()) return;
     // Hidden by a minimize: mapped again as a normal window, not an iconic one.
+    x11::ForgetMinimizedState(x_, static_cast<xcb_window_t>(window_.winId()));  // before Qt maps it
     window_.setWindowState(window_.windowState() & ~Qt::WindowMinimized);
     window_.show();
 }
 
 void QtApplication::Hide() {
+    // With no notification area nothing but the hot key would bring the
+    // window back: it stays minimized, in the task list, until a tray comes.
+    if (!TrayAvailable()) return HideWhenTrayAppears(window_);
     window_.hide();
 }
 

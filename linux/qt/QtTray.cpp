@@ -1,13 +1,22 @@
 #include "linux/qt/QtTray.h"
 
+#include <xcb/xcb.h>
+
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <cstdlib>
 #include <map>
 
+#include "linux/qt/NoticePlace.h"
 #include "linux/qt/QtApplication.h"
 
 namespace quorvelle::qt {
@@ -17,18 +26,74 @@ namespace {
 // How long a balloon stays, where the host lets us say.
 constexpr int kNoticeMilliseconds = 10000;
 
-QIcon IconOf(TrayIconKind kind) {
-    if (kind == TrayIconKind::Unlocked) return MainIcon();
-    QIcon icon;
-    for (int size : {32, 48, 256}) {
-        icon.addFile(QStringLiteral(":/quorvelle-locked-%1.png").arg(size), QSize(size, size));
-    }
-    return icon;
-}
-
 // The object name Qt gives the widget of its XEmbed tray icon.
 constexpr const char* kXEmbedIconName = "QSystemTrayIconSys";
+
+constexpr int kTrayCheckMilliseconds = 1000;
+
+// A balloon of our own: the title in bold over the text, gone after its
+// time or at a click, never taking the focus from the window in front.
+class Notice final : public QFrame {
+public:
+    Notice(const QString& title, const QString& text)
+        : QFrame(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFrameShape(QFrame::Box);
+        setWindowTitle(QString::fromUtf8(kAppTitle));
+        auto* layout = new QVBoxLayout(this);
+        auto* heading = new QLabel(title, this);
+        QFont bold = heading->font();
+        bold.setBold(true);
+        heading->setFont(bold);
+        auto* body = new QLabel(text, this);
+        body->setWordWrap(true);
+        body->setMaximumWidth(kNoticeWidth);
+        layout->addWidget(heading);
+        layout->addWidget(body);
+        QTimer::singleShot(kNoticeMilliseconds, this, &QWidget::hide);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override { hide(); }
+
+private:
+    static constexpr int kNoticeWidth = 320;
+};
+
 }  // namespace
+
+const QIcon& StateIcon(TrayIconKind kind) {
+    const auto build = [](const char* name) {
+        // Never freed: the icons live as long as the process, and a QIcon
+        // must not outlive the application object in a static's destructor.
+        auto* icon = new QIcon;
+        for (int size : {16, 22, 24, 32, 48}) {
+            icon->addFile(QStringLiteral(":/%1-%2.png").arg(QLatin1String(name)).arg(size), QSize(size, size));
+        }
+        return icon;
+    };
+    static const QIcon* const unlocked = build("quorvelle");
+    static const QIcon* const locked = build("quorvelle-locked");
+    return kind == TrayIconKind::Locked ? *locked : *unlocked;
+}
+
+bool TrayAvailable() {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void HideWhenTrayAppears(QWidget& window) {
+    constexpr const char* kWatchName = "QuorvelleTrayWatch";
+    if (window.findChild<QTimer*>(QLatin1String(kWatchName), Qt::FindDirectChildrenOnly) != nullptr) return;
+    auto* watch = new QTimer(&window);
+    watch->setObjectName(QLatin1String(kWatchName));
+    QObject::connect(watch, &QTimer::timeout, &window, [&window, watch] {
+        const bool minimized = window.isVisible() && (window.windowState() & Qt::WindowMinimized);
+        if (minimized && !TrayAvailable()) return;  // still no tray: asked again in a second
+        watch->deleteLater();
+        if (minimized) window.hide();  // as a minimize hides it where a tray is
+    });
+    watch->start(kTrayCheckMilliseconds);
+}
 
 bool QtTray::XEmbedClicks::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
@@ -54,6 +119,23 @@ QtTray::QtTray() : xembedClicks_([this](TrayClick click) { Click(click); }) {
     // Every object's events pass here first; the icon's widget comes and goes
     // with the tray host.
     QApplication::instance()->installEventFilter(&xembedClicks_);
+    // The host asks before it shows the menu (dbusmenu's AboutToShow): the
+    // marks and the auto-lock item are then what they are at that moment.
+    QObject::connect(&hostMenu_, &QMenu::aboutToShow, &context_, [this] { RebuildHostMenu(); });
+}
+
+void QtTray::RebuildHostMenu() {
+    if (form_ == nullptr) return;
+    // The submenus and radio groups are children of the menu, not its
+    // actions: clear() would leave them behind at every rebuild.
+    const auto submenus = hostMenu_.findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
+    const auto groups = hostMenu_.findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly);
+    hostMenu_.clear();
+    qDeleteAll(groups);
+    for (QMenu* submenu : submenus) submenu->deleteLater();
+    TrayMenu offered;
+    Run([this, &offered] { offered = form_->OfferTrayMenu(); });
+    AddItems(hostMenu_, offered);
 }
 
 void QtTray::Run(const std::function<void()>& handler) {
@@ -66,15 +148,20 @@ void QtTray::Click(TrayClick click) {
 }
 
 void QtTray::ShowIcon(const std::string& tip, TrayIconKind kind) {
+    // A host that shows the menu without asking first still finds the
+    // auto-lock item only while locked. After the form's own step is done.
+    QTimer::singleShot(0, &context_, [this] { RebuildHostMenu(); });
     if (icon_) {
-        if (kind != kind_) icon_->setIcon(IconOf(kind));
+        if (kind != kind_) icon_->setIcon(StateIcon(kind));
         kind_ = kind;
         icon_->setToolTip(QString::fromStdString(tip));
         return;
     }
     kind_ = kind;
-    icon_ = std::make_unique<QSystemTrayIcon>(IconOf(kind));
+    icon_ = std::make_unique<QSystemTrayIcon>(StateIcon(kind));
     icon_->setToolTip(QString::fromStdString(tip));
+    // Given before the icon shows, so the item names its menu when it registers.
+    icon_->setContextMenu(&hostMenu_);
     // A StatusNotifierItem host reports its clicks itself; Qt passes them on.
     QObject::connect(icon_.get(), &QSystemTrayIcon::activated, &context_,
                      [this](QSystemTrayIcon::ActivationReason reason) {
@@ -97,12 +184,56 @@ Point QtTray::CursorPos() {
     return Point{p.x(), p.y()};
 }
 
-void QtTray::ShowNotice(const std::string& title, const std::string& text) {
-    // A host without balloons shows nothing; the program carries on.
-    if (icon_ && icon_->isVisible()) {
-        icon_->showMessage(QString::fromStdString(title), QString::fromStdString(text), QSystemTrayIcon::Warning,
-                           kNoticeMilliseconds);
+std::optional<QRect> QtTray::XEmbedIconPlace() const {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() != QLatin1String(kXEmbedIconName) || !widget->isVisible()) continue;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (x11 == nullptr) return std::nullopt;
+        xcb_connection_t* c = x11->connection();
+        const auto window = static_cast<xcb_window_t>(widget->winId());
+        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        if (geometry == nullptr) return std::nullopt;
+        xcb_translate_coordinates_reply_t* at =
+            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
+        std::optional<QRect> place;
+        if (at != nullptr) {
+            // Qt's own geometry is in its logical pixels; the server's in the screen's.
+            const qreal ratio = widget->devicePixelRatioF();
+            place = QRect(QPoint(static_cast<int>(at->dst_x / ratio), static_cast<int>(at->dst_y / ratio)),
+                          QSize(static_cast<int>(geometry->width / ratio), static_cast<int>(geometry->height / ratio)));
+        }
+        std::free(at);
+        std::free(geometry);
+        return place;
     }
+    return std::nullopt;
+}
+
+void QtTray::ShowOwnNotice(const QString& title, const QString& text, const std::optional<QRect>& icon) {
+    auto notice = std::make_unique<Notice>(title, text);
+    notice->adjustSize();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (icon) {
+        if (QScreen* at = QGuiApplication::screenAt(icon->center())) screen = at;
+    }
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 0, 0);
+    notice->move(NoticePlace(icon, notice->size(), area));
+    notice->show();
+    notice_ = std::move(notice);
+}
+
+void QtTray::ShowNotice(const std::string& title, const std::string& text) {
+    if (!icon_) return;
+    const QString heading = QString::fromStdString(title);
+    const QString body = QString::fromStdString(text);
+    // An XEmbed icon: Qt takes its place inside the tray for its place on
+    // the screen and draws its balloon at the screen's corner.
+    if (const std::optional<QRect> icon = XEmbedIconPlace()) return ShowOwnNotice(heading, body, icon);
+    // No tray at all: Qt shows nothing, and the notice is all the user hears.
+    if (!TrayAvailable()) return ShowOwnNotice(heading, body, std::nullopt);
+    // A StatusNotifierItem host: a desktop notification; a host without
+    // them shows nothing, and the program carries on.
+    icon_->showMessage(heading, body, QSystemTrayIcon::Warning, kNoticeMilliseconds);
 }
 
 void QtTray::AddItems(QMenu& menu, const TrayMenu& items) {

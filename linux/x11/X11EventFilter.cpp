@@ -87,7 +87,9 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
         }
         case XCB_UNMAP_NOTIFY: {
             auto* e = reinterpret_cast<xcb_unmap_notify_event_t*>(event);
-            if (e->event == e->window) lock_.Windows().OnUnmapped(e->window);
+            // A withdrawing client sends its own to the root (ICCCM 4.1.4).
+            const bool byClient = (event->response_type & 0x80) != 0 && e->event == x_.Root();
+            if (e->event == e->window || byClient) lock_.Windows().OnUnmapped(e->window, byClient);
             return false;
         }
         case XCB_MAP_NOTIFY: {

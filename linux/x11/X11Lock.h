@@ -35,6 +35,7 @@ public:
     std::string ProgramOf(WindowId window) override { return watch_.ProgramOf(window); }
     bool IsMinimized(WindowId window) override { return watch_.IsMinimized(window); }
     bool WindowExists(WindowId window) override { return watch_.WindowExists(window); }
+    bool IsLockable(WindowId window) override { return watch_.IsLockable(window); }
     std::optional<Rect> CurrentClip() override { return clip_.Current(); }
     Rect Clip(const Rect& r) override { return clip_.Hold(r); }
     void Unclip() override { clip_.Release(); }

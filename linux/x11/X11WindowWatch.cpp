@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/Text.h"
+
 namespace quorvelle::x11 {
 
 namespace {
@@ -40,12 +42,7 @@ void IgnoreFailure(xcb_connection_t* c, xcb_void_cookie_t cookie) {
 
 std::string CutUtf8(std::string text, std::size_t maxBytes) {
     if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    if (text.size() <= maxBytes) return text;
-    std::size_t end = maxBytes;
-    // Step back over continuation bytes to the start of the character cut in two.
-    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-    text.resize(end);
-    return text;
+    return std::string(quorvelle::CutUtf8(text, maxBytes));
 }
 
 X11WindowWatch::X11WindowWatch(X11Connection& x, std::function<void(LockEvent)> queue)
@@ -83,7 +80,9 @@ WindowId X11WindowWatch::Settle() {
 void X11WindowWatch::ReadWindowManager() {
     Deselect(wmCheck_);
     netActiveWindow_ = false;
+    netClientList_ = false;
     activeDirty_ = true;
+    rectDirty_ = true;  // frame extents count only while their manager runs
     // EWMH: the root names a window of the window manager that names itself;
     // a stale name is left behind by a window manager that died.
     const auto check = x_.GetCardinals(x_.Root(), x_.Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
@@ -100,6 +99,8 @@ void X11WindowWatch::ReadWindowManager() {
     const xcb_atom_t wanted = x_.Atom("_NET_ACTIVE_WINDOW");
     if (auto atoms = x_.GetCardinals(x_.Root(), x_.Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM)) {
         netActiveWindow_ = std::find(atoms->begin(), atoms->end(), wanted) != atoms->end();
+        const xcb_atom_t clients = x_.Atom("_NET_CLIENT_LIST");
+        netClientList_ = std::find(atoms->begin(), atoms->end(), clients) != atoms->end();
     }
 }
 
@@ -158,20 +159,24 @@ void X11WindowWatch::StopWatching() {
     x_.Flush();
 }
 
+xcb_window_t X11WindowWatch::TopLevelOf(xcb_window_t window) {
+    xcb_connection_t* c = x_.Conn();
+    xcb_window_t w = window;
+    for (;;) {
+        auto* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (t == nullptr) return w;
+        const xcb_window_t parent = t->parent;
+        std::free(t);
+        if (parent == x_.Root() || parent == XCB_NONE) return w;
+        w = parent;
+    }
+}
+
 void X11WindowWatch::FollowFrame() {
     frameDirty_ = false;
     rectDirty_ = true;
     // The frame is the client's top-level ancestor; it is what moves.
-    xcb_connection_t* c = x_.Conn();
-    xcb_window_t w = watched_.Window;
-    for (;;) {
-        auto* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (t == nullptr) break;
-        const xcb_window_t parent = t->parent;
-        std::free(t);
-        if (parent == x_.Root() || parent == XCB_NONE) break;
-        w = parent;
-    }
+    const xcb_window_t w = TopLevelOf(watched_.Window);
     if (w == frame_.Window) return;
     Deselect(frame_);
     if (w != watched_.Window) {
@@ -187,6 +192,9 @@ void X11WindowWatch::OnPropertyChanged(xcb_window_t window, xcb_atom_t atom) {
         } else if (atom == x_.Atom("_NET_SUPPORTING_WM_CHECK") || atom == x_.Atom("_NET_SUPPORTED")) {
             ReadWindowManager();  // a window manager came or went
             Queue(LockEvent::ForegroundChanged);
+        } else if (atom == x_.Atom("_NET_CLIENT_LIST") && watched_.Window != XCB_NONE && !watchedGone_) {
+            goneCheck_ = true;  // a client that withdraws leaves the list
+            Queue(LockEvent::WindowMoved);
         }
         return;
     }
@@ -235,14 +243,21 @@ void X11WindowWatch::OnDestroyed(xcb_window_t window) {
         // The window manager died; its _NET_ACTIVE_WINDOW is stale from now on.
         wmCheck_ = Selection{};
         netActiveWindow_ = false;
+        netClientList_ = false;
         activeDirty_ = true;
+        rectDirty_ = true;  // its frame extents are stale now
         Queue(LockEvent::ForegroundChanged);
     }
 }
 
-void X11WindowWatch::OnUnmapped(xcb_window_t window) {
+void X11WindowWatch::OnUnmapped(xcb_window_t window, bool byClient) {
     if (window == XCB_NONE || window != watched_.Window) return;
     minimizedDirty_ = true;
+    if (byClient) {
+        watchedGone_ = true;  // ICCCM: the client withdraws with a synthetic UnmapNotify
+        Queue(LockEvent::WindowGone);
+        return;
+    }
     goneCheck_ = true;
     Queue(LockEvent::WindowMoved);
 }
@@ -360,24 +375,35 @@ const std::vector<Rect>& X11WindowWatch::Monitors() {
 
 std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
     xcb_connection_t* c = x_.Conn();
+    const xcb_window_t frame = w == watched_.Window ? (frame_.Window != XCB_NONE ? frame_.Window : w) : TopLevelOf(w);
     auto geometryCookie = xcb_get_geometry(c, w);
     auto translateCookie = xcb_translate_coordinates(c, w, x_.Root(), 0, 0);
     auto* g = xcb_get_geometry_reply(c, geometryCookie, nullptr);
     auto* t = xcb_translate_coordinates_reply(c, translateCookie, nullptr);
     std::optional<Rects> r;
     if (g != nullptr && t != nullptr) {
-        std::uint32_t left = 0, right = 0, top = 0, bottom = 0;
-        if (auto e = x_.GetCardinals(w, x_.Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL); e && e->size() >= 4) {
-            left = (*e)[0];
-            right = (*e)[1];
-            top = (*e)[2];
-            bottom = (*e)[3];
-        }
         const Rect client{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
-        r = Rects{
-            Rect{client.Left - static_cast<std::int32_t>(left), client.Top - static_cast<std::int32_t>(top),
-                 client.Right + static_cast<std::int32_t>(right), client.Bottom + static_cast<std::int32_t>(bottom)},
-            client};
+        // As GetWindowRect counts a window's border, the outer rectangle
+        // holds the X border of the client or of its frame.
+        Rect outer{client.Left - g->border_width, client.Top - g->border_width, client.Right + g->border_width,
+                   client.Bottom + g->border_width};
+        // Extents left behind by a window manager that died no longer frame anything.
+        std::optional<std::vector<std::uint32_t>> extents;
+        if (wmCheck_.Window != XCB_NONE) {
+            extents = x_.GetCardinals(w, x_.Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+        }
+        if (extents && extents->size() >= 4) {
+            const auto side = [&extents](std::size_t i) { return static_cast<std::int32_t>((*extents)[i]); };
+            outer = Rect{client.Left - side(0), client.Top - side(2), client.Right + side(1), client.Bottom + side(3)};
+        } else if (frame != w) {
+            // A reparenting manager that names no extents (i3): the frame is the outer rectangle.
+            if (auto* f = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr)) {
+                const std::int32_t border = f->border_width;
+                outer = Rect{f->x, f->y, f->x + f->width + 2 * border, f->y + f->height + 2 * border};
+                std::free(f);
+            }
+        }
+        r = Rects{outer, client};
     }
     std::free(g);
     std::free(t);
@@ -409,11 +435,15 @@ bool X11WindowWatch::StillManaged() {
     const bool viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(a);
     if (viewable) return true;
-    // The window manager unmaps a client it iconifies (WM_STATE Iconic) or
-    // hides on another desktop (Normal); a client that withdraws loses
-    // WM_STATE or has it Withdrawn. Without a window manager only the client
-    // itself unmaps.
+    // Without a window manager only the client itself unmaps.
     if (wmCheck_.Window == XCB_NONE) return false;
+    // A window manager unmaps the clients it iconifies or hides on another
+    // desktop, workspace or scratchpad, some with WM_STATE Withdrawn (i3);
+    // a client that withdraws itself leaves _NET_CLIENT_LIST.
+    if (netClientList_) {
+        const auto clients = x_.GetCardinals(x_.Root(), x_.Atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+        return clients && std::find(clients->begin(), clients->end(), watched_.Window) != clients->end();
+    }
     const std::optional<std::uint32_t> state = ReadWmState(watched_.Window);
     return state && *state != kWithdrawnState;
 }
@@ -450,6 +480,18 @@ bool X11WindowWatch::WindowExists(WindowId window) {
     auto* a = xcb_get_window_attributes_reply(x_.Conn(), xcb_get_window_attributes(x_.Conn(), w), nullptr);
     std::free(a);
     return a != nullptr;
+}
+
+bool X11WindowWatch::IsLockable(WindowId window) {
+    const auto w = static_cast<xcb_window_t>(window);
+    if (w == XCB_NONE || w == x_.Root()) return false;
+    // Our windows and menus are made on this connection: their ids come from its range.
+    const xcb_setup_t* setup = xcb_get_setup(x_.Conn());
+    if ((w & ~setup->resource_id_mask) == setup->resource_id_base) return false;
+    const auto types = x_.GetCardinals(w, x_.Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
+    if (!types) return true;
+    const xcb_atom_t desktop = x_.Atom("_NET_WM_WINDOW_TYPE_DESKTOP"), dock = x_.Atom("_NET_WM_WINDOW_TYPE_DOCK");
+    return std::none_of(types->begin(), types->end(), [&](xcb_atom_t t) { return t == desktop || t == dock; });
 }
 
 Rect X11WindowWatch::DesktopRect() {

@@ -35,6 +35,8 @@ public:
     std::string ProgramOf(WindowId window);
     bool IsMinimized(WindowId window);
     bool WindowExists(WindowId window);
+    // Not the root, a desktop or a dock (EWMH window types), nor one of ours.
+    bool IsLockable(WindowId window);
     Rect DesktopRect();
     void StartWatching(WindowId window);
     void StopWatching();
@@ -49,7 +51,8 @@ public:
     void OnScreenResized();
     void OnMonitorsChanged();
     void OnDestroyed(xcb_window_t window);
-    void OnUnmapped(xcb_window_t window);
+    // byClient: a synthetic UnmapNotify, the client's own withdraw.
+    void OnUnmapped(xcb_window_t window, bool byClient);
     void OnMapped(xcb_window_t window);
     void OnReparented(xcb_window_t window);
 
@@ -69,6 +72,8 @@ private:
     std::optional<Selection> Select(xcb_window_t window, std::uint32_t events);
     void Deselect(Selection& selection);
     void FollowFrame();
+    // The window's ancestor that is a child of the root; the window itself when it is one.
+    xcb_window_t TopLevelOf(xcb_window_t window);
     std::optional<Rects> ReadRects(xcb_window_t window);
     const std::vector<Rect>& Monitors();
     bool ReadMinimized(xcb_window_t window);
@@ -81,6 +86,7 @@ private:
     // The window manager, while one is there and keeps _NET_ACTIVE_WINDOW.
     Selection wmCheck_;
     bool netActiveWindow_ = false;
+    bool netClientList_ = false;  // it keeps _NET_CLIENT_LIST
     bool activeDirty_ = true;  // re-read on the next request, only after a change
     WindowId active_ = 0;
 

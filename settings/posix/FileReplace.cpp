@@ -19,6 +19,7 @@ namespace {
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr int kMaxLinks = 40;  // as the kernel follows them
 constexpr std::size_t kSuffixLength = 6;
+constexpr time_t kStaleAfterSeconds = 60;
 constexpr std::string_view kSuffixChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 std::string DirName(const std::string& path) {
@@ -37,8 +38,11 @@ std::string Join(const std::string& dir, const std::string& name) {
 }
 
 // The file a path names once its links are followed, whether that file is
-// there or not; nullopt for a loop of links.
+// there or not; nullopt for a loop of links. Run as root, a link is followed
+// only to what its own owner owns (a file, or the folder a missing one would
+// be made in): a user's link must not make root write a file of another's.
 std::optional<std::string> FollowLinks(std::string path) {
+    const bool root = ::geteuid() == 0;
     for (int i = 0; i < kMaxLinks; ++i) {
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
@@ -47,7 +51,13 @@ std::optional<std::string> FollowLinks(std::string path) {
         if (n < 0 || static_cast<std::size_t>(n) >= target.size()) return std::nullopt;
         std::string next(target.data(), static_cast<std::size_t>(n));
         if (next.empty()) return std::nullopt;
-        path = next.front() == '/' ? next : Join(DirName(path), next);
+        next = next.front() == '/' ? next : Join(DirName(path), next);
+        if (root) {
+            struct stat there {};
+            if (::lstat(next.c_str(), &there) != 0 && ::stat(DirName(next).c_str(), &there) != 0) return std::nullopt;
+            if (there.st_uid != st.st_uid) return std::nullopt;
+        }
+        path = std::move(next);
     }
     return std::nullopt;
 }
@@ -140,32 +150,49 @@ FileRead ReadWholeFile(const std::string& path) {
     return result;
 }
 
+namespace {
+
+// The profile functions' way, for a file in a folder no temporary file can
+// be made in: the file itself truncated and written. Not all or nothing, but
+// the only way such a file can be saved at all; its mode and owner stay.
+bool WriteInPlace(const std::string& target, const std::string& bytes) {
+    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    return ok;
+}
+
+}  // namespace
+
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     const std::optional<std::string> target = FollowLinks(path);
     if (!target) return false;
     const std::string dir = DirName(*target);
     struct stat dirStat {};
     if (::stat(dir.c_str(), &dirStat) != 0 || !S_ISDIR(dirStat.st_mode)) return false;
-    // Root may write through any mode; a folder or file marked read-only is
-    // refused all the same, as the user asked for.
-    if ((dirStat.st_mode & kAnyWrite) == 0) return false;
 
     struct stat fileStat {};
     const bool exists = ::stat(target->c_str(), &fileStat) == 0;
+    // Root may write through any mode; a file marked read-only is refused
+    // all the same, as the user asked for.
     if (exists && (!S_ISREG(fileStat.st_mode) || (fileStat.st_mode & kAnyWrite) == 0)) return false;
     // The rename needs only the folder's write right; the file's own must be
     // asked for too, or a file this user may not write (another owner's, an
     // ACL, owner bits without write) would be replaced all the same.
     if (exists && ::access(target->c_str(), W_OK) != 0) return false;
 
+    // A folder marked read-only gets no temporary file, root's run included.
     std::string temp;
     int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = TemporaryName(dir, BaseName(*target));
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
+    if ((dirStat.st_mode & kAnyWrite) != 0) {
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            temp = TemporaryName(dir, BaseName(*target));
+            fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST) break;
+        }
     }
-    if (fd < 0) return false;
+    if (fd < 0) return exists && WriteInPlace(*target, bytes);
 
     bool ok = WriteAll(fd, bytes) && (!exists || KeepOwnerAndMode(fd, fileStat)) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -190,12 +217,15 @@ void RemoveStaleReplacements(const std::string& path) {
     DIR* dir = ::opendir(DirName(*target).c_str());
     if (dir == nullptr) return;
     const int dirFd = ::dirfd(dir);
+    const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         if (!IsTemporaryName(entry->d_name, name)) continue;
-        // Only regular files of this user: never another's, never a link.
+        // Only regular files of this user, never another's, never a link;
+        // and only old ones: a young one may be another instance's write in
+        // flight (two displays share the file).
         struct stat st {};
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == ::geteuid()) {
+            st.st_uid == ::geteuid() && st.st_mtime < now - kStaleAfterSeconds) {
             (void)::unlinkat(dirFd, entry->d_name, 0);  // one that will not go stays, harmless
         }
     }

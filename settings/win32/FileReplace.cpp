@@ -103,6 +103,22 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
     return true;
 }
 
+// The profile functions' way, for a file in a folder where no temporary file
+// can be made (a file given write access inside Program Files): the file
+// itself truncated and written. Its attributes and ACL stay.
+bool WriteInPlace(const std::wstring& target, const std::string& bytes) {
+    HandleCloser file{CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr)};
+    return file.h != INVALID_HANDLE_VALUE && WriteAll(file.h, bytes) && FlushFileBuffers(file.h);
+}
+
+// A write in flight of another instance is younger than this (100 ns units).
+constexpr std::uint64_t kStaleAfter = 60ull * 10'000'000ull;
+
+std::uint64_t Ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
 }  // namespace
 
 FileRead ReadWholeFile(const std::string& path) {
@@ -139,20 +155,27 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         return false;
     }
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     std::wstring temp;
     HANDLE created = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && created == INVALID_HANDLE_VALUE; ++attempt) {
         temp = TemporaryName(Split(target));
         created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
+        if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (created == INVALID_HANDLE_VALUE) return false;
+    if (created == INVALID_HANDLE_VALUE) return exists && WriteInPlace(target, bytes);
     bool ok = false;
     {
         HandleCloser file{created};
         ok = WriteAll(file.h, bytes) && FlushFileBuffers(file.h);
     }
-    if (ok) ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    // ReplaceFileW keeps the old file's attributes, ACL and creation time;
+    // it needs a file there to replace.
+    if (ok) {
+        ok = (exists && ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                     nullptr)) ||
+             MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    }
     if (!ok) DeleteFileW(temp.c_str());
     return ok;
 }
@@ -163,9 +186,11 @@ void RemoveStaleReplacements(const std::string& path) {
     WIN32_FIND_DATAW entry{};
     HANDLE find = FindFirstFileW(Join({parts.Folder, L".", parts.Name, L".*"}).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return;
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
     do {
         if (!(entry.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-            IsTemporaryName(entry.cFileName, parts.Name)) {
+            IsTemporaryName(entry.cFileName, parts.Name) && Ticks(entry.ftLastWriteTime) + kStaleAfter < Ticks(now)) {
             // One that will not go stays, harmless.
             (void)DeleteFileW(Join({parts.Folder, entry.cFileName}).c_str());
         }

@@ -65,6 +65,11 @@ inline void PutFile(const std::filesystem::path& path, const std::string& bytes)
     ASSERT_TRUE(out) << PathToUtf8(path);
 }
 
+// Makes a file look as if last written `age` ago.
+inline void Age(const std::filesystem::path& path, std::chrono::seconds age) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - age);
+}
+
 inline void MakeReadOnly(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
     fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

@@ -28,6 +28,7 @@
 namespace quorvelle {
 namespace {
 
+using test::Age;
 using test::FileBytes;
 using test::MakeReadOnly;
 using test::OnWindows;
@@ -480,6 +481,70 @@ TEST(IniDocumentTest, Utf16UnitsThatAreNoTextComeBackAsTheyWere) {
                 "2\0\r\0\n\0j\0=\0\x00\xDC\x00\xD8\x3D\xD8\x00\xDE\n\0x"s);
 }
 
+// UTF-16 LE saved without its byte-order mark: told by a section, comment
+// or key first, read as UTF-16 and kept so, no mark added.
+TEST(IniDocumentTest, Utf16WithoutItsMarkIsReadAndKeptAsItIs) {
+    const auto withoutMark = [](std::string_view utf8) { return Utf16(utf8).substr(2); };
+    for (const char* text : {"[HotKey]\r\nShowKey=Alt+F1\r\n", "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\n",
+                             "x=1\r\n[HotKey]\r\nShowKey=Alt+F1\r\n"}) {
+        SCOPED_TRACE(text);
+        const std::string bytes = withoutMark(text);
+        IniDocument doc = IniDocument::Parse(bytes);
+        EXPECT_TRUE(doc.IsUtf16());
+        EXPECT_EQ(doc.Get("HotKey", "ShowKey"), "Alt+F1");
+        EXPECT_TRUE(doc.Serialize() == bytes);
+        EXPECT_TRUE(doc.Set("AutoLock", "\xE6\xB8\xB8\xE6\x88\x8F.exe", "Client"));  // 游戏.exe
+        EXPECT_TRUE(doc.Serialize() == bytes + withoutMark("[AutoLock]\r\n\xE6\xB8\xB8\xE6\x88\x8F.exe=Client\r\n"));
+    }
+    // Not so: a digit first, or a NUL that is not the second byte.
+    for (const std::string& bytes : {"1\0=2"s, "[S]\0"s, "\0["s}) {
+        EXPECT_FALSE(IniDocument::Parse(bytes).IsUtf16()) << bytes.size();
+        EXPECT_TRUE(IniDocument::Parse(bytes).Serialize() == bytes);
+    }
+}
+
+// A text of ASCII alone becomes UTF-16 with its mark, the same text; any
+// other 8-bit text stays as it is.
+TEST(IniDocumentTest, OnlyAnAsciiTextBecomesUtf16) {
+    IniDocument ascii = IniDocument::Parse("[HotKey]\nShowKey=Ctrl+Q\n");
+    EXPECT_TRUE(ascii.HoldsOnlyAscii());
+    EXPECT_TRUE(ascii.ConvertToUtf16());
+    EXPECT_TRUE(ascii.Set("AutoLock", "\xEA\xB2\x8C\xEC\x9E\x84.exe", "Window"));  // 게임.exe
+    EXPECT_TRUE(ascii.Serialize() == Utf16("[HotKey]\nShowKey=Ctrl+Q\n[AutoLock]\n\xEA\xB2\x8C\xEC\x9E\x84.exe=Window\n"));
+    IniDocument empty;
+    EXPECT_TRUE(empty.ConvertToUtf16());
+    EXPECT_TRUE(empty.Serialize() == "\xFF\xFE");
+    for (const std::string& bytes : {"[S]\nk=j\xE4ger\n"s, "\xEF\xBB\xBF[S]\n"s}) {
+        IniDocument doc = IniDocument::Parse(bytes);
+        EXPECT_FALSE(doc.HoldsOnlyAscii());
+        EXPECT_FALSE(doc.ConvertToUtf16());
+        EXPECT_EQ(doc.Serialize(), bytes);
+    }
+    IniDocument utf16 = IniDocument::Parse(Utf16("[S]\n"));
+    EXPECT_FALSE(utf16.HoldsOnlyAscii());
+    EXPECT_TRUE(utf16.ConvertToUtf16());
+}
+
+// A key is found among the key lines wherever it is, past comments, lines
+// without "=" and "[" lines that are no section, and after changes before it.
+TEST(IniDocumentTest, KeysAreFoundWhereverTheSectionHoldsThem) {
+    std::string text = "[S]\r\n";
+    for (int i = 0; i < 2000; ++i) text += "; c" + std::to_string(i) + "=x\r\nnoequals\r\n[no section\r\nk" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    text += "[T]\r\n  Last  = 1\r\n";
+    IniDocument doc = IniDocument::Parse(text);
+    EXPECT_EQ(doc.Get("S", "K1999"), "1999");
+    EXPECT_EQ(doc.Get("S", "; c5"), std::nullopt);
+    EXPECT_EQ(doc.Get("S", "[no section"), std::nullopt);
+    EXPECT_EQ(doc.Keys("S").size(), 2000u);
+    EXPECT_TRUE(doc.Set("S", "k0", "changed, longer"));
+    EXPECT_TRUE(doc.Remove("S", "k1"));
+    EXPECT_EQ(doc.Get("S", "k1999"), "1999");
+    EXPECT_EQ(doc.Get("S", "k0"), "changed, longer");
+    EXPECT_EQ(doc.Get("T", "last"), "1");
+    EXPECT_TRUE(doc.Set("T", "Last", "2"));
+    EXPECT_EQ(IniDocument::Parse(doc.Serialize()).Get("T", "LAST"), "2");
+}
+
 // ---------------------------------------------------------------------------
 // The file
 
@@ -608,16 +673,34 @@ TEST_F(IniFileTest, ReadOnlyFileReadsAndSaveFailsLeavingItAsItWas) {
     EXPECT_EQ(Entries(), std::set<std::string>{"Quorvelle.ini"});
 }
 
-TEST_F(IniFileTest, ReadOnlyFolderFailsAndCreatesNothing) {
+#ifndef _WIN32
+// A writable file in a folder no temporary file can be made in: written in
+// place, as the profile functions write it; a new file there still fails.
+TEST_F(IniFileTest, ReadOnlyFolderWritesAnExistingFileInPlaceAndCreatesNothing) {
+    if (OnWindows()) GTEST_SKIP() << "Windows has no read-only mark for folders that refuses writes";
+    PutFile(File(), "[HotKey]\r\nShowKey=Alt+F1\r\n");
+    ASSERT_EQ(::chmod(File().c_str(), 0640), 0);
+    MakeReadOnly(Dir());
+    EXPECT_EQ(SaveError(File()), std::nullopt);
+    EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=Ctrl+Q\r\n");
+    EXPECT_EQ(SaveError(Dir() / "new.ini"), ExpectedMessage(Dir() / "new.ini"));
+    EXPECT_EQ(Entries(), std::set<std::string>{"Quorvelle.ini"});
+    struct stat st {};
+    ASSERT_EQ(::stat(File().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// In place too, a file marked read-only stays as it was.
+TEST_F(IniFileTest, ReadOnlyFileInAReadOnlyFolderFails) {
     if (OnWindows()) GTEST_SKIP() << "Windows has no read-only mark for folders that refuses writes";
     const std::string before = "[HotKey]\r\nShowKey=Alt+F1\r\n";
     PutFile(File(), before);
+    MakeReadOnly(File());
     MakeReadOnly(Dir());
     EXPECT_EQ(SaveError(File()), ExpectedMessage(File()));
-    EXPECT_EQ(SaveError(Dir() / "new.ini"), ExpectedMessage(Dir() / "new.ini"));
     EXPECT_EQ(FileBytes(File()), before);
-    EXPECT_EQ(Entries(), std::set<std::string>{"Quorvelle.ini"});
 }
+#endif
 
 // Owner bits without write, but group and others may write: the owner may
 // not, so the write is refused (only a privileged user is let through).
@@ -756,6 +839,42 @@ TEST_F(IniFilePosixTest, SaveAsRootKeepsTheOwner) {
     EXPECT_EQ(st.st_mode & 07777, 0604u);
     EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=Ctrl+Q\r\n");
 }
+
+// Run as root on a user's file, a link the user planted to a file of
+// root's is not written through; one to the user's own file is.
+TEST_F(IniFilePosixTest, AsRootALinkIsFollowedOnlyToAFileOfItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files to another user";
+    constexpr uid_t kUser = 4321;
+    const std::string secret = "root:only\n";
+    PutFile(Dir() / "shadow", secret);
+    ASSERT_EQ(::chmod((Dir() / "shadow").c_str(), 0600), 0);
+    fs::create_symlink(Dir() / "shadow", File());
+    ASSERT_EQ(::lchown(File().c_str(), kUser, kUser), 0);
+    EXPECT_EQ(SaveError(File()), ExpectedMessage(File()));
+    EXPECT_EQ(FileBytes(Dir() / "shadow"), secret);
+    // Through a chain: the second link is root's.
+    fs::create_symlink(Dir() / "shadow", Dir() / "hop");
+    fs::create_symlink("hop", Dir() / "chain.ini");
+    ASSERT_EQ(::lchown((Dir() / "chain.ini").c_str(), kUser, kUser), 0);
+    EXPECT_EQ(SaveError(Dir() / "chain.ini"), ExpectedMessage(Dir() / "chain.ini"));
+    EXPECT_EQ(FileBytes(Dir() / "shadow"), secret);
+    // A missing file in root's folder is not made either.
+    fs::create_directory(Dir() / "rootdir");
+    fs::create_symlink(Dir() / "rootdir" / "new.ini", Dir() / "new.ini");
+    ASSERT_EQ(::lchown((Dir() / "new.ini").c_str(), kUser, kUser), 0);
+    EXPECT_EQ(SaveError(Dir() / "new.ini"), ExpectedMessage(Dir() / "new.ini"));
+    EXPECT_FALSE(fs::exists(Dir() / "rootdir" / "new.ini"));
+
+    PutFile(Dir() / "mine.ini", "[HotKey]\r\nShowKey=Alt+F1\r\n");
+    ASSERT_EQ(::chown((Dir() / "mine.ini").c_str(), kUser, kUser), 0);
+    fs::create_symlink(Dir() / "mine.ini", Dir() / "link.ini");
+    ASSERT_EQ(::lchown((Dir() / "link.ini").c_str(), kUser, kUser), 0);
+    EXPECT_EQ(SaveError(Dir() / "link.ini"), std::nullopt);
+    EXPECT_EQ(FileBytes(Dir() / "mine.ini"), "[HotKey]\r\nShowKey=Ctrl+Q\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((Dir() / "mine.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+}
 #endif
 
 // What a killed write leaves behind goes at the next start; nothing else
@@ -772,10 +891,15 @@ TEST_F(IniFileTest, StaleTemporaryFilesOfOursAreRemoved) {
                                              "keep.txt"};
     for (const auto& name : ours) PutFile(Dir() / name, "partial");
     for (const auto& name : others) PutFile(Dir() / name, "not ours");
+    for (const auto& entry : fs::directory_iterator(Dir())) Age(entry.path(), std::chrono::minutes(2));
+    // Another instance's write in flight: young, and kept.
+    PutFile(Dir() / ".Quorvelle.ini.Fresh0", "in flight");
+    PutFile(Dir() / ".Quorvelle.ini.Fresh1", "in flight");
+    Age(Dir() / ".Quorvelle.ini.Fresh1", std::chrono::seconds(50));
     fs::create_directory(Dir() / ".Quorvelle.ini.Folder");
     RemoveStaleReplacements(FileUtf8());
     std::set<std::string> expected(others.begin(), others.end());
-    expected.insert({"Quorvelle.ini", ".Quorvelle.ini.Folder"});
+    expected.insert({"Quorvelle.ini", ".Quorvelle.ini.Folder", ".Quorvelle.ini.Fresh0", ".Quorvelle.ini.Fresh1"});
     EXPECT_EQ(Entries(), expected);
     EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=Alt+F1\r\n");
     RemoveStaleReplacements(PathToUtf8(Dir() / "missing" / "Quorvelle.ini"));  // nothing there: nothing happens
@@ -785,6 +909,7 @@ TEST_F(IniFilePosixTest, StaleFilesAreLookedForWhereTheLinkPoints) {
     fs::create_directory(Dir() / "real");
     fs::create_symlink(fs::path("real") / "q.ini", File());
     PutFile(Dir() / "real" / ".q.ini.Ab3xYz", "partial");
+    Age(Dir() / "real" / ".q.ini.Ab3xYz", std::chrono::minutes(2));
     PutFile(Dir() / ".Quorvelle.ini.Ab3xYz", "the link's name: not what a write makes");
     fs::create_symlink("keep.txt", Dir() / "real" / ".q.ini.Link00");
     RemoveStaleReplacements(FileUtf8());

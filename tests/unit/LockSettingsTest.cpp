@@ -2,6 +2,7 @@
 
 #include "tests/unit/Fakes.h"
 #include "settings/LockSettings.h"
+#include "tests/support/TestFiles.h"
 
 namespace quorvelle {
 namespace {
@@ -105,15 +106,78 @@ TEST(LockSettings, WritingChangesOnlyWhatChangedAndKeepsEveryOtherByte) {
         SCOPED_TRACE(c.Name);
         IniDocument document = IniDocument::Parse(original);
         const LockSettings read = ReadLockSettings(document, latin1);
-        WriteLockSettings(document, latin1, read, LockSettings{c.ClipTo, c.Programs});
+        WriteLockSettings(document, latin1, read, LockSettings{c.ClipTo, c.Programs, {}});
         EXPECT_EQ(document.Serialize(), c.Written);
     }
     // A file without the sections gets them only when something is chosen.
     IniDocument empty = IniDocument::Parse("");
     WriteLockSettings(empty, latin1, LockSettings{}, LockSettings{});
     EXPECT_EQ(empty.Serialize(), "");
-    WriteLockSettings(empty, latin1, LockSettings{}, LockSettings{ClipMode::Client, {{"game.exe", ClipMode::Client}}});
+    WriteLockSettings(empty, latin1, LockSettings{}, LockSettings{ClipMode::Client, {{"game.exe", ClipMode::Client}}, {}});
     EXPECT_EQ(empty.Serialize(), "[Option]\r\nClipTo=Client\r\n[AutoLock]\r\ngame.exe=Client\r\n");
+}
+
+// A program name the file's code page cannot hold is never written as
+// "??.exe": a file of ASCII alone (or none) becomes UTF-16 with its mark,
+// any other keeps its encoding and lists nothing.
+TEST(LockSettings, ANameTheCodePageCannotHoldMakesTheFileUtf16OrIsNotListed) {
+    const std::string game = "\xE6\xB8\xB8\xE6\x88\x8F.exe";  // 游戏.exe
+    const struct {
+        const char* Name;
+        std::string File;
+        std::string Program;
+        bool CanList;
+        std::string Written;
+    } cases[] = {
+        {"no file yet", "", game, true, test::Utf16("[AutoLock]\r\n" + game + "=Client\r\n")},
+        {"ASCII alone", "[HotKey]\nShowKey=Ctrl+Q\n", game, true,
+         test::Utf16("[HotKey]\nShowKey=Ctrl+Q\n[AutoLock]\n" + game + "=Client\n")},
+        {"another 8-bit text", "[AutoLock]\r\nj\xe4ger.exe=Window\r\n", game, false,
+         "[AutoLock]\r\nj\xe4ger.exe=Window\r\n"},
+        {"UTF-16 already", test::Utf16("[AutoLock]\r\n"), game, true, test::Utf16("[AutoLock]\r\n" + game + "=Client\r\n")},
+        {"a name the code page holds", "[AutoLock]\r\nj\xe4ger.exe=Window\r\n", "\xC3\xBC.exe", true,
+         "[AutoLock]\r\nj\xe4ger.exe=Window\r\n\xFC.exe=Client\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::Latin1Codec latin1;
+        IniDocument document = IniDocument::Parse(c.File);
+        const LockSettings read = ReadLockSettings(document, latin1);
+        EXPECT_EQ(CanListProgram(document, latin1, c.Program), c.CanList);
+        LockSettings now = read;
+        now.Programs.push_back({c.Program, ClipMode::Client});
+        WriteLockSettings(document, latin1, read, now);
+        EXPECT_TRUE(document.Serialize() == c.Written);
+    }
+}
+
+// Notepad saves UTF-8 without a mark: a key that is valid UTF-8 lists the
+// program its UTF-8 reading names too, and the exit changes that very line.
+TEST(LockSettings, AUtf8KeyInAnAnsiFileMatchesBothReadings) {
+    const std::string game = "\xE6\xB8\xB8\xE6\x88\x8F.exe";  // 游戏.exe as UTF-8 bytes
+    const std::string file = "[AutoLock]\r\n" + game + "=Client\r\nj\xe4ger.exe=Window\r\nplain.exe=Monitor\r\n";
+    test::Latin1Codec latin1;
+    IniDocument document = IniDocument::Parse(file);
+    const LockSettings read = ReadLockSettings(document, latin1);
+    const std::string asLatin1 = latin1.FromFile(game);
+    EXPECT_EQ(read.Programs, (std::vector<AutoLockProgram>{{asLatin1, ClipMode::Client},
+                                                           {game, ClipMode::Client},
+                                                           {"j\xC3\xA4ger.exe", ClipMode::Window},
+                                                           {"plain.exe", ClipMode::Monitor}}));
+    // Its mode changed: the line it came from changes.
+    LockSettings now = read;
+    now.Programs[1].Mode = ClipMode::Monitor;
+    IniDocument changed = document;
+    WriteLockSettings(changed, latin1, read, now);
+    EXPECT_EQ(changed.Serialize(), "[AutoLock]\r\n" + game + "=Monitor\r\nj\xe4ger.exe=Window\r\nplain.exe=Monitor\r\n");
+    // Taken off the list: that line goes.
+    now = read;
+    now.Programs.erase(now.Programs.begin() + 1);
+    WriteLockSettings(document, latin1, read, now);
+    EXPECT_EQ(document.Serialize(), "[AutoLock]\r\nj\xe4ger.exe=Window\r\nplain.exe=Monitor\r\n");
+    // Where both readings are the same (UTF-8 as the file's own), one program.
+    Utf8FileCodec utf8;
+    EXPECT_EQ(ReadLockSettings(IniDocument::Parse(file), utf8).Programs.size(), 3u);
 }
 
 }  // namespace

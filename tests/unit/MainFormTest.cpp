@@ -238,6 +238,16 @@ TEST_F(MainFormTest, AnEditChangedWithoutANoticeIsActedOnOnce) {
     EXPECT_NE(FileBytes(ini).find("LockKey=\r\n"), std::string::npos);
 }
 
+TEST_F(MainFormTest, WithNoSettingsFileTheDefaultsStandAndNothingIsWritten) {
+    MainForm homeless(controls, app, FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart, codec, errors, "", "\r\n"});
+    homeless.Create();
+    EXPECT_EQ(controls.Show, kDefaultShowKey);
+    EXPECT_EQ(controls.Lock, kDefaultLockKey);
+    homeless.Destroy();
+    EXPECT_TRUE(app.Boxes.empty());  // no "Unable to write to ." box either
+    EXPECT_FALSE(fs::exists(kSettingsFileName));  // nothing beside wherever the tests run
+}
+
 TEST_F(MainFormTest, SettingsButtonTogglesBetweenTheTwoHeights) {
     const std::pair<int, int> cases[] = {{215, 305}, {305, 215}, {216, 215}, {0, 215}, {400, 215}};
     for (auto [from, to] : cases) {
@@ -280,6 +290,29 @@ TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
     form->OnTrayClick(TrayClick::Left);
     EXPECT_EQ(log, (test::CallLog{"Show", "Restore", "Activate"}));
     form->Exit();
+    EXPECT_TRUE(controls.Closed);
+}
+
+TEST_F(MainFormTest, AMenuOfferedToATrayThatShowsItItselfIsTheOneItsChoicesAreTakenFrom) {
+    form->Create();
+    autostart.Present = true;
+    TrayMenuState state;
+    state.Autostart = true;
+    EXPECT_EQ(form->OfferTrayMenu(), BuildTrayMenu(state));
+    // Offered while locked on a listed program: its item is there and is taken.
+    programs.Programs[0x100] = "game.exe";
+    lockOs.Foreground = 0x100;
+    form->ToggleLock();
+    state.LockedProgramListed = false;
+    EXPECT_EQ(form->OfferTrayMenu(), BuildTrayMenu(state));
+    form->OnTrayMenuItem(TrayMenuId::AutoLockProgram);
+    EXPECT_EQ(form->AutoLocks().Programs().size(), 1u);
+    // Offered again once the lock is gone: the item is no longer taken.
+    form->ToggleLock();
+    form->OfferTrayMenu();
+    form->OnTrayMenuItem(TrayMenuId::AutoLockProgram);
+    EXPECT_EQ(form->AutoLocks().Programs().size(), 1u);
+    form->OnTrayMenuItem(TrayMenuId::Exit);
     EXPECT_TRUE(controls.Closed);
 }
 

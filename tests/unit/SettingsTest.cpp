@@ -388,21 +388,67 @@ TEST_F(SettingsTest, MissingFolderFailsAtTheWrite) {
     EXPECT_TRUE(Entries().empty());
 }
 
-// The file is read at the start only: a change made to it during the run is
-// replaced at exit by what the run read, with the run's values.
-TEST_F(SettingsTest, FileIsReadOnceAtStart) {
-    PutFile(file_, "[HotKey]\r\nShowKey=Alt+F1\r\n");
+// The file changed while the program ran (an editor, another instance on
+// another display): the exit makes only this run's changes, in the file as
+// it is now; what the run did not change stays as the file now has it.
+TEST_F(SettingsTest, ChangesMadeMeanwhileByAnotherProgramAreKept) {
+    const std::string atStart = "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=ctrl+l\r\n[Option]\r\nTitleHeight=20\r\n";
+    const struct {
+        const char* Name;
+        std::string Meanwhile;                      // the file as another program left it
+        std::function<void(test::FakeSettingsControls&)> Run;  // what the user changed
+        std::string AtExit;
+    } cases[] = {
+        {"another key and section added, nothing changed here",
+         "[HotKey]\r\nShowKey=Ctrl+E\r\nLockKey=ctrl+l\r\n[Other]\r\nx=1\r\n[Option]\r\nTitleHeight=20\r\n",
+         [](test::FakeSettingsControls&) {},
+         "[HotKey]\r\nShowKey=Ctrl+E\r\nLockKey=Ctrl+L\r\n[Other]\r\nx=1\r\n[Option]\r\nTitleHeight=20\r\n"
+         "BorderWidth=3\r\n"},
+        {"both changed the same value: this run's goes last",
+         "[HotKey]\r\nShowKey=Ctrl+E\r\nLockKey=ctrl+l\r\n[Option]\r\nTitleHeight=30\r\n",
+         [](test::FakeSettingsControls& c) { c.TitleHeight = "25"; },
+         "[HotKey]\r\nShowKey=Ctrl+E\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=25\r\nBorderWidth=3\r\n"},
+        {"a value missing at start, written meanwhile, stays",
+         "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=ctrl+l\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=9\r\n",
+         [](test::FakeSettingsControls& c) { c.Show = kCodeCtrl | 'W'; },
+         "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=9\r\n"},
+        {"a key spelt anew meanwhile keeps that spelling",
+         "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\n",
+         [](test::FakeSettingsControls&) {},
+         "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n"},
+        {"the file removed meanwhile: this run's change alone",
+         "",
+         [](test::FakeSettingsControls& c) { c.BorderWidth = "4"; },
+         "[Option]\r\nBorderWidth=4\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PutFile(file_, atStart);
+        controls_ = test::FakeSettingsControls{};
+        Read();
+        if (c.Meanwhile.empty()) {
+            fs::remove(file_);
+        } else {
+            PutFile(file_, c.Meanwhile);
+        }
+        c.Run(controls_);
+        Write();
+        EXPECT_EQ(FileBytes(file_), c.AtExit);
+    }
+    // Unchanged meanwhile: the run's document as it always was.
+    PutFile(file_, atStart);
+    controls_ = test::FakeSettingsControls{};
     Read();
-    PutFile(file_, "[HotKey]\r\nShowKey=Ctrl+E\r\n[Other]\r\nx=1\r\n");
     Write();
     EXPECT_EQ(FileBytes(file_),
-              "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
-              "BorderWidth=3\r\n");
+              "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n");
 }
 
-// Opening at start removes what a write killed halfway left behind.
+// Opening at start removes what a write killed halfway left behind (a
+// minute ago or more: a younger one may be another instance's write).
 TEST_F(SettingsTest, OpenRemovesStaleTemporaryFiles) {
     PutFile(dir_ / ".Quorvelle.ini.k1LLed", "[HotKey]\r\nSho");
+    test::Age(dir_ / ".Quorvelle.ini.k1LLed", std::chrono::minutes(1) + std::chrono::seconds(5));
     PutFile(dir_ / "Quorvelle.ini.bak", "kept");
     Read();
     EXPECT_EQ(Entries(), std::vector<std::string>{"Quorvelle.ini.bak"});

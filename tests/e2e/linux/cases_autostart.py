@@ -48,6 +48,32 @@ class Autostart(ProgramTest):
             exec_line = [line for line in f.read().splitlines() if line.startswith("Exec=")]
         self.assertEqual(exec_line, ['Exec="' + binary.replace("$", "\\\\$") + '" --minimized'])
 
+    def test_an_upgrade_while_running_keeps_the_path(self):
+        folder = os.path.join(self.home, "bin")
+        os.makedirs(folder)
+        binary = os.path.join(folder, "quorvelle")
+        shutil.copy(PROGRAM, binary)
+        q = self.program(program=binary)
+        entry = os.path.join(q.config, "autostart", "quorvelle.desktop")
+
+        def exec_line():
+            with open(entry) as f:
+                return [line for line in f.read().splitlines() if line.startswith("Exec=")]
+        # A package manager's upgrade: the new file put in place of the old by a rename.
+        shutil.copy(PROGRAM, binary + ".new")
+        os.rename(binary + ".new", binary)
+        self.assertTrue(os.readlink(f"/proc/{q.proc.pid}/exe").endswith(" (deleted)"))
+        self.choose_autostart(q)
+        wait_until(lambda: os.path.exists(entry), 5, "the entry written")
+        self.assertEqual(exec_line(), [f"Exec={binary} --minimized"])
+        # Removed with no file in its place: the path it was started by.
+        self.choose_autostart(q)
+        wait_until(lambda: not os.path.exists(entry), 5, "the entry removed")
+        os.rename(binary, os.path.join(folder, "elsewhere"))
+        self.choose_autostart(q)
+        wait_until(lambda: os.path.exists(entry), 5, "the entry written")
+        self.assertEqual(exec_line(), [f"Exec={binary} --minimized"])
+
 
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

@@ -1,5 +1,7 @@
 """End-to-end cases: control."""
 # Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import socket
+import stat
 import sys
 
 from harness import *  # noqa: F401,F403
@@ -83,7 +85,7 @@ class Control(ProgramTest):
         q = self.program()
         number = SESSION["env"]["DISPLAY"].lstrip(":")
         sockets = instance_sockets()
-        self.assertEqual(sockets, [f"@quorvelle-{os.getuid()}-:{number}"])
+        self.assertEqual(sockets, [instance_path()])
         # The same display spelled otherwise, without XDG_RUNTIME_DIR: the box.
         env = dict(q.env, DISPLAY=f":{number}.0")
         del env["XDG_RUNTIME_DIR"]
@@ -111,7 +113,7 @@ class Control(ProgramTest):
         wait_until(lambda: run("xdotool", "search", "--onlyvisible", "--pid", str(there.pid), "--name", "^Quorvelle$",
                                env=env2, check=False).strip(), 10, "a window on the second display")
         self.assertEqual(sorted(instance_sockets(f":{number}", other)),
-                         sorted(sockets + [f"@quorvelle-{os.getuid()}-{other}"]))
+                         sorted(sockets + [instance_path(other)]))
         # Each display's command goes to its own instance.
         self.assertEqual(subprocess.run([PROGRAM, "--exit"], env=env2, timeout=15).returncode, 0)
         self.assertEqual(there.wait(5), 0)
@@ -123,9 +125,9 @@ class Control(ProgramTest):
         # The other user's own command looks for its own instance, and finds none.
         r = other_user(PROGRAM, "--exit", env=q.env)
         self.assertEqual((r.returncode, r.stderr), (1, "Quorvelle is not running\n"))
-        # Straight at our socket: closed unanswered, the command not run.
+        # Straight at our socket: its folder keeps the other user out, the command not run.
         r = other_user("/usr/bin/python3", "-c", PEER, name, "exit")
-        self.assertIn(r.stdout.strip(), ("b''", "ConnectionResetError", "BrokenPipeError"), r.stderr)
+        self.assertEqual(r.stdout.strip(), "PermissionError", r.stderr)
         # Our own user is heard, and the refused exit never ran before it.
         q.minimize()
         r = subprocess.run(["/usr/bin/python3", "-c", PEER, name, "show"], capture_output=True, text=True, timeout=15)
@@ -137,6 +139,105 @@ class Control(ProgramTest):
                            timeout=15)
         self.assertEqual(r.stdout.strip(), "b''")
         self.assertIsNone(q.proc.poll())
+
+
+    def test_the_socket_lives_in_a_folder_only_the_user_can_reach(self):
+        self.program()
+        path = instance_path()
+        self.assertEqual(instance_sockets(), [path])
+        folder = os.lstat(os.path.dirname(path))
+        self.assertEqual((folder.st_uid, stat.S_IMODE(folder.st_mode)), (os.getuid(), 0o700))
+        self.assertTrue(stat.S_ISDIR(folder.st_mode))
+
+    def test_another_user_holding_the_old_name_stops_nothing(self):
+        # Another local user binds the name an instance of ours would once
+        # have taken, without listening (a false "already running") and ...
+        number = SESSION["env"]["DISPLAY"].lstrip(":")
+        squatter = subprocess.Popen(
+            ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
+             SQUAT, f"quorvelle-{os.getuid()}-:{number}"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.addCleanup(end_process, squatter)
+        self.assertEqual(squatter.stdout.readline().strip(), "bound")
+        # ... Quorvelle starts all the same, and its commands reach it.
+        q = self.program()
+        q.minimize()
+        self.assertEqual(q.command("--show"), (0, "", ""))
+        wait_until(q.main_visible, 5, "the window shown by --show")
+        self.assertEqual(q.command("--exit"), (0, "", ""))
+        self.assertEqual(q.wait_exit(), 0)
+
+    def test_a_socket_left_by_a_killed_instance_keeps_no_one_out(self):
+        q = self.program()
+        path = instance_path()
+        q.end()  # SIGKILL: the socket file stays behind
+        self.assertTrue(os.path.exists(path))
+        self.assertEqual(q.command("--toggle"), (1, "", "Quorvelle is not running\n"))
+        again = self.program()
+        self.assertEqual(instance_sockets(), [path])
+        self.assertEqual(again.command("--exit"), (0, "", ""))
+        self.assertEqual(again.wait_exit(), 0)
+        self.assertFalse(os.path.exists(path))  # an instance that ends removes its socket
+
+    def test_silent_connections_hold_a_few_slots_for_a_second_each(self):
+        q = self.program()
+        path = instance_path()
+        holders = [socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) for _ in range(12)]
+        for h in holders:
+            self.addCleanup(h.close)
+            h.connect(path)
+        wait_until(lambda: instance_connections(path) == CommandListener_MAX, 5, "the first few let in",
+                   detail=lambda: f"{instance_connections(path)} held")
+        q.processed()
+        self.assertEqual(instance_connections(path), CommandListener_MAX)
+        # Each is dropped unheard once its second is up; the rest are let in after.
+        for h in holders:
+            h.settimeout(10)
+            self.assertEqual(h.recv(16), b"")
+        wait_until(lambda: instance_connections(path) == 0, 5, "every silent connection dropped")
+        # Meanwhile and after, commands are heard.
+        self.assertEqual(q.command("--show"), (0, "", ""))
+        self.assertIsNone(q.proc.poll())
+
+    def test_an_instance_that_does_not_answer_is_reported_after_a_while(self):
+        q = self.program()
+        path = instance_path()
+        # Stopped: the system queues a connection for it, and nothing answers.
+        os.kill(q.proc.pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, q.proc.pid, signal.SIGCONT)
+        self.assertEqual(q.command("--unlock"), (1, "", "Quorvelle did not answer\n"))
+        # Its queue full: the connect itself is refused for a while.
+        queued = []
+        for _ in range(64):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.setblocking(False)
+            self.addCleanup(s.close)
+            try:
+                s.connect(path)
+            except BlockingIOError:
+                break
+            queued.append(s)
+        else:
+            self.fail("the queue never filled")
+        self.assertEqual(q.command("--unlock"), (1, "", "Quorvelle did not answer\n"))
+        # Gone before it wakes (silent, each would hold a slot for its second).
+        for s in queued:
+            s.close()
+        os.kill(q.proc.pid, signal.SIGCONT)
+        self.assertEqual(q.command("--unlock"), (0, "", ""))
+
+
+# Binds an abstract socket name and holds it, listening on it or not.
+SQUAT = """
+import socket, sys, time
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind("\\0" + sys.argv[1])
+print("bound", flush=True)
+time.sleep(60)
+"""
+
+# The most command connections an instance holds at a time.
+CommandListener_MAX = 8
 
 
 if __name__ == "__main__":

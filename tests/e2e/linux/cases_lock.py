@@ -23,15 +23,29 @@ class Lock(ProgramTest):
         xdo("key", "ctrl+l")
         wait_free(clip)
 
-    def test_lock_with_its_own_window_in_front(self):
+    def test_no_lock_on_what_is_no_programs_window(self):
+        """Our own window, a desktop and a dock in front: --lock and Ctrl+L
+        take no lock, as with no window in front; a program's window after
+        them is locked as ever."""
         q = self.program()
         self.assertEqual(active_window(), q.main)
-        xdo("key", "ctrl+l")
-        clip = shrink(outer_rect(q.main))
-        wait_clipped(clip)
+        own = shrink(outer_rect(q.main))
+        for lock in (lambda: xdo("key", "ctrl+l"), lambda: q.command("--lock")):
+            lock()
+            q.processed()
+            self.assertTrue(moves_freely(own), "locked onto its own window")
+        for kind in ("desktop", "dock"):
+            with self.subTest(kind=kind):
+                other = self.target(kind.title(), 150, 150, 300, 200, kind=kind)
+                xdo("windowactivate", str(other.id), check=False)
+                wait_until(lambda: active_window() == other.id, 5, f"the {kind} window in front")
+                q.command("--lock")
+                q.processed()
+                self.assertTrue(moves_freely(shrink(client_rect(other.id))), f"locked onto a {kind} window")
+                other.close()
+        t = self.target()
+        clip = self.lock_on(t)
         self.assertConfined(clip)
-        xdo("key", "ctrl+l")
-        wait_free(clip)
 
     def test_invalid_inset_gives_the_error_box_and_no_clip(self):
         q = self.program(settings="[Option]\nTitleHeight=abc\n")
@@ -118,6 +132,7 @@ class Lock(ProgramTest):
         wait_until(lambda: pointer() == (r - 1, b - 1), 1, "the pointer brought back", step=0.01)
 
     def test_minimized_frees_and_restored_clips(self):
+        skip_unless_minimizing()
         self.program()
         t = self.target()
         clip = self.lock_on(t)

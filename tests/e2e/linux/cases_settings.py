@@ -107,6 +107,28 @@ class Settings(ProgramTest):
         self.assertEqual(q.settings(), original)
 
 
+    def test_a_change_made_while_running_is_kept(self):
+        q = self.program(settings=b"[HotKey]\nShowKey=Ctrl+W\n")
+        # An editor, or another display's instance, writes the file meanwhile.
+        with open(q.ini, "wb") as f:
+            f.write(b"; edited\n[HotKey]\nShowKey=Ctrl+E\n[Mine]\nx=1\n")
+        q.open_settings()
+        q.click(224 + 20, 272 + 10)  # edtBW, changed here
+        q.press("End", "5")
+        self.assertEqual(self.exit(q), 0)
+        self.assertEqual(q.settings(), b"; edited\n[HotKey]\nShowKey=Ctrl+E\nLockKey=Ctrl+L\n[Mine]\nx=1\n"
+                                       b"[Option]\nTitleHeight=20\nBorderWidth=35\n")
+
+    def test_writable_file_in_a_read_only_folder_is_written_in_place(self):
+        q = self.program(settings=b"[HotKey]\nShowKey=Ctrl+W\n")
+        folder = os.path.dirname(q.ini)
+        os.chmod(folder, 0o555)
+        self.addCleanup(os.chmod, folder, 0o755)
+        self.assertEqual(self.exit(q), 0)
+        self.assertEqual(q.settings(), b"[HotKey]\nShowKey=Ctrl+W\nLockKey=Ctrl+L\n"
+                                       b"[Option]\nTitleHeight=20\nBorderWidth=3\n")
+        self.assertEqual(sorted(os.listdir(folder)), ["Quorvelle.ini"])
+
     def test_bytes_of_another_code_page_go_back_as_they_came(self):
         # Latin-1 and GB2312 bytes are no UTF-8: the edits show U+FFFD, and
         # the values, untouched, keep their bytes.

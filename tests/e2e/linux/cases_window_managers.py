@@ -74,6 +74,154 @@ class WindowManagerGone(unittest.TestCase):
         wait_until(held, 2, "the pointer held again with the focus at the game")
         self.assertIsNone(q.poll())
 
+    def test_extents_left_behind_frame_nothing(self):
+        x = OwnServer(self, 1024, 768, "openbox")
+        x.program()
+        game = x.window("Game", 100, 100, 400, 300)
+        managed(x, game)
+        lock_in_front(x, game)
+        wait_until(lambda: x.held_to(shrink(x.frame_rect(game))), 5, "the lock on the framed game")
+        end_process(x.manager, signal.SIGKILL)
+        # The server puts the client back on the root, frameless, its
+        # extents still on it.
+        wait_until(lambda: x.frame_rect(game) == client_rect_on(x, game), 5, "the game without its frame")
+        self.assertIn("=", x.run("xprop", "-id", str(game), "_NET_FRAME_EXTENTS"))
+        x.focus(game)
+        clip = shrink(client_rect_on(x, game))
+        wait_until(lambda: x.held_to(clip), 5, f"the clip at the frameless game shrunk, {clip}",
+                   detail=lambda: f"held to {x.confined_to(clip)}")
+
+
+def managed(x, win):
+    """Waits for the window manager on OwnServer `x` to have taken `win` in."""
+    wait_until(lambda: "WM_STATE(WM_STATE)" in x.run("xprop", "-id", str(win), "WM_STATE") and
+               "IsViewable" in x.run("xwininfo", "-id", str(win)), 5, f"window {win} managed")
+
+
+def lock_in_front(x, win):
+    x.run("xdotool", "windowactivate", "--sync", str(win))
+    wait_until(lambda: f"{win:#x}" in x.run("xprop", "-root", "_NET_ACTIVE_WINDOW"), 5, f"window {win} in front")
+    x.run("xdotool", "key", "ctrl+l")
+
+
+class FrameWithoutExtents(unittest.TestCase):
+    """i3 frames its windows but names no _NET_FRAME_EXTENTS: Window mode
+    holds the frame shrunk by the insets, not the client."""
+
+    def test_window_mode_shrinks_the_frame(self):
+        x = OwnServer(self, 1024, 768, "i3")
+        x.program()
+        game = x.window("Game", 100, 100, 400, 300)
+        managed(x, game)
+        self.assertNotIn("=", x.run("xprop", "-id", str(game), "_NET_FRAME_EXTENTS"))
+        frame = x.frame_rect(game)
+        self.assertNotEqual(frame, client_rect_on(x, game))
+        lock_in_front(x, game)
+        clip = shrink(frame)
+        wait_until(lambda: x.held_to(clip), 5, f"the clip at the frame shrunk, {clip}",
+                   detail=lambda: f"held to {x.confined_to(clip)}, client {client_rect_on(x, game)}")
+
+
+def main_window_of(x, q):
+    return x.run("xdotool", "search", "--all", "--pid", str(q.pid), "--name", "^Quorvelle$").split()[0]
+
+
+def client_rect_on(x, win):
+    info = x.run("xwininfo", "-id", str(win))
+    get = lambda key: int(info.split(key + ":")[1].split()[0])
+    l, t = get("Absolute upper-left X"), get("Absolute upper-left Y")
+    return (l, t, l + get("Width"), t + get("Height"))
+
+
+class FrameBorder(unittest.TestCase):
+    """Frames with an X border (fluxbox, awesome): the border is part of the
+    outer rectangle, as GetWindowRect counts a window's border."""
+
+    def test_window_mode_counts_the_frames_border(self):
+        for manager in ("fluxbox", "awesome"):
+            with self.subTest(manager=manager):
+                x = OwnServer(self, 1024, 768, manager)
+                x.program()
+                game = x.window("Game", 100, 100, 400, 300)
+                managed(x, game)
+                lock_in_front(x, game)
+                clip = shrink(x.frame_rect(game))
+                wait_until(lambda: x.held_to(clip), 5, f"the clip at the frame shrunk, {clip}",
+                           detail=lambda: f"held to {x.confined_to(clip)}, extents "
+                                          f"{x.run('xprop', '-id', str(game), '_NET_FRAME_EXTENTS')}")
+
+
+class HiddenWorkspace(unittest.TestCase):
+    """i3 unmaps the windows of a workspace out of view and sets their
+    WM_STATE Withdrawn, and so it does for the scratchpad: the window is
+    still its client, and the lock holds again when it comes back. Only the
+    client's own withdraw or its end ends the lock."""
+
+    def test_a_workspace_switch_and_the_scratchpad_keep_the_lock(self):
+        x = OwnServer(self, 1024, 768, "i3")
+        self.q = x.program()
+        helper = x.start([XHELPER, "withdrawable", "Game", "100", "100", "400", "300"], stdout=subprocess.PIPE,
+                         stdin=subprocess.PIPE, text=True)
+        game = int(helper.stdout.readline())
+        managed(x, game)
+        lock_in_front(x, game)
+        # Whatever rectangle it holds (the frame's is another case's), the
+        # same comes back each time.
+        def held():
+            f = x.frame_rect(game)
+            return x.push((f[0] + f[2]) // 2, (f[1] + f[3]) // 2, 2000, 0)[0] < f[2]
+        frame = x.frame_rect(game)
+        wait_until(held, 5, "the lock on the game")
+        first = x.confined_to(frame)
+        i3 = lambda *a: x.run("i3-msg", *a)
+        hidden = lambda: "IsViewable" not in x.run("xwininfo", "-id", str(game))
+        i3("workspace", "2")
+        wait_until(hidden, 5, "the game's workspace out of view")
+        wait_until(lambda: not held(), 5, "the pointer free with the game out of view")
+        i3("workspace", "1")
+        wait_until(lambda: held() and x.confined_to(frame) == first, 5, "the lock back with the game's workspace")
+        i3(f"[id={game}]", "move", "scratchpad")
+        wait_until(hidden, 5, "the game in the scratchpad")
+        wait_until(lambda: not held(), 5, "the pointer free with the game in the scratchpad")
+        i3(f"[id={game}]", "scratchpad", "show")
+        wait_until(lambda: f"{game:#x}" in x.run("xprop", "-root", "_NET_ACTIVE_WINDOW"), 5, "the game shown again")
+        wait_until(held, 5, "the lock back with the game out of the scratchpad")
+        # The client's own withdraw ends the lock for good: mapped again and
+        # in front, the window is not held.
+        helper.stdin.write("withdraw\n")
+        helper.stdin.flush()
+        self.assertEqual(helper.stdout.readline().strip(), "withdrawn")
+        wait_until(lambda: f"{game:#x}" not in x.run("xprop", "-root", "_NET_CLIENT_LIST"), 5, "the game withdrawn")
+        helper.stdin.write("map\n")
+        helper.stdin.flush()
+        managed(x, game)
+        x.run("xdotool", "windowactivate", "--sync", str(game))
+        wait_until(lambda: f"{game:#x}" in x.run("xprop", "-root", "_NET_ACTIVE_WINDOW"), 5, "the game in front again")
+        run(XHELPER, "ping", str(main_window_of(x, self.q)), "2", env=x.env)
+        self.assertFalse(held())
+
+
+class ShownAfterMinimizing(ProgramTest):
+    """Minimized, the window is withdrawn to the tray; awesome leaves
+    _NET_WM_STATE_HIDDEN on it, and mapped with it the window was minimized
+    again now and then. Every way of showing it works every time."""
+
+    ROUNDS = 40
+
+    def test_every_way_of_showing_works_every_round(self):
+        q = self.program()
+        ways = (("the show key", lambda: xdo("key", "ctrl+q")), ("--show", lambda: q.command("--show")),
+                ("a tray click", lambda: q.click_tray_icon("1")))
+        for round_ in range(self.ROUNDS):
+            name, show = ways[round_ % len(ways)]
+            q.minimize()
+            show()
+            wait_until(q.main_visible, 5, f"the window shown by {name} in round {round_}",
+                       detail=lambda: run("xprop", "-id", str(q.main), "_NET_WM_STATE", "WM_STATE", check=False))
+            q.processed()
+            self.assertTrue(q.main_visible(), f"minimized again after {name} in round {round_}")
+            self.assertNotIn("_NET_WM_STATE_HIDDEN", run("xprop", "-id", str(q.main), "_NET_WM_STATE", check=False))
+
 
 class Desktops(ProgramTest):
     def setUp(self):

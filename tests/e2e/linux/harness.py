@@ -50,7 +50,106 @@ def selection_owner(name):
     return int(run(XHELPER, "owner", name))
 
 
-def start_session():
+# The window managers the suite runs on. Each gets a configuration of the
+# tests' own, written into the run's folder: click to focus, no key of its
+# own on Ctrl and a letter, no tray of its own (trayer is the tray on each),
+# and windows kept where they ask to be (floating, not tiled).
+I3_CONFIG = """# i3 config file (v4)
+font pango:DejaVu Sans Mono 8
+focus_follows_mouse no
+mouse_warping none
+focus_on_window_activation focus
+for_window [class=".*"] floating enable
+"""
+FLUXBOX_INIT = """session.screen0.toolbar.visible: false
+session.screen0.focusModel: ClickFocus
+session.screen0.workspaces: 1
+session.styleFile: /usr/share/fluxbox/styles/bloe
+"""
+AWESOME_RC = """local awful = require("awful")
+local beautiful = require("beautiful")
+local gears = require("gears")
+require("awful.autofocus")
+beautiful.init(gears.filesystem.get_themes_dir() .. "default/theme.lua")
+awful.layout.layouts = { awful.layout.suit.floating }
+awful.screen.connect_for_each_screen(function(s) awful.tag({ "1" }, s, awful.layout.suit.floating) end)
+client.connect_signal("manage", function(c)
+  c.floating = true
+  awful.titlebar(c, { size = 20 })
+  c:emit_signal("request::activate", "rules", { raise = true })
+end)
+"""
+ICEWM_PREFERENCES = "ShowTaskBar=0\nClickToFocus=1\n"
+
+
+def write_config(name, text):
+    path = os.path.join(SESSION["tmp"], "wm-config", name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    return path
+
+
+def manager_command(name):
+    """The command line and the environment that start the window manager
+    `name` with the tests' configuration."""
+    if name == "openbox":
+        return ["openbox", "--sm-disable"], {}
+    if name == "i3":
+        return ["i3", "-c", write_config("i3.conf", I3_CONFIG)], {}
+    if name == "fluxbox":
+        return ["fluxbox", "-rc", write_config("fluxbox-init", FLUXBOX_INIT)], {}
+    if name == "awesome":
+        return ["awesome", "-c", write_config("rc.lua", AWESOME_RC)], {}
+    if name == "icewm":
+        folder = os.path.dirname(write_config("icewm/preferences", ICEWM_PREFERENCES))
+        return ["icewm"], {"ICEWM_PRIVCFG": folder}
+    if name == "xfwm4":
+        # Its settings come from xfconfd over a session bus, a bus of its own
+        # here: the programs under test see none, as on the other managers.
+        return ["xfwm4", "--compositor=off", "--sm-client-disable"], {"DBUS_SESSION_BUS_ADDRESS": private_bus()}
+    raise SystemExit(f"no such window manager: {name}")
+
+
+MANAGERS = ("openbox", "i3", "xfwm4", "fluxbox", "awesome", "icewm")
+# i3 has workspaces and the scratchpad where others minimize.
+CANNOT_MINIMIZE = ("i3",)
+# The manager of this run: QV_E2E_WM, openbox unless named.
+MANAGER = os.environ.get("QV_E2E_WM", "openbox")
+
+
+def private_bus():
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=SESSION["env"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    SESSION["procs"].append(bus)
+    return bus.stdout.readline().strip()
+
+
+def start_manager(name, env):
+    """Starts the window manager `name` on env's display and returns its
+    process once it manages the screen (EWMH's check window names it)."""
+    argv, extra = manager_command(name)
+    log = tempfile.NamedTemporaryFile(prefix=f"{name}-", suffix=".log", dir=SESSION["tmp"], delete=False)
+    wm = subprocess.Popen(argv, env=dict(env, **extra), stdout=log, stderr=subprocess.STDOUT)
+    log.close()
+    here = lambda *a: run(*a, env=env, check=False)
+
+    def managing():
+        check = here("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").split("#")
+        if len(check) < 2:
+            return False
+        return "_NET_SUPPORTING_WM_CHECK" in here("xprop", "-id", check[1].strip(), "_NET_SUPPORTING_WM_CHECK")
+    def said():
+        with open(log.name, errors="replace") as f:
+            return f"exited: {wm.poll()}, printed: {f.read()[-600:]!r}"
+    wait_until(managing, 15, f"{name} to manage the screen", detail=said)
+    return wm
+
+
+def start_session(manager=None):
+    """The X session the tests share: Xvfb, the window manager (MANAGER
+    unless named) and trayer as the tray."""
+    SESSION["manager"] = manager or MANAGER
     tmp = tempfile.mkdtemp(prefix="qv-e2e-")
     SESSION["tmp"] = tmp
     SESSION["procs"] = []
@@ -63,10 +162,7 @@ def start_session():
     env["HOME"] = os.path.join(tmp, "session-home")
     os.makedirs(env["HOME"])
     SESSION["env"] = env
-    wm = subprocess.Popen(["openbox", "--sm-disable"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    SESSION["procs"].append(wm)
-    wait_until(lambda: selection_owner("WM_S0") and root_has("_NET_SUPPORTING_WM_CHECK(WINDOW)"), 10,
-               "openbox to manage the screen")
+    SESSION["procs"].append(start_manager(SESSION["manager"], env))
     tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                              "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -108,9 +204,19 @@ def program_state(proc, output):
     return f"{'running' if status is None else f'exited with {status}'}, printed: {printed!r}"
 
 
+# Managers that answer _NET_REQUEST_FRAME_EXTENTS for a window they do not
+# manage; the others are asked through a window they manage.
+ANSWER_FRAME_REQUESTS = ("openbox", "i3", "icewm")
+
+
 def wm_sync(env=None):
     """Returns once the window manager has handled every request made before."""
-    run(XHELPER, "wmsync", env=env)
+    if SESSION.get("manager", "openbox") in ANSWER_FRAME_REQUESTS or (env and env is not SESSION["env"]):
+        run(XHELPER, "wmsync", env=env)
+        return
+    clients = re.findall(r"0x[0-9a-f]+", run("xprop", "-root", "_NET_CLIENT_LIST", check=False, env=env))
+    if clients:
+        run(XHELPER, "wmsync", clients[0], env=env)
 
 
 def pointer(env=None):
@@ -158,6 +264,17 @@ def geometry(win):
                 popup=info.get("Override Redirect State") == "yes")
 
 
+def skip_unless_minimizing():
+    if SESSION.get("manager") in CANNOT_MINIMIZE:
+        raise unittest.SkipTest(f"{SESSION['manager']} does not minimize windows")
+
+
+def embedded(win):
+    """The window's parent is not the root: a tray took it in."""
+    tree = run("xwininfo", "-tree", "-id", str(win), check=False)
+    return "(the root window)" not in next((l for l in tree.splitlines() if "Parent window id" in l), "(the root window)")
+
+
 def viewable(win):
     return bool((geometry(win) or {}).get("viewable"))
 
@@ -170,13 +287,31 @@ def withdrawn(win):
 
 
 def outer_rect(win):
-    """The window's outer rectangle, frame included (EWMH frame extents)."""
+    """The window's outer rectangle, frame included: by the EWMH frame
+    extents, else (i3 names none) the frame itself."""
     g = geometry(win)
     out = run("xprop", "-id", str(win), "_NET_FRAME_EXTENTS", check=False)
-    left = right = top = bottom = 0
-    if "=" in out:
-        left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
+    if "=" not in out:
+        return frame_rect(win)
+    left, right, top, bottom = (int(v) for v in out.split("=")[1].split(","))
     return (g["x"] - left, g["y"] - top, g["x"] + g["w"] + right, g["y"] + g["h"] + bottom)
+
+
+def frame_rect(win, env=None):
+    """The outer rectangle of what the window manager put around the window,
+    its X border included (xwininfo gives the border's corner); the window's
+    own when it has no frame."""
+    here = lambda *a: run(*a, env=env, check=False)
+    top = win
+    while True:
+        parent = re.search(r"Parent window id: (0x[0-9a-f]+)(.*)", here("xwininfo", "-tree", "-id", str(top)))
+        if not parent or "(the root window)" in parent.group(2):
+            break
+        top = int(parent.group(1), 16)
+    info = here("xwininfo", "-id", str(top))
+    get = lambda key: int(info.split(key + ":")[1].split()[0])
+    x, y, border = get("Absolute upper-left X"), get("Absolute upper-left Y"), get("Border width")
+    return (x, y, x + get("Width") + 2 * border, y + get("Height") + 2 * border)
 
 
 def shrink(rect, th=20, bw=3):
@@ -223,18 +358,28 @@ def red_pixels(win):
     return count
 
 
-class TargetWindow:
-    """A plain X window of the tests' own helper, framed by openbox."""
+def wait_managed(win, what):
+    """Waits for the window manager to have taken the window in and shown it."""
+    wait_until(lambda: "WM_STATE(WM_STATE)" in run("xprop", "-id", str(win), "WM_STATE", check=False), 5,
+               f"the window manager to manage {what}")
+    wait_until(lambda: viewable(win), 5, f"{what} on the screen")
+    wm_sync()  # its frame and place are settled
 
-    def __init__(self, title, x, y, w, h, instance=None):
-        """instance: the WM_CLASS instance name, the program name Wine gives."""
-        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)] +
-                                     ([instance] if instance else []), env=SESSION["env"], stdout=subprocess.PIPE,
-                                     text=True)
+
+class TargetWindow:
+    """A plain X window of the tests' own helper, framed by the window manager."""
+
+    def __init__(self, title, x, y, w, h, instance=None, kind=None):
+        """instance: the WM_CLASS instance name, the program name Wine gives;
+        kind: an EWMH window type (dock, desktop)."""
+        extra = [instance or "-", kind] if kind else ([instance] if instance else [])
+        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)] + extra,
+                                     env=SESSION["env"], stdout=subprocess.PIPE, text=True)
         self.id = int(self.proc.stdout.readline())
-        wait_until(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False), 5,
-                   f"openbox to frame {title!r}")
-        wait_until(lambda: viewable(self.id), 5, f"{title!r} on the screen")
+        if kind:
+            wait_until(lambda: viewable(self.id), 5, f"{title!r} on the screen")
+        else:
+            wait_managed(self.id, repr(title))
 
     def activate(self):
         xdo("windowactivate", "--sync", str(self.id))
@@ -257,8 +402,8 @@ class TrayHost:
                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.address = self.bus.stdout.readline().strip()
         self.env = dict(SESSION["env"], DBUS_SESSION_BUS_ADDRESS=self.address)
-        self.host = subprocess.Popen([TRAYHOST], env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                                     text=True)
+        self.host = subprocess.Popen([TRAYHOST], env=self.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.DEVNULL, text=True)
         self.lines = []
         first = self.host.stdout.readline().strip()
         if first != "ready":
@@ -292,6 +437,34 @@ class TrayHost:
 
     def picture(self):
         return self.item_property("IconPixmap")
+
+    def _ask(self, command, last):
+        """Sends a command to the host; the lines it answered with, up to the one `last` accepts."""
+        start = len(self.lines)
+        self.host.stdin.write(command + "\n")
+        self.host.stdin.flush()
+        def answered():
+            got = self.lines[start:]
+            return got if got and last(got[-1]) else None
+        return wait_until(answered, 10, f"the tray host's answer to {command!r}")
+
+    def menu(self):
+        """The item's menu as a host gets it over dbusmenu: (path, [entries]),
+        each entry (id, depth, type, toggle type, toggle state, label); path
+        None when the item exports none."""
+        got = self._ask("menu", lambda l: l in ("menu-end", "menu none"))
+        head = next(l for l in got if l.startswith("menu "))
+        if head == "menu none":
+            return None, []
+        entries = []
+        for l in got:
+            if l.startswith("entry "):
+                i, depth, kind, toggle, state, label = l[6:].split("|", 5)
+                entries.append((int(i), int(depth), kind, toggle, state, label))
+        return head[5:], entries
+
+    def click(self, entry_id):
+        self._ask(f"click {entry_id}", lambda l: l == f"clicked {entry_id}")
 
     def close(self):
         end_process(self.host)
@@ -445,10 +618,12 @@ class Quorvelle:
         self.processed()
 
     def tray_icon(self):
+        """The icon's window: small, shown, and embedded in the tray (not a
+        top-level window), wherever the window manager put the tray."""
         out = xdo("search", "--pid", str(self.proc.pid), check=False)
         for w in (int(v) for v in out.split()):
             g = geometry(w)
-            if w != self.main and g and g["viewable"] and g["w"] <= 64 and g["h"] <= 64 and g["y"] < 40:
+            if w != self.main and g and g["viewable"] and g["w"] <= 64 and g["h"] <= 64 and embedded(w):
                 return w
         return None
 
@@ -483,7 +658,9 @@ class Quorvelle:
 
     def minimize(self):
         """Minimizes the main window; the program hides it on that, and the
-        window manager has let it go, frame and all, when this returns."""
+        window manager has let it go, frame and all, when this returns. The
+        test is skipped on a manager that minimizes no window (i3)."""
+        skip_unless_minimizing()
         xdo("windowminimize", "--sync", str(self.main))
         wait_until(lambda: not self.main_visible() and withdrawn(self.main), 5, "the main window withdrawn")
         self.processed()
@@ -544,8 +721,8 @@ class ProgramTest(unittest.TestCase):
     def new_home(self):
         return tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
 
-    def target(self, title="Target", x=100, y=100, w=400, h=300, instance=None):
-        t = TargetWindow(title, x, y, w, h, instance)
+    def target(self, title="Target", x=100, y=100, w=400, h=300, instance=None, kind=None):
+        t = TargetWindow(title, x, y, w, h, instance, kind)
         self.addCleanup(t.close)
         return t
 
@@ -569,22 +746,48 @@ def other_user(*args, **kw):
                           capture_output=True, text=True, timeout=15, **kw)
 
 
+def instance_folder():
+    """Where this user's instances keep their sockets: a folder only the user can reach."""
+    uid = os.getuid()
+    run_dir = f"/run/user/{uid}"
+    return run_dir if os.path.isdir(run_dir) else f"/tmp/quorvelle-{uid}"
+
+
+def instance_path(display=None):
+    """The socket of this user's instance on `display` (the session's by default)."""
+    number = (display or SESSION["env"]["DISPLAY"]).lstrip(":")
+    return f"{instance_folder()}/quorvelle-{os.getuid()}-:{number}"
+
+
+def unix_sockets():
+    """(path, flags, state) of every Unix socket /proc lists with a name."""
+    with open("/proc/net/unix") as f:
+        rows = [line.split() for line in f][1:]
+    return [(r[7], r[3], r[5]) for r in rows if len(r) >= 8]
+
+
 def instance_sockets(*displays):
-    """The abstract socket names Quorvelle instances hold for these displays
-    (the session's by default), as /proc lists them. Other test runs on this
+    """The sockets Quorvelle instances listen on for these displays (the
+    session's by default), as /proc lists them. Other test runs on this
     machine hold sockets for their own displays; those are not ours to see."""
     displays = displays or (SESSION["env"]["DISPLAY"],)
-    with open("/proc/net/unix") as f:
-        names = [line.split()[-1] for line in f if "@quorvelle-" in line]
-    return [n for n in names if any(n.endswith("-" + d) for d in displays)]
+    listening = "00010000"
+    names = {p for p, flags, _ in unix_sockets() if flags == listening and "quorvelle-" in p}
+    return sorted(n for n in names if any(n.endswith("-" + d) for d in displays))
+
+
+def instance_connections(path):
+    """How many connections the instance at `path` holds open now."""
+    connected = "03"
+    return sum(1 for p, flags, state in unix_sockets() if p == path and flags != "00010000" and state == connected)
 
 
 PEER = """
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect("\\0" + sys.argv[1][1:])
 s.settimeout(5)
 try:
+    s.connect(sys.argv[1])
     # A refusing server may close before the line is sent, or after.
     s.sendall(sys.argv[2].encode() + b"\\n")
     print(repr(s.recv(16)))
@@ -602,11 +805,16 @@ class OwnServer:
     """An X server of a test's own, with the program and plain windows on it;
     everything started on it ends with the test."""
 
-    def __init__(self, test, width, height):
+    def __init__(self, test, width, height, manager=None):
+        """manager: a window manager of MANAGERS to start on it."""
         self.test = test
         xvfb, display = start_xvfb(width, height)
         test.addCleanup(end_process, xvfb, signal.SIGKILL)
         self.env = dict(SESSION["env"], DISPLAY=display)
+        self.manager = None
+        if manager:
+            self.manager = start_manager(manager, self.env)
+            test.addCleanup(end_process, self.manager, signal.SIGKILL)
 
     def run(self, *args):
         return run(*args, env=self.env, check=False)
@@ -641,6 +849,16 @@ class OwnServer:
 
     def push(self, x, y, dx, dy):
         return push(x, y, dx, dy, self.env)
+
+    def confined_to(self, rect):
+        return confined_to(rect, self.env)
+
+    def held_to(self, rect):
+        l, t, r, b = rect
+        return confined_to(rect, self.env) == (l, t, r - 1, b - 1)
+
+    def frame_rect(self, win):
+        return frame_rect(win, self.env)
 
     def focus(self, win):
         self.run("xdotool", "windowfocus", str(win))
@@ -682,9 +900,7 @@ class KeyLog(TargetWindow):
         self.id = int(self.proc.stdout.readline())
         os.set_blocking(self.proc.stdout.fileno(), False)
         self.text = b""
-        wait_until(lambda: "_NET_FRAME_EXTENTS(CARDINAL)" in run("xprop", "-id", str(self.id), check=False), 5,
-                   f"openbox to frame {title!r}")
-        wait_until(lambda: viewable(self.id), 5, f"{title!r} on the screen")
+        wait_managed(self.id, repr(title))
 
     def presses(self):
         """(key code, state) of every key press so far."""
@@ -748,8 +964,10 @@ def case_modules():
 
 def run_cases(modules):
     names = sys.argv[2:]
-    start_session()
     try:
+        # Inside the try: a session that fails to start (a window manager
+        # slow on a busy machine) still ends what it started.
+        start_session()
         suite = load_cases(modules, names)
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Runs the Linux end-to-end suite against BUILD_DIR (default build/linux) on an
-# X server of its own; the last line is "N passed, N failed".
+# X server of its own with openbox, then the lock, show/hide and tray cases on
+# each window manager of the matrix, each on an X server of its own, side by
+# side; the last line is "N passed, N failed" over all of them.
+#   run.sh BUILD_DIR [Class[.test_name] ...]   the named cases on openbox only
+#   QV_E2E_WM=i3 run.sh BUILD_DIR ...          the suite (or the named cases) on another manager
+#   QV_E2E_MATRIX="i3 awesome" run.sh ...      the matrix's managers ("" for none)
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build_arg="${1:-$here/../../../build/linux}"
@@ -10,10 +15,50 @@ if ! build="$(cd "$build_arg" 2>/dev/null && pwd)"; then
   echo "0 passed, 1 failed"
   exit 1
 fi
-for tool in Xvfb openbox trayer xdotool xwininfo xprop xclip setxkbmap xrandr dbus-daemon gdbus; do
+# The matrix runs with the whole suite, or when asked for.
+if [[ $# -eq 0 || -n ${QV_E2E_MATRIX+set} ]]; then
+  matrix="${QV_E2E_MATRIX-i3 xfwm4 fluxbox awesome icewm}"
+else
+  matrix=""
+fi
+matrix_cases=(Lock ClipModes ShowAndHide TrayRelease TrayState ShownAfterMinimizing)
+declare -A manager_tool=([openbox]=openbox [i3]=i3 [xfwm4]=xfwm4 [fluxbox]=fluxbox [awesome]=awesome [icewm]=icewm)
+for tool in Xvfb trayer xdotool xwininfo xprop xclip setxkbmap xrandr dbus-daemon gdbus i3-msg \
+            "${manager_tool[${QV_E2E_WM:-openbox}]:-openbox}"; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
+done
+for m in $matrix; do
+  [[ -n ${manager_tool[$m]:-} ]] || { echo "no such window manager: $m"; echo "0 passed, 1 failed"; exit 1; }
+  command -v "${manager_tool[$m]}" >/dev/null || { echo "missing tool: ${manager_tool[$m]} (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
 done
 for f in "$build/quorvelle" "$build/tests/e2e/linux/qv_xhelper" "$build/tests/e2e/linux/qv_trayhost"; do
   [[ -x $f ]] || { echo "not built: $f"; echo "0 passed, 1 failed"; exit 1; }
 done
-exec python3 "$here/e2e.py" "$build" "$@"
+
+logs="$(mktemp -d)"
+trap 'rm -rf "$logs"' EXIT
+python3 "$here/e2e.py" "$build" "$@" | tee "$logs/main"
+status=${PIPESTATUS[0]}
+pids=()
+for m in $matrix; do
+  QV_E2E_WM="$m" python3 "$here/e2e.py" "$build" "${matrix_cases[@]}" >"$logs/$m" 2>&1 &
+  pids+=($!)
+done
+for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+passed=0 failed=0
+for log in "$logs/main" ${matrix:+$(printf "$logs/%s " $matrix)}; do
+  name="$(basename "$log")"
+  last="$(tail -n 1 "$log")"
+  if [[ $name != main ]]; then
+    printf '\n=== window manager %s: %s\n' "$name" "$last"
+    # A manager's failures in full; its passes in one line.
+    grep -qE '^(FAIL|ERROR):' "$log" && sed -n '/^=\{20,\}/,$p' "$log"
+  fi
+  if [[ $last =~ ^([0-9]+)\ passed,\ ([0-9]+)\ failed$ ]]; then
+    passed=$((passed + BASH_REMATCH[1])) failed=$((failed + BASH_REMATCH[2]))
+  else
+    failed=$((failed + 1))
+  fi
+done
+[[ -n $matrix ]] && echo "$passed passed, $failed failed"
+exit "$status"

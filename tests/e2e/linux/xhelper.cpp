@@ -1,8 +1,11 @@
 // The end-to-end tests' own X client, so they depend on no toolkit:
-//   window TITLE X Y W H [INSTANCE]
+//   window TITLE X Y W H [INSTANCE [TYPE]]
 //                           a plain top-level window (WM_CLASS instance
-//                           INSTANCE, "qvtarget" unless given); prints its id,
+//                           INSTANCE, "qvtarget" unless given or "-"; EWMH
+//                           window type TYPE: dock, desktop); prints its id,
 //                           then waits
+//   withdrawable TITLE X Y W H   the same window, withdrawn (ICCCM) on a line
+//                           "withdraw" on its input, mapped again on "map"
 //   keylog TITLE X Y W H    the same window, printing "key KEYCODE STATE" for
 //                           each key press it gets
 //   tap KEY[+KEY...] [N]    presses the keys (XKB names: LCTL+AC09) in order
@@ -20,8 +23,11 @@
 //                           tablet) does: XTest motion, not a warp
 //   ping WINDOW [ROUNDS]    round trips through WINDOW's client (_NET_WM_PING),
 //                           one after another; exits 1 when one goes unanswered
-//   wmsync                  a round trip through the window manager
-//                           (_NET_REQUEST_FRAME_EXTENTS); exits 1 unanswered
+//   wmsync [WINDOW]         a round trip through the window manager
+//                           (_NET_REQUEST_FRAME_EXTENTS; with WINDOW, a
+//                           managed window, a configure request on it that
+//                           changes nothing, which every manager answers);
+//                           exits 1 unanswered
 //   owner SELECTION         prints the selection owner's window id, 0 for none
 //   ticks WINDOW N          returns once WINDOW's client has read the active
 //                           window N times after being told it changed: see
@@ -107,7 +113,50 @@ void SendClientMessage(xcb_window_t to, uint32_t mask, xcb_window_t about, xcb_a
     xcb_flush(c);
 }
 
-int Window(int argc, char** argv, bool logKeys) {
+// Waits for the server to go away; a line "withdraw" on the input unmaps
+// `win` as ICCCM has a client withdraw its window: the unmap, then a
+// synthetic UnmapNotify to the root.
+void WaitWithdrawing(xcb_window_t win) {
+    std::string line;
+    for (;;) {
+        pollfd p[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {0, POLLIN, 0}};
+        poll(p, 2, -1);
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) free(e);
+        if (xcb_connection_has_error(c)) return;
+        if (p[1].revents & (POLLIN | POLLHUP)) {
+            char buf[64];
+            const ssize_t n = read(0, buf, sizeof buf);
+            if (n <= 0) {
+                WaitForever();
+                return;
+            }
+            line.append(buf, static_cast<size_t>(n));
+            if (line.find("withdraw\n") != std::string::npos) {
+                line.clear();
+                xcb_unmap_window(c, win);
+                xcb_unmap_notify_event_t ev{};
+                ev.response_type = XCB_UNMAP_NOTIFY;
+                ev.event = screen->root;
+                ev.window = win;
+                xcb_send_event(c, 0, screen->root,
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                               reinterpret_cast<const char*>(&ev));
+                xcb_flush(c);
+                printf("withdrawn\n");
+                fflush(stdout);
+            } else if (line.find("map\n") != std::string::npos) {
+                line.clear();
+                xcb_map_window(c, win);
+                xcb_flush(c);
+            }
+        }
+    }
+}
+
+enum class Kind { Plain, LogKeys, Withdrawable };
+
+int Window(int argc, char** argv, Kind kind) {
+    const bool logKeys = kind == Kind::LogKeys;
     if (argc < 7) return 2;
     const char* title = argv[2];
     const int x = atoi(argv[3]), y = atoi(argv[4]), w = atoi(argv[5]), h = atoi(argv[6]);
@@ -122,7 +171,8 @@ int Window(int argc, char** argv, bool logKeys) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(strlen(title)), title);
     // Instance and class, each ending in a NUL, as ICCCM has them.
-    const std::string wmClass = std::string(argc > 7 ? argv[7] : "qvtarget") + '\0' + "QvTarget" + '\0';
+    const std::string instance = argc > 7 && strcmp(argv[7], "-") != 0 ? argv[7] : "qvtarget";
+    const std::string wmClass = instance + '\0' + "QvTarget" + '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(wmClass.size()), wmClass.data());
     // Ask the window manager to keep the position given (program-specified).
@@ -133,10 +183,19 @@ int Window(int argc, char** argv, bool logKeys) {
     hints[3] = static_cast<uint32_t>(w);
     hints[4] = static_cast<uint32_t>(h);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
+    if (argc > 8) {
+        const std::string type = std::string("_NET_WM_WINDOW_TYPE_") + (strcmp(argv[8], "dock") == 0 ? "DOCK" : "DESKTOP");
+        const xcb_atom_t atom = Atom(type.c_str());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &atom);
+    }
     xcb_map_window(c, win);
     xcb_flush(c);
     printf("%u\n", win);
     fflush(stdout);
+    if (kind == Kind::Withdrawable) {
+        WaitWithdrawing(win);
+        return 0;
+    }
     if (!logKeys) {
         WaitForever();
         return 0;
@@ -317,7 +376,31 @@ int Ping(int argc, char** argv) {
 
 // The window manager sets _NET_FRAME_EXTENTS on a window that asks for it
 // when it comes to that request in its queue: everything before has been done.
-int WmSync() {
+// ICCCM has a window manager answer every configure request of a client,
+// with a synthetic ConfigureNotify when nothing changes.
+int WmSyncThrough(xcb_window_t managed) {
+    const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, managed, XCB_CW_EVENT_MASK, &mask);
+    auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, managed), nullptr);
+    if (g == nullptr) return 1;
+    const uint32_t border = g->border_width;
+    free(g);
+    xcb_configure_window(c, managed, XCB_CONFIG_WINDOW_BORDER_WIDTH, &border);
+    xcb_flush(c);
+    xcb_generic_event_t* e = WaitForEvent(kAnswerSeconds, [&](xcb_generic_event_t* ev) {
+        return (ev->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY &&
+               reinterpret_cast<xcb_configure_notify_event_t*>(ev)->window == managed;
+    });
+    if (e == nullptr) {
+        fprintf(stderr, "qv_xhelper: the window manager did not answer\n");
+        return 1;
+    }
+    free(e);
+    return 0;
+}
+
+int WmSync(int argc, char** argv) {
+    if (argc > 2) return WmSyncThrough(static_cast<xcb_window_t>(strtoul(argv[2], nullptr, 0)));
     const xcb_window_t win = xcb_generate_id(c);
     const uint32_t values[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
@@ -544,7 +627,7 @@ int Latency(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr,
-                "usage: qv_xhelper window|keylog|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
+                "usage: qv_xhelper window|keylog|withdrawable|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
                 "motion|latency ...\n");
         return 2;
     }
@@ -555,8 +638,9 @@ int main(int argc, char** argv) {
     }
     screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const std::string cmd = argv[1];
-    if (cmd == "window") return Window(argc, argv, false);
-    if (cmd == "keylog") return Window(argc, argv, true);
+    if (cmd == "window") return Window(argc, argv, Kind::Plain);
+    if (cmd == "keylog") return Window(argc, argv, Kind::LogKeys);
+    if (cmd == "withdrawable") return Window(argc, argv, Kind::Withdrawable);
     if (cmd == "tap") return Tap(argc, argv);
     if (cmd == "group") return Group(argc, argv);
     if (cmd == "grab") return Grab(argc, argv);
@@ -564,7 +648,7 @@ int main(int argc, char** argv) {
     if (cmd == "push") return Push(argc, argv);
     if (cmd == "absolute") return Absolute(argc, argv);
     if (cmd == "ping") return Ping(argc, argv);
-    if (cmd == "wmsync") return WmSync();
+    if (cmd == "wmsync") return WmSync(argc, argv);
     if (cmd == "owner") return Owner(argc, argv);
     if (cmd == "ticks") return Ticks(argc, argv);
     if (cmd == "latency") return Latency(argc, argv);

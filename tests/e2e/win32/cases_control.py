@@ -93,5 +93,26 @@ class T05Control(unittest.TestCase):
             app.kill()
 
 
+class T19CommandsHold(Case):
+    def test_exit_while_the_tray_menu_is_open_ends_it(self):
+        app = self.app("exit-menu").start()
+        S.probe("minimize", FORM)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertIsNotNone(open_tray_menu(), "no tray menu")
+        self.assertEqual(quorvelle("--exit"), (0, "", ""))
+        self.assertTrue(app.wait_gone(), "--exit with the menu open did not end it")
+        self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"
+                                    b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
+
+    def test_the_control_window_outlives_a_close_sent_to_it(self):
+        app = self.app("control-close").start()
+        self.assertEqual(S.probe("close-message-only", "QuorvelleControl"), "alive")
+        S.probe("minimize", FORM)
+        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertEqual(quorvelle("--show"), (0, "", ""))
+        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "--show found no channel")
+        self.assertTrue(app.running())
+
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

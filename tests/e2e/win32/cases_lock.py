@@ -1,5 +1,6 @@
 """End-to-end cases: lock."""
 # Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import random
 import sys
 
 from harness import *  # noqa: F401,F403
@@ -151,6 +152,64 @@ class T02Lock(Case):
         self.assertEqual(S.clip(), screen)
         # The program carries on.
         self.assertTrue(app.exit())
+
+
+class T19LockHolds(Case):
+    def test_bursts_of_switches_ending_on_the_locked_window_leave_it_clipped(self):
+        # Needs the lock to retry a clip the system refused (CursorLock, lock
+        # branch): on this code alone some rounds stay free.
+        app = self.app("burst").start()
+        target = self.wine_window("QvBurstTarget", 200, 150, 400, 300)
+        other = self.wine_window("QvBurstOther", 650, 420, 300, 200)
+        target.activate()
+        want = shrunk(target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "no lock")
+        rng = random.Random(19)
+        free_rounds = []
+        for round_no in range(100):
+            # 6-16 switches, 10-30 ms apart, the last onto the locked window.
+            switches = rng.randint(6, 16)
+            for i in range(switches):
+                towards = target if (switches - 1 - i) % 2 == 0 else other
+                S.xdo("windowactivate", towards.xid)
+                time.sleep(rng.uniform(0.010, 0.030))  # the burst's pace, not a wait for an effect
+            in_front = poll(lambda: S.probe("foreground") == "QvTestWin|QvBurstTarget", 3, 0.05)
+            if not in_front:
+                target.activate()
+            # Well past the next tick: a clip not in force by then is lost.
+            if not poll(lambda: S.clip() == want, 1.0, 0.05):
+                free_rounds.append((round_no, S.clip()))
+        print("burst rounds with the cursor free: %d of 100" % len(free_rounds), file=sys.stderr)
+        self.assertEqual(free_rounds, [])
+
+    def test_no_lock_on_our_own_window_or_the_tray_menu(self):
+        # The refusal itself is the lock's (CursorLock, lock branch); this
+        # code says which windows are no program's.
+        app = self.app("own").start()
+        self.assertTrue(poll(lambda: S.foreground() == FORM, 5), "form not in front: %s" % S.foreground())
+        self.assertEqual(quorvelle("--lock")[0], 0)
+        self.assertFalse(poll(lambda: app.label(96, 152) != "无", 1.5), "locked onto our own form")
+        menu = open_tray_menu()
+        self.assertIsNotNone(menu, "no tray menu")
+        self.addCleanup(lambda: S.xdo("key", "Escape"))
+        in_front = S.probe("foreground")
+        self.assertEqual(quorvelle("--lock")[0], 0)
+        self.assertFalse(poll(lambda: app.label(96, 152) != "无", 1.5), "locked onto %s" % in_front)
+        self.assertEqual(S.clip(), S.screen())
+
+    def test_no_lock_on_the_desktop_window(self):
+        # A native X window in front: Wine reports its desktop window.
+        app = self.app("desktop").start()
+        native = S.spawn(["xmessage", "-geometry", "+300+300", "a native window"])
+        self.addCleanup(lambda: S.end(native))
+        xid = poll(lambda: S.xdo("search", "--sync", "--class", "xmessage").split("\n")[0], 10)
+        self.assertTrue(xid, "no native window")
+        poll(lambda: (S.xdo("windowactivate", "--sync", xid) or True) and S.foreground().startswith("#32769"), 5,
+             0.3)
+        self.assertTrue(S.foreground().startswith("#32769"), "in front: %s" % S.foreground())
+        self.assertEqual(quorvelle("--lock")[0], 0)
+        self.assertFalse(poll(lambda: app.label(96, 152) != "无", 1.5), "locked onto the desktop window")
+        self.assertEqual(S.clip(), S.screen())
 
 
 class T09ClipModes(Case):

@@ -82,14 +82,30 @@ class T04SettingsKept(Case):
         app = self.app("stale", b"[HotKey]\r\nShowKey=Ctrl+W\r\n")
         stale = os.path.join(app.dir, ".Quorvelle.ini.k1LLed")
         other = os.path.join(app.dir, ".Quorvelle.ini.bak")
-        for path in (stale, other):
+        young = os.path.join(app.dir, ".Quorvelle.ini.Fresh0")
+        for path in (stale, other, young):
             with open(path, "wb") as f:
                 f.write(b"[HotKey]\r\nSho")
+        # A killed write of two minutes ago; the young one may be another
+        # instance's write in flight and stays.
+        old = time.time() - 120
+        for path in (stale, other):
+            os.utime(path, (old, old))
         app.start()
         self.assertTrue(poll(lambda: not os.path.exists(stale), 5), "stale file left")
         self.assertTrue(os.path.exists(other))
         self.assertTrue(app.exit())
-        self.assertEqual(sorted(n for n in os.listdir(app.dir) if n.startswith(".")), [".Quorvelle.ini.bak"])
+        self.assertEqual(sorted(n for n in os.listdir(app.dir) if n.startswith(".")),
+                         [".Quorvelle.ini.Fresh0", ".Quorvelle.ini.bak"])
+
+    def test_a_change_made_while_running_is_kept(self):
+        app = self.app("meanwhile", b"[HotKey]\r\nShowKey=Ctrl+W\r\n").start()
+        # Another program (an editor) writes the file while Quorvelle runs.
+        with open(app.ini_path, "wb") as f:
+            f.write(b"; edited\r\n[HotKey]\r\nShowKey=Ctrl+E\r\n[Mine]\r\nx=1\r\n")
+        self.assertTrue(app.exit())
+        self.assertEqual(app.ini(), b"; edited\r\n[HotKey]\r\nShowKey=Ctrl+E\r\nLockKey=Ctrl+L\r\n[Mine]\r\nx=1\r\n"
+                                    b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
 
 
 if __name__ == "__main__":

@@ -62,5 +62,47 @@ class T03ShowAndHide(Case):
                                     b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
 
 
+class T19ShowFromEveryState(Case):
+    # ShowWindow commands another program or the window manager may leave the form in.
+    STATES = [("hidden", [0]), ("minimized", [6]), ("hidden while minimized", [6, 0]),
+              ("minimized by the program", None)]
+
+    def test_show_brings_the_window_back_from_every_state(self):
+        app = self.app("every-state").start()
+        for name, commands in self.STATES:
+            with self.subTest(state=name):
+                if commands is None:
+                    S.probe("minimize", FORM)
+                else:
+                    for command in commands:
+                        S.probe("show-window", FORM, str(command))
+                self.assertTrue(poll(lambda: not S.window(FORM)["visible"] or S.window(FORM)["iconic"], 5),
+                                "not left %s" % name)
+                self.assertEqual(quorvelle("--show"), (0, "", ""))
+                shown = lambda: (S.window(FORM)["visible"] and not S.window(FORM)["iconic"]
+                                 and S.window(FORM)["client"] == (289, 215))
+                self.assertTrue(poll(shown, 8), "--show left it %s: %s" % (name, S.window(FORM)))
+        self.assertTrue(app.exit())
+
+    def test_ctrl_q_after_minimizing_figure(self):
+        """Minimize, then Ctrl+Q as soon as the form is hidden, in a row:
+        the time to hidden and from the key to the form shown and in front,
+        printed as figures. Only the window's showing at all is asserted."""
+        self.app("show-figure").start()
+        target = self.wine_window("QvShowFigure", 600, 100, 300, 200)
+        target.activate()
+        self.assertTrue(target.key("ctrl+q", lambda: S.foreground() == FORM), "Ctrl+Q does not reach it")
+        hidden, shown = [], []
+        for _ in range(20):
+            out = S.probe("minimize-then-key", "2", str(ord("Q")), FORM)
+            self.assertNotEqual(out, "timeout", "Ctrl+Q after minimizing did not bring the window back")
+            fields = dict(f.split("=") for f in out.split())
+            hidden.append(float(fields["hidden"]))
+            shown.append(float(fields["shown"]))
+        for name, values in (("minimize -> hidden", hidden), ("Ctrl+Q -> shown and in front", shown)):
+            values.sort()
+            print("%s: median %.1f ms, max %.1f ms over %d" % (name, values[len(values) // 2], values[-1],
+                                                              len(values)), file=sys.stderr)
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -162,6 +163,29 @@ std::string DescribeBox(HWND box) {
            "|owner=" + (owner ? Utf8(ClassOf(owner)) : std::string("none"));
 }
 
+// Types MODS+VK (as RegisterHotKey takes them) through the system's input,
+// as a keyboard would.
+void TypeHotKey(UINT mods, WORD vk) {
+    std::vector<INPUT> keys;
+    const auto key = [&keys](WORD code, bool up) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = code;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        keys.push_back(in);
+    };
+    const std::pair<UINT, WORD> modifierKeys[] = {{MOD_CONTROL, VK_CONTROL}, {MOD_ALT, VK_MENU}, {MOD_SHIFT, VK_SHIFT}};
+    for (const auto& [bit, code] : modifierKeys) {
+        if (mods & bit) key(code, false);
+    }
+    key(vk, false);
+    key(vk, true);
+    for (const auto& [bit, code] : modifierKeys) {
+        if (mods & bit) key(code, true);
+    }
+    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+}
+
 int Usage() {
     Print(
         "usage: qv_probe clip | unclip | clip-watch MS | switch-latency LOCKED OTHER N | move CLASS TITLE X Y W H | "
@@ -171,7 +195,8 @@ int Usage() {
         "hotkeys CLASS | children CLASS | tray-forget CLASS | client-rect CLASS TITLE | tips | hold-key MODS VK MS | "
         "taskbar-created | close CLASS | xid CLASS [TITLE] | "
         "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI | "
-        "copydata CLASS TAG TEXT");
+        "copydata CLASS TAG TEXT | minimize-then-key MODS VK CLASS | "
+        "close-message-only CLASS | show-window CLASS CMD");
     return 2;
 }
 
@@ -531,6 +556,50 @@ int main() {
             return 1;
         }
         Print(std::to_string(answer));
+        return 0;
+    }
+    if (cmd == L"minimize-then-key" && argc >= 5) {
+        // Minimizes the first window of CLASS as its title bar's button
+        // does, and as soon as it is hidden types MODS+VK: prints
+        // "hidden=MS shown=MS", the time to hidden and from the key to the
+        // window visible and in front again, or "timeout".
+        const auto found = TopLevel(argv[4]);
+        if (found.empty()) return 1;
+        HWND w = found.front();
+        const double t0 = NowMs();
+        PostMessageW(w, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        while (IsWindowVisible(w) && NowMs() - t0 < 10000) Sleep(1);
+        const double t1 = NowMs();
+        if (IsWindowVisible(w)) {
+            Print("timeout");
+            return 1;
+        }
+        TypeHotKey(static_cast<UINT>(_wtoi(argv[2])), static_cast<WORD>(_wtoi(argv[3])));
+        double t2 = NowMs();
+        for (; t2 - t1 < 10000; t2 = NowMs()) {
+            if (IsWindowVisible(w) && GetForegroundWindow() == w) break;
+            Sleep(1);
+        }
+        char out[64];
+        std::snprintf(out, sizeof out, "hidden=%.1f shown=%.1f", t1 - t0, t2 - t1);
+        Print(t2 - t1 < 10000 ? out : "timeout");
+        return 0;
+    }
+    if (cmd == L"close-message-only" && argc >= 3) {
+        // Sends WM_CLOSE to the first message-only window of CLASS, as any
+        // program of the session may; prints whether it still exists after.
+        HWND w = FindWindowExW(HWND_MESSAGE, nullptr, argv[2], nullptr);
+        if (!w) return 1;
+        SendWithin(w, WM_CLOSE, 0, 0);
+        Print(IsWindow(w) ? "alive" : "gone");
+        return 0;
+    }
+    if (cmd == L"show-window" && argc >= 4) {
+        // ShowWindow(CMD) on the first window of CLASS, as another program
+        // or the window manager may leave it.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        ShowWindow(found.front(), _wtoi(argv[3]));
         return 0;
     }
     if (cmd == L"foreground") {

@@ -11,4 +11,4 @@ for f in quorvelle.exe e2e-win32/qv_probe.exe e2e-win32/qv_testwin.exe; do
     exit 1
   fi
 done
-exec python3 "$here/e2e.py" "$build"
+exec python3 "$here/e2e.py" "$build" "${@:2}"

@@ -1,0 +1,139 @@
+// The form's faces as the system gives them, in this prefix of the tests,
+// which names no face for SimSun (as a fresh Wine prefix): every text must be
+// drawn in a face that exists, has all its glyphs and lets the text fit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "form/FormLayout.h"
+#include "form/MainForm.h"
+#include "win32/AppWindow.h"
+#include "win32/MainWindow.h"
+#include "win32/TextCodec.h"
+#include "win32/Win32.h"
+
+namespace quorvelle::win32 {
+namespace {
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> found;
+    EnumChildWindows(
+        parent,
+        [](HWND child, LPARAM p) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(p)->push_back(child);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring ClassOf(HWND w) {
+    wchar_t name[64] = {};
+    GetClassNameW(w, name, 64);
+    return name;
+}
+
+bool FamilyListed(HDC dc, const std::wstring& face) {
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(query.lfFaceName, face.c_str(), LF_FACESIZE);
+    bool found = false;
+    EnumFontFamiliesExW(
+        dc, &query,
+        [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM any) -> int {
+            *reinterpret_cast<bool*>(any) = true;
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+struct Drawn {
+    std::wstring Face;
+    bool Listed = false;
+    bool Covered = false;
+    bool Fits = false;
+    std::string Detail;
+};
+
+// How the control's text comes out in the face its font gives.
+Drawn HowDrawn(HWND control, const std::wstring& text) {
+    Drawn drawn;
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    drawn.Face = face;
+    drawn.Listed = FamilyListed(dc, drawn.Face);
+    std::wstring shown;
+    for (wchar_t c : text) {
+        if (c >= L' ' && c != L'&') shown += c;
+    }
+    std::vector<WORD> glyphs(shown.size());
+    drawn.Covered = GetGlyphIndicesW(dc, shown.c_str(), static_cast<int>(shown.size()), glyphs.data(),
+                                     GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
+    for (WORD g : glyphs) drawn.Covered = drawn.Covered && g != 0xFFFF;
+    // Where the ink of a line of this text reaches below the line's top:
+    // the deepest glyph's lowest row, counted from the baseline.
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    LONG inkBottom = 0;
+    LONG inkRight = 0;
+    for (wchar_t c : shown) {
+        GLYPHMETRICS glyph{};
+        const MAT2 identity{{0, 1}, {0, 0}, {0, 0}, {0, 1}};
+        if (GetGlyphOutlineW(dc, c, GGO_METRICS, &glyph, 0, nullptr, &identity) == GDI_ERROR) continue;
+        inkBottom = std::max<LONG>(inkBottom,
+                                   metrics.tmAscent - glyph.gmptGlyphOrigin.y + static_cast<LONG>(glyph.gmBlackBoxY));
+    }
+    RECT area;
+    GetClientRect(control, &area);
+    const bool multiline = ClassOf(control) == L"Edit" && (GetWindowLongW(control, GWL_STYLE) & ES_MULTILINE);
+    if (multiline) SendMessageW(control, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+    RECT need{0, 0, area.right - area.left, 0};
+    DrawTextW(dc, text.c_str(), -1, &need,
+              DT_CALCRECT | (multiline ? DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX : DT_SINGLELINE));
+    inkRight = need.right - need.left;
+    const LONG lines = multiline ? std::max<LONG>(1, (need.bottom - need.top) / metrics.tmHeight) : 1;
+    // The last line's ink inside the area; a line's empty leading below it may be cut.
+    const LONG inkDepth = (lines - 1) * metrics.tmHeight + inkBottom;
+    drawn.Fits = inkRight <= area.right - area.left && inkDepth <= area.bottom - area.top;
+    drawn.Detail = "ink " + std::to_string(inkRight) + "x" + std::to_string(inkDepth) + " in " +
+                   std::to_string(area.right - area.left) + "x" + std::to_string(area.bottom - area.top) + ", lines " +
+                   std::to_string(lines) + " of " + std::to_string(metrics.tmHeight);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return drawn;
+}
+
+TEST(FormFaces, EveryTextIsDrawnInAFaceThatExistsHasItsGlyphsAndFits) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    AppWindow app(instance, kAppTitle);
+    MainWindow window(instance, app);
+    // The texts the form gives its labels and memo as it is created.
+    window.SetTitleText(std::string(kAppTitle) + " v" + kVersion);
+    window.SetIntroText(std::string(FormText(TextId::Intro)));
+    window.SetAuthorText(std::string(FormText(TextId::Author)));
+    window.SetEMailText(std::string(FormText(TextId::EMail)));
+    window.SetLockCaption(CursorLock::kNoWindowCaption);
+    int checked = 0;
+    for (HWND control : Children(window.Hwnd())) {
+        wchar_t buffer[512] = {};
+        GetWindowTextW(control, buffer, 512);
+        const std::wstring text = buffer;
+        // The panels' captions lie hidden behind what they hold.
+        if (text.empty() || ClassOf(control) == L"QuorvellePanel") continue;
+        const Drawn drawn = HowDrawn(control, text);
+        const std::string what = Narrow(ClassOf(control) + L" \"" + text.substr(0, 16) + L"\" in " + drawn.Face);
+        EXPECT_TRUE(drawn.Listed) << what << ": no such face";
+        EXPECT_TRUE(drawn.Covered) << what << ": glyphs missing";
+        EXPECT_TRUE(drawn.Fits) << what << ": cut, " << drawn.Detail;
+        ++checked;
+    }
+    EXPECT_GE(checked, 14);  // every label, button and edit with a text
+}
+
+}  // namespace
+}  // namespace quorvelle::win32
