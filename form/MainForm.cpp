@@ -44,7 +44,7 @@ void MainForm::Create() {
     freeKeyCode_ = holdAndLanguageRead_.FreeKey;
     language_ = quorvelle::ChooseLanguage(ParseLanguage(holdAndLanguageRead_.Language.value_or("")),
                                           services_.SystemLanguage);
-    tray_.SetLanguage(language_);
+    ShowLanguage();
 
     appliedShowKey_ = controls_.ShowKey();
     appliedLockKey_ = controls_.LockKey();
@@ -252,7 +252,15 @@ void MainForm::OnHotKeyReleased(HotKeySlot slot) {
 void MainForm::ChooseLanguage(Language language) {
     chosenLanguage_ = LanguageName(language);
     language_ = language;
-    tray_.SetLanguage(language);
+    ShowLanguage();
+}
+
+void MainForm::ShowLanguage() {
+    controls_.SetLanguage(language_);
+    controls_.SetIntroText(Text(TextId::Intro, language_));
+    lock_.SetNoWindowCaption(Text(TextId::NoLockedWindow, language_));
+    if (lock_.LockedWindow() == 0) controls_.SetLockCaption(lock_.NoWindowCaption());
+    tray_.SetLanguage(language_);
 }
 
 void MainForm::OnTrayClick(TrayClick click) {

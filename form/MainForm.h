@@ -43,6 +43,9 @@ public:
     virtual void SetIntroText(const std::string& text) = 0;   // memShow
     virtual void SetAuthorText(const std::string& text) = 0;  // lblAuthor
     virtual void SetEMailText(const std::string& text) = 0;   // lblEMail
+    // The buttons' and labels' own texts from the table in `language`, and
+    // the names screen readers give the edits; the rest the form sets.
+    virtual void SetLanguage(Language language) = 0;
     virtual void Close() = 0;                                 // ends the message loop
 };
 
@@ -175,6 +178,8 @@ private:
     void LockEnded(WindowId window, LockEnd how) override;
     void InsetsTooLarge(WindowId /*window*/) override;
     void ConsiderAutoLock();
+    // Every text shown in language_: the window's, the tray's tip.
+    void ShowLanguage();
 
     // A key whose text is empty (a key byte without a name) is no key.
     void ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code);

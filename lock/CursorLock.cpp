@@ -94,7 +94,7 @@ void CursorLock::Take(WindowId window, ClipMode mode) {
 
 void CursorLock::EndLock(LockEnd how) {
     const WindowId window = lockedWindow_;
-    controls_.SetLockCaption(kNoWindowCaption);
+    controls_.SetLockCaption(noWindowCaption_);
     lockedWindow_ = 0;
     heldFree_ = false;
     windowClip_.reset();

@@ -127,6 +127,9 @@ public:
     void ReleaseAtExit();
 
     void SetListener(LockListener* listener) { listener_ = listener; }
+    // The caption shown while no lock is in force, in the interface's language.
+    void SetNoWindowCaption(std::string caption) { noWindowCaption_ = std::move(caption); }
+    const std::string& NoWindowCaption() const { return noWindowCaption_; }
     // The mode the next lock taken by the hot key uses.
     void SetClipMode(ClipMode mode) { chosenMode_ = mode; }
     ClipMode ChosenClipMode() const { return chosenMode_; }
@@ -158,6 +161,7 @@ private:
     LockView& controls_;
     LockTick& tick_;
     LockListener* listener_ = nullptr;
+    std::string noWindowCaption_ = kNoWindowCaption;
     ClipMode chosenMode_ = ClipMode::Window;
     ClipMode lockedMode_ = ClipMode::Window;
     WindowId lockedWindow_ = 0;

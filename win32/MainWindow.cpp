@@ -323,6 +323,14 @@ void MainWindow::SetClientHeight(int height) {
     ResizeToClient();
 }
 
+void MainWindow::SetLanguage(Language language) {
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.kind == ControlKind::Button || l.kind == ControlKind::Label) {
+            SetText(l.control, std::string(ControlText(l.control, language)));
+        }
+    }
+}
+
 void MainWindow::SetSettingsAreaOpen(bool open) {
     HWND focus = GetFocus();
     for (const ControlLayout& l : kFormLayout) {

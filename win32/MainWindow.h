@@ -41,6 +41,7 @@ public:
     int ClientHeight() override { return clientHeight_; }
     void SetClientHeight(int height) override;
     void SetSettingsAreaOpen(bool open) override;
+    void SetLanguage(Language language) override;
     void SetTitleText(const std::string& text) override { SetText(FormControl::lblTitle, text); }
     void SetIntroText(const std::string& text) override { SetText(FormControl::memShow, text); }
     void SetAuthorText(const std::string& text) override { SetText(FormControl::lblAuthor, text); }

@@ -130,6 +130,8 @@ TEST_F(FreeKeyAndLanguageTest, TheSettingThenTheSystemChooseTheLanguage) {
         fs::remove(ini);
         Start(c.File, c.System);
         EXPECT_EQ(form->ShownLanguage(), c.Shown);
+        EXPECT_EQ(controls.Shown, c.Shown);
+        EXPECT_EQ(controls.LockCaption, c.Shown == Language::Chinese ? "无" : "None");
         EXPECT_EQ(MenuText(0), c.Shown == Language::Chinese ? "呼出" : "Show");
         form->Destroy();
     }
@@ -150,6 +152,20 @@ TEST_F(FreeKeyAndLanguageTest, TheMenuSwitchesMenuAndTipAtOnceAndTheChoiceIsWrit
     EXPECT_EQ(log, (test::CallLog{"ShowLockedIcon(Quorvelle - locked: Game)"}));
     EXPECT_EQ(MenuText(0), "Show");
     EXPECT_TRUE(Languages().Items.at(1).Checked);
+    // The window follows at once: its labels, the memo, and the caption
+    // while no lock is in force.
+    EXPECT_EQ(controls.Shown, Language::English);
+    EXPECT_EQ(controls.Intro.substr(0, 7), "Playing");
+    EXPECT_EQ(controls.LockCaption, "Game");
+    form->ToggleLock();
+    EXPECT_EQ(controls.LockCaption, "None");
+    form->OnTrayClick(TrayClick::Right);
+    form->OnTrayMenuItem(TrayMenuId::LanguageChinese);
+    EXPECT_EQ(controls.Shown, Language::Chinese);
+    EXPECT_EQ(controls.LockCaption, "无");
+    EXPECT_EQ(controls.Intro.substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");
+    form->OnTrayClick(TrayClick::Right);
+    form->OnTrayMenuItem(TrayMenuId::LanguageEnglish);
     form->Destroy();
     EXPECT_EQ(FileBytes(ini), "[Option]\r\nLanguage=en\r\nTitleHeight=20\r\nBorderWidth=3\r\n[HotKey]\r\n"
                               "ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n");
