@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "form/Language.h"
+
 namespace quorvelle {
 
 // The form's components that are controls, in creation order: on Windows
@@ -53,7 +55,8 @@ enum class FormFont { Form, Title };
 // settings button opens and closes.
 enum class FormArea { Always, Settings };
 
-// Every text the form shows, by what it says.
+// Every text the user sees, by what it says: the form's, the tray menu's
+// and tip's, the balloons'.
 enum class TextId {
     None,  // a control without a text of its own
     ExitButton,
@@ -70,13 +73,29 @@ enum class TextId {
     Author,
     EMail,
     AlreadyRunningSuffix,
+    FreeKeyLabel,
+    MenuShowForm,
+    MenuClipTo,
+    MenuClipWindow,
+    MenuClipClient,
+    MenuClipMonitor,
+    MenuAutoLockProgram,
+    MenuAutostart,
+    MenuLanguage,
+    MenuChinese,
+    MenuEnglish,
+    MenuExit,
+    LockedTip,                 // between the program's name and the window's title
+    RefusedKeyPrefix,          // one key refused: prefix, key, suffix
+    RefusedKeysPrefix,         // more than one
+    RefusedKeysSeparator,      // between two keys but the last two
+    RefusedKeysLastSeparator,  // between the last two
+    RefusedKeySuffix,
+    RefusedKeysSuffix,
+    InsetsTooLarge,  // a lock not taken: the insets leave nothing of the window
     Count
 };
 constexpr std::size_t kTextCount = static_cast<std::size_t>(TextId::Count);
-
-// A column of the text table each.
-enum class Language { Chinese, Count };
-constexpr std::size_t kLanguageCount = static_cast<std::size_t>(Language::Count);
 
 struct FormRect {
     int left, top, width, height;

@@ -1,16 +1,12 @@
 #include "form/MainForm.h"
 
 #include "core/Exception.h"
+#include "form/Texts.h"
 
 namespace quorvelle {
 
-std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts) {
-    std::string text = kRefusedKeysPrefix;
-    for (std::size_t i = 0; i < keyTexts.size(); ++i) {
-        if (i > 0) text += kRefusedKeysSeparator;
-        text += keyTexts[i];
-    }
-    return text + kRefusedKeysSuffix;
+std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts, Language language) {
+    return RefusedKeysText(keyTexts, language);
 }
 
 MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices services)
@@ -21,6 +17,7 @@ MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices serv
       autoLock_(lock_, services_.Lock, services_.Programs),
       showKey_(services_.HotKeys, HotKeySlot::Show),
       lockKey_(services_.HotKeys, HotKeySlot::Lock),
+      freeKey_(services_.HotKeys, HotKeySlot::Free),
       tray_(services_.Tray) {
     lock_.SetListener(this);
 }
@@ -43,12 +40,19 @@ void MainForm::Create() {
     lockSettingsRead_ = ReadLockSettings(settings_.File().Document(), services_.SettingsCodec);
     lock_.SetClipMode(lockSettingsRead_.ClipTo);
     autoLock_.SetPrograms(lockSettingsRead_.Programs);
+    holdAndLanguageRead_ = ReadHoldAndLanguage(settings_.File().Document(), services_.KeyNames, services_.SettingsCodec);
+    freeKeyCode_ = holdAndLanguageRead_.FreeKey;
+    language_ = quorvelle::ChooseLanguage(ParseLanguage(holdAndLanguageRead_.Language.value_or("")),
+                                          services_.SystemLanguage);
+    ShowLanguage();
 
     appliedShowKey_ = controls_.ShowKey();
     appliedLockKey_ = controls_.LockKey();
     showKey_.Register(appliedShowKey_);
     lockKey_.Register(appliedLockKey_);
-    NotifyRefused({&showKey_, &lockKey_});
+    // No free key is the default: nothing to register.
+    if (!HotKeyCodeToText(freeKeyCode_, services_.KeyNames).empty()) freeKey_.Register(freeKeyCode_);
+    NotifyRefused({&showKey_, &lockKey_, &freeKey_});
 
     // A listed program may be in front already.
     ConsiderAutoLock();
@@ -65,6 +69,7 @@ void MainForm::Destroy() {
     tray_.Remove();
     showKey_.Unregister();
     lockKey_.Unregister();
+    freeKey_.Unregister();
 
     SaveSettings();
 }
@@ -79,6 +84,8 @@ void MainForm::SaveSettings() {
     settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec, [this](IniDocument& document) {
         WriteLockSettings(document, services_.SettingsCodec, lockSettingsRead_,
                           LockSettings{lock_.ChosenClipMode(), autoLock_.Programs(), {}});
+        WriteHoldAndLanguage(document, services_.KeyNames, services_.SettingsCodec, holdAndLanguageRead_,
+                             HoldAndLanguageSettings{freeKeyCode_, chosenLanguage_});
     });
 }
 
@@ -174,12 +181,15 @@ void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> re
     std::vector<std::string> refused;
     for (const HotKeyRegistration* registration : registrations) {
         if (!registration->Refused()) continue;
-        const HotKeyCode code = registration->Slot() == HotKeySlot::Show ? controls_.ShowKey() : controls_.LockKey();
+        const HotKeySlot slot = registration->Slot();
+        const HotKeyCode code = slot == HotKeySlot::Show   ? controls_.ShowKey()
+                                : slot == HotKeySlot::Lock ? controls_.LockKey()
+                                                           : freeKeyCode_;
         std::string text = HotKeyCodeToText(code, services_.KeyNames);
         // No key asks for nothing: only a named key can be held elsewhere.
         if (!text.empty()) refused.push_back(std::move(text));
     }
-    if (!refused.empty()) tray_.Notify(RefusedKeysNotice(refused));
+    if (!refused.empty()) tray_.Notify(RefusedKeysNotice(refused, language_));
 }
 
 HotKeyCode& MainForm::AppliedKey(const HotKeyRegistration& registration) {
@@ -225,7 +235,32 @@ void MainForm::OnHotKey(HotKeySlot slot) {
         case HotKeySlot::Lock:
             ToggleLock();
             break;
+        case HotKeySlot::Free:
+            lock_.SetHeldFree(true);
+            break;
     }
+}
+
+void MainForm::InsetsTooLarge(WindowId /*window*/) {
+    tray_.Notify(Text(TextId::InsetsTooLarge, language_));
+}
+
+void MainForm::OnHotKeyReleased(HotKeySlot slot) {
+    if (slot == HotKeySlot::Free) lock_.SetHeldFree(false);
+}
+
+void MainForm::ChooseLanguage(Language language) {
+    chosenLanguage_ = LanguageName(language);
+    language_ = language;
+    ShowLanguage();
+}
+
+void MainForm::ShowLanguage() {
+    controls_.SetLanguage(language_);
+    controls_.SetIntroText(Text(TextId::Intro, language_));
+    lock_.SetNoWindowCaption(Text(TextId::NoLockedWindow, language_));
+    if (lock_.LockedWindow() == 0) controls_.SetLockCaption(lock_.NoWindowCaption());
+    tray_.SetLanguage(language_);
 }
 
 void MainForm::OnTrayClick(TrayClick click) {
@@ -247,6 +282,7 @@ TrayMenu MainForm::CurrentTrayMenu() {
     TrayMenuState state;
     state.Autostart = services_.Autostart.Enabled();
     state.ClipTo = lock_.ChosenClipMode();
+    state.Shown = language_;
     if (lock_.LockedWindow() != 0 && !autoLock_.LockedProgram().empty()) {
         state.LockedProgramListed = autoLock_.LockedProgramListed();
     }
@@ -282,6 +318,10 @@ void MainForm::OnTrayMenuItem(TrayMenuId id) {
             break;
         case TrayMenuId::AutoLockProgram:
             ToggleAutoLockOfLockedProgram();
+            break;
+        case TrayMenuId::LanguageChinese:
+        case TrayMenuId::LanguageEnglish:
+            if (const auto language = LanguageOfItem(id)) ChooseLanguage(*language);
             break;
         case TrayMenuId::None:
             break;

@@ -12,6 +12,7 @@
 #include "core/Version.h"
 #include "form/CommandLine.h"
 #include "form/FormLayout.h"
+#include "form/Language.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/AutoLock.h"
@@ -26,12 +27,7 @@ namespace quorvelle {
 constexpr const char* kAppTitle = "Quorvelle";
 
 // The balloon for hot keys the system refused, each named by its text.
-constexpr const char* kRefusedKeysPrefix = "快捷键 ";
-constexpr const char* kRefusedKeysSeparator = "、";
-constexpr const char* kRefusedKeysSuffix = " 无法注册，可能已被其他程序占用。";
-std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts);
-// The balloon for a lock not taken: the insets leave nothing of the window.
-constexpr const char* kInsetsTooLargeNotice = "边框设置过大，无法锁定此窗口。";
+std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts, Language language = Language::Chinese);
 
 // The controls of frmMain the logic reads and writes.
 class MainFormView : public LockView, public SettingsControls {
@@ -47,6 +43,9 @@ public:
     virtual void SetIntroText(const std::string& text) = 0;   // memShow
     virtual void SetAuthorText(const std::string& text) = 0;  // lblAuthor
     virtual void SetEMailText(const std::string& text) = 0;   // lblEMail
+    // The buttons' and labels' own texts from the table in `language`, and
+    // the names screen readers give the edits; the rest the form sets.
+    virtual void SetLanguage(Language language) = 0;
     virtual void Close() = 0;                                 // ends the message loop
 };
 
@@ -85,6 +84,8 @@ struct FormServices {
     ErrorLog& Errors;
     std::string SettingsPath;  // UTF-8; empty: no file, the defaults kept and nothing written
     std::string SettingsNewline = "\r\n";
+    // The user's interface language, for when the settings choose none.
+    Language SystemLanguage = Language::Chinese;
 };
 
 class MainForm : private LockListener {
@@ -136,6 +137,8 @@ public:
     void OnShowKeyMayHaveChanged();
     void OnLockKeyMayHaveChanged();
     void OnHotKey(HotKeySlot slot);
+    // A key held down was let go: only the free key's release matters.
+    void OnHotKeyReleased(HotKeySlot slot);
 
     void OnTrayClick(TrayClick click);
     void OnTrayHostRestarted() { tray_.HostRestarted(); }
@@ -163,13 +166,20 @@ public:
     AutoLock& AutoLocks() { return autoLock_; }
     const HotKeyRegistration& ShowKeyRegistration() const { return showKey_; }
     const HotKeyRegistration& LockKeyRegistration() const { return lockKey_; }
+    const HotKeyRegistration& FreeKeyRegistration() const { return freeKey_; }
+    Language ShownLanguage() const { return language_; }
+    // The interface's language, chosen in the tray menu: shown at once and
+    // written at exit.
+    void ChooseLanguage(Language language);
     const TrayIcon& Tray() const { return tray_; }
 
 private:
     void LockStarted(WindowId window, const std::string& title) override;
     void LockEnded(WindowId window, LockEnd how) override;
-    void InsetsTooLarge(WindowId /*window*/) override { tray_.Notify(kInsetsTooLargeNotice); }
+    void InsetsTooLarge(WindowId /*window*/) override;
     void ConsiderAutoLock();
+    // Every text shown in language_: the window's, the tray's tip.
+    void ShowLanguage();
 
     // A key whose text is empty (a key byte without a name) is no key.
     void ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code);
@@ -185,10 +195,15 @@ private:
     AutoLock autoLock_;
     HotKeyRegistration showKey_;
     HotKeyRegistration lockKey_;
+    HotKeyRegistration freeKey_;
     TrayIcon tray_;
     TrayMenu shownMenu_;
     SettingsStore settings_;
     LockSettings lockSettingsRead_;
+    HoldAndLanguageSettings holdAndLanguageRead_;
+    HotKeyCode freeKeyCode_ = 0;
+    Language language_ = Language::Chinese;
+    std::optional<std::string> chosenLanguage_;  // "zh"/"en" once the user chose
     HotKeyCode appliedShowKey_ = 0;
     HotKeyCode appliedLockKey_ = 0;
     bool exitBegun_ = false;

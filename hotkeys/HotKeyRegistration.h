@@ -1,13 +1,14 @@
-// The two system-wide hot keys: which slot holds which code, registered with
-// the system and released again.
+// The system-wide hot keys: which slot holds which code, registered with the
+// system and released again.
 #pragma once
 
 #include "hotkeys/HotKeyText.h"
 
 namespace quorvelle {
 
-// The two keys the program registers; a press comes back as its slot.
-enum class HotKeySlot { Show, Lock };
+// The keys the program registers; a press comes back as its slot. Free is
+// the key held to free the cursor: its release comes back too.
+enum class HotKeySlot { Show, Lock, Free };
 
 // What registration asks of the system. The window the keys belong to and
 // whatever identifies a registration there are the platform's business.

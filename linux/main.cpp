@@ -55,6 +55,11 @@ std::optional<std::string> ReachableDisplay() {
     return name;
 }
 
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
 void PrintLine(std::FILE* to, const std::string& text) {
     std::fputs((text + "\n").c_str(), to);
 }
@@ -171,12 +176,16 @@ public:
         StderrLog errors;
         FormServices services{lockOs,    window, lockOs, hotKeys,        keyNames, tray,
                               autostart, codec,  errors, SettingsPath(), "\n"};
+        services.SystemLanguage = LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
+                                                        EnvironmentValue("LANG"));
         MainForm form(window, application, services);
         window.SetForm(&form);
         tray.SetForm(&form);
 
         x11::X11EventFilter filter(*x, hotKeys, lockOs,
                                    [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
+        filter.SetOnHotKeyReleased(
+            [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKeyReleased(slot); }); });
         app.installNativeEventFilter(&filter);
         lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
             form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });

@@ -94,8 +94,9 @@ void CursorLock::Take(WindowId window, ClipMode mode) {
 
 void CursorLock::EndLock(LockEnd how) {
     const WindowId window = lockedWindow_;
-    controls_.SetLockCaption(kNoWindowCaption);
+    controls_.SetLockCaption(noWindowCaption_);
     lockedWindow_ = 0;
+    heldFree_ = false;
     windowClip_.reset();
     os_.StopWatching();
     SetTimer(false);
@@ -152,12 +153,22 @@ void CursorLock::OnLockEvent(LockEvent event, WindowId window) {
     }
 }
 
+void CursorLock::SetHeldFree(bool held) {
+    if (lockedWindow_ == 0 || held == heldFree_) return;
+    heldFree_ = held;
+    if (held) {
+        ReleaseOurClip();
+    } else {
+        Update(os_.ForegroundWindow(), Check::InForce);
+    }
+}
+
 void CursorLock::ReleaseAtExit() {
     if (lockedWindow_ != 0) EndLock(LockEnd::AtExit);
 }
 
 void CursorLock::Update(WindowId foreground, Check check) {
-    if (foreground != lockedWindow_ || os_.IsMinimized(lockedWindow_)) {
+    if (heldFree_ || foreground != lockedWindow_ || os_.IsMinimized(lockedWindow_)) {
         ReleaseOurClip();
         return;
     }

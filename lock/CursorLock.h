@@ -115,11 +115,21 @@ public:
     void DisplayChanged();
     void OnLockEvent(LockEvent event, WindowId window);
 
+    // The key that holds the cursor free went down (true) or up (false).
+    // While it is held the lock in force keeps its window but frees the
+    // cursor; let go, the clip is back at once if the window is in front. It
+    // never takes or ends a lock, and with none in force does nothing.
+    void SetHeldFree(bool held);
+    bool HeldFree() const { return heldFree_; }
+
     // At exit: a lock in force ends, so the cursor is never left trapped in
     // a window that may be gone.
     void ReleaseAtExit();
 
     void SetListener(LockListener* listener) { listener_ = listener; }
+    // The caption shown while no lock is in force, in the interface's language.
+    void SetNoWindowCaption(std::string caption) { noWindowCaption_ = std::move(caption); }
+    const std::string& NoWindowCaption() const { return noWindowCaption_; }
     // The mode the next lock taken by the hot key uses.
     void SetClipMode(ClipMode mode) { chosenMode_ = mode; }
     ClipMode ChosenClipMode() const { return chosenMode_; }
@@ -151,12 +161,15 @@ private:
     LockView& controls_;
     LockTick& tick_;
     LockListener* listener_ = nullptr;
+    std::string noWindowCaption_ = kNoWindowCaption;
     ClipMode chosenMode_ = ClipMode::Window;
     ClipMode lockedMode_ = ClipMode::Window;
     WindowId lockedWindow_ = 0;
     std::int32_t titleHeight_ = 0;
     std::int32_t borderWidth_ = 0;
     bool timerEnabled_ = false;
+    // The free key is held while this lock is in force; it ends with the lock.
+    bool heldFree_ = false;
     // The last clip the locked window's geometry gave, kept for a failed read.
     std::optional<Rect> windowClip_;
     // The clip we set: as asked for, and as the system read back after it.

@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "core/AsciiCase.h"
 #include "settings/FileReplace.h"
 
 namespace quorvelle {
@@ -58,6 +59,31 @@ void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSou
     setKey(kKeyLockKey, read.LockKey, HotKeyCodeToText(controls.LockKey(), names));
     setText(kKeyTitleHeight, read.TitleHeight, controls.TitleHeightText());
     setText(kKeyBorderWidth, read.BorderWidth, controls.BorderWidthText());
+}
+
+HoldAndLanguageSettings ReadHoldAndLanguage(const IniDocument& document, KeyNameSource& names,
+                                            FileTextCodec& fileCodec) {
+    FileTextCodec& codec = CodecFor(document, fileCodec);
+    HoldAndLanguageSettings read;
+    if (const auto key = document.Get(kSectionHotKey, kKeyFreeKey)) {
+        read.FreeKey = TextToHotKeyCode(codec.FromFile(*key), names);
+    }
+    if (const auto language = document.Get(kSectionOption, kKeyLanguage)) {
+        const std::string value = codec.FromFile(*language);
+        for (const char* known : {"zh", "en"}) {
+            if (EqualsIgnoringAsciiCase(value, known)) read.Language = known;
+        }
+    }
+    return read;
+}
+
+void WriteHoldAndLanguage(IniDocument& document, KeyNameSource& names, FileTextCodec& fileCodec,
+                          const HoldAndLanguageSettings& read, const HoldAndLanguageSettings& now) {
+    FileTextCodec& codec = CodecFor(document, fileCodec);
+    if (document.Get(kSectionHotKey, kKeyFreeKey) || now.FreeKey != 0) {
+        document.Set(kSectionHotKey, kKeyFreeKey, codec.ToFile(HotKeyCodeToText(now.FreeKey, names)));
+    }
+    if (now.Language && now.Language != read.Language) document.Set(kSectionOption, kKeyLanguage, *now.Language);
 }
 
 SettingsStore::SettingsStore() = default;

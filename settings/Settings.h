@@ -21,6 +21,8 @@ constexpr const char* kSectionOption = "Option";
 constexpr const char* kKeyTitleHeight = "TitleHeight";
 constexpr const char* kKeyBorderWidth = "BorderWidth";
 constexpr const char* kSettingsFileName = "Quorvelle.ini";
+constexpr const char* kKeyFreeKey = "FreeKey";    // in [HotKey]
+constexpr const char* kKeyLanguage = "Language";  // in [Option]
 
 // The controls the settings live in (hkShow, hkLock, edtTH, edtBW).
 class SettingsControls {
@@ -88,6 +90,24 @@ SettingsRead ReadSettings(const IniDocument& document, SettingsControls& control
 // A value that reads as the file's leaves its line as it was.
 void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
                    const SettingsRead& read);
+
+// The two values that came after the four: the key held to free the cursor
+// (none by default) and the interface language the user chose. A file
+// without them reads as before and gets them only once they matter.
+struct HoldAndLanguageSettings {
+    HotKeyCode FreeKey = 0;
+    // "zh" or "en" (read in any case); none when the file names no
+    // language we know, which then stays in the file as it was.
+    std::optional<std::string> Language;
+
+    friend bool operator==(const HoldAndLanguageSettings&, const HoldAndLanguageSettings&) = default;
+};
+HoldAndLanguageSettings ReadHoldAndLanguage(const IniDocument& document, KeyNameSource& names, FileTextCodec& codec);
+// FreeKey in its text form, as the other keys are, when the file had one or
+// a key is chosen now; Language only when the user chose one that differs
+// from what was read.
+void WriteHoldAndLanguage(IniDocument& document, KeyNameSource& names, FileTextCodec& codec,
+                          const HoldAndLanguageSettings& read, const HoldAndLanguageSettings& now);
 
 // The settings file of one run: opened at start, saved at exit.
 class SettingsStore {

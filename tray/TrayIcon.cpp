@@ -1,13 +1,21 @@
 #include "tray/TrayIcon.h"
 
+#include "form/Texts.h"
+
 namespace quorvelle {
 
-std::string LockedTip(const std::string& appTitle, const std::string& windowTitle) {
-    return appTitle + kLockedTipSeparator + windowTitle;
+std::string LockedTip(const std::string& appTitle, const std::string& windowTitle, Language language) {
+    return appTitle + Text(TextId::LockedTip, language) + windowTitle;
 }
 
 std::string TrayIcon::Tip() const {
-    return locked_ ? LockedTip(appTitle_, windowTitle_) : appTitle_;
+    return locked_ ? LockedTip(appTitle_, windowTitle_, language_) : appTitle_;
+}
+
+void TrayIcon::SetLanguage(Language language) {
+    if (language == language_) return;
+    language_ = language;
+    if (locked_) Update();
 }
 
 void TrayIcon::Update() {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Geometry.h"
+#include "form/Language.h"
 #include "tray/TrayMenu.h"
 
 namespace quorvelle {
@@ -17,10 +18,9 @@ enum class TrayClick { Left, Right };
 // Our icon while no lock is in force; the same with a padlock while one is.
 enum class TrayIconKind { Unlocked, Locked };
 
-constexpr const char* kLockedTipSeparator = " - 已锁定: ";
-
-// "Quorvelle - 已锁定: <window title>".
-std::string LockedTip(const std::string& appTitle, const std::string& windowTitle);
+// "Quorvelle - 已锁定: <window title>", or "Quorvelle - locked: <window title>".
+std::string LockedTip(const std::string& appTitle, const std::string& windowTitle,
+                      Language language = Language::Chinese);
 
 class TrayOs {
 public:
@@ -52,6 +52,8 @@ public:
     // tip, or back to the plain icon.
     void ShowLocked(const std::string& windowTitle);
     void ShowUnlocked();
+    // The tip's language; a tip shown changes at once.
+    void SetLanguage(Language language);
     // A balloon from the icon, while it is shown.
     void Notify(const std::string& text);
     // The notification area was made anew (the shell restarted): the icon,
@@ -71,6 +73,7 @@ private:
     std::string appTitle_;
     bool locked_ = false;
     std::string windowTitle_;
+    Language language_ = Language::Chinese;
 };
 
 }  // namespace quorvelle

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "form/Texts.h"
+
 namespace quorvelle {
 
 TrayMenuItem MenuCommand(TrayMenuId id, std::string text) {
@@ -73,23 +75,47 @@ std::optional<ClipMode> ClipModeOfItem(TrayMenuId id) {
     }
 }
 
+TrayMenuId LanguageItem(Language language) {
+    return language == Language::English ? TrayMenuId::LanguageEnglish : TrayMenuId::LanguageChinese;
+}
+
+std::optional<Language> LanguageOfItem(TrayMenuId id) {
+    switch (id) {
+        case TrayMenuId::LanguageChinese:
+            return Language::Chinese;
+        case TrayMenuId::LanguageEnglish:
+            return Language::English;
+        default:
+            return std::nullopt;
+    }
+}
+
 TrayMenu BuildTrayMenu(const TrayMenuState& state) {
     constexpr int kClipGroup = 1;
-    const auto mode = [&](ClipMode m, const char* text) {
-        return MenuRadio(ClipModeItem(m), text, kClipGroup, state.ClipTo == m);
+    constexpr int kLanguageGroup = 2;
+    const auto text = [&](TextId id) { return Text(id, state.Shown); };
+    const auto mode = [&](ClipMode m, TextId id) {
+        return MenuRadio(ClipModeItem(m), text(id), kClipGroup, state.ClipTo == m);
+    };
+    const auto language = [&](Language l, TextId id) {
+        return MenuRadio(LanguageItem(l), text(id), kLanguageGroup, state.Shown == l);
     };
     TrayMenu menu = {
-        MenuCommand(TrayMenuId::ShowForm, kMenuShowForm),
+        MenuCommand(TrayMenuId::ShowForm, text(TextId::MenuShowForm)),
         MenuSeparator(),
-        MenuSubmenu(kMenuClipTo, {mode(ClipMode::Window, kMenuClipWindow), mode(ClipMode::Client, kMenuClipClient),
-                                  mode(ClipMode::Monitor, kMenuClipMonitor)}),
+        MenuSubmenu(text(TextId::MenuClipTo),
+                    {mode(ClipMode::Window, TextId::MenuClipWindow), mode(ClipMode::Client, TextId::MenuClipClient),
+                     mode(ClipMode::Monitor, TextId::MenuClipMonitor)}),
     };
     if (state.LockedProgramListed) {
-        menu.push_back(MenuCheck(TrayMenuId::AutoLockProgram, kMenuAutoLockProgram, *state.LockedProgramListed));
+        menu.push_back(
+            MenuCheck(TrayMenuId::AutoLockProgram, text(TextId::MenuAutoLockProgram), *state.LockedProgramListed));
     }
-    menu.push_back(MenuCheck(TrayMenuId::Autostart, kMenuAutostart, state.Autostart));
+    menu.push_back(MenuCheck(TrayMenuId::Autostart, text(TextId::MenuAutostart), state.Autostart));
+    menu.push_back(MenuSubmenu(text(TextId::MenuLanguage), {language(Language::Chinese, TextId::MenuChinese),
+                                                             language(Language::English, TextId::MenuEnglish)}));
     menu.push_back(MenuSeparator());
-    menu.push_back(MenuCommand(TrayMenuId::Exit, kMenuExit));
+    menu.push_back(MenuCommand(TrayMenuId::Exit, text(TextId::MenuExit)));
     return menu;
 }
 

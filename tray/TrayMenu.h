@@ -7,18 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "form/Language.h"
 #include "lock/ClipMode.h"
 
 namespace quorvelle {
-
-constexpr const char* kMenuShowForm = "呼出";
-constexpr const char* kMenuAutostart = "开机启动";
-constexpr const char* kMenuExit = "退出";
-constexpr const char* kMenuClipTo = "锁定范围";
-constexpr const char* kMenuClipWindow = "窗口";
-constexpr const char* kMenuClipClient = "客户区";
-constexpr const char* kMenuClipMonitor = "显示器";
-constexpr const char* kMenuAutoLockProgram = "自动锁定此程序";
 
 // What a chosen item stands for. None: a separator or a submenu, which are
 // never chosen themselves.
@@ -31,11 +23,16 @@ enum class TrayMenuId : int {
     ClipClient,
     ClipMonitor,
     AutoLockProgram,
+    LanguageChinese,
+    LanguageEnglish,
 };
 
 // The radio item of a clip mode, and back.
 TrayMenuId ClipModeItem(ClipMode mode);
 std::optional<ClipMode> ClipModeOfItem(TrayMenuId id);
+// The radio item of a language, and back.
+TrayMenuId LanguageItem(Language language);
+std::optional<Language> LanguageOfItem(TrayMenuId id);
 
 struct TrayMenuItem {
     enum class Kind {
@@ -74,11 +71,13 @@ struct TrayMenuState {
     // While a lock is in force on a window whose program is known: whether
     // that program is on the auto-lock list. Otherwise none, and no item.
     std::optional<bool> LockedProgramListed;
+    Language Shown = Language::Chinese;  // the interface's language, marked
 };
 
 // 呼出 / separator / 锁定范围 (窗口, 客户区, 显示器) / 自动锁定此程序 (while
-// locked) / 开机启动 / separator / 退出: showing the window first, the
-// switches in the middle group, the exit last.
+// locked) / 开机启动 / 语言 Language (中文, English) / separator / 退出:
+// showing the window first, the switches in the middle group, the exit
+// last; every text in the interface's language.
 TrayMenu BuildTrayMenu(const TrayMenuState& state);
 
 }  // namespace quorvelle

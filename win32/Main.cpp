@@ -141,9 +141,10 @@ public:
         RegistryAutostart autostart;
         AnsiFileCodec settingsCodec;
         EventLog errors;
-        MainForm form(window, app,
-                      FormServices{lockOs, window, lockOs, hotKeys, keyNames, tray, autostart, settingsCodec, errors,
-                                   SettingsPath()});
+        FormServices services{lockOs,    window,        lockOs, hotKeys,       keyNames,
+                              tray,      autostart,     settingsCodec, errors, SettingsPath()};
+        services.SystemLanguage = LanguageOfLangId(GetUserDefaultUILanguage());
+        MainForm form(window, app, services);
 
         window.Attach(form, hotKeys);
         tray.SetOnMenuItem([&form](TrayMenuId id) { form.Guarded([&form, id] { form.OnTrayMenuItem(id); }); });

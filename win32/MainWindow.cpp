@@ -323,6 +323,14 @@ void MainWindow::SetClientHeight(int height) {
     ResizeToClient();
 }
 
+void MainWindow::SetLanguage(Language language) {
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.kind == ControlKind::Button || l.kind == ControlKind::Label) {
+            SetText(l.control, std::string(ControlText(l.control, language)));
+        }
+    }
+}
+
 void MainWindow::SetSettingsAreaOpen(bool open) {
     HWND focus = GetFocus();
     for (const ControlLayout& l : kFormLayout) {
@@ -389,6 +397,13 @@ void MainWindow::Forward(void (MainForm::*handler)()) {
     if (!form_) return;
     MainForm& form = *form_;
     form.Guarded([&form, handler] { (form.*handler)(); });
+}
+
+void MainWindow::ReleaseFreeKey() {
+    freeKeyWatch_.Stop();
+    if (!form_) return;
+    MainForm& form = *form_;
+    form.Guarded([&form] { form.OnHotKeyReleased(HotKeySlot::Free); });
 }
 
 void MainWindow::ForwardLockEvent(LockEvent event, WindowId window) {
@@ -466,6 +481,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == kLockTick) Forward(&MainForm::OnLockTick);
+            if (wParam == FreeKeyWatch::kTimerId && freeKeyWatch_.KeyWentUp()) ReleaseFreeKey();
             return 0;
         case kLockEventMessage:
             ForwardLockEvent(static_cast<LockEvent>(wParam), ToWindowId(reinterpret_cast<HWND>(lParam)));
@@ -478,6 +494,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (const auto slot = hotKeys_->SlotOf(wParam)) {
                     MainForm& form = *form_;
                     form.Guarded([&form, slot] { form.OnHotKey(*slot); });
+                    if (*slot == HotKeySlot::Free && !freeKeyWatch_.Start(hwnd_, hotKeys_->KeyOf(*slot))) ReleaseFreeKey();
                 }
             }
             return 0;

@@ -10,6 +10,7 @@
 #include "form/MainForm.h"
 #include "win32/AppWindow.h"
 #include "win32/FaceChoice.h"
+#include "win32/FreeKeyWatch.h"
 #include "win32/Win32HotKeys.h"
 #include "win32/Win32.h"
 #include "win32/Window.h"
@@ -40,6 +41,7 @@ public:
     int ClientHeight() override { return clientHeight_; }
     void SetClientHeight(int height) override;
     void SetSettingsAreaOpen(bool open) override;
+    void SetLanguage(Language language) override;
     void SetTitleText(const std::string& text) override { SetText(FormControl::lblTitle, text); }
     void SetIntroText(const std::string& text) override { SetText(FormControl::memShow, text); }
     void SetAuthorText(const std::string& text) override { SetText(FormControl::lblAuthor, text); }
@@ -66,6 +68,8 @@ private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Forward(void (MainForm::*handler)());
     void ForwardLockEvent(LockEvent event, WindowId window);
+    // The free key is up, or cannot be watched: the lock clips again.
+    void ReleaseFreeKey();
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnPaint();
     // The hot-key control sends no change notice for every change (Wine's
@@ -102,6 +106,7 @@ private:
     int clientHeight_ = kClientHeightOpen;
     bool settingHotKey_ = false;
     HWND lastFocus_ = nullptr;
+    FreeKeyWatch freeKeyWatch_;
 };
 
 }  // namespace quorvelle::win32

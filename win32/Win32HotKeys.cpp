@@ -14,7 +14,10 @@ bool Win32HotKeys::Register(HotKeySlot slot, HotKeyCode code) {
     if (split.Modifiers.Shift) modifiers |= MOD_SHIFT;
     if (split.Modifiers.Ctrl) modifiers |= MOD_CONTROL;
     if (split.Modifiers.Alt) modifiers |= MOD_ALT;
-    if (RegisterHotKey(window_, held.Atom, modifiers, split.Key)) return true;
+    if (RegisterHotKey(window_, held.Atom, modifiers, split.Key)) {
+        held.Key = static_cast<std::uint8_t>(split.Key);
+        return true;
+    }
     // Refused: nothing of ours stays behind.
     IgnoreResult(GlobalDeleteAtom(held.Atom));
     held.Atom = 0;
@@ -27,13 +30,20 @@ void Win32HotKeys::Unregister(HotKeySlot slot) {
     IgnoreResult(UnregisterHotKey(window_, held.Atom));
     IgnoreResult(GlobalDeleteAtom(held.Atom));
     held.Atom = 0;
+    held.Key = 0;
 }
 
 std::optional<HotKeySlot> Win32HotKeys::SlotOf(WPARAM id) const {
     if (id == 0) return std::nullopt;
     if (id == show_.Atom) return HotKeySlot::Show;
     if (id == lock_.Atom) return HotKeySlot::Lock;
+    if (id == free_.Atom) return HotKeySlot::Free;
     return std::nullopt;
+}
+
+std::uint8_t Win32HotKeys::KeyOf(HotKeySlot slot) const {
+    const Held& held = slot == HotKeySlot::Show ? show_ : slot == HotKeySlot::Lock ? lock_ : free_;
+    return held.Atom != 0 ? held.Key : 0;
 }
 
 }  // namespace quorvelle::win32

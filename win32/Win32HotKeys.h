@@ -1,6 +1,7 @@
 // Global hot keys on Win32: RegisterHotKey under atoms of the slots' names.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "hotkeys/HotKeyRegistration.h"
@@ -18,17 +19,21 @@ public:
     void Unregister(HotKeySlot slot) override;
     // The slot a WM_HOTKEY identifier stands for.
     std::optional<HotKeySlot> SlotOf(WPARAM id) const;
+    // The virtual key `slot` holds; 0 for none.
+    std::uint8_t KeyOf(HotKeySlot slot) const;
 
 private:
     struct Held {
         const wchar_t* AtomName;
         ATOM Atom = 0;
+        std::uint8_t Key = 0;
     };
-    Held& HeldOf(HotKeySlot slot) { return slot == HotKeySlot::Show ? show_ : lock_; }
+    Held& HeldOf(HotKeySlot slot) { return slot == HotKeySlot::Show ? show_ : slot == HotKeySlot::Lock ? lock_ : free_; }
 
     HWND window_ = nullptr;
     Held show_{L"ShowKey"};
     Held lock_{L"LockKey"};
+    Held free_{L"FreeKey"};
 };
 
 }  // namespace quorvelle::win32

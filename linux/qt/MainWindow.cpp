@@ -249,6 +249,18 @@ void MainWindow::SetClientHeight(int h) {
     setFixedSize(kClientWidth, h);
 }
 
+void MainWindow::SetLanguage(Language language) {
+    for (const ControlLayout& l : kFormLayout) {
+        const QString text = ToQString(ControlText(l.control, language));
+        if (l.kind == ControlKind::Button) static_cast<QPushButton*>(Widget(l.control))->setText(text);
+        if (l.kind == ControlKind::Label) static_cast<QLabel*>(Widget(l.control))->setText(text);
+        if (l.labels != FormControl::Count) {
+            Widget(l.labels)->setAccessibleName(
+                QString::fromStdString(StripMnemonics(ControlText(l.control, language))));
+        }
+    }
+}
+
 void MainWindow::SetSettingsAreaOpen(bool open) {
     // Hidden, a widget is out of the Tab chain and takes no focus.
     for (const ControlLayout& l : kFormLayout) {

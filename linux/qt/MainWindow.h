@@ -36,6 +36,7 @@ public:
     int ClientHeight() override { return height(); }
     void SetClientHeight(int height) override;
     void SetSettingsAreaOpen(bool open) override;
+    void SetLanguage(Language language) override;
     void SetTitleText(const std::string& text) override;
     void SetIntroText(const std::string& text) override;
     void SetAuthorText(const std::string& text) override;

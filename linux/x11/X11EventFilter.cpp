@@ -36,10 +36,25 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {
             auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
+            // The free key's repeats and release come wherever the focus
+            // is and with whatever modifiers are still down; a release is
+            // taken once the events at hand are handled, unless a repeat's
+            // press took it back.
+            if (type == XCB_KEY_PRESS && hotKeys_.FreeKeyHeldAs(key->detail)) {
+                hotKeys_.FreeKeyPressed(key->detail);
+                return true;
+            }
+            if (type == XCB_KEY_RELEASE && hotKeys_.FreeKeyReleased(key->detail)) {
+                QTimer::singleShot(0, &context_, [this] {
+                    if (hotKeys_.SettleFreeKey() && onHotKeyReleased_) onHotKeyReleased_(HotKeySlot::Free);
+                });
+                return true;
+            }
             if (key->event != x_.Root()) return false;
             const auto slot = hotKeys_.SlotOf(key->detail, key->state);
             if (!slot) return false;
             if (type == XCB_KEY_PRESS) {
+                if (*slot == HotKeySlot::Free) hotKeys_.FreeKeyPressed(key->detail);
                 QTimer::singleShot(0, &context_, [this, slot] { onHotKey_(*slot); });
             }
             return true;

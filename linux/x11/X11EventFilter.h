@@ -21,6 +21,8 @@ public:
     X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock, std::function<void(HotKeySlot)> onHotKey);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    // The free key let go; run later on the event loop, as `onHotKey`.
+    void SetOnHotKeyReleased(std::function<void(HotKeySlot)> handler) { onHotKeyReleased_ = std::move(handler); }
 
 private:
     void QueueRegrab();
@@ -30,6 +32,7 @@ private:
     X11HotKeys& hotKeys_;
     X11Lock& lock_;
     std::function<void(HotKeySlot)> onHotKey_;
+    std::function<void(HotKeySlot)> onHotKeyReleased_;
     bool regrabQueued_ = false;
     bool groupChangeQueued_ = false;
     // Owns the deferred calls: none runs once the filter is gone.

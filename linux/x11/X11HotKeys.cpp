@@ -47,6 +47,14 @@ void X11HotKeys::SetUpXkb() {
     }
     keyboardId_ = xkb_x11_get_core_keyboard_device_id(c);
     if (keyboardId_ < 0) return;
+    // A key held down then repeats as presses alone, so the free key's
+    // release is its real one. (Qt asks for this too; asking again is free.)
+    constexpr std::uint32_t kDetectableRepeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    std::free(xcb_xkb_per_client_flags_reply(
+        c,
+        xcb_xkb_per_client_flags(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_), kDetectableRepeat,
+                                 kDetectableRepeat, 0, 0, 0),
+        nullptr));
     xkb_ = xkb_context_new(
         static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     // Added to what Qt selected on the same connection, which the affect
@@ -188,7 +196,7 @@ bool X11HotKeys::Register(HotKeySlot slot, HotKeyCode code) {
     }
     HotKey hk{split, GrabsFor(split)};
     if (!Take(hk.Grabs)) {
-        // The two keys never share a grab (a key code gives one key), so all
+        // The keys never share a grab (a key code gives one key), so all
         // of these are this key's own.
         Release(hk.Grabs);
         return false;
@@ -215,7 +223,7 @@ std::optional<HotKeySlot> X11HotKeys::SlotOf(xcb_keycode_t keycode, std::uint16_
 }
 
 void X11HotKeys::MoveGrabs() {
-    // Over both keys at once: a grab one key gives up may be the other's new one.
+    // Over every key at once: a grab one key gives up may be another's new one.
     KeyGrabs before, after;
     std::map<HotKeySlot, KeyGrabs> next;
     for (const auto& [slot, hk] : keys_) {

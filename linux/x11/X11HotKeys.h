@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "hotkeys/HotKeyRegistration.h"
+#include "linux/keys/HeldKey.h"
 #include "linux/keys/Keymap.h"
 #include "linux/x11/X11Connection.h"
 
@@ -29,6 +30,14 @@ public:
 
     // The slot a key press on the root window stands for.
     std::optional<HotKeySlot> SlotOf(xcb_keycode_t keycode, std::uint16_t state) const;
+
+    // The free key's hold: its press started one (false for a repeat), a
+    // release of its key code (any modifiers: they may be let go first) may
+    // end it, and after the events at hand Settle says whether it did.
+    bool FreeKeyPressed(xcb_keycode_t keycode) { return freeKey_.Press(keycode); }
+    bool FreeKeyReleased(xcb_keycode_t keycode) { return freeKey_.Release(keycode); }
+    bool SettleFreeKey() { return freeKey_.Settle(); }
+    bool FreeKeyHeldAs(xcb_keycode_t keycode) const { return freeKey_.Held() && freeKey_.HeldKeycode() == keycode; }
 
     // XKB's first event number on the connection; 0 without XKB.
     std::uint8_t XkbFirstEvent() const { return xkbFirstEvent_; }
@@ -69,6 +78,7 @@ private:
     Keymap keymap_;
     unsigned group_ = 0;
     ModifierMasks masks_;
+    HeldKey freeKey_;
 };
 
 }  // namespace quorvelle::x11

@@ -31,6 +31,20 @@ def wait_until(predicate, timeout, what, step=0.02, detail=None):
         time.sleep(step)
 
 
+def chinese_messages(folder):
+    """Environment in which the user's interface language is Chinese while
+    the character set stays as it was (C.UTF-8): a zh_CN.UTF-8 locale of the
+    run's own under folder, for LC_MESSAGES, so the programs' start shows
+    the Chinese texts it always showed. Wine reads the language only from a
+    locale that exists; the Linux program reads the variables."""
+    path = os.path.join(folder, "locale")
+    if not os.path.isdir(os.path.join(path, "zh_CN.UTF-8")):
+        os.makedirs(path, exist_ok=True)
+        subprocess.run(["localedef", "-i", "zh_CN", "-f", "UTF-8", os.path.join(path, "zh_CN.UTF-8")],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    return {"LOCPATH": path, "LANG": "C.UTF-8", "LC_MESSAGES": "zh_CN.UTF-8"}
+
+
 def start_xvfb(width, height):
     """Starts Xvfb at width x height x 24 and returns (process, ":N")."""
     read_fd, write_fd = os.pipe()

@@ -40,6 +40,8 @@ enum class Act {
     Display,        // the desktop becomes `rect` and the game's rectangle moves with it
     Exit,           // ReleaseAtExit
     Refuse,         // the system will refuse the next clip, holding `rect` instead
+    Hold,           // the free key goes down
+    LetGo,          // the free key goes up
 };
 
 struct Step {
@@ -162,6 +164,12 @@ struct World {
                 break;
             case Act::Refuse:
                 os.Refusals.push_back(s.rect);
+                break;
+            case Act::Hold:
+                lock.SetHeldFree(true);
+                break;
+            case Act::LetGo:
+                lock.SetHeldFree(false);
                 break;
         }
     }
@@ -331,6 +339,42 @@ TEST_F(CursorLockTest, OnlyAClipTheSystemHoldsIsReportedInForce) {
     EXPECT_EQ(lock.ClipInForce(), std::nullopt);
     lock.OnLockTick();
     EXPECT_EQ(lock.ClipInForce(), kGameClip);
+}
+
+TEST_F(CursorLockTest, TheFreeKeyHeldFreesTheCursorBesideTheLockInForce) {
+    RunSequences({
+        {"the free key held frees at once, the tick leaves it free, let go clips at once",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), Do(Act::Tick, kFree, 0), Do(Act::Hold, kFree, 0),
+          Do(Act::LetGo, kGameClip, 1), Do(Act::Tick, kGameClip, 0), Do(Act::LetGo, kGameClip, 0)}},
+        {"held free, the game's moves and comings back in front clip nothing",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), With(Act::Move, kMovedRect, kFree, 0),
+          Front(kOther, kFree, 0), Front(kGame, kFree, 0), Do(Act::Tick, kFree, 0), Do(Act::LetGo, kMovedClip, 1)}},
+        {"held while the game is behind; let go there stays free, the game back clips",
+         {Do(Act::Lock, kGameClip, 1), Front(kOther, kFree, 1), Do(Act::Hold, kFree, 0), Front(kGame, kFree, 0),
+          Front(kOther, kFree, 0), Do(Act::LetGo, kFree, 0), Front(kGame, kGameClip, 1)}},
+        {"held while minimized, let go still minimized: free until restored",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), Do(Act::Minimize, kFree, 0), Do(Act::LetGo, kFree, 0),
+          Do(Act::Restore, kGameClip, 1)}},
+        {"the window closing while held ends the lock; let go then takes none",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), Ends(Act::Destroy, 0), Ends(Act::LetGo, 0),
+          Ends(Act::Tick, 0)}},
+        {"the window ending unseen while held: the tick ends the lock",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), FrontUnseen(kOther, kFree, 0),
+          Do(Act::DestroyUnseen, kFree, 0), Ends(Act::Tick, 0), Ends(Act::LetGo, 0)}},
+        {"Ctrl+L while held ends the lock, and the hold with it",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), Ends(Act::Toggle, 0), Do(Act::Lock, kGameClip, 1),
+          Do(Act::LetGo, kGameClip, 0), Do(Act::Tick, kGameClip, 0)}},
+        {"held with no lock does nothing, nor does a lock taken while still held",
+         {Ends(Act::Hold, 0), Do(Act::Lock, kGameClip, 1), Do(Act::LetGo, kGameClip, 0), Do(Act::Tick, kGameClip, 0)}},
+        {"held free, a clip another program sets stays and is not fought",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), With(Act::OthersClip, kGameOwnClip, kGameOwnClip, 0),
+          Do(Act::Tick, kGameOwnClip, 0), Do(Act::LetGo, kGameOwnClip, 0)}},
+        {"held free, the game's own clip is left alone: not ours to release",
+         {Do(Act::Lock, kGameClip, 1), With(Act::OthersClip, kGameOwnClip, kGameOwnClip, 0),
+          Do(Act::Tick, kGameOwnClip, 0), Do(Act::Hold, kGameOwnClip, 0), Do(Act::LetGo, kGameOwnClip, 0)}},
+        {"exit while held frees the cursor once",
+         {Do(Act::Lock, kGameClip, 1), Do(Act::Hold, kFree, 1), Ends(Act::Exit, 0)}},
+    });
 }
 
 TEST_F(CursorLockTest, LockRecordsTheWindowItsTitleAndTheInsets) {

@@ -131,7 +131,7 @@ public:
 };
 
 inline std::string SlotName(HotKeySlot slot) {
-    return slot == HotKeySlot::Show ? "Show" : "Lock";
+    return slot == HotKeySlot::Show ? "Show" : slot == HotKeySlot::Lock ? "Lock" : "Free";
 }
 
 // Registrations by slot, refused as the system refuses them: a combination
@@ -331,6 +331,8 @@ public:
     void SetIntroText(const std::string& t) override { Intro = t; }
     void SetAuthorText(const std::string& t) override { Author = t; }
     void SetEMailText(const std::string& t) override { EMail = t; }
+    Language Shown = Language::Chinese;
+    void SetLanguage(Language language) override { Shown = language; }
     void Close() override { Closed = true; }
 
     std::string TitleHeightText() override { return TH; }

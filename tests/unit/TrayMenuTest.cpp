@@ -7,7 +7,12 @@ namespace {
 
 using Kind = TrayMenuItem::Kind;
 
-TEST(TrayMenu, ShowSeparatorClipModesAutostartSeparatorExitWithTheMarksAsRead) {
+TrayMenuItem Languages(bool english) {
+    return MenuSubmenu("语言 Language", {MenuRadio(TrayMenuId::LanguageChinese, "中文", 2, !english),
+                                         MenuRadio(TrayMenuId::LanguageEnglish, "English", 2, english)});
+}
+
+TEST(TrayMenu, ShowSeparatorClipModesAutostartLanguagesSeparatorExitWithTheMarksAsRead) {
     const auto modes = [](ClipMode on) {
         return MenuSubmenu("锁定范围", {MenuRadio(TrayMenuId::ClipWindow, "窗口", 1, on == ClipMode::Window),
                                         MenuRadio(TrayMenuId::ClipClient, "客户区", 1, on == ClipMode::Client),
@@ -18,8 +23,8 @@ TEST(TrayMenu, ShowSeparatorClipModesAutostartSeparatorExitWithTheMarksAsRead) {
             SCOPED_TRACE(ClipModeName(mode));
             EXPECT_EQ(BuildTrayMenu(TrayMenuState{autostart, mode, std::nullopt}),
                       (TrayMenu{MenuCommand(TrayMenuId::ShowForm, "呼出"), MenuSeparator(), modes(mode),
-                                MenuCheck(TrayMenuId::Autostart, "开机启动", autostart), MenuSeparator(),
-                                MenuCommand(TrayMenuId::Exit, "退出")}));
+                                MenuCheck(TrayMenuId::Autostart, "开机启动", autostart), Languages(false),
+                                MenuSeparator(), MenuCommand(TrayMenuId::Exit, "退出")}));
         }
     }
 }
@@ -27,10 +32,31 @@ TEST(TrayMenu, ShowSeparatorClipModesAutostartSeparatorExitWithTheMarksAsRead) {
 TEST(TrayMenu, WhileLockedTheAutoLockItemShowsWhetherTheProgramIsListed) {
     for (bool listed : {false, true}) {
         const TrayMenu menu = BuildTrayMenu(TrayMenuState{false, ClipMode::Client, listed});
-        ASSERT_EQ(menu.size(), 7u);
+        ASSERT_EQ(menu.size(), 8u);
         EXPECT_EQ(menu[3], MenuCheck(TrayMenuId::AutoLockProgram, "自动锁定此程序", listed));
         EXPECT_EQ(menu[4].Id, TrayMenuId::Autostart);
     }
+}
+
+TEST(TrayMenu, InEnglishEveryTextIsEnglishAndTheLanguageSubmenuReadsTheSameInBoth) {
+    TrayMenuState state{true, ClipMode::Client, false};
+    state.Shown = Language::English;
+    const TrayMenu menu = BuildTrayMenu(state);
+    const auto modes = MenuSubmenu("Lock to", {MenuRadio(TrayMenuId::ClipWindow, "Window", 1, false),
+                                               MenuRadio(TrayMenuId::ClipClient, "Client area", 1, true),
+                                               MenuRadio(TrayMenuId::ClipMonitor, "Monitor", 1, false)});
+    EXPECT_EQ(menu, (TrayMenu{MenuCommand(TrayMenuId::ShowForm, "Show"), MenuSeparator(), modes,
+                              MenuCheck(TrayMenuId::AutoLockProgram, "Lock this program automatically", false),
+                              MenuCheck(TrayMenuId::Autostart, "Start at login", true), Languages(true),
+                              MenuSeparator(), MenuCommand(TrayMenuId::Exit, "Exit")}));
+}
+
+TEST(TrayMenu, EachLanguageHasItsItem) {
+    for (Language language : {Language::Chinese, Language::English}) {
+        EXPECT_EQ(LanguageOfItem(LanguageItem(language)), language);
+    }
+    EXPECT_EQ(LanguageOfItem(TrayMenuId::ClipWindow), std::nullopt);
+    EXPECT_EQ(LanguageOfItem(TrayMenuId::None), std::nullopt);
 }
 
 TEST(TrayMenu, EachClipModeHasItsItem) {

@@ -38,7 +38,7 @@ class ShowAndHide(ProgramTest):
         q = self.program()
         self.assertFalse(os.path.exists(q.ini))
         q.open_tray_menu()
-        xdo("key", "Down", "Down", "Down", "Down", "Return")  # 呼出, 锁定范围, 开机启动, 退出: separators are skipped
+        xdo("key", "Down", "Down", "Down", "Down", "Down", "Return")  # 呼出, 锁定范围, 开机启动, 语言, 退出: separators are skipped
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(q.settings(),
                          b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\nBorderWidth=3\n")

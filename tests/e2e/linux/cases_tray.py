@@ -79,7 +79,7 @@ class TrayChoices(ProgramTest):
         xdo("key", "Down", "Down", "Down", "Return")  # 呼出, 锁定范围, 自动锁定此程序
         q.processed()
         q.open_tray_menu()
-        xdo("key", "Down", "Down", "Down", "Down", "Down", "Return")  # ..., 开机启动, 退出
+        xdo("key", "Down", "Down", "Down", "Down", "Down", "Down", "Return")  # ..., 开机启动, 语言, 退出
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(q.settings(), b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\n"
                                        b"BorderWidth=3\nClipTo=Client\n[AutoLock]\nGame.exe=Client\n")

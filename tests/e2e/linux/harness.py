@@ -19,7 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xserver import start_xvfb, wait_for, wait_until  # noqa: E402
+from xserver import chinese_messages, start_xvfb, wait_for, wait_until  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
 PROGRAM = os.path.join(BUILD, "quorvelle")
@@ -155,7 +155,9 @@ def start_session(manager=None):
     SESSION["procs"] = []
     xvfb, display = start_xvfb(SCREEN_W, SCREEN_H)
     SESSION["procs"].append(xvfb)
-    env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "LC_ALL", "LANGUAGE")}
+    env.update(chinese_messages(tmp))
     env["DISPLAY"] = display
     env["HOME"] = os.path.join(tmp, "session-home")
     os.makedirs(env["HOME"])

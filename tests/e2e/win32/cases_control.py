@@ -19,7 +19,8 @@ class T05Control(unittest.TestCase):
         version = S.spawn(["wine", S.exe, "--version"])
         box = S.box()
         self.assertIsNotNone(box, "no version box")
-        self.assertEqual((box["text"].split("\n")[0], box["buttons"]), ("quorvelle 0.2", "OK"))
+        # The system's own button, in the run's Chinese interface.
+        self.assertEqual((box["text"].split("\n")[0], box["buttons"]), ("quorvelle 0.2", "确定"))
         self.assertEqual(version.wait(10), 0)
         S.procs.remove(version)
         self.assertEqual(S.windows(FORM), [])

@@ -63,7 +63,7 @@ class T01StartAndWindow(Case):
         self.assertIsNotNone(box, "no already-running box")
         self.assertEqual(box["text"], "Quorvelle已经在运行！")
         self.assertEqual(box["icon"], "no")
-        self.assertEqual(box["buttons"], "OK")
+        self.assertEqual(box["buttons"], "确定")  # the system's own button, in the run's Chinese interface
         second.wait(10)
         S.procs.remove(second)
         forms = S.windows(FORM)

@@ -37,8 +37,8 @@ class T08TrayState(Case):
         self.assertTrue(poll(lambda: S.clip() == S.screen(), 3))
         menu = open_tray_menu()
         self.assertIsNotNone(menu, "no tray menu")
-        # 呼出, 锁定范围, 自动锁定此程序, 开机启动, 退出: five lines of ink.
-        self.assertEqual(len(menu_items(menu)), 5, menu_items(menu))
+        # 呼出, 锁定范围, 自动锁定此程序, 开机启动, 语言 Language, 退出: six lines of ink.
+        self.assertEqual(len(menu_items(menu)), 6, menu_items(menu))
         S.click_at(*item_point(menu, 1))  # 锁定范围 opens its submenu
         menus = poll(lambda: [w for w in S.windows("#32768") if w["visible"] and w["hwnd"] != menu["hwnd"]], 5)
         self.assertTrue(menus, "no submenu")

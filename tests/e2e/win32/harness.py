@@ -24,7 +24,7 @@ import traceback
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xserver import start_xvfb, wait_for  # noqa: E402
+from xserver import chinese_messages, start_xvfb, wait_for  # noqa: E402
 
 SCREEN = (1024, 768)
 # Wine has no SimSun; the prefix names a face that has both Chinese and Latin.
@@ -81,11 +81,11 @@ class Session:
             "WINEPREFIX": os.path.join(self.root, "prefix"),
             "WINEDEBUG": "-all",
             "WINEDLLOVERRIDES": "mscoree,mshtml=",
-            # A code page other than the Chinese one: the window must still
-            # show its texts right.
-            "LANG": "C.UTF-8",
-            "LC_ALL": "C.UTF-8",
         })
+        # A code page other than the Chinese one: the window must still
+        # show its texts right. The interface's language is Chinese.
+        self.env.pop("LC_ALL", None)
+        self.env.update(chinese_messages(self.root))
         self.wm = subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.run(["wineboot", "-i"], timeout=180)
         self.replace_simsun(FACE)
@@ -559,21 +559,21 @@ def item_point(menu, index):
 
 def open_menu_and_read_mark():
     """Opens the tray menu and measures the mark place of 开机启动, the item
-    above 退出: the mean grey, 1 for white. The menu stays open; only a
+    above 语言 Language and 退出: the mean grey, 1 for white. The menu stays open; only a
     chosen item closes it here (it takes no key while it does not have the
     foreground, as it has always opened)."""
     menu = open_tray_menu()
     assert menu, "no tray menu"
     shot = shoot_rect(menu["rect"], "menu.png")
-    mid = menu_items(menu)[-2] - menu["rect"][1]
+    mid = menu_items(menu)[-3] - menu["rect"][1]
     mean = subprocess.run(["convert", shot, "-crop", "16x14+1+%d" % (mid - 7), "-colorspace", "Gray", "-format",
                            "%[fx:mean]", "info:"], capture_output=True, text=True).stdout
     return menu, float(mean or 1)
 
 
 def choose(menu, item):
-    """Clicks 呼出 (the first item of the open menu) or 开机启动 (the item above 退出)."""
-    S.click_at(*item_point(menu, 0 if item == "first" else -2))
+    """Clicks 呼出 (the first item of the open menu) or 开机启动 (the item above 语言 Language and 退出)."""
+    S.click_at(*item_point(menu, 0 if item == "first" else -3))
     poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 3)
 
 

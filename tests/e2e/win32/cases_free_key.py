@@ -1,0 +1,56 @@
+"""End-to-end cases: the key held to free the cursor."""
+# Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import sys
+
+from harness import *  # noqa: F401,F403
+
+
+class T11FreeKey(Case):
+    def hold(self, target, until, timeout=8):
+        """Ctrl+F down on the test window until `until()` holds: Wine may
+        drop the first key after a change of focus, so a press that did
+        nothing is let go and sent again."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            S.xdo("keydown", "--window", target.xid, "ctrl+f")
+            if poll(until, 2.5, 0.05):
+                return True
+            S.xdo("keyup", "--window", target.xid, "ctrl+f")
+        return False
+
+    def test_held_frees_the_cursor_and_let_go_clips_again(self):
+        app = self.app("free-key", ini=b"[HotKey]\r\nFreeKey=Ctrl+F\r\n").start()
+        target = self.wine_window("QvFreeTarget", 200, 150, 400, 300)
+        target.activate()
+        want = shrunk(target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
+        self.assertTrue(self.hold(target, lambda: S.clip() == S.screen()), "clip %s while held" % (S.clip(),))
+        # Held on past several of the lock's ticks: still free, still locked.
+        self.assertFalse(poll(lambda: S.clip() != S.screen(), 0.5, 0.05), "clip %s while held" % (S.clip(),))
+        self.assertEqual(app.label(96, 152), "QvFreeTarget")
+        S.xdo("keyup", "--window", target.xid, "ctrl+f")
+        self.assertTrue(poll(lambda: S.clip() == want, 3, 0.05), "clip %s after the release" % (S.clip(),))
+        # Once more, then Ctrl+L ends the lock as always.
+        self.assertTrue(self.hold(target, lambda: S.clip() == S.screen()))
+        S.xdo("keyup", "--window", target.xid, "ctrl+f")
+        self.assertTrue(poll(lambda: S.clip() == want, 3, 0.05))
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == S.screen()))
+        self.assertEqual(app.label(96, 152), "无")
+        S.probe("close", FORM)
+        self.assertTrue(app.wait_gone(), "did not exit")
+        self.assertEqual(app.ini(), b"[HotKey]\r\nFreeKey=Ctrl+F\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\n"
+                                    b"TitleHeight=20\r\nBorderWidth=3\r\n")
+
+    def test_with_no_lock_it_does_nothing(self):
+        app = self.app("free-key-unlocked", ini=b"[HotKey]\r\nFreeKey=Ctrl+F\r\n").start()
+        target = self.wine_window("QvFreeUnlocked", 200, 150, 400, 300)
+        target.activate()
+        S.xdo("keydown", "--window", target.xid, "ctrl+f")
+        self.assertFalse(poll(lambda: S.clip() != S.screen(), 1, 0.05))
+        S.xdo("keyup", "--window", target.xid, "ctrl+f")
+        self.assertFalse(poll(lambda: S.clip() != S.screen(), 1, 0.05))
+        self.assertEqual(app.label(96, 152), "无")
+
+
+if __name__ == "__main__":
+    sys.exit(run_cases([sys.modules[__name__]]))
