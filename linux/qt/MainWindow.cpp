@@ -194,7 +194,7 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
         if (l.labels == FormControl::Count) continue;
         auto* label = static_cast<QLabel*>(Widget(l.control));
         label->setBuddy(Widget(l.labels));
-        Widget(l.labels)->setAccessibleName(QString::fromStdString(StripMnemonics(ControlText(l.control))));
+        Widget(l.labels)->setAccessibleName(MnemonicLabel::Displayed(ToQString(ControlText(l.control)), nullptr));
     }
 
     // The table's Tab order.
