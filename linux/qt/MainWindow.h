@@ -49,8 +49,12 @@ public:
     void SetShowKey(HotKeyCode code) override { showKeyEdit_->SetHotKey(code); }
     HotKeyCode LockKey() override { return lockKeyEdit_->HotKey(); }
     void SetLockKey(HotKeyCode code) override { lockKeyEdit_->SetHotKey(code); }
-    void SetTitleHeightText(const std::string& text) override { titleHeightEdit_->setText(QString::fromStdString(text)); }
-    void SetBorderWidthText(const std::string& text) override { borderWidthEdit_->setText(QString::fromStdString(text)); }
+    void SetTitleHeightText(const std::string& text) override {
+        titleHeightEdit_->setText(QString::fromStdString(text));
+    }
+    void SetBorderWidthText(const std::string& text) override {
+        borderWidthEdit_->setText(QString::fromStdString(text));
+    }
     // LockTick: the lock's timer.
     void SetEnabled(bool enabled) override;
 
