@@ -166,11 +166,16 @@ void Win32Lock::PaceForegroundLook() {
 
 void CALLBACK Win32Lock::OnForegroundLook(HWND, UINT, UINT_PTR, DWORD) {
     if (watcher == nullptr) return;
+    // A working hook reports a change within moments, so one the last look
+    // found and the hook has not confirmed since was missed by it.
+    if (watcher->unconfirmed_ != nullptr) {
+        watcher->unconfirmed_ = nullptr;
+        watcher->hookSilent_ = true;
+        watcher->PaceForegroundLook();
+    }
     const HWND foreground = ::GetForegroundWindow();
     if (foreground == watcher->lastForeground_) return;
-    // A hook that has reported once works, and its report of this change
-    // may still be on its way: only a hook never heard is taken as silent.
-    if (!watcher->hookHeard_) watcher->hookSilent_ = true;
+    if (!watcher->hookSilent_) watcher->unconfirmed_ = foreground;
     watcher->ReportForeground(foreground);
 }
 
@@ -214,7 +219,7 @@ void CALLBACK Win32Lock::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG 
     // Carets and the mouse cursor report location changes too; only windows count.
     if (watcher == nullptr || object != OBJID_WINDOW || child != CHILDID_SELF) return;
     if (event == EVENT_SYSTEM_FOREGROUND) {
-        watcher->hookHeard_ = true;
+        if (hwnd == watcher->unconfirmed_) watcher->unconfirmed_ = nullptr;
         watcher->ReportForeground(hwnd);
         return;
     }
