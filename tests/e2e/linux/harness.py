@@ -130,7 +130,7 @@ def manager_command(name):
         # Its settings come from xfconfd over a session bus, a bus of its own
         # here: the programs under test see none, as on the other managers.
         SESSION["xfce_bus"] = private_bus()
-        return ["xfwm4", "--compositor=off", "--sm-client-disable"], {"DBUS_SESSION_BUS_ADDRESS": SESSION["xfce_bus"]}
+        return ["xfwm4", "--compositor=off", "--sm-client-disable"], xfce_env()
     raise SystemExit(f"no such window manager: {name}")
 
 
@@ -139,6 +139,11 @@ MANAGERS = ("openbox", "i3", "xfwm4", "fluxbox", "awesome", "icewm")
 CANNOT_MINIMIZE = ("i3",)
 # The manager of this run: QV_E2E_WM, openbox unless named.
 MANAGER = os.environ.get("QV_E2E_WM", "openbox")
+
+
+def xfce_env():
+    # No accessibility bus: it would outlive the session's own bus.
+    return {"DBUS_SESSION_BUS_ADDRESS": SESSION["xfce_bus"], "NO_AT_BRIDGE": "1"}
 
 
 def private_bus():
@@ -191,7 +196,7 @@ def start_session(manager=None):
         with open(config, "w") as f:
             f.write(XFCE_PANEL)
         panel = subprocess.Popen(["xfce4-panel", "--disable-wm-check"],
-                                 env=dict(env, DBUS_SESSION_BUS_ADDRESS=SESSION["xfce_bus"]),
+                                 env=dict(env, **xfce_env()),
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         SESSION["procs"].append(panel)
         wait_until(lambda: selection_owner("_NET_SYSTEM_TRAY_S0"), 15, "xfce4-panel to own the tray selection")
@@ -944,8 +949,9 @@ def case_modules():
 
 def run_cases(modules):
     names = sys.argv[2:]
-    start_session()
     try:
+        # Inside: a session that fails half-way still ends what it started.
+        start_session()
         suite = load_cases(modules, names)
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
