@@ -20,6 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from xserver import chinese_messages, start_xvfb, wait_for, wait_until  # noqa: E402
+import runner  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
 PROGRAM = os.path.join(BUILD, "quorvelle")
@@ -980,27 +981,9 @@ def held_to(rect):
     return confined_to(rect) == (l, t, r - 1, b - 1)
 
 
-def load_cases(modules, names):
-    """The suite of the given case modules, or of the named classes and tests
-    (Class or Class.test_name) wherever they are."""
-    loader = unittest.TestLoader()
-    if not names:
-        return unittest.TestSuite(loader.loadTestsFromModule(m) for m in modules)
-    suite = unittest.TestSuite()
-    for name in names:
-        holder = next((m for m in modules if hasattr(m, name.split(".")[0])), None)
-        if holder is None:
-            raise SystemExit(f"no such case: {name}")
-        suite.addTest(loader.loadTestsFromName(name, holder))
-    return suite
-
-
 def case_modules():
     """Every cases_*.py beside this file, in name order."""
-    import importlib
-    here = os.path.dirname(os.path.abspath(__file__))
-    names = sorted(f[:-3] for f in os.listdir(here) if f.startswith("cases_") and f.endswith(".py"))
-    return [importlib.import_module(n) for n in names]
+    return runner.case_modules(os.path.dirname(os.path.abspath(__file__)))
 
 
 def run_cases(modules):
@@ -1008,7 +991,7 @@ def run_cases(modules):
     try:
         # Inside: a session that fails half-way still ends what it started.
         start_session()
-        suite = load_cases(modules, names)
+        suite = runner.load_cases(modules, names)
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         stop_session()
