@@ -1,6 +1,6 @@
 #include "form/CommandLine.h"
 
-#include "form/MainForm.h"
+#include "core/Version.h"
 
 namespace quorvelle {
 
@@ -17,9 +17,11 @@ constexpr CommandEntry kCommands[] = {
 };
 
 // Every option, in the order the help lists them; one table for parsing and
-// for the help, so the two never disagree.
+// for the help, so the two never disagree. The short forms are the ones GNU
+// programs give help and version, which people type without looking.
 struct Option {
-    const char* Text;
+    const char* Short;  // nullptr: none
+    const char* Long;
     StartRequest Request;
     const char* Help;
 };
@@ -29,14 +31,15 @@ StartRequest Send(ControlCommand command) {
 }
 
 const Option kOptions[] = {
-    {kMinimizedOption, {StartRequest::Action::Run, true, ControlCommand::Show, {}}, "start with only the tray icon"},
-    {"--toggle", Send(ControlCommand::Toggle), "lock the cursor to the window in front, or release the lock"},
-    {"--lock", Send(ControlCommand::Lock), "lock the cursor to the window in front, unless a lock is in force"},
-    {"--unlock", Send(ControlCommand::Unlock), "release the lock in force"},
-    {"--show", Send(ControlCommand::Show), "bring the window back; start Quorvelle if it is not running"},
-    {"--exit", Send(ControlCommand::Exit), "end Quorvelle as its Exit button does"},
-    {"--help", {StartRequest::Action::PrintHelp, false, ControlCommand::Show, {}}, "print this help"},
-    {"--version", {StartRequest::Action::PrintVersion, false, ControlCommand::Show, {}}, "print the version"},
+    {nullptr, kMinimizedOption, {StartRequest::Action::Run, true, ControlCommand::Show, {}},
+     "start with only the tray icon"},
+    {nullptr, "--toggle", Send(ControlCommand::Toggle), "lock the cursor to the window in front, or release the lock"},
+    {nullptr, "--lock", Send(ControlCommand::Lock), "lock the cursor to the window in front, unless a lock is in force"},
+    {nullptr, "--unlock", Send(ControlCommand::Unlock), "release the lock in force"},
+    {nullptr, "--show", Send(ControlCommand::Show), "bring the window back; start Quorvelle if it is not running"},
+    {nullptr, "--exit", Send(ControlCommand::Exit), "end Quorvelle as its Exit button does"},
+    {"-h", "--help", {StartRequest::Action::PrintHelp, false, ControlCommand::Show, {}}, "print this help"},
+    {"-V", "--version", {StartRequest::Action::PrintVersion, false, ControlCommand::Show, {}}, "print the version"},
 };
 
 StartRequest Wrong(std::string problem) {
@@ -52,7 +55,7 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) return StartRequest{};
     if (args.size() > 1) return Wrong("one option at a time");
     for (const Option& option : kOptions) {
-        if (args[0] == option.Text) return option.Request;
+        if (args[0] == option.Long || (option.Short != nullptr && args[0] == option.Short)) return option.Request;
     }
     return Wrong("unknown option '" + args[0] + "'");
 }
@@ -62,8 +65,9 @@ std::string UsageText(std::string_view program) {
     text += "Keeps the mouse cursor inside one window. Without an option, starts Quorvelle\n";
     text += "(one instance per user and display).\n\n";
     for (const Option& option : kOptions) {
-        std::string line = "  " + std::string(option.Text);
-        line.resize(15, ' ');
+        std::string line = option.Short != nullptr ? "  " + std::string(option.Short) + ", " : "      ";
+        line += option.Long;
+        line.resize(19, ' ');
         text += line + option.Help + "\n";
     }
     text += "\n--toggle, --lock, --unlock, --show and --exit go to the running instance and\n";
@@ -72,11 +76,12 @@ std::string UsageText(std::string_view program) {
 }
 
 std::string UsageErrorText(std::string_view program, std::string_view problem) {
-    return std::string(program) + ": " + std::string(problem) + "\n" + UsageText(program);
+    return std::string(program) + ": " + std::string(problem) + "\nTry '" + std::string(program) + " --help'.\n";
 }
 
 std::string VersionText() {
-    return std::string(kAppTitle) + " " + kVersion;
+    // The first line as help2man and packaging scripts read it: name, version.
+    return std::string("quorvelle ") + kVersion + "\n" + kCopyrightText + "\nMIT License";
 }
 
 std::string_view CommandName(ControlCommand command) {

@@ -19,7 +19,7 @@ struct StartRequest {
         Send,          // give `command` to the instance already running
         PrintHelp,     // usage, status 0
         PrintVersion,  // the version, status 0
-        Usage,         // a command line we do not take: `problem` and usage on stderr, status 2
+        Usage,         // a command line we do not take: `problem` and a pointer to --help on stderr, status 2
     };
     Action action = Action::Run;
     bool minimized = false;
@@ -40,8 +40,11 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args);
 
 // The help text, lines ending in "\n"; `program` is how the user calls us.
 std::string UsageText(std::string_view program);
-// What a wrong command line prints on stderr: the problem, then the usage.
+// What a wrong command line prints on stderr: the problem in one line, then
+// "Try '<program> --help'." as GNU programs say it.
 std::string UsageErrorText(std::string_view program, std::string_view problem);
+// "quorvelle <version>" on the first line, then the copyright and licence;
+// no "\n" after the last line, which a box would show as an empty one.
 std::string VersionText();
 
 // The name a command travels under ("toggle"), and back; nullopt for any

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "form/Autostart.h"
+#include "core/Version.h"
 #include "form/CommandLine.h"
 #include "form/FormLayout.h"
 #include "form/Language.h"
@@ -24,7 +25,6 @@
 namespace quorvelle {
 
 constexpr const char* kAppTitle = "Quorvelle";
-constexpr const char* kVersion = "0.2";
 
 // The balloon for hot keys the system refused, each named by its text.
 std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts, Language language = Language::Chinese);

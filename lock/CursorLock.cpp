@@ -176,6 +176,14 @@ void CursorLock::Update(WindowId foreground, Check check) {
     // A failed read applies nothing new: the last good clip stands, and with
     // none there is nothing to apply.
     if (!windowClip_) return;
+    if (!HasArea(*windowClip_)) {
+        // The window became smaller than its insets while locked: a clip
+        // with no area would hold the cursor on a line (X11 keeps one pixel)
+        // or on nothing the system can say; it goes free until the window
+        // grows again.
+        ReleaseOurClip();
+        return;
+    }
     Confine(*windowClip_, check);
 }
 

@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on a Debian 12 machine. Each
-# scripts/packages-*.txt lists one package a line.
+# Installs what a purpose needs on a Debian 12 machine:
+#   deps.sh run   building and running the Linux program (scripts/packages-run.txt),
+#                 without the packages' recommendations
+#   deps.sh       everything: both programs, every test, the packages (every
+#                 scripts/packages-*.txt)
+# Each list holds one package a line.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-mapfile -t wanted < <(cat "$here"/packages-*.txt | sed 's/#.*//' | awk 'NF')
+purpose="${1:-all}"
+apt_options=()
+case "$purpose" in
+  run)
+    lists=("$here/packages-run.txt")
+    apt_options=(--no-install-recommends)
+    ;;
+  all) lists=("$here"/packages-*.txt) ;;
+  *)
+    echo "deps.sh: unknown purpose '$purpose' (run or all)" >&2
+    exit 2
+    ;;
+esac
+mapfile -t wanted < <(cat "${lists[@]}" | sed 's/#.*//' | awk 'NF' | sort -u)
 missing=()
 for p in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -19,5 +36,5 @@ if ((${#missing[@]})); then
     sudo="sudo"
   fi
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${apt_options[@]}" "${missing[@]}"
 fi

@@ -46,6 +46,10 @@ done
 step "benchmarks (figures only)"
 build/linux/tests/quorvelle_bench --benchmark_min_time=0.05
 
+step "packages: the Debian package and the Windows zip"
+QUORVELLE_JOBS="$jobs" packaging/check-linux-package.sh
+QUORVELLE_JOBS="$jobs" packaging/check-windows-package.sh
+
 status=0
 for platform in linux win32; do
   runner="tests/e2e/$platform/run.sh"

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -30,6 +31,8 @@ constexpr int kNoticeMilliseconds = 10000;
 constexpr const char* kXEmbedIconName = "QSystemTrayIconSys";
 
 constexpr int kTrayCheckMilliseconds = 1000;
+// How often a balloon by an XEmbed icon checks that it is still by the icon.
+constexpr int kNoticeFollowMilliseconds = 250;
 
 // A balloon of our own: the title in bold over the text, gone after its
 // time or at a click, never taking the focus from the window in front.
@@ -47,7 +50,10 @@ public:
         heading->setFont(bold);
         auto* body = new QLabel(text, this);
         body->setWordWrap(true);
-        body->setMaximumWidth(kNoticeWidth);
+        // A fixed width: a wrapping label's own size hint changes once it is
+        // laid out, and the balloon would move off its place by the icon.
+        const int textWidth = body->fontMetrics().horizontalAdvance(text) + 2;
+        body->setFixedWidth(std::min(textWidth, kNoticeWidth));
         layout->addWidget(heading);
         layout->addWidget(body);
         QTimer::singleShot(kNoticeMilliseconds, this, &QWidget::hide);
@@ -209,17 +215,29 @@ std::optional<QRect> QtTray::XEmbedIconPlace() const {
     return std::nullopt;
 }
 
-void QtTray::ShowOwnNotice(const QString& title, const QString& text, const std::optional<QRect>& icon) {
-    auto notice = std::make_unique<Notice>(title, text);
-    notice->adjustSize();
+void QtTray::PlaceNotice(bool byIcon) {
+    if (!notice_) return;
+    const std::optional<QRect> icon = byIcon ? XEmbedIconPlace() : std::nullopt;
     QScreen* screen = QGuiApplication::primaryScreen();
     if (icon) {
         if (QScreen* at = QGuiApplication::screenAt(icon->center())) screen = at;
     }
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 0, 0);
-    notice->move(NoticePlace(icon, notice->size(), area));
-    notice->show();
-    notice_ = std::move(notice);
+    const QPoint place = NoticePlace(icon, notice_->size(), area);
+    if (notice_->pos() != place) notice_->move(place);
+}
+
+void QtTray::ShowOwnNotice(const QString& title, const QString& text, bool byIcon) {
+    notice_ = std::make_unique<Notice>(title, text);
+    notice_->adjustSize();
+    PlaceNotice(byIcon);
+    notice_->show();
+    if (!byIcon) return;
+    // Just made, the icon may not have its place in the tray yet, and a tray
+    // may move: the balloon follows it while it is up.
+    auto* follow = new QTimer(notice_.get());
+    QObject::connect(follow, &QTimer::timeout, notice_.get(), [this] { PlaceNotice(true); });
+    follow->start(kNoticeFollowMilliseconds);
 }
 
 void QtTray::ShowNotice(const std::string& title, const std::string& text) {
@@ -228,9 +246,9 @@ void QtTray::ShowNotice(const std::string& title, const std::string& text) {
     const QString body = QString::fromStdString(text);
     // An XEmbed icon: Qt takes its place inside the tray for its place on
     // the screen and draws its balloon at the screen's corner.
-    if (const std::optional<QRect> icon = XEmbedIconPlace()) return ShowOwnNotice(heading, body, icon);
+    if (XEmbedIconPlace()) return ShowOwnNotice(heading, body, true);
     // No tray at all: Qt shows nothing, and the notice is all the user hears.
-    if (!TrayAvailable()) return ShowOwnNotice(heading, body, std::nullopt);
+    if (!TrayAvailable()) return ShowOwnNotice(heading, body, false);
     // A StatusNotifierItem host: a desktop notification; a host without
     // them shows nothing, and the program carries on.
     icon_->showMessage(heading, body, QSystemTrayIcon::Warning, kNoticeMilliseconds);

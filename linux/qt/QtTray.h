@@ -54,8 +54,10 @@ private:
     // The icon's place on the screen as the X server has it, where it sits
     // in an XEmbed tray; none otherwise.
     std::optional<QRect> XEmbedIconPlace() const;
-    // Our own balloon, placed by NoticePlace, where Qt's would go astray.
-    void ShowOwnNotice(const QString& title, const QString& text, const std::optional<QRect>& icon);
+    // Our own balloon, placed by NoticePlace (by the XEmbed icon, or at the
+    // screen's corner), where Qt's would go astray.
+    void ShowOwnNotice(const QString& title, const QString& text, bool byIcon);
+    void PlaceNotice(bool byIcon);
 
     void Run(const std::function<void()>& handler);
     void AddItems(QMenu& menu, const TrayMenu& items);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/Version.h"
 #include "form/CommandLine.h"
 
 namespace quorvelle {
@@ -27,16 +28,23 @@ TEST(CommandLine, ParsesEachOptionAndRefusesTheRest) {
         {{"--exit"}, Want(Action::Send, false, ControlCommand::Exit)},
         {{"--help"}, Want(Action::PrintHelp)},
         {{"--version"}, Want(Action::PrintVersion)},
-        // Exactly as written: no abbreviations, no other case, no values.
+        {{"-h"}, Want(Action::PrintHelp)},
+        {{"-V"}, Want(Action::PrintVersion)},
+        // Exactly as written: no abbreviations, no other case, no values, no
+        // short forms but the two GNU ones.
         {{"--tog"}, Wrong("unknown option '--tog'")},
         {{"--LOCK"}, Wrong("unknown option '--LOCK'")},
-        {{"-h"}, Wrong("unknown option '-h'")},
+        {{"-H"}, Wrong("unknown option '-H'")},
+        {{"-v"}, Wrong("unknown option '-v'")},
+        {{"-hV"}, Wrong("unknown option '-hV'")},
+        {{"-"}, Wrong("unknown option '-'")},
         {{"--lock=1"}, Wrong("unknown option '--lock=1'")},
         {{"lock"}, Wrong("unknown option 'lock'")},
         {{""}, Wrong("unknown option ''")},
         {{"--lock", "--show"}, Wrong("one option at a time")},
         {{"--minimized", "--minimized"}, Wrong("one option at a time")},
         {{"--help", "--bogus"}, Wrong("one option at a time")},
+        {{"-h", "-V"}, Wrong("one option at a time")},
     };
     for (const auto& [args, want] : cases) {
         EXPECT_EQ(ParseCommandLine(args), want) << (args.empty() ? "(none)" : args[0]);
@@ -74,14 +82,28 @@ TEST(CommandLine, OnlyShowStartsAnInstanceAndOnlyAPlainStartSaysOneRuns) {
 TEST(CommandLine, TextsNameEveryOptionAndTheVersion) {
     const std::string usage = UsageText("quorvelle");
     EXPECT_EQ(usage.rfind("Usage: quorvelle [OPTION]\n", 0), 0u);
-    for (const char* option :
-         {"--minimized", "--toggle", "--lock", "--unlock", "--show", "--exit", "--help", "--version"}) {
-        EXPECT_NE(usage.find("\n  " + std::string(option) + " "), std::string::npos) << option;
+    for (const char* option : {"\n      --minimized ", "\n      --toggle ", "\n      --lock ", "\n      --unlock ",
+                               "\n      --show ", "\n      --exit ", "\n  -h, --help ", "\n  -V, --version "}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
     EXPECT_EQ(usage.back(), '\n');
-    EXPECT_EQ(UsageErrorText("quorvelle.exe", "unknown option '-x'"),
-              "quorvelle.exe: unknown option '-x'\n" + UsageText("quorvelle.exe"));
-    EXPECT_EQ(VersionText(), "Quorvelle 0.2");
+}
+
+TEST(CommandLine, AWrongCommandLineSaysSoInOneLineAndPointsToTheHelp) {
+    EXPECT_EQ(UsageErrorText("quorvelle", "unknown option '-x'"),
+              "quorvelle: unknown option '-x'\nTry 'quorvelle --help'.\n");
+    EXPECT_EQ(UsageErrorText("quorvelle.exe", "one option at a time"),
+              "quorvelle.exe: one option at a time\nTry 'quorvelle.exe --help'.\n");
+}
+
+TEST(CommandLine, TheVersionReadsAsHelp2manReadsIt) {
+    const std::string version = VersionText();
+    // Name and version alone on the first line, from the one version source.
+    EXPECT_EQ(version.substr(0, version.find('\n')), std::string("quorvelle ") + kVersion);
+    EXPECT_EQ(std::string(kVersion), "0.2");
+    EXPECT_NE(version.find("\nCopyright (c) 2026 Quorvelle developers\n"), std::string::npos) << version;
+    EXPECT_NE(version.find("\nMIT License"), std::string::npos) << version;
+    EXPECT_NE(version.back(), '\n');
 }
 
 }  // namespace

@@ -318,6 +318,21 @@ TEST_F(CursorLockTest, AClipTheSystemRefusedIsAskedForAgainUntilItHolds) {
     });
 }
 
+TEST_F(CursorLockTest, AWindowThatShrinksBelowItsInsetsWhileLockedIsFreeUntilItGrows) {
+    const Rect tiny{100, 100, 120, 110};  // smaller than the default insets
+    RunSequences({
+        {"shrunk, then grown again",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Move, tiny, kFree, 1), Do(Act::Tick, kFree, 0),
+          With(Act::Move, kMovedRect, kMovedClip, 1), Do(Act::Tick, kMovedClip, 0)}},
+        {"shrunk unseen, the tick frees it",
+         {Do(Act::Lock, kGameClip, 1), With(Act::MoveUnseen, tiny, kGameClip, 0), Do(Act::Tick, kFree, 1),
+          Do(Act::Tick, kFree, 0)}},
+        {"shrunk behind another window, back in front: still free",
+         {Do(Act::Lock, kGameClip, 1), Front(kOther, kFree, 1), With(Act::MoveUnseen, tiny, kFree, 0),
+          Front(kGame, kFree, 0), Do(Act::Tick, kFree, 0), Ends(Act::Toggle, 0)}},
+    });
+}
+
 TEST_F(CursorLockTest, OnlyAClipTheSystemHoldsIsReportedInForce) {
     os.Refusals.push_back(kDesktop);
     lock.ToggleLock();

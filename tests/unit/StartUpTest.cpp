@@ -68,7 +68,7 @@ TEST(StartUp, EachPathEndsWithItsStatus) {
          0,
          {"CheckEnvironment", "TakeGuard", "RunForm"}},
         {"help needs nothing", {"--help"}, delivered, acquired, 0, {help}},
-        {"version", {"--version"}, delivered, acquired, 0, {"Version: Quorvelle 0.2"}},
+        {"version", {"--version"}, delivered, acquired, 0, {"Version: " + VersionText()}},
         {"a wrong command line", {"--bogus"}, delivered, acquired, 2, {usage}},
         {"a command taken", {"--toggle"}, delivered, acquired, 0, {"CheckEnvironment", "Send toggle"}},
         {"a command unanswered",

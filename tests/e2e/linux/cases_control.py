@@ -23,12 +23,17 @@ class Control(ProgramTest):
         self.assertEqual((status, err), (0, ""))
         self.assertTrue(out.startswith("Usage: quorvelle [OPTION]\n"), out)
         self.assertIn("  --toggle ", out)
-        self.assertEqual(call("--version"), (0, "Quorvelle 0.2\n", ""))
+        self.assertEqual(call("-h"), (0, out, ""))
+        status, version, err = call("--version")
+        self.assertEqual((status, version.split("\n")[0], err), (0, "quorvelle 0.2", ""))
+        self.assertEqual(call("-V"), (0, version, ""))
         for wrong in (["--bogus"], ["--lock", "--unlock"], ["-display", ":0"]):
             with self.subTest(wrong=wrong):
                 status, out, err = call(*wrong)
                 self.assertEqual((status, out), (2, ""))
-                self.assertTrue(err.startswith("quorvelle: ") and "\nUsage: quorvelle [OPTION]\n" in err, err)
+                lines = err.split("\n")
+                self.assertTrue(lines[0].startswith("quorvelle: "), err)
+                self.assertEqual(lines[1:], ["Try 'quorvelle --help'.", ""], err)
         # None of these started anything.
         self.assertEqual(instance_sockets(), [])
 

@@ -183,11 +183,16 @@ class TrayNotice(ProgramTest):
         self.addCleanup(rival.close)
         self.assertEqual(rival.answer, "grabbed")
         q = self.program()
-        icon = geometry(wait_until(q.tray_icon, 5, "the tray icon"))
-        notice = wait_until(lambda: popups(q.proc.pid), 5, "the refused key's notice")[0]
-        # Below the icon of the tray at the top, and across from it.
-        self.assertTrue(icon["y"] + icon["h"] <= notice["y"] <= icon["y"] + icon["h"] + 16, (icon, notice))
-        self.assertTrue(notice["x"] <= icon["x"] + icon["w"] // 2 <= notice["x"] + notice["w"], (icon, notice))
+        wait_until(q.tray_icon, 5, "the tray icon")
+
+        def by_the_icon():
+            # Below the icon of the tray at the top, and across from it, once both are in place.
+            icon = geometry(q.tray_icon())
+            found = popups(q.proc.pid)
+            return found and all(icon["y"] + icon["h"] <= n["y"] <= icon["y"] + icon["h"] + 16 and
+                                 n["x"] <= icon["x"] + icon["w"] // 2 <= n["x"] + n["w"] for n in found) and found[0]
+        notice = wait_until(by_the_icon, 5, "the refused key's notice by the icon",
+                            detail=lambda: f"icon {geometry(q.tray_icon())}, popups {popups(q.proc.pid)}")
         # A click puts it away.
         xdo("mousemove", str(notice["x"] + 10), str(notice["y"] + 10), "click", "1")
         wait_until(lambda: not popups(q.proc.pid), 5, "the notice gone at a click")

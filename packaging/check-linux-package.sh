@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a Release build without tests and checks it
+# as a distribution would: lintian with no error and no warning, the
+# metainfo and the desktop entry valid, and the program unpacked into a
+# scratch root answering --version.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${QUORVELLE_JOBS:-4}"
+build=build/linux-release
+
+cmake --preset linux-release -DQUORVELLE_WERROR=OFF
+rm -f "$build"/quorvelle_*.deb
+cmake --build --preset linux-release -j "$jobs" --target package
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+debs=("$build"/quorvelle_*_amd64.deb)
+[[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || { echo "check-linux-package: no single package in $build" >&2; exit 1; }
+deb="${debs[0]}"
+echo "package: $deb"
+
+lintian --fail-on error,warning "$deb"
+echo "lintian: no error, no warning"
+
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+dpkg -x "$deb" "$scratch"
+appstreamcli validate --no-net "$scratch"/usr/share/metainfo/*.metainfo.xml
+desktop-file-validate "$scratch"/usr/share/applications/*.desktop
+echo "desktop-file-validate: passed"
+
+# The hardening lintian no longer checks: a position-independent executable,
+# relocations read-only and bound at start, the stack protector, fortified
+# calls.
+program="$scratch/usr/bin/quorvelle"
+header="$(readelf -hW "$program")"
+segments="$(readelf -lW "$program")"
+dynamic="$(readelf -dW "$program")"
+symbols="$(readelf -sW --dyn-syms "$program")"
+fail() { echo "check-linux-package: $*" >&2; exit 1; }
+grep -q 'Type: *DYN' <<<"$header" || fail "not a position-independent executable"
+grep -q GNU_RELRO <<<"$segments" || fail "no read-only relocations"
+grep -q BIND_NOW <<<"$dynamic" || fail "symbols not bound at start"
+grep -q __stack_chk_fail <<<"$symbols" || fail "no stack protector"
+grep -q '__[a-z]*_chk' <<<"$symbols" || fail "no fortified call"
+! grep -qE 'RPATH|RUNPATH' <<<"$dynamic" || fail "an rpath"
+echo "hardening: PIE, RELRO, BIND_NOW, stack protector, fortified calls, no rpath"
+
+first="$(env -u DISPLAY -u WAYLAND_DISPLAY "$scratch/usr/bin/quorvelle" --version | head -1)"
+if [[ $first != "quorvelle $version" ]]; then
+  echo "check-linux-package: the unpacked program says '$first', not 'quorvelle $version'" >&2
+  exit 1
+fi
+echo "unpacked: $first"

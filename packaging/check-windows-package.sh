@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Makes the Windows release zip and checks it: the three files in it, the
+# SHA256SUMS beside it right, and quorvelle.exe the same byte for byte when
+# built again from scratch in another folder (no time stamp, no build path).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${QUORVELLE_JOBS:-4}"
+build=build/windows-mingw
+again=build/windows-mingw-again
+fail() { echo "check-windows-package: $*" >&2; exit 1; }
+
+cmake --preset windows-mingw
+cmake --build --preset windows-mingw -j "$jobs" --target package
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+zip="quorvelle-$version-win64.zip"
+[[ -f $build/$zip ]] || fail "no $zip in $build"
+(cd "$build" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match $zip"
+listed="$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$build/$zip")"
+[[ $listed == "LICENSE.txt README.txt quorvelle.exe" ]] || fail "$zip holds: $listed"
+echo "zip: $build/$zip ($listed), SHA256SUMS right"
+
+rm -rf "$again"
+cmake -S . -B "$again" --toolchain "$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DQUORVELLE_TESTS=OFF -DQUORVELLE_BENCH=OFF >/dev/null
+cmake --build "$again" -j "$jobs" --target quorvelle >/dev/null
+cmp "$build/quorvelle.exe" "$again/quorvelle.exe" || fail "two builds gave different exes"
+size="$(stat -c %s "$build/quorvelle.exe")"
+echo "reproducible: two builds in two folders give the same quorvelle.exe ($size bytes)"
+# One file to copy anywhere, its icons in every size, within its budget.
+((size <= 250000)) || fail "quorvelle.exe is $size bytes, more than 250,000"
+python3 win32/make_icon.py --check
+rm -rf "$again"
