@@ -108,6 +108,9 @@ class TrayHostMenu(ProgramTest):
             (2, "", "radio", "0", "客户区"),
             (2, "", "radio", "0", "显示器"),
             (1, "", "checkmark", "0", "开机启动"),
+            (1, "", "", "", "语言 Language"),
+            (2, "", "radio", "1", "中文"),
+            (2, "", "radio", "0", "English"),
             (1, "separator", "", "", ""),
             (1, "", "", "", "退出"),
         ])
