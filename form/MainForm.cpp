@@ -246,6 +246,8 @@ void MainForm::InsetsTooLarge(WindowId /*window*/) {
 }
 
 void MainForm::OnHotKeyReleased(HotKeySlot slot) {
+    // Once the exit began nothing clips again, not even a hold let go.
+    if (exitBegun_) return;
     if (slot == HotKeySlot::Free) lock_.SetHeldFree(false);
 }
 

@@ -4,19 +4,12 @@ import sys
 
 from harness import *  # noqa: F401,F403
 
-# While locked: 呼出, 锁定范围, 自动锁定此程序, 开机启动, 语言 Language ▸ 中文,
-# English (separators are skipped).
-TO_LANGUAGES = ("Down", "Down", "Down", "Down", "Down", "Right")
-
-
-def open_menu_through(host, q):
-    """The menu asked for over the bus, as a StatusNotifierItem host asks
-    for it on a right click; open and with the keyboard when this returns."""
-    subprocess.run(["gdbus", "call", "--session", "--dest", host.item(), "--object-path", "/StatusNotifierItem",
-                    "--method", "org.kde.StatusNotifierItem.ContextMenu", "200", "200"], env=host.env,
-                   capture_output=True, text=True, timeout=10)
-    wait_until(q.menu, 5, "the tray menu", detail=q.windows_state)
-    q.processed()
+def menu_of(host):
+    """The menu as the host gets it: {label: id} and (depth, type, toggle
+    type, toggle state, label) per entry."""
+    path, entries = host.menu()
+    assert path is not None, "the item exports no menu"
+    return {e[5]: e[0] for e in entries if e[5]}, [e[1:] for e in entries]
 
 
 class Languages(ProgramTest):
@@ -57,24 +50,47 @@ class Languages(ProgramTest):
                 t.close()
                 host.close()
 
+    def test_language_en_gives_the_menu_in_english(self):
+        host, env = self.tray()
+        self.program(settings="[Option]\nLanguage=en\n", extra_env=env)
+        self.assertTrue(host.item(), "no icon registered")
+        _, layout = menu_of(host)
+        self.assertEqual(layout, [
+            (1, "", "", "", "Show"),
+            (1, "separator", "", "", ""),
+            (1, "", "", "", "Lock to"),
+            (2, "", "radio", "1", "Window"),
+            (2, "", "radio", "0", "Client area"),
+            (2, "", "radio", "0", "Monitor"),
+            (1, "", "checkmark", "0", "Start at login"),
+            (1, "", "", "", "语言 Language"),
+            (2, "", "radio", "0", "中文"),
+            (2, "", "radio", "1", "English"),
+            (1, "separator", "", "", ""),
+            (1, "", "", "", "Exit"),
+        ])
+
     def test_the_submenu_switches_at_once_and_the_choice_is_written_at_exit(self):
         host, env = self.tray()
         q = self.program(extra_env=env)
+        self.assertTrue(host.item(), "no icon registered")
         t = self.target("Game")
-        other = self.target("Other", 600, 450, 300, 200)
         clip = self.lock_on(t)
         self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle - 已锁定: Game", 3), host.tip())
-        other.activate()  # the pointer free to reach the tray, the lock in force
-        wait_free(clip)
-        open_menu_through(host, q)
-        xdo("key", *TO_LANGUAGES, "Down", "Return")  # English
+        ids, _ = menu_of(host)
+        host.click(ids["English"])
         self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle - locked: Game", 3), host.tip())
-        open_menu_through(host, q)
-        xdo("key", *TO_LANGUAGES, "Return")  # 中文
+        ids, layout = menu_of(host)
+        self.assertIn((1, "", "", "", "Show"), layout)
+        self.assertIn((2, "", "radio", "1", "English"), layout)
+        host.click(ids["中文"])
         self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle - 已锁定: Game", 3), host.tip())
-        open_menu_through(host, q)
-        xdo("key", *TO_LANGUAGES, "Down", "Return")  # English again
+        ids, layout = menu_of(host)
+        self.assertIn((1, "", "", "", "呼出"), layout)
+        host.click(ids["English"])
         self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle - locked: Game", 3), host.tip())
+        xdo("key", "ctrl+l")
+        wait_free(clip)
         q.exit_by_button()
         self.assertEqual(q.wait_exit(), 0)
         self.assertEqual(q.settings(), b"[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n[Option]\nTitleHeight=20\n"

@@ -6,9 +6,20 @@ from harness import *  # noqa: F401,F403
 
 
 class T12Language(Case):
-    def test_language_en_shows_the_tip_in_english(self):
-        self.app("english", ini=b"[Option]\r\nLanguage=en\r\n").start()
+    def test_language_en_shows_the_window_and_the_tip_in_english(self):
+        app = self.app("english", ini=b"[Option]\r\nLanguage=en\r\n").start()
         self.assertTrue(poll(tray_has_icon, 5), "no tray icon")
+        texts = {text for _, _, text in S.children(FORM)}
+        for text in ("Exit", "Settings", "Locked window:", "Show window key:", "Lock/unlock key:",
+                     "Title bar height:", "Border width:"):
+            self.assertIn(text, texts)
+        self.assertFalse({"退出", "设置", "当前锁定窗口:", "无"} & texts, texts)
+        self.assertEqual(app.label(96, 152), "None")
+        self.assertTrue(any(t.startswith("Playing Diablo II") for t in texts), texts)
+        # The README's picture: the English window with its settings area open.
+        app.press("Settings")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-english.png"), frame=True)
         target = self.wine_window("QvEnglishTarget", 200, 150, 400, 300)
         other = self.wine_window("QvEnglishOther", 650, 420, 300, 200)
         target.activate()
@@ -45,6 +56,8 @@ class T12Language(Case):
         S.click_at(*item_point(submenu[0], 1))  # English
         self.assertTrue(poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 3))
         self.assertEqual(tray_tip(), "Quorvelle - locked: QvLanguageTarget")
+        texts = {text for _, _, text in S.children(FORM)}
+        self.assertTrue({"Exit", "Settings", "Locked window:"} <= texts, texts)
         S.probe("close", FORM)
         self.assertTrue(app.wait_gone(), "did not exit")
         self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
