@@ -255,8 +255,7 @@ void MainWindow::SetLanguage(Language language) {
         if (l.kind == ControlKind::Button) static_cast<QPushButton*>(Widget(l.control))->setText(text);
         if (l.kind == ControlKind::Label) static_cast<QLabel*>(Widget(l.control))->setText(text);
         if (l.labels != FormControl::Count) {
-            Widget(l.labels)->setAccessibleName(
-                QString::fromStdString(StripMnemonics(ControlText(l.control, language))));
+            Widget(l.labels)->setAccessibleName(MnemonicLabel::Displayed(text, nullptr));
         }
     }
 }
