@@ -96,14 +96,17 @@ TEST(TextCodec, ConvertsToAndFromTheAnsiCodePage) {
 // hold is refused (never written as "??.exe"), and a UTF-8 key (a file
 // Notepad saved as UTF-8) names its program under both readings.
 TEST(TextCodec, TheSettingsFileListsOnlyNamesItsCodePageHolds) {
-    const std::string game = "\xE6\xB8\xB8\xE6\x88\x8F.exe";  // 游戏.exe
+    const std::string game = "\xE6\xB8\xB8\xE6\x88\x8F.exe";    // 游戏.exe
     const std::string korean = "\xEA\xB2\x8C\xEC\x9E\x84.exe";  // 게임.exe
     const struct {
         UINT codePage;
         std::string program;
         bool holds;
     } cases[] = {
-        {1252, game, false}, {1252, "\xC3\xA9.exe", true}, {936, game, true}, {936, korean, false},
+        {1252, game, false},
+        {1252, "\xC3\xA9.exe", true},
+        {936, game, true},
+        {936, korean, false},
     };
     const UINT codePage = GetACP();
     bool any = false;
