@@ -1,13 +1,39 @@
 #include "settings/IniFile.h"
 
-#include <functional>
+#include <cstdint>
+#include <cstring>
 
 #include "core/Exception.h"
 
 namespace quorvelle {
 
+namespace {
+
+// A hash of the bytes for telling them changed, not for tables: four
+// independent lanes of eight bytes, so that a large file costs about what
+// reading it once does.
+std::uint64_t HashOf(std::string_view bytes) {
+    constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t lanes[4] = {1, 2, 3, 4};
+    std::size_t i = 0;
+    for (; i + 32 <= bytes.size(); i += 32) {
+        for (int lane = 0; lane < 4; ++lane) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i + 8 * lane, 8);
+            lanes[lane] = (lanes[lane] ^ word) * kMultiplier;
+            lanes[lane] ^= lanes[lane] >> 29;
+        }
+    }
+    std::uint64_t h = bytes.size();
+    for (; i < bytes.size(); ++i) h = (h ^ static_cast<unsigned char>(bytes[i])) * kMultiplier;
+    for (const std::uint64_t lane : lanes) h = (h ^ lane) * kMultiplier ^ (h >> 31);
+    return h;
+}
+
+}  // namespace
+
 IniFile::Stamp IniFile::Stamp::Of(FileRead::Result status, std::string_view bytes) {
-    return {status, bytes.size(), std::hash<std::string_view>{}(bytes)};
+    return {status, bytes.size(), HashOf(bytes)};
 }
 
 IniFile IniFile::Load(std::string path, const std::string& newline) {

@@ -2,6 +2,7 @@
 // replaced once, atomically, with what the document holds then.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ private:
     struct Stamp {
         FileRead::Result Status = FileRead::Result::Missing;
         std::size_t Size = 0;
-        std::size_t Hash = 0;
+        std::uint64_t Hash = 0;
         static Stamp Of(FileRead::Result status, std::string_view bytes);
         bool operator==(const Stamp&) const = default;
     };

@@ -145,13 +145,22 @@ using Values = std::map<std::pair<std::string, std::string>, std::optional<std::
 Values AllValues(const IniDocument& doc) {
     Values values;
     for (const std::string& section : doc.Sections()) {
-        for (const std::string& key : doc.Keys(section)) {
-            const auto value = doc.Get(section, key);
-            Check(value.has_value());  // a key that is listed can be read
-            values[{LowerAscii(section), LowerAscii(key)}] = value;
-        }
+        for (const auto& [key, value] : doc.Entries(section)) values[{LowerAscii(section), LowerAscii(key)}] = value;
     }
     return values;
+}
+
+// The keys listed read as Get reads them, each once: the one-pass read and
+// the look-up agree.
+void CheckListedKeysRead(const IniDocument& doc) {
+    for (const std::string& section : doc.Sections()) {
+        const auto entries = doc.Entries(section);
+        const auto keys = doc.Keys(section);
+        Check(entries.size() == keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            Check(entries[i].first == keys[i] && doc.Get(section, keys[i]) == entries[i].second);
+        }
+    }
 }
 
 Values Without(Values values, std::string_view section, std::string_view key) {
@@ -224,10 +233,12 @@ void CheckRemoveLines(const std::vector<Line>& before, const Units& after, std::
     Check(at == after.size());
 }
 
-void CheckSameAsItsBytes(const IniDocument& doc) {
-    const IniDocument again = IniDocument::Parse(doc.Serialize());
-    Check(again.Serialize() == doc.Serialize());
-    Check(AllValues(again) == AllValues(doc));
+// `values` are the document's own (AllValues(doc)).
+void CheckSameAsItsBytes(const IniDocument& doc, const Values& values) {
+    const std::string bytes = doc.Serialize();
+    const IniDocument again = IniDocument::Parse(bytes);
+    Check(again.Serialize() == bytes);
+    Check(AllValues(again) == values);
 }
 
 // The four settings read into plain controls and written back.
@@ -256,7 +267,7 @@ void CheckSettingsRun(const std::string& bytes, const std::string& newValue) {
     const auto read = quorvelle::ReadSettings(doc, controls, names, codec);
     const Controls shown = controls;
     quorvelle::WriteSettings(doc, controls, names, codec, read);
-    CheckSameAsItsBytes(doc);
+    CheckSameAsItsBytes(doc, AllValues(doc));
     // Nothing changed: the next run reads the same, and every section but
     // the two of the settings reads as before.
     Controls again;
@@ -310,7 +321,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IniDocument doc = IniDocument::Parse(bytes);
     Check(doc.Serialize() == bytes);
     Check(doc.IsUtf16() == StartsAsUtf16(bytes));
-    CheckSameAsItsBytes(doc);
+    Values values = AllValues(doc);
+    CheckSameAsItsBytes(doc, values);
+    CheckListedKeysRead(doc);
     // A UTF-16 file takes UTF-8, any of it: what is no UTF-8 would read back
     // as U+FFFD.
     if (doc.IsUtf16()) {
@@ -319,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const Change& change : changes) {
         const std::string before = doc.Serialize();
-        const Values valuesBefore = AllValues(doc);
+        const Values valuesBefore = std::move(values);
         if (change.Remove) {
             doc.Remove(change.Section, change.Key);
             Check(!doc.Get(change.Section, change.Key));
@@ -336,8 +349,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
             CheckSetLines(linesBefore, Lines(ToUnits(after, units16)), change.Section, change.Key);
         }
-        Check(Without(AllValues(doc), change.Section, change.Key) == Without(valuesBefore, change.Section, change.Key));
-        CheckSameAsItsBytes(doc);
+        values = AllValues(doc);
+        Check(Without(values, change.Section, change.Key) == Without(valuesBefore, change.Section, change.Key));
+        CheckSameAsItsBytes(doc, values);
         // A value that reads the same changes no byte.
         if (const auto value = doc.Get(change.Section, change.Key);
             value && value->size() + 4 < quorvelle::kIniMaxValue) {
@@ -345,6 +359,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(doc.Serialize() == after);
         }
     }
+
+    CheckListedKeysRead(doc);
 
     if (flags & 8) CheckSettingsRun(bytes, changes.empty() ? std::string("21") : changes[0].Value);
     return 0;

@@ -674,5 +674,30 @@ TEST_F(MainFormTest, TheModeAndTheListAreReadAtStartAndWhatTheUserChangedIsWritt
               "ClipTo=Client\r\n[AutoLock]\r\nold.exe=Client\r\nnew.exe=Client\r\n");
 }
 
+// A program name the file's code page cannot hold: a notice, and nothing
+// listed or written, rather than "??.exe".
+TEST_F(MainFormTest, AProgramNameTheFileCannotHoldIsNotListedAndANoticeSaysSo) {
+    const std::string original = "[AutoLock]\r\nj\xe4ger.exe=Client\r\n";  // Latin-1, not ASCII alone
+    PutFile(ini, original);
+    test::CallLog calls;
+    test::FakeLockOs os{calls};
+    test::FakeControls formControls{calls};
+    test::FakeApp application{calls};
+    test::Latin1Codec latin1;
+    MainForm f(formControls, application,
+               FormServices{os, programs, hotKeyOs, names, tray, autostart, latin1, PathToUtf8(ini), "\r\n"});
+    f.Create();
+    os.Foreground = 0x100;
+    os.Rects[0x100] = {100, 100, 900, 700};
+    programs.Programs[0x100] = "\xE6\xB8\xB8\xE6\x88\x8F.exe";  // 游戏.exe
+    f.ToggleLock();
+    f.ToggleAutoLockOfLockedProgram();
+    EXPECT_EQ(tray.Notices, std::vector<std::string>{kProgramNotListedNotice});
+    EXPECT_EQ(f.AutoLocks().Programs().size(), 1u);
+    f.Destroy();
+    EXPECT_EQ(FileBytes(ini).substr(0, original.size()), original);
+    EXPECT_EQ(FileBytes(ini).find("?"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvelle

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "settings/LockSettings.h"
 #include "win32/TextCodec.h"
 #include "win32/Win32.h"
 
@@ -89,6 +90,47 @@ TEST(TextCodec, ConvertsToAndFromTheAnsiCodePage) {
     if (!any) GTEST_SKIP() << "no cases for code page " << codePage;
     EXPECT_EQ(Utf8ToAnsi(""), "");
     EXPECT_EQ(AnsiToUtf8(""), "");
+}
+
+// The settings file under the system's code page: a program name it cannot
+// hold is refused (never written as "??.exe"), and a UTF-8 key (a file
+// Notepad saved as UTF-8) names its program under both readings.
+TEST(TextCodec, TheSettingsFileListsOnlyNamesItsCodePageHolds) {
+    const std::string game = "\xE6\xB8\xB8\xE6\x88\x8F.exe";    // 游戏.exe
+    const std::string korean = "\xEA\xB2\x8C\xEC\x9E\x84.exe";  // 게임.exe
+    const struct {
+        UINT codePage;
+        std::string program;
+        bool holds;
+    } cases[] = {
+        {1252, game, false},
+        {1252, "\xC3\xA9.exe", true},
+        {936, game, true},
+        {936, korean, false},
+    };
+    const UINT codePage = GetACP();
+    bool any = false;
+    AnsiFileCodec codec;
+    for (const auto& c : cases) {
+        if (c.codePage != codePage) continue;
+        any = true;
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(codec.ToFileExactly(c.program).has_value(), c.holds);
+        IniDocument document = IniDocument::Parse("[AutoLock]\r\nold.exe=Client\r\n; \xA9\r\n");  // not ASCII alone
+        EXPECT_EQ(CanListProgram(document, codec, c.program), c.holds);
+        const LockSettings read = ReadLockSettings(document, codec);
+        LockSettings now = read;
+        now.Programs.push_back({c.program, ClipMode::Client});
+        WriteLockSettings(document, codec, read, now);
+        EXPECT_EQ(document.Serialize().find('?'), std::string::npos);
+        EXPECT_EQ(ReadLockSettings(document, codec).Programs.size(), c.holds ? 2u : 1u);
+    }
+    if (!any) GTEST_SKIP() << "no cases for code page " << codePage;
+    const LockSettings utf8 = ReadLockSettings(IniDocument::Parse("[AutoLock]\r\n" + game + "=Monitor\r\n"), codec);
+    // The code page's reading (mojibake in both) and the UTF-8 one.
+    ASSERT_EQ(utf8.Programs.size(), 2u);
+    EXPECT_NE(utf8.Programs.front().Name, game);
+    EXPECT_EQ(utf8.Programs.back(), (AutoLockProgram{game, ClipMode::Monitor}));
 }
 
 }  // namespace
