@@ -110,13 +110,4 @@ FormControl LabelOf(FormControl control) {
     return FormControl::Count;
 }
 
-std::string StripMnemonics(std::string_view text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 1 < text.size()) ++i;
-        shown += text[i];
-    }
-    return shown;
-}
-
 }  // namespace quorvelle

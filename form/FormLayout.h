@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "form/Language.h"
@@ -151,8 +150,5 @@ std::string_view FormText(TextId id, Language language = Language::Chinese);
 std::string_view ControlText(FormControl control, Language language = Language::Chinese);
 // The label whose text names `control`; Count when none does.
 FormControl LabelOf(FormControl control);
-
-// A label's text as a screen reader says it: "&" marks gone, "&&" one "&".
-std::string StripMnemonics(std::string_view text);
 
 }  // namespace quorvelle

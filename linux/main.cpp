@@ -1,6 +1,6 @@
-// The program entry on Linux: the command line; X11 only (the cursor lock
-// needs it); a command for the instance already running, or one instance per
-// user and display, then the main form until it closes.
+// The program entry on Linux: what the start-up asks of this system (stdout
+// and stderr, an X11 display, which the cursor lock needs, the instance
+// socket per user and display, the Qt form until it closes).
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -35,7 +35,7 @@ step "sanitizers and fuzz targets"
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$jobs"
 build/fuzz/tests/quorvelle_unit_tests --gtest_brief=1
-for target in fuzz_hotkey_text fuzz_ini fuzz_parse_inset fuzz_lock_settings fuzz_autostart_entry; do
+for target in fuzz_hotkey_text fuzz_ini fuzz_ini_file fuzz_parse_inset fuzz_lock_settings fuzz_autostart_entry; do
   corpus="$(mktemp -d)"
   cp tests/fuzz/corpus/"$target"/* "$corpus"/
   echo "$target: $fuzz_runs runs"

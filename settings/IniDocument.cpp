@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <unordered_set>
 #include <utility>
 
 #include "core/AsciiCase.h"
@@ -72,15 +73,15 @@ bool IsKeyName(std::string_view name) {
            (name.empty() || (name.front() != ';' && name.front() != '['));
 }
 
-// Names in file order, each once, the first spelling kept. Each name is
-// compared with the distinct ones so far: sections hold tens of names, and
-// a long run of one name costs one comparison a line.
+// Names in file order, each once, the first spelling kept: one look-up a
+// name, so that a section of many thousand keys reads in one pass.
 std::vector<std::string> FirstOfEach(const std::vector<std::string_view>& names) {
     std::vector<std::string> out;
+    std::unordered_set<std::string> seen;
     for (const std::string_view name : names) {
-        bool seen = false;
-        for (auto it = out.rbegin(); it != out.rend() && !seen; ++it) seen = EqualIgnoreCase(*it, name);
-        if (!seen) out.emplace_back(name);
+        std::string folded(name);
+        for (char& c : folded) c = AsciiLower(c);
+        if (seen.insert(std::move(folded)).second) out.emplace_back(name);
     }
     return out;
 }
@@ -392,6 +393,23 @@ std::vector<std::string> IniDocument::Keys(std::string_view section) const {
     std::vector<std::string_view> names;
     for (const KeyLine& line : KeyLines(index)) names.push_back(NameOf(index, line));
     return FirstOfEach(names);
+}
+
+std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::string_view section) const {
+    std::size_t index = 0;
+    if (!FindSection(section, &index)) return {};
+    std::vector<std::pair<std::string, std::string>> out;
+    std::unordered_set<std::string> seen;
+    for (const KeyLine& line : KeyLines(index)) {
+        const std::string_view name = NameOf(index, line);
+        std::string folded(name);
+        for (char& c : folded) c = AsciiLower(c);
+        if (!seen.insert(std::move(folded)).second) continue;
+        const KeyText text = TextOf(index, line);
+        const std::string_view raw = std::string_view(text_).substr(text.ValueBegin, text.End - text.ValueBegin);
+        out.emplace_back(std::string(name), std::string(CutValue(Unquoted(raw), IsUtf16())));
+    }
+    return out;
 }
 
 std::vector<std::string> IniDocument::Sections() const {

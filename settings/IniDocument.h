@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvelle {
@@ -76,6 +77,8 @@ public:
     // The keys of the first section of that name, in file order, each once
     // (as first spelt), or of every section name in the file.
     std::vector<std::string> Keys(std::string_view section) const;
+    // The same keys each with its value as Get reads it, in one pass.
+    std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
     std::vector<std::string> Sections() const;
 
 private:

@@ -1,14 +1,21 @@
 #include "settings/IniFile.h"
 
+#include <functional>
+
 #include "core/Exception.h"
 
 namespace quorvelle {
 
+IniFile::Stamp IniFile::Stamp::Of(FileRead::Result status, std::string_view bytes) {
+    return {status, bytes.size(), std::hash<std::string_view>{}(bytes)};
+}
+
 IniFile IniFile::Load(std::string path, const std::string& newline) {
     FileRead read = ReadWholeFile(path);
-    IniDocument document =
-        read.Status == FileRead::Result::Read ? IniDocument::Parse(read.Bytes, newline) : IniDocument(newline);
-    return IniFile(std::move(path), std::move(document), std::move(read), newline);
+    const Stamp stamp = Stamp::Of(read.Status, read.Bytes);
+    IniDocument document = read.Status == FileRead::Result::Read ? IniDocument::Parse(std::move(read.Bytes), newline)
+                                                                 : IniDocument(newline);
+    return IniFile(std::move(path), std::move(document), stamp, newline);
 }
 
 void IniFile::Save() const {
@@ -23,17 +30,17 @@ void IniFile::SaveChanges(const std::function<void(IniDocument&)>& changes) {
     const auto fail = [this] { throw Exception("Unable to write to " + path_); };
     if (read_.Status == FileRead::Result::Unreadable) fail();
     changes(document_);
-    const FileRead now = ReadWholeFile(path_);
-    if (now.Status != read_.Status || now.Bytes != read_.Bytes) {
+    FileRead now = ReadWholeFile(path_);
+    if (Stamp::Of(now.Status, now.Bytes) != read_) {
         if (now.Status == FileRead::Result::Unreadable) fail();
-        IniDocument current =
-            now.Status == FileRead::Result::Read ? IniDocument::Parse(now.Bytes, newline_) : IniDocument(newline_);
+        IniDocument current = now.Status == FileRead::Result::Read ? IniDocument::Parse(std::move(now.Bytes), newline_)
+                                                                   : IniDocument(newline_);
         changes(current);
         document_ = std::move(current);
     }
-    std::string bytes = document_.Serialize();
+    const std::string bytes = document_.Serialize();
     if (!ReplaceFileAtomically(path_, bytes)) fail();
-    read_ = FileRead{FileRead::Result::Read, std::move(bytes)};
+    read_ = Stamp::Of(FileRead::Result::Read, bytes);
 }
 
 }  // namespace quorvelle

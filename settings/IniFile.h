@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "settings/FileReplace.h"
 #include "settings/IniDocument.h"
@@ -31,12 +32,22 @@ public:
     void SaveChanges(const std::function<void(IniDocument&)>& changes);
 
 private:
-    IniFile(std::string path, IniDocument document, FileRead read, std::string newline)
-        : path_(std::move(path)), document_(std::move(document)), read_(std::move(read)), newline_(std::move(newline)) {}
+    // What a read found, to tell a change made meanwhile: the bytes' size and
+    // hash, not a second copy of them.
+    struct Stamp {
+        FileRead::Result Status = FileRead::Result::Missing;
+        std::size_t Size = 0;
+        std::size_t Hash = 0;
+        static Stamp Of(FileRead::Result status, std::string_view bytes);
+        bool operator==(const Stamp&) const = default;
+    };
+
+    IniFile(std::string path, IniDocument document, Stamp read, std::string newline)
+        : path_(std::move(path)), document_(std::move(document)), read_(read), newline_(std::move(newline)) {}
 
     std::string path_;
     IniDocument document_;
-    FileRead read_;  // what the load found, to tell a change made meanwhile
+    Stamp read_;
     std::string newline_;
 };
 

@@ -1,6 +1,7 @@
 #include "settings/LockSettings.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/AsciiCase.h"
 #include "settings/Utf16Text.h"
@@ -37,9 +38,12 @@ ClipMode ClipModeSetting(const std::optional<std::string>& value) {
 
 std::vector<AutoLockProgram> ReadAutoLockList(const std::vector<AutoLockLine>& lines) {
     std::vector<AutoLockProgram> list;
+    std::unordered_set<std::string> seen;  // names folded to ASCII lower case
     for (const AutoLockLine& line : lines) {
+        std::string folded = line.Program;
+        for (char& c : folded) c = AsciiLower(c);
         // The same program spelt twice: the first line decides, as for any key.
-        if (line.Program.empty() || Find(list, line.Program) != nullptr) continue;
+        if (line.Program.empty() || !seen.insert(std::move(folded)).second) continue;
         list.push_back({line.Program, ClipModeSetting(line.Value)});
     }
     return list;
@@ -63,8 +67,8 @@ LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& fileCo
     const std::optional<std::string> clipTo = document.Get(kSectionOption, kKeyClipTo);
     read.ClipTo = ClipModeSetting(clipTo ? std::optional<std::string>(codec.FromFile(*clipTo)) : std::nullopt);
     std::vector<AutoLockLine> lines;
-    for (const std::string& key : document.Keys(kSectionAutoLock)) {
-        const std::string value = codec.FromFile(document.Get(kSectionAutoLock, key).value_or(""));
+    for (const auto& [key, fileValue] : document.Entries(kSectionAutoLock)) {
+        const std::string value = codec.FromFile(fileValue);
         std::string program = codec.FromFile(key);
         const bool otherReading = !document.IsUtf16() && !IsAscii(key) && IsUtf8(key) && program != key;
         read.Keys.push_back({program, key});

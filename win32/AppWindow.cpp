@@ -79,7 +79,11 @@ void AppWindow::Restore() {
 }
 
 void AppWindow::Activate() {
-    IgnoreResult(SetForegroundWindow(hwnd_));
+    // The form straight away where it can take the input: through the
+    // application window it would be two activations, and under Wine each
+    // waits for the window manager.
+    const bool formReady = mainForm_ && IsWindowVisible(mainForm_) && IsWindowEnabled(mainForm_);
+    IgnoreResult(SetForegroundWindow(formReady ? mainForm_ : hwnd_));
 }
 
 void AppWindow::ShowMessage(const std::string& text, UINT flags) {

@@ -1,5 +1,5 @@
-// quorvelle.exe: the command line, a command for the instance already
-// running, or the single-instance guard, the form and the message loop.
+// quorvelle.exe: what the start-up asks of Windows (the console or a box,
+// the control window, the mutex, the form and its message loop).
 #include <cstdlib>
 #include <optional>
 #include <string>

@@ -86,10 +86,13 @@ bool Win32Lock::IsLockable(WindowId window) {
     // cursor on the program that is meant to free it.
     DWORD process = 0;
     if (::GetWindowThreadProcessId(hwnd, &process) == 0 || process == ::GetCurrentProcessId()) return false;
-    // The desktop behind the icons, the taskbars, any menu, and the
-    // desktop window Wine puts in front for a window not its own.
+    // The desktop behind the icons, the taskbars, any menu, the desktop
+    // window Wine puts in front for a window not its own, and the tray
+    // window Wine shows where the desktop has no tray of its own (in front
+    // while a tray icon's menu is open).
     static constexpr const wchar_t* kNotPrograms[] = {
-        L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd", L"#32768", L"#32769"};
+        L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd", L"#32768", L"#32769",
+        L"__winex11_standalone_tray"};
     wchar_t name[64] = {};
     if (::GetClassNameW(hwnd, name, static_cast<int>(std::size(name))) == 0) return true;
     return std::none_of(std::begin(kNotPrograms), std::end(kNotPrograms),
@@ -166,11 +169,16 @@ void Win32Lock::PaceForegroundLook() {
 
 void CALLBACK Win32Lock::OnForegroundLook(HWND, UINT, UINT_PTR, DWORD) {
     if (watcher == nullptr) return;
+    // A working hook reports a change within moments, so one the last look
+    // found and the hook has not confirmed since was missed by it.
+    if (watcher->unconfirmed_ != nullptr) {
+        watcher->unconfirmed_ = nullptr;
+        watcher->hookSilent_ = true;
+        watcher->PaceForegroundLook();
+    }
     const HWND foreground = ::GetForegroundWindow();
     if (foreground == watcher->lastForeground_) return;
-    // A hook that has reported once works, and its report of this change
-    // may still be on its way: only a hook never heard is taken as silent.
-    if (!watcher->hookHeard_) watcher->hookSilent_ = true;
+    if (!watcher->hookSilent_) watcher->unconfirmed_ = foreground;
     watcher->ReportForeground(foreground);
 }
 
@@ -214,7 +222,7 @@ void CALLBACK Win32Lock::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG 
     // Carets and the mouse cursor report location changes too; only windows count.
     if (watcher == nullptr || object != OBJID_WINDOW || child != CHILDID_SELF) return;
     if (event == EVENT_SYSTEM_FOREGROUND) {
-        watcher->hookHeard_ = true;
+        if (hwnd == watcher->unconfirmed_) watcher->unconfirmed_ = nullptr;
         watcher->ReportForeground(hwnd);
         return;
     }

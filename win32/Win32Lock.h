@@ -64,8 +64,10 @@ private:
     HWINEVENTHOOK foregroundHook_ = nullptr;
     UINT_PTR foregroundLook_ = 0;
     UINT foregroundLookMs_ = 0;
-    bool hookHeard_ = false;         // the foreground hook has reported a change
-    bool hookSilent_ = false;        // the look saw a change the hook never reported
+    // The last change the look found before the hook reported it; the hook
+    // is taken as silent once one stays unreported for a whole look.
+    HWND unconfirmed_ = nullptr;
+    bool hookSilent_ = false;
     HWND lastForeground_ = nullptr;  // as last reported
     HWND watched_ = nullptr;
     std::vector<HWINEVENTHOOK> hooks_;

@@ -177,24 +177,24 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
         widgets_[static_cast<std::size_t>(l.control)] = w;
     }
 
-    lblTitle_ = static_cast<QLabel*>(Widget(FormControl::lblTitle));
-    memShow_ = static_cast<QTextEdit*>(Widget(FormControl::memShow));
-    lblAuthor_ = static_cast<QLabel*>(Widget(FormControl::lblAuthor));
-    lblEMail_ = static_cast<QLabel*>(Widget(FormControl::lblEMail));
-    lblLockCaption_ = static_cast<MnemonicLabel*>(Widget(FormControl::lblLockCaption));
-    hkShow_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkShow));
-    hkLock_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkLock));
-    edtTH_ = static_cast<QLineEdit*>(Widget(FormControl::edtTH));
-    edtBW_ = static_cast<QLineEdit*>(Widget(FormControl::edtBW));
-    hkShow_->SetHotKey(kDefaultShowKey);
-    hkLock_->SetHotKey(kDefaultLockKey);
+    title_ = static_cast<QLabel*>(Widget(FormControl::lblTitle));
+    intro_ = static_cast<QTextEdit*>(Widget(FormControl::memShow));
+    author_ = static_cast<QLabel*>(Widget(FormControl::lblAuthor));
+    eMail_ = static_cast<QLabel*>(Widget(FormControl::lblEMail));
+    lockCaption_ = static_cast<MnemonicLabel*>(Widget(FormControl::lblLockCaption));
+    showKeyEdit_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkShow));
+    lockKeyEdit_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkLock));
+    titleHeightEdit_ = static_cast<QLineEdit*>(Widget(FormControl::edtTH));
+    borderWidthEdit_ = static_cast<QLineEdit*>(Widget(FormControl::edtBW));
+    showKeyEdit_->SetHotKey(kDefaultShowKey);
+    lockKeyEdit_->SetHotKey(kDefaultLockKey);
 
     // Screen readers name each edit by its label.
     for (const ControlLayout& l : kFormLayout) {
         if (l.labels == FormControl::Count) continue;
         auto* label = static_cast<QLabel*>(Widget(l.control));
         label->setBuddy(Widget(l.labels));
-        Widget(l.labels)->setAccessibleName(QString::fromStdString(StripMnemonics(ControlText(l.control))));
+        Widget(l.labels)->setAccessibleName(MnemonicLabel::Displayed(ToQString(ControlText(l.control)), nullptr));
     }
 
     // The table's Tab order.
@@ -216,10 +216,10 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     auto* btnExit = static_cast<QPushButton*>(Widget(FormControl::btnExit));
     connect(btnSetKey, &QPushButton::clicked, this, [this] { Run(&MainForm::ToggleSettingsArea); });
     connect(btnExit, &QPushButton::clicked, this, [this] { Run(&MainForm::Exit); });
-    connect(hkShow_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnShowKeyEdited); });
-    connect(hkLock_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnLockKeyEdited); });
-    connect(hkShow_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnShowKeyMayHaveChanged); });
-    connect(hkLock_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnLockKeyMayHaveChanged); });
+    connect(showKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnShowKeyEdited); });
+    connect(lockKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnLockKeyEdited); });
+    connect(showKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnShowKeyMayHaveChanged); });
+    connect(lockKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnLockKeyMayHaveChanged); });
     connect(&lockTick_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
 }
 
@@ -255,8 +255,7 @@ void MainWindow::SetLanguage(Language language) {
         if (l.kind == ControlKind::Button) static_cast<QPushButton*>(Widget(l.control))->setText(text);
         if (l.kind == ControlKind::Label) static_cast<QLabel*>(Widget(l.control))->setText(text);
         if (l.labels != FormControl::Count) {
-            Widget(l.labels)->setAccessibleName(
-                QString::fromStdString(StripMnemonics(ControlText(l.control, language))));
+            Widget(l.labels)->setAccessibleName(MnemonicLabel::Displayed(text, nullptr));
         }
     }
 }
@@ -269,14 +268,14 @@ void MainWindow::SetSettingsAreaOpen(bool open) {
 }
 
 void MainWindow::SetTitleText(const std::string& text) {
-    lblTitle_->setText(QString::fromStdString(text));
+    title_->setText(QString::fromStdString(text));
 }
 
 void MainWindow::SetIntroText(const std::string& text) {
-    memShow_->setPlainText(QString::fromStdString(text));
+    intro_->setPlainText(QString::fromStdString(text));
     // SimSun's 12-pixel lines, whatever font stands in for it, so the four
     // lines fit the memo as they do on Windows.
-    QTextCursor cursor(memShow_->document());
+    QTextCursor cursor(intro_->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat format;
     format.setLineHeight(FontOf(quorvelle::FormFont::Form).pixels, QTextBlockFormat::FixedHeight);
@@ -284,15 +283,15 @@ void MainWindow::SetIntroText(const std::string& text) {
 }
 
 void MainWindow::SetAuthorText(const std::string& text) {
-    lblAuthor_->setText(QString::fromStdString(text));
+    author_->setText(QString::fromStdString(text));
 }
 
 void MainWindow::SetEMailText(const std::string& text) {
-    lblEMail_->setText(QString::fromStdString(text));
+    eMail_->setText(QString::fromStdString(text));
 }
 
 void MainWindow::SetLockCaption(const std::string& caption) {
-    lblLockCaption_->SetText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    lockCaption_->SetText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
 void MainWindow::SetEnabled(bool enabled) {

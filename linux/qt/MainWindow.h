@@ -43,15 +43,19 @@ public:
     void SetEMailText(const std::string& text) override;
     void Close() override;
     // LockView / SettingsControls
-    std::string TitleHeightText() override { return edtTH_->text().toStdString(); }
-    std::string BorderWidthText() override { return edtBW_->text().toStdString(); }
+    std::string TitleHeightText() override { return titleHeightEdit_->text().toStdString(); }
+    std::string BorderWidthText() override { return borderWidthEdit_->text().toStdString(); }
     void SetLockCaption(const std::string& caption) override;
-    HotKeyCode ShowKey() override { return hkShow_->HotKey(); }
-    void SetShowKey(HotKeyCode code) override { hkShow_->SetHotKey(code); }
-    HotKeyCode LockKey() override { return hkLock_->HotKey(); }
-    void SetLockKey(HotKeyCode code) override { hkLock_->SetHotKey(code); }
-    void SetTitleHeightText(const std::string& text) override { edtTH_->setText(QString::fromStdString(text)); }
-    void SetBorderWidthText(const std::string& text) override { edtBW_->setText(QString::fromStdString(text)); }
+    HotKeyCode ShowKey() override { return showKeyEdit_->HotKey(); }
+    void SetShowKey(HotKeyCode code) override { showKeyEdit_->SetHotKey(code); }
+    HotKeyCode LockKey() override { return lockKeyEdit_->HotKey(); }
+    void SetLockKey(HotKeyCode code) override { lockKeyEdit_->SetHotKey(code); }
+    void SetTitleHeightText(const std::string& text) override {
+        titleHeightEdit_->setText(QString::fromStdString(text));
+    }
+    void SetBorderWidthText(const std::string& text) override {
+        borderWidthEdit_->setText(QString::fromStdString(text));
+    }
     // LockTick: the lock's timer.
     void SetEnabled(bool enabled) override;
 
@@ -68,15 +72,15 @@ private:
     std::function<void()> onMinimized_;
     bool closing_ = false;
     std::array<QWidget*, kFormControlCount> widgets_{};
-    QLabel* lblTitle_;
-    QTextEdit* memShow_;
-    QLabel* lblAuthor_;
-    QLabel* lblEMail_;
-    MnemonicLabel* lblLockCaption_;
-    HotKeyEdit* hkShow_;
-    HotKeyEdit* hkLock_;
-    QLineEdit* edtTH_;
-    QLineEdit* edtBW_;
+    QLabel* title_;
+    QTextEdit* intro_;
+    QLabel* author_;
+    QLabel* eMail_;
+    MnemonicLabel* lockCaption_;
+    HotKeyEdit* showKeyEdit_;
+    HotKeyEdit* lockKeyEdit_;
+    QLineEdit* titleHeightEdit_;
+    QLineEdit* borderWidthEdit_;
     QTimer lockTick_;
 };
 

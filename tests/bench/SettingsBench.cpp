@@ -9,6 +9,7 @@
 #include <string>
 
 #include "settings/FileReplace.h"
+#include "settings/LockSettings.h"
 #include "settings/Settings.h"
 #include "tests/support/AsciiKeyNames.h"
 #include "tests/unit/Fakes.h"
@@ -84,6 +85,26 @@ void BM_SettingsRead(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_SettingsRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The whole start: the four values and the lock's settings, the 1 MiB list
+// of programs included (placement 0), or the four values each at the end of
+// 512 KiB of other keys (placement 1). The two should cost about the same:
+// each key line is looked at once, whatever is looked for.
+void BM_StartRead(benchmark::State& state) {
+    Folder folder;
+    ReplaceFileAtomically(folder.File(), BigFile(static_cast<int>(state.range(0))));
+    test::AsciiKeyNames names;
+    Utf8FileCodec codec;
+    for (auto _ : state) {
+        Controls controls;
+        SettingsStore store;
+        store.Open(folder.File(), "\n");
+        store.Read(controls, names, codec);
+        benchmark::DoNotOptimize(ReadLockSettings(store.File().Document(), codec));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_StartRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainReplace(benchmark::State& state) {
     Folder folder;

@@ -20,8 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/Text.h"
 #include "settings/IniDocument.h"
 #include "settings/Settings.h"
+#include "settings/Utf16Text.h"
 #include "tests/support/AsciiKeyNames.h"
 
 namespace {
@@ -51,8 +53,16 @@ std::string LowerAscii(std::string_view s) {
 using Units = std::vector<std::uint32_t>;
 
 std::size_t Head(const std::string& bytes, bool utf16) {
-    if (utf16) return 2;
+    if (utf16) return bytes.substr(0, 2) == "\xFF\xFE" ? 2 : 0;  // a UTF-16 file may have no mark
     return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+// UTF-16 without its mark: a section, comment or key first, an ASCII unit.
+bool StartsAsUtf16(const std::string& bytes) {
+    if (bytes.substr(0, 2) == "\xFF\xFE") return true;
+    if (bytes.size() < 2 || bytes[1] != '\0') return false;
+    const char c = bytes[0];
+    return c == '[' || c == ';' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 Units ToUnits(const std::string& bytes, bool utf16) {
@@ -63,7 +73,7 @@ Units ToUnits(const std::string& bytes, bool utf16) {
         }
         return units;
     }
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
+    for (std::size_t i = Head(bytes, true); i + 1 < bytes.size(); i += 2) {
         units.push_back(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
     }
     return units;
@@ -149,11 +159,13 @@ Values Without(Values values, std::string_view section, std::string_view key) {
     return values;
 }
 
-// What a written value reads back as.
-std::string ReadsBackAs(std::string_view value) {
+// What a written value reads back as: in a UTF-16 file the length cut never
+// splits a character.
+std::string ReadsBackAs(std::string_view value, bool utf16) {
     value = value.substr(0, std::min(value.find_first_of(std::string_view("\r\n\0", 3)), value.size()));
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (utf16) return std::string(quorvelle::CutUtf8(value, quorvelle::kIniMaxValue));
     return std::string(value.substr(0, std::min(value.size(), quorvelle::kIniMaxValue)));
 }
 
@@ -262,7 +274,7 @@ void CheckSettingsRun(const std::string& bytes, const std::string& newValue) {
     // A changed inset reads back as typed (one line, trimmed, cut).
     controls.TitleHeight = newValue;
     quorvelle::WriteSettings(doc, controls, names, codec, read);
-    Check(doc.Get("Option", "TitleHeight") == ReadsBackAs(newValue));
+    Check(doc.Get("Option", "TitleHeight") == ReadsBackAs(newValue, doc.IsUtf16()));
     Check(others(AllValues(doc)) == others(before));
 }
 
@@ -297,13 +309,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Read and written back unchanged: the same bytes.
     IniDocument doc = IniDocument::Parse(bytes);
     Check(doc.Serialize() == bytes);
-    Check(doc.IsUtf16() == (bytes.substr(0, 2) == "\xFF\xFE"));
+    Check(doc.IsUtf16() == StartsAsUtf16(bytes));
     CheckSameAsItsBytes(doc);
-    // A UTF-16 file takes UTF-8: ASCII keeps the expected values plain.
+    // A UTF-16 file takes UTF-8, any of it: what is no UTF-8 would read back
+    // as U+FFFD.
     if (doc.IsUtf16()) {
-        for (Change& change : changes) {
-            for (char& c : change.Value) c = static_cast<char>(c & 0x7F);
-        }
+        for (Change& change : changes) change.Value = quorvelle::ValidUtf8(change.Value);
     }
 
     for (const Change& change : changes) {
@@ -314,7 +325,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(!doc.Get(change.Section, change.Key));
         } else {
             Check(doc.Set(change.Section, change.Key, change.Value));
-            Check(doc.Get(change.Section, change.Key) == ReadsBackAs(change.Value));
+            Check(doc.Get(change.Section, change.Key) == ReadsBackAs(change.Value, doc.IsUtf16()));
         }
         const std::string after = doc.Serialize();
         const bool units16 = doc.IsUtf16();

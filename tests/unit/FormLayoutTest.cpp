@@ -116,12 +116,5 @@ TEST(FormLayout, ParentsComeBeforeTheirChildren) {
     }
 }
 
-TEST(FormLayout, MnemonicsAreStrippedAsALabelShowsThem) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"", ""}, {"标题栏高度:", "标题栏高度:"}, {"&Show key:", "Show key:"}, {"A && B", "A & B"}, {"end&", "end&"},
-    };
-    for (const auto& [text, shown] : cases) EXPECT_EQ(StripMnemonics(text), shown) << text;
-}
-
 }  // namespace
 }  // namespace quorvelle

@@ -408,6 +408,11 @@ TEST(IniDocumentTest, ListsSectionsAndKeysInFileOrderEachOnce) {
     EXPECT_TRUE(doc.Keys("Missing").empty());
     EXPECT_EQ(doc.Get("AutoLock", "other.exe"), "Monitor");
     EXPECT_EQ(doc.Get("AutoLock", "late.exe"), std::nullopt);  // the first section of the name only
+    // Each key once with the value Get reads.
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& key : doc.Keys("AutoLock")) entries.emplace_back(key, *doc.Get("AutoLock", key));
+    EXPECT_EQ(doc.Entries("AUTOLOCK"), entries);
+    EXPECT_TRUE(doc.Entries("Missing").empty());
 }
 
 TEST(IniDocumentTest, RemoveTakesEveryLineOfTheKeyAndNothingElse) {

@@ -36,6 +36,8 @@ class Lock(ProgramTest):
             self.assertTrue(moves_freely(own), "locked onto its own window")
         for kind in ("desktop", "dock"):
             with self.subTest(kind=kind):
+                if kind == "dock" and SESSION["manager"] == "i3":
+                    self.skipTest("i3 never puts a dock in front")
                 other = self.target(kind.title(), 150, 150, 300, 200, kind=kind)
                 xdo("windowactivate", str(other.id), check=False)
                 wait_until(lambda: active_window() == other.id, 5, f"the {kind} window in front")

@@ -20,6 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from xserver import chinese_messages, start_xvfb, wait_for, wait_until  # noqa: E402
+import runner  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
 PROGRAM = os.path.join(BUILD, "quorvelle")
@@ -52,7 +53,8 @@ def selection_owner(name):
 
 # The window managers the suite runs on. Each gets a configuration of the
 # tests' own, written into the run's folder: click to focus, no key of its
-# own on Ctrl and a letter, no tray of its own (trayer is the tray on each),
+# own on Ctrl and a letter, no tray of its own (trayer is the tray on each
+# but xfwm4, where xfce4-panel's notification area is),
 # and windows kept where they ask to be (floating, not tiled).
 I3_CONFIG = """# i3 config file (v4)
 font pango:DejaVu Sans Mono 8
@@ -80,6 +82,27 @@ client.connect_signal("manage", function(c)
 end)
 """
 ICEWM_PREFERENCES = "ShowTaskBar=0\nClickToFocus=1\n"
+# xfce4-panel: one panel along the top with nothing but its tray (notification area).
+XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="24"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+"""
 
 
 def write_config(name, text):
@@ -107,7 +130,8 @@ def manager_command(name):
     if name == "xfwm4":
         # Its settings come from xfconfd over a session bus, a bus of its own
         # here: the programs under test see none, as on the other managers.
-        return ["xfwm4", "--compositor=off", "--sm-client-disable"], {"DBUS_SESSION_BUS_ADDRESS": private_bus()}
+        SESSION["xfce_bus"] = private_bus()
+        return ["xfwm4", "--compositor=off", "--sm-client-disable"], xfce_env()
     raise SystemExit(f"no such window manager: {name}")
 
 
@@ -116,6 +140,11 @@ MANAGERS = ("openbox", "i3", "xfwm4", "fluxbox", "awesome", "icewm")
 CANNOT_MINIMIZE = ("i3",)
 # The manager of this run: QV_E2E_WM, openbox unless named.
 MANAGER = os.environ.get("QV_E2E_WM", "openbox")
+
+
+def xfce_env():
+    # No accessibility bus: it would outlive the session's own bus.
+    return {"DBUS_SESSION_BUS_ADDRESS": SESSION["xfce_bus"], "NO_AT_BRIDGE": "1"}
 
 
 def private_bus():
@@ -163,6 +192,19 @@ def start_session(manager=None):
     os.makedirs(env["HOME"])
     SESSION["env"] = env
     SESSION["procs"].append(start_manager(SESSION["manager"], env))
+    if SESSION["manager"] == "xfwm4":
+        # Xfce's own panel is the tray there; it reads its layout through xfconfd.
+        config = os.path.join(env["HOME"], ".config", "xfce4", "xfconf", "xfce-perchannel-xml", "xfce4-panel.xml")
+        os.makedirs(os.path.dirname(config), exist_ok=True)
+        with open(config, "w") as f:
+            f.write(XFCE_PANEL)
+        panel = subprocess.Popen(["xfce4-panel", "--disable-wm-check"],
+                                 env=dict(env, **xfce_env()),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        SESSION["procs"].append(panel)
+        wait_until(lambda: selection_owner("_NET_SYSTEM_TRAY_S0"), 15, "xfce4-panel to own the tray selection")
+        wm_sync()
+        return
     tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                              "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -939,36 +981,17 @@ def held_to(rect):
     return confined_to(rect) == (l, t, r - 1, b - 1)
 
 
-def load_cases(modules, names):
-    """The suite of the given case modules, or of the named classes and tests
-    (Class or Class.test_name) wherever they are."""
-    loader = unittest.TestLoader()
-    if not names:
-        return unittest.TestSuite(loader.loadTestsFromModule(m) for m in modules)
-    suite = unittest.TestSuite()
-    for name in names:
-        holder = next((m for m in modules if hasattr(m, name.split(".")[0])), None)
-        if holder is None:
-            raise SystemExit(f"no such case: {name}")
-        suite.addTest(loader.loadTestsFromName(name, holder))
-    return suite
-
-
 def case_modules():
     """Every cases_*.py beside this file, in name order."""
-    import importlib
-    here = os.path.dirname(os.path.abspath(__file__))
-    names = sorted(f[:-3] for f in os.listdir(here) if f.startswith("cases_") and f.endswith(".py"))
-    return [importlib.import_module(n) for n in names]
+    return runner.case_modules(os.path.dirname(os.path.abspath(__file__)))
 
 
 def run_cases(modules):
     names = sys.argv[2:]
     try:
-        # Inside the try: a session that fails to start (a window manager
-        # slow on a busy machine) still ends what it started.
+        # Inside: a session that fails half-way still ends what it started.
         start_session()
-        suite = load_cases(modules, names)
+        suite = runner.load_cases(modules, names)
         result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
     finally:
         stop_session()

@@ -22,14 +22,16 @@ else
   matrix=""
 fi
 matrix_cases=(Lock ClipModes ShowAndHide TrayRelease TrayState ShownAfterMinimizing)
-declare -A manager_tool=([openbox]=openbox [i3]=i3 [xfwm4]=xfwm4 [fluxbox]=fluxbox [awesome]=awesome [icewm]=icewm)
+declare -A manager_tool=([openbox]=openbox [i3]=i3 [xfwm4]="xfwm4 xfce4-panel" [fluxbox]=fluxbox [awesome]=awesome [icewm]=icewm)
 for tool in Xvfb trayer xdotool xwininfo xprop xclip setxkbmap xrandr dbus-daemon gdbus i3-msg \
-            "${manager_tool[${QV_E2E_WM:-openbox}]:-openbox}"; do
+            ${manager_tool[${QV_E2E_WM:-openbox}]:-openbox}; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
 done
 for m in $matrix; do
   [[ -n ${manager_tool[$m]:-} ]] || { echo "no such window manager: $m"; echo "0 passed, 1 failed"; exit 1; }
-  command -v "${manager_tool[$m]}" >/dev/null || { echo "missing tool: ${manager_tool[$m]} (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
+  for tool in ${manager_tool[$m]}; do
+    command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
+  done
 done
 for f in "$build/quorvelle" "$build/tests/e2e/linux/qv_xhelper" "$build/tests/e2e/linux/qv_trayhost"; do
   [[ -x $f ]] || { echo "not built: $f"; echo "0 passed, 1 failed"; exit 1; }

@@ -93,7 +93,7 @@ class T19ShowFromEveryState(Case):
         target.activate()
         self.assertTrue(target.key("ctrl+q", lambda: S.foreground() == FORM), "Ctrl+Q does not reach it")
         hidden, shown = [], []
-        for _ in range(20):
+        for _ in range(40):
             out = S.probe("minimize-then-key", "2", str(ord("Q")), FORM)
             self.assertNotEqual(out, "timeout", "Ctrl+Q after minimizing did not bring the window back")
             fields = dict(f.split("=") for f in out.split())

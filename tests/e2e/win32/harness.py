@@ -25,6 +25,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from xserver import chinese_messages, start_xvfb, wait_for  # noqa: E402
+import runner  # noqa: E402
 
 SCREEN = (1024, 768)
 # Wine has no SimSun; the prefix names a face that has both Chinese and Latin.
@@ -607,27 +608,9 @@ def set_system_dpi(dpi):
     S.run(["wineserver", "-w"])
 
 
-def load_cases(modules, names):
-    """The suite of the given case modules, or of the named classes and tests
-    (Class or Class.test_name) wherever they are."""
-    loader = unittest.TestLoader()
-    if not names:
-        return unittest.TestSuite(loader.loadTestsFromModule(m) for m in modules)
-    suite = unittest.TestSuite()
-    for name in names:
-        holder = next((m for m in modules if hasattr(m, name.split(".")[0])), None)
-        if holder is None:
-            raise SystemExit(f"no such case: {name}")
-        suite.addTest(loader.loadTestsFromName(name, holder))
-    return suite
-
-
 def case_modules():
     """Every cases_*.py beside this file, in name order."""
-    import importlib
-    here = os.path.dirname(os.path.abspath(__file__))
-    names = sorted(f[:-3] for f in os.listdir(here) if f.startswith("cases_") and f.endswith(".py"))
-    return [importlib.import_module(n) for n in names]
+    return runner.case_modules(os.path.dirname(os.path.abspath(__file__)))
 
 
 def run_cases(modules):
@@ -645,7 +628,7 @@ def run_cases(modules):
             return 1
         if "--shots" in args:
             out = args[args.index("--shots") + 1]
-            suite = load_cases(modules, ["T01StartAndWindow.test_window_layout_texts_and_heights",
+            suite = runner.load_cases(modules, ["T01StartAndWindow.test_window_layout_texts_and_heights",
                                          "T08TrayState.test_the_menu_while_locked_shows_the_new_items"])
             result = unittest.TextTestRunner(verbosity=2).run(suite)
             for name in ("win32-215.png", "win32-305.png", "win32-tray-menu.png"):
@@ -656,7 +639,7 @@ def run_cases(modules):
         if "--lock-figures" in args:
             return lock_figures()
         names = [a for a in args[1:] if not a.startswith("--")]
-        suite = load_cases(modules, names)
+        suite = runner.load_cases(modules, names)
         result = unittest.TextTestRunner(verbosity=2).run(suite)
     finally:
         S.stop()

@@ -1,0 +1,26 @@
+"""What both end-to-end suites need to run their case modules: every
+cases_*.py of a suite's folder, or only the classes and tests named."""
+import importlib
+import os
+import unittest
+
+
+def case_modules(folder):
+    """Every cases_*.py in folder, in name order, imported."""
+    names = sorted(f[:-3] for f in os.listdir(folder) if f.startswith("cases_") and f.endswith(".py"))
+    return [importlib.import_module(n) for n in names]
+
+
+def load_cases(modules, names):
+    """The suite of the given case modules, or of the named classes and tests
+    (Class or Class.test_name) wherever they are."""
+    loader = unittest.TestLoader()
+    if not names:
+        return unittest.TestSuite(loader.loadTestsFromModule(m) for m in modules)
+    suite = unittest.TestSuite()
+    for name in names:
+        holder = next((m for m in modules if hasattr(m, name.split(".")[0])), None)
+        if holder is None:
+            raise SystemExit(f"no such case: {name}")
+        suite.addTest(loader.loadTestsFromName(name, holder))
+    return suite
