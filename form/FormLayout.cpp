@@ -52,7 +52,7 @@ const std::array<FormTextRow, kTextCount> kFormTexts = {{
     {T::DefaultTitleHeight,       {"20", "20"}},
     {T::DefaultBorderWidth,       {"3", "3"}},
     {T::Intro,                    {"　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。",
-                                   "Playing Diablo II in a window? Keep clicking outside it by accident, so that the game window gets minimized? Not any more: just press CTRL+L."}},
+                                   "Playing Diablo II in a window? Clicking outside it by accident minimizes it. Not any more: press CTRL+L."}},
     {T::Author,                   {"Author: Ombrelin", "Author: Ombrelin"}},
     {T::EMail,                    {"qv@example.org", "qv@example.org"}},
     {T::AlreadyRunningSuffix,     {"已经在运行！", " is already running!"}},
