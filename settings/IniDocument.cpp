@@ -223,8 +223,8 @@ const std::vector<IniDocument::KeyLine>& IniDocument::KeyLines(std::size_t index
         if (eq == nullptr) continue;
         std::size_t nameEnd = static_cast<std::size_t>(static_cast<const char*>(eq) - text.data());
         while (nameEnd > first && IsBlank(text[nameEnd - 1])) --nameEnd;
-        section.Keys.push_back({static_cast<std::uint32_t>(first - section.Body),
-                                static_cast<std::uint32_t>(nameEnd - first)});
+        section.Keys.push_back(
+            {static_cast<std::uint32_t>(first - section.Body), static_cast<std::uint32_t>(nameEnd - first)});
     }
     section.Indexed = true;
     return section.Keys;

@@ -22,7 +22,8 @@ SettingsRead ReadSettings(const IniDocument& document, SettingsControls& control
     };
     SettingsRead result;
     const auto readKey = [&](const char* key, HotKeyCode current, SettingsRead::Text& text) {
-        const HotKeyCode code = TextToHotKeyCode(read(kSectionHotKey, key, HotKeyCodeToText(current, names), &text.File), names);
+        const HotKeyCode code =
+            TextToHotKeyCode(read(kSectionHotKey, key, HotKeyCodeToText(current, names), &text.File), names);
         text.Shown = HotKeyCodeToText(code, names);
         return code;
     };

@@ -172,8 +172,8 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     // ReplaceFileW keeps the old file's attributes, ACL and creation time;
     // it needs a file there to replace.
     if (ok) {
-        ok = (exists && ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                                     nullptr)) ||
+        ok = (exists &&
+              ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) ||
              MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     }
     if (!ok) DeleteFileW(temp.c_str());

@@ -52,7 +52,8 @@ std::size_t Entries(const std::string& folder) {
     std::size_t n = 0;
     DIR* dir = opendir(folder.c_str());
     Check(dir != nullptr);
-    while (const dirent* entry = readdir(dir)) n += entry->d_name[0] != '.' || std::string_view(entry->d_name).size() > 2;
+    while (const dirent* entry = readdir(dir))
+        n += entry->d_name[0] != '.' || std::string_view(entry->d_name).size() > 2;
     closedir(dir);
     return n;
 }

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "tests/unit/Fakes.h"
 #include "lock/CursorLock.h"
 #include "tests/support/TestFiles.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {

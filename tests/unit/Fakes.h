@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "form/MainForm.h"
 #include "core/Exception.h"
+#include "form/MainForm.h"
 #include "tests/support/AsciiKeyNames.h"
 
 namespace quorvelle::test {

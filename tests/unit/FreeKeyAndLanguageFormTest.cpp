@@ -39,8 +39,8 @@ protected:
 
     void Start(const std::string& file, Language system = Language::Chinese) {
         if (!file.empty()) PutFile(ini, file);
-        FormServices services{lockOs, controls, programs, hotKeyOs, names,
-                              tray,   autostart, codec, errors, PathToUtf8(ini), "\r\n"};
+        FormServices services{lockOs,    controls, programs, hotKeyOs,        names, tray,
+                              autostart, codec,    errors,   PathToUtf8(ini), "\r\n"};
         services.SystemLanguage = system;
         form = std::make_unique<MainForm>(controls, app, services);
         lockOs.Rects[kGame] = {100, 100, 900, 700};
@@ -67,8 +67,9 @@ TEST_F(FreeKeyAndLanguageTest, NoFreeKeyByDefaultRegistersNothingAndWritesNothin
     EXPECT_FALSE(form->FreeKeyRegistration().Held());
     EXPECT_EQ(hotKeyOs.Registered.count(HotKeySlot::Free), 0u);
     form->Destroy();
-    EXPECT_EQ(FileBytes(ini), "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
-                              "BorderWidth=3\r\n");
+    EXPECT_EQ(FileBytes(ini),
+              "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
+              "BorderWidth=3\r\n");
 }
 
 TEST_F(FreeKeyAndLanguageTest, TheFreeKeyHeldFreesTheLockedCursorAndLetGoClipsAgain) {
@@ -95,8 +96,9 @@ TEST_F(FreeKeyAndLanguageTest, TheFreeKeyHeldFreesTheLockedCursorAndLetGoClipsAg
     EXPECT_EQ(lockOs.SystemClip, std::nullopt);
     form->Destroy();
     EXPECT_EQ(hotKeyOs.Registered.count(HotKeySlot::Free), 0u);
-    EXPECT_EQ(FileBytes(ini), "[HotKey]\r\nFreeKey=Ctrl+F\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\n"
-                              "TitleHeight=20\r\nBorderWidth=3\r\n");
+    EXPECT_EQ(FileBytes(ini),
+              "[HotKey]\r\nFreeKey=Ctrl+F\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\n"
+              "TitleHeight=20\r\nBorderWidth=3\r\n");
 }
 
 TEST_F(FreeKeyAndLanguageTest, ARefusedFreeKeyIsNamedWithTheOthersInTheLanguageShown) {
@@ -167,13 +169,15 @@ TEST_F(FreeKeyAndLanguageTest, TheMenuSwitchesMenuAndTipAtOnceAndTheChoiceIsWrit
     form->OnTrayClick(TrayClick::Right);
     form->OnTrayMenuItem(TrayMenuId::LanguageEnglish);
     form->Destroy();
-    EXPECT_EQ(FileBytes(ini), "[Option]\r\nLanguage=en\r\nTitleHeight=20\r\nBorderWidth=3\r\n[HotKey]\r\n"
-                              "ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n");
+    EXPECT_EQ(FileBytes(ini),
+              "[Option]\r\nLanguage=en\r\nTitleHeight=20\r\nBorderWidth=3\r\n[HotKey]\r\n"
+              "ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n");
 }
 
 TEST_F(FreeKeyAndLanguageTest, AnUnknownLanguageNobodyChoseStaysInTheFile) {
-    const std::string original = "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
-                                 "BorderWidth=3\r\nLanguage=Klingon\r\n";
+    const std::string original =
+        "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
+        "BorderWidth=3\r\nLanguage=Klingon\r\n";
     Start(original, Language::English);
     EXPECT_EQ(form->ShownLanguage(), Language::English);
     form->Destroy();

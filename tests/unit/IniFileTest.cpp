@@ -515,7 +515,8 @@ TEST(IniDocumentTest, OnlyAnAsciiTextBecomesUtf16) {
     EXPECT_TRUE(ascii.HoldsOnlyAscii());
     EXPECT_TRUE(ascii.ConvertToUtf16());
     EXPECT_TRUE(ascii.Set("AutoLock", "\xEA\xB2\x8C\xEC\x9E\x84.exe", "Window"));  // 게임.exe
-    EXPECT_TRUE(ascii.Serialize() == Utf16("[HotKey]\nShowKey=Ctrl+Q\n[AutoLock]\n\xEA\xB2\x8C\xEC\x9E\x84.exe=Window\n"));
+    EXPECT_TRUE(ascii.Serialize() ==
+                Utf16("[HotKey]\nShowKey=Ctrl+Q\n[AutoLock]\n\xEA\xB2\x8C\xEC\x9E\x84.exe=Window\n"));
     IniDocument empty;
     EXPECT_TRUE(empty.ConvertToUtf16());
     EXPECT_TRUE(empty.Serialize() == "\xFF\xFE");
@@ -534,7 +535,9 @@ TEST(IniDocumentTest, OnlyAnAsciiTextBecomesUtf16) {
 // without "=" and "[" lines that are no section, and after changes before it.
 TEST(IniDocumentTest, KeysAreFoundWhereverTheSectionHoldsThem) {
     std::string text = "[S]\r\n";
-    for (int i = 0; i < 2000; ++i) text += "; c" + std::to_string(i) + "=x\r\nnoequals\r\n[no section\r\nk" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "; c" + std::to_string(i) + "=x\r\nnoequals\r\n[no section\r\nk" + std::to_string(i) + "=" +
+                std::to_string(i) + "\r\n";
     text += "[T]\r\n  Last  = 1\r\n";
     IniDocument doc = IniDocument::Parse(text);
     EXPECT_EQ(doc.Get("S", "K1999"), "1999");

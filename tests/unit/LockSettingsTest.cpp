@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/unit/Fakes.h"
 #include "settings/LockSettings.h"
 #include "tests/support/TestFiles.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {
@@ -113,7 +113,8 @@ TEST(LockSettings, WritingChangesOnlyWhatChangedAndKeepsEveryOtherByte) {
     IniDocument empty = IniDocument::Parse("");
     WriteLockSettings(empty, latin1, LockSettings{}, LockSettings{});
     EXPECT_EQ(empty.Serialize(), "");
-    WriteLockSettings(empty, latin1, LockSettings{}, LockSettings{ClipMode::Client, {{"game.exe", ClipMode::Client}}, {}});
+    WriteLockSettings(empty, latin1, LockSettings{},
+                      LockSettings{ClipMode::Client, {{"game.exe", ClipMode::Client}}, {}});
     EXPECT_EQ(empty.Serialize(), "[Option]\r\nClipTo=Client\r\n[AutoLock]\r\ngame.exe=Client\r\n");
 }
 
@@ -134,7 +135,8 @@ TEST(LockSettings, ANameTheCodePageCannotHoldMakesTheFileUtf16OrIsNotListed) {
          test::Utf16("[HotKey]\nShowKey=Ctrl+Q\n[AutoLock]\n" + game + "=Client\n")},
         {"another 8-bit text", "[AutoLock]\r\nj\xe4ger.exe=Window\r\n", game, false,
          "[AutoLock]\r\nj\xe4ger.exe=Window\r\n"},
-        {"UTF-16 already", test::Utf16("[AutoLock]\r\n"), game, true, test::Utf16("[AutoLock]\r\n" + game + "=Client\r\n")},
+        {"UTF-16 already", test::Utf16("[AutoLock]\r\n"), game, true,
+         test::Utf16("[AutoLock]\r\n" + game + "=Client\r\n")},
         {"a name the code page holds", "[AutoLock]\r\nj\xe4ger.exe=Window\r\n", "\xC3\xBC.exe", true,
          "[AutoLock]\r\nj\xe4ger.exe=Window\r\n\xFC.exe=Client\r\n"},
     };
@@ -169,7 +171,8 @@ TEST(LockSettings, AUtf8KeyInAnAnsiFileMatchesBothReadings) {
     now.Programs[1].Mode = ClipMode::Monitor;
     IniDocument changed = document;
     WriteLockSettings(changed, latin1, read, now);
-    EXPECT_EQ(changed.Serialize(), "[AutoLock]\r\n" + game + "=Monitor\r\nj\xe4ger.exe=Window\r\nplain.exe=Monitor\r\n");
+    EXPECT_EQ(changed.Serialize(),
+              "[AutoLock]\r\n" + game + "=Monitor\r\nj\xe4ger.exe=Window\r\nplain.exe=Monitor\r\n");
     // Taken off the list: that line goes.
     now = read;
     now.Programs.erase(now.Programs.begin() + 1);

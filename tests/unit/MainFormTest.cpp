@@ -6,10 +6,10 @@
 #include <iterator>
 #include <set>
 
-#include "tests/unit/Fakes.h"
 #include "form/MainForm.h"
 #include "settings/FileReplace.h"
 #include "tests/support/TestFiles.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {
@@ -239,12 +239,14 @@ TEST_F(MainFormTest, AnEditChangedWithoutANoticeIsActedOnOnce) {
 }
 
 TEST_F(MainFormTest, WithNoSettingsFileTheDefaultsStandAndNothingIsWritten) {
-    MainForm homeless(controls, app, FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart, codec, errors, "", "\r\n"});
+    MainForm homeless(
+        controls, app,
+        FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart, codec, errors, "", "\r\n"});
     homeless.Create();
     EXPECT_EQ(controls.Show, kDefaultShowKey);
     EXPECT_EQ(controls.Lock, kDefaultLockKey);
     homeless.Destroy();
-    EXPECT_TRUE(app.Boxes.empty());  // no "Unable to write to ." box either
+    EXPECT_TRUE(app.Boxes.empty());               // no "Unable to write to ." box either
     EXPECT_FALSE(fs::exists(kSettingsFileName));  // nothing beside wherever the tests run
 }
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/Fakes.h"
 #include "core/Exception.h"
 #include "settings/Settings.h"
 #include "tests/support/AsciiKeyNames.h"
 #include "tests/support/TestFiles.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {
@@ -395,7 +395,7 @@ TEST_F(SettingsTest, ChangesMadeMeanwhileByAnotherProgramAreKept) {
     const std::string atStart = "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=ctrl+l\r\n[Option]\r\nTitleHeight=20\r\n";
     const struct {
         const char* Name;
-        std::string Meanwhile;                      // the file as another program left it
+        std::string Meanwhile;                                 // the file as another program left it
         std::function<void(test::FakeSettingsControls&)> Run;  // what the user changed
         std::string AtExit;
     } cases[] = {
@@ -416,10 +416,8 @@ TEST_F(SettingsTest, ChangesMadeMeanwhileByAnotherProgramAreKept) {
          "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\n",
          [](test::FakeSettingsControls&) {},
          "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n"},
-        {"the file removed meanwhile: this run's change alone",
-         "",
-         [](test::FakeSettingsControls& c) { c.BorderWidth = "4"; },
-         "[Option]\r\nBorderWidth=4\r\n"},
+        {"the file removed meanwhile: this run's change alone", "",
+         [](test::FakeSettingsControls& c) { c.BorderWidth = "4"; }, "[Option]\r\nBorderWidth=4\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
