@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvelle::WriteLockSettings(document, codec, read, read);
     Check(document.Serialize() == quorvelle::IniDocument::Parse(bytes).Serialize());
 
-    quorvelle::LockSettings now{read.ClipTo, {}};
+    quorvelle::LockSettings now{read.ClipTo, {}, {}};
     std::size_t at = 0;
     if (at < control.size()) {
         const char c = control[at++];
