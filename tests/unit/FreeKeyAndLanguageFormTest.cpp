@@ -20,27 +20,17 @@ constexpr HotKeyCode kCtrlF = 0x4046;
 constexpr WindowId kGame = 0x100;
 const Rect kGameClip{103, 123, 897, 697};
 
-class FreeKeyAndLanguageTest : public ::testing::Test {
+class FreeKeyAndLanguageTest : public ::testing::Test, protected test::FormFakes {
 protected:
-    test::CallLog log;
-    test::FakeLockOs lockOs{log};
-    test::FakeProgramOs programs;
-    test::FakeHotKeyOs hotKeyOs{log};
-    test::FakeKeyNames names;
-    test::FakeTray tray{log};
-    test::FakeAutostart autostart{log};
-    Utf8FileCodec codec;
     test::FakeControls controls{log};
     test::FakeApp app{log};
-    test::FakeErrorLog errors;
     test::TempDir temp{"quorvelle-lang"};
     fs::path ini = temp.Path() / kSettingsFileName;
     std::unique_ptr<MainForm> form;
 
     void Start(const std::string& file, Language system = Language::Chinese) {
         if (!file.empty()) PutFile(ini, file);
-        FormServices services{lockOs,    controls, programs, hotKeyOs,        names, tray,
-                              autostart, codec,    errors,   PathToUtf8(ini), "\r\n"};
+        FormServices services = Services(controls, PathToUtf8(ini));
         services.SystemLanguage = system;
         form = std::make_unique<MainForm>(controls, app, services);
         lockOs.Rects[kGame] = {100, 100, 900, 700};

@@ -19,28 +19,17 @@ namespace fs = std::filesystem;
 using test::FileBytes;
 using test::PutFile;
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test, protected test::FormFakes {
 protected:
-    test::CallLog log;
-    test::FakeLockOs lockOs{log};
-    test::FakeProgramOs programs;
-    test::FakeHotKeyOs hotKeyOs{log};
-    test::FakeKeyNames names;
-    test::FakeTray tray{log};
-    test::FakeAutostart autostart{log};
-    Utf8FileCodec codec;
     test::FakeControls controls{log};
     test::FakeApp app{log};
-    test::FakeErrorLog errors;
     test::TempDir temp{"quorvelle-form"};
     const fs::path& dir = temp.Path();
     fs::path ini = dir / kSettingsFileName;
     std::unique_ptr<MainForm> form;
 
     void SetUp() override {
-        form = std::make_unique<MainForm>(controls, app,
-                                          FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart,
-                                                       codec, errors, PathToUtf8(ini), "\r\n"});
+        form = std::make_unique<MainForm>(controls, app, Services(controls, PathToUtf8(ini)));
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
 };
