@@ -31,10 +31,13 @@ StartRequest Send(ControlCommand command) {
 }
 
 const Option kOptions[] = {
-    {nullptr, kMinimizedOption, {StartRequest::Action::Run, true, ControlCommand::Show, {}},
+    {nullptr,
+     kMinimizedOption,
+     {StartRequest::Action::Run, true, ControlCommand::Show, {}},
      "start with only the tray icon"},
     {nullptr, "--toggle", Send(ControlCommand::Toggle), "lock the cursor to the window in front, or release the lock"},
-    {nullptr, "--lock", Send(ControlCommand::Lock), "lock the cursor to the window in front, unless a lock is in force"},
+    {nullptr, "--lock", Send(ControlCommand::Lock),
+     "lock the cursor to the window in front, unless a lock is in force"},
     {nullptr, "--unlock", Send(ControlCommand::Unlock), "release the lock in force"},
     {nullptr, "--show", Send(ControlCommand::Show), "bring the window back; start Quorvelle if it is not running"},
     {nullptr, "--exit", Send(ControlCommand::Exit), "end Quorvelle as its Exit button does"},

@@ -40,10 +40,11 @@ void MainForm::Create() {
     lockSettingsRead_ = ReadLockSettings(settings_.File().Document(), services_.SettingsCodec);
     lock_.SetClipMode(lockSettingsRead_.ClipTo);
     autoLock_.SetPrograms(lockSettingsRead_.Programs);
-    holdAndLanguageRead_ = ReadHoldAndLanguage(settings_.File().Document(), services_.KeyNames, services_.SettingsCodec);
+    holdAndLanguageRead_ =
+        ReadHoldAndLanguage(settings_.File().Document(), services_.KeyNames, services_.SettingsCodec);
     freeKeyCode_ = holdAndLanguageRead_.FreeKey;
-    language_ = quorvelle::ChooseLanguage(ParseLanguage(holdAndLanguageRead_.Language.value_or("")),
-                                          services_.SystemLanguage);
+    language_ =
+        quorvelle::ChooseLanguage(ParseLanguage(holdAndLanguageRead_.Language.value_or("")), services_.SystemLanguage);
     ShowLanguage();
 
     appliedShowKey_ = controls_.ShowKey();

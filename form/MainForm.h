@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "form/Autostart.h"
 #include "core/Version.h"
+#include "form/Autostart.h"
 #include "form/CommandLine.h"
 #include "form/FormLayout.h"
 #include "form/Language.h"
@@ -46,7 +46,7 @@ public:
     // The buttons' and labels' own texts from the table in `language`, and
     // the names screen readers give the edits; the rest the form sets.
     virtual void SetLanguage(Language language) = 0;
-    virtual void Close() = 0;                                 // ends the message loop
+    virtual void Close() = 0;  // ends the message loop
 };
 
 // The part of the application object the form uses.
@@ -54,9 +54,9 @@ class ProgramWindow {
 public:
     virtual ~ProgramWindow() = default;
     virtual std::string Title() = 0;
-    virtual void Show() = 0;    // ShowWindow(app, SW_SHOW)
-    virtual void Hide() = 0;    // ShowWindow(app, SW_HIDE)
-    virtual void Restore() = 0;          // restores when minimized, else nothing
+    virtual void Show() = 0;      // ShowWindow(app, SW_SHOW)
+    virtual void Hide() = 0;      // ShowWindow(app, SW_HIDE)
+    virtual void Restore() = 0;   // restores when minimized, else nothing
     virtual void Activate() = 0;  // SetForegroundWindow(app)
     virtual void SetOnMinimize(std::function<void()> handler) = 0;
     // The default exception box: owner the application window, caption the

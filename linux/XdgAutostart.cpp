@@ -47,9 +47,8 @@ std::string ProgramPath() {
 
 std::string ProgramPathOf(const std::string& exeLink, const std::string& startedAs, const std::string& startFolder) {
     std::string path = exeLink;
-    const bool deleted =
-        path.size() > kDeletedSuffix.size() && path.compare(path.size() - kDeletedSuffix.size(), kDeletedSuffix.size(),
-                                                            kDeletedSuffix) == 0;
+    const bool deleted = path.size() > kDeletedSuffix.size() &&
+                         path.compare(path.size() - kDeletedSuffix.size(), kDeletedSuffix.size(), kDeletedSuffix) == 0;
     if (deleted) path.erase(path.size() - kDeletedSuffix.size());
     if (!path.empty() && (!deleted || IsFile(path))) return path;
     // Started by a bare name, the session finds it on PATH as the shell did.

@@ -69,8 +69,10 @@ void PrintLine(std::FILE* to, const std::string& text) {
 std::string SettingsPath() {
     const std::string config = qt::ConfigHome();
     if (config.empty()) {
-        std::fputs("quorvelle: no home folder (HOME is unset and the user has no password entry); "
-                   "the settings stay at their defaults and are not written.\n", stderr);
+        std::fputs(
+            "quorvelle: no home folder (HOME is unset and the user has no password entry); "
+            "the settings stay at their defaults and are not written.\n",
+            stderr);
         return "";
     }
     const std::string folder = config + "/" + kAppTitle;

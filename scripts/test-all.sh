@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds both presets with warnings as errors and
-# runs every test: unit tests natively, under the sanitizers and under Wine,
+# Installs what is missing, builds both presets with warnings as errors,
+# checks the format and runs clang-tidy over both programs, and runs every
+# test: unit tests natively, under the sanitizers and under Wine,
 # the fuzz targets for a fixed number of runs, the benchmarks once, and the
 # end-to-end tests of both programs.
 set -euo pipefail
@@ -17,15 +18,15 @@ scripts/deps.sh
 step "linux: build"
 cmake --preset linux -DQUORVELLE_WERROR=ON
 cmake --build --preset linux -j "$jobs"
-step "clang-tidy: portable code"
-clang-tidy --quiet -p build/linux core/*.cpp form/*.cpp hotkeys/*.cpp lock/*.cpp settings/*.cpp settings/posix/*.cpp tray/*.cpp
-
 step "linux: unit tests"
 ctest --preset linux
 
 step "windows-mingw: build"
 cmake --preset windows-mingw -DQUORVELLE_WERROR=ON
 cmake --build --preset windows-mingw -j "$jobs"
+step "format and static checks: clang-format, clang-tidy on both programs"
+scripts/lint.sh
+
 step "windows-mingw: unit tests under Wine"
 # No display: the console tests need none, and the Win32 layer's tests
 # make their windows on Wine's null graphics driver.

@@ -113,7 +113,7 @@ TrayMenu BuildTrayMenu(const TrayMenuState& state) {
     }
     menu.push_back(MenuCheck(TrayMenuId::Autostart, text(TextId::MenuAutostart), state.Autostart));
     menu.push_back(MenuSubmenu(text(TextId::MenuLanguage), {language(Language::Chinese, TextId::MenuChinese),
-                                                             language(Language::English, TextId::MenuEnglish)}));
+                                                            language(Language::English, TextId::MenuEnglish)}));
     menu.push_back(MenuSeparator());
     menu.push_back(MenuCommand(TrayMenuId::Exit, text(TextId::MenuExit)));
     return menu;

@@ -11,15 +11,15 @@
 #include "settings/Settings.h"
 #include "win32/AppWindow.h"
 #include "win32/ControlChannel.h"
+#include "win32/ExePath.h"
 #include "win32/MainWindow.h"
 #include "win32/RegistryAutostart.h"
-#include "win32/ExePath.h"
+#include "win32/TextCodec.h"
+#include "win32/Win32.h"
 #include "win32/Win32HotKeys.h"
 #include "win32/Win32KeyNames.h"
 #include "win32/Win32Lock.h"
 #include "win32/Win32Tray.h"
-#include "win32/TextCodec.h"
-#include "win32/Win32.h"
 
 namespace {
 
@@ -141,8 +141,8 @@ public:
         RegistryAutostart autostart;
         AnsiFileCodec settingsCodec;
         EventLog errors;
-        FormServices services{lockOs,    window,        lockOs, hotKeys,       keyNames,
-                              tray,      autostart,     settingsCodec, errors, SettingsPath()};
+        FormServices services{lockOs, window,    lockOs,        hotKeys, keyNames,
+                              tray,   autostart, settingsCodec, errors,  SettingsPath()};
         services.SystemLanguage = LanguageOfLangId(GetUserDefaultUILanguage());
         MainForm form(window, app, services);
 

@@ -1,12 +1,12 @@
 #include "win32/MainWindow.h"
 
-#include "win32/FaceChoice.h"
-#include "win32/Win32Lock.h"
-#include "win32/Win32Tray.h"
-#include "win32/TextCodec.h"
-#include "win32/Win32.h"
 #include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
+#include "win32/FaceChoice.h"
+#include "win32/TextCodec.h"
+#include "win32/Win32.h"
+#include "win32/Win32Lock.h"
+#include "win32/Win32Tray.h"
 
 namespace quorvelle::win32 {
 namespace {
@@ -494,7 +494,8 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (const auto slot = hotKeys_->SlotOf(wParam)) {
                     MainForm& form = *form_;
                     form.Guarded([&form, slot] { form.OnHotKey(*slot); });
-                    if (*slot == HotKeySlot::Free && !freeKeyWatch_.Start(hwnd_, hotKeys_->KeyOf(*slot))) ReleaseFreeKey();
+                    if (*slot == HotKeySlot::Free && !freeKeyWatch_.Start(hwnd_, hotKeys_->KeyOf(*slot)))
+                        ReleaseFreeKey();
                 }
             }
             return 0;

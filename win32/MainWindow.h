@@ -11,8 +11,8 @@
 #include "win32/AppWindow.h"
 #include "win32/FaceChoice.h"
 #include "win32/FreeKeyWatch.h"
-#include "win32/Win32HotKeys.h"
 #include "win32/Win32.h"
+#include "win32/Win32HotKeys.h"
 #include "win32/Window.h"
 
 namespace quorvelle::win32 {

@@ -28,7 +28,9 @@ private:
         ATOM Atom = 0;
         std::uint8_t Key = 0;
     };
-    Held& HeldOf(HotKeySlot slot) { return slot == HotKeySlot::Show ? show_ : slot == HotKeySlot::Lock ? lock_ : free_; }
+    Held& HeldOf(HotKeySlot slot) {
+        return slot == HotKeySlot::Show ? show_ : slot == HotKeySlot::Lock ? lock_ : free_;
+    }
 
     HWND window_ = nullptr;
     Held show_{L"ShowKey"};

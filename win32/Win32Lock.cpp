@@ -90,9 +90,13 @@ bool Win32Lock::IsLockable(WindowId window) {
     // window Wine puts in front for a window not its own, and the tray
     // window Wine shows where the desktop has no tray of its own (in front
     // while a tray icon's menu is open).
-    static constexpr const wchar_t* kNotPrograms[] = {
-        L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd", L"#32768", L"#32769",
-        L"__winex11_standalone_tray"};
+    static constexpr const wchar_t* kNotPrograms[] = {L"Progman",
+                                                      L"WorkerW",
+                                                      L"Shell_TrayWnd",
+                                                      L"Shell_SecondaryTrayWnd",
+                                                      L"#32768",
+                                                      L"#32769",
+                                                      L"__winex11_standalone_tray"};
     wchar_t name[64] = {};
     if (::GetClassNameW(hwnd, name, static_cast<int>(std::size(name))) == 0) return true;
     return std::none_of(std::begin(kNotPrograms), std::end(kNotPrograms),

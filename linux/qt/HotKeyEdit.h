@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "linux/keys/HotKeyTyping.h"
 #include "hotkeys/HotKeyText.h"
+#include "linux/keys/HotKeyTyping.h"
 
 namespace quorvelle::qt {
 

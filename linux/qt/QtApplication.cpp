@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 
-#include "linux/x11/X11WindowState.h"
 #include "linux/qt/QtTray.h"
+#include "linux/x11/X11WindowState.h"
 
 namespace quorvelle::qt {
 

@@ -5,8 +5,8 @@
 #include <QIcon>
 #include <functional>
 
-#include "linux/qt/MainWindow.h"
 #include "form/MainForm.h"
+#include "linux/qt/MainWindow.h"
 #include "linux/x11/X11Connection.h"
 
 namespace quorvelle::qt {

@@ -50,11 +50,11 @@ void X11HotKeys::SetUpXkb() {
     // A key held down then repeats as presses alone, so the free key's
     // release is its real one. (Qt asks for this too; asking again is free.)
     constexpr std::uint32_t kDetectableRepeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    std::free(xcb_xkb_per_client_flags_reply(
-        c,
-        xcb_xkb_per_client_flags(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_), kDetectableRepeat,
-                                 kDetectableRepeat, 0, 0, 0),
-        nullptr));
+    std::free(
+        xcb_xkb_per_client_flags_reply(c,
+                                       xcb_xkb_per_client_flags(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_),
+                                                                kDetectableRepeat, kDetectableRepeat, 0, 0, 0),
+                                       nullptr));
     xkb_ = xkb_context_new(
         static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     // Added to what Qt selected on the same connection, which the affect

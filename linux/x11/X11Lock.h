@@ -9,11 +9,11 @@
 #include <functional>
 #include <optional>
 
-#include "lock/AutoLock.h"
-#include "lock/CursorLock.h"
 #include "linux/x11/X11Connection.h"
 #include "linux/x11/X11PointerClip.h"
 #include "linux/x11/X11WindowWatch.h"
+#include "lock/AutoLock.h"
+#include "lock/CursorLock.h"
 
 namespace quorvelle::x11 {
 

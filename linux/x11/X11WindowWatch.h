@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "core/Geometry.h"
+#include "linux/x11/X11Connection.h"
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
-#include "linux/x11/X11Connection.h"
 
 namespace quorvelle::x11 {
 
@@ -87,7 +87,7 @@ private:
     Selection wmCheck_;
     bool netActiveWindow_ = false;
     bool netClientList_ = false;  // it keeps _NET_CLIENT_LIST
-    bool activeDirty_ = true;  // re-read on the next request, only after a change
+    bool activeDirty_ = true;     // re-read on the next request, only after a change
     WindowId active_ = 0;
 
     // The locked window: the client, the frame around it, what is known of it.

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "tests/unit/Fakes.h"
 #include "lock/AutoLock.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {

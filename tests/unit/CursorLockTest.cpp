@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "tests/unit/Fakes.h"
 #include "lock/CursorLock.h"
 #include "tests/support/TestFiles.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {
@@ -791,24 +791,16 @@ TEST(CursorLockFromTheForm, EveryWayToLockRefusesTheSameAndOnlyTheInsetsSaySo) {
     };
     for (const auto& ask : asks) {
         SCOPED_TRACE(ask.Name);
-        test::CallLog log;
-        test::FakeLockOs lockOs{log};
-        test::FakeProgramOs programs;
-        test::FakeHotKeyOs hotKeyOs{log};
-        test::FakeKeyNames names;
-        test::FakeTray tray{log};
-        test::FakeAutostart autostart{log};
-        Utf8FileCodec codec;
-        test::FakeControls controls{log};
-        test::FakeApp app{log};
-        test::FakeErrorLog errors;
+        test::FormFakes fakes;
+        test::FakeLockOs& lockOs = fakes.lockOs;
+        test::FakeTray& tray = fakes.tray;
+        test::FakeControls controls{fakes.log};
+        test::FakeApp app{fakes.log};
         test::TempDir temp{"quorvelle-lock"};
-        MainForm form(controls, app,
-                      FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart, codec, errors,
-                                   PathToUtf8(temp.Path() / kSettingsFileName), "\r\n"});
+        MainForm form(controls, app, fakes.Services(controls, PathToUtf8(temp.Path() / kSettingsFileName)));
         form.Create();
         form.AutoLocks().SetPrograms({{"game.exe", ClipMode::Window}});
-        programs.Programs = {{kSmall, "game.exe"}, {kTaskbar, "game.exe"}};
+        fakes.programs.Programs = {{kSmall, "game.exe"}, {kTaskbar, "game.exe"}};
         lockOs.Rects[kSmall] = {100, 100, 500, 400};
         lockOs.Rects[kTaskbar] = {0, 728, 1024, 768};
         lockOs.Unlockable = {kTaskbar};

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "form/MainForm.h"
 #include "core/Exception.h"
+#include "form/MainForm.h"
 #include "tests/support/AsciiKeyNames.h"
 
 namespace quorvelle::test {
@@ -386,6 +386,25 @@ public:
 
 private:
     CallLog& log_;
+};
+
+// The systems a form runs over, each a fake of this file recording into one
+// log, and the services that hand them to a form. The form's controls and
+// its window come apart: a test may bring real ones.
+struct FormFakes {
+    CallLog log;
+    FakeLockOs lockOs{log};
+    FakeProgramOs programs;
+    FakeHotKeyOs hotKeyOs{log};
+    FakeKeyNames names;
+    FakeTray tray{log};
+    FakeAutostart autostart{log};
+    Utf8FileCodec codec;
+    FakeErrorLog errors;
+
+    FormServices Services(LockTick& tick, const std::string& settingsPath) {
+        return FormServices{lockOs, tick, programs, hotKeyOs, names, tray, autostart, codec, errors, settingsPath};
+    }
 };
 
 }  // namespace quorvelle::test

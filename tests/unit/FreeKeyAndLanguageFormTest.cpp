@@ -20,27 +20,17 @@ constexpr HotKeyCode kCtrlF = 0x4046;
 constexpr WindowId kGame = 0x100;
 const Rect kGameClip{103, 123, 897, 697};
 
-class FreeKeyAndLanguageTest : public ::testing::Test {
+class FreeKeyAndLanguageTest : public ::testing::Test, protected test::FormFakes {
 protected:
-    test::CallLog log;
-    test::FakeLockOs lockOs{log};
-    test::FakeProgramOs programs;
-    test::FakeHotKeyOs hotKeyOs{log};
-    test::FakeKeyNames names;
-    test::FakeTray tray{log};
-    test::FakeAutostart autostart{log};
-    Utf8FileCodec codec;
     test::FakeControls controls{log};
     test::FakeApp app{log};
-    test::FakeErrorLog errors;
     test::TempDir temp{"quorvelle-lang"};
     fs::path ini = temp.Path() / kSettingsFileName;
     std::unique_ptr<MainForm> form;
 
     void Start(const std::string& file, Language system = Language::Chinese) {
         if (!file.empty()) PutFile(ini, file);
-        FormServices services{lockOs, controls, programs, hotKeyOs, names,
-                              tray,   autostart, codec, errors, PathToUtf8(ini), "\r\n"};
+        FormServices services = Services(controls, PathToUtf8(ini));
         services.SystemLanguage = system;
         form = std::make_unique<MainForm>(controls, app, services);
         lockOs.Rects[kGame] = {100, 100, 900, 700};
@@ -67,8 +57,9 @@ TEST_F(FreeKeyAndLanguageTest, NoFreeKeyByDefaultRegistersNothingAndWritesNothin
     EXPECT_FALSE(form->FreeKeyRegistration().Held());
     EXPECT_EQ(hotKeyOs.Registered.count(HotKeySlot::Free), 0u);
     form->Destroy();
-    EXPECT_EQ(FileBytes(ini), "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
-                              "BorderWidth=3\r\n");
+    EXPECT_EQ(FileBytes(ini),
+              "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
+              "BorderWidth=3\r\n");
 }
 
 TEST_F(FreeKeyAndLanguageTest, TheFreeKeyHeldFreesTheLockedCursorAndLetGoClipsAgain) {
@@ -95,8 +86,9 @@ TEST_F(FreeKeyAndLanguageTest, TheFreeKeyHeldFreesTheLockedCursorAndLetGoClipsAg
     EXPECT_EQ(lockOs.SystemClip, std::nullopt);
     form->Destroy();
     EXPECT_EQ(hotKeyOs.Registered.count(HotKeySlot::Free), 0u);
-    EXPECT_EQ(FileBytes(ini), "[HotKey]\r\nFreeKey=Ctrl+F\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\n"
-                              "TitleHeight=20\r\nBorderWidth=3\r\n");
+    EXPECT_EQ(FileBytes(ini),
+              "[HotKey]\r\nFreeKey=Ctrl+F\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\n"
+              "TitleHeight=20\r\nBorderWidth=3\r\n");
 }
 
 TEST_F(FreeKeyAndLanguageTest, ARefusedFreeKeyIsNamedWithTheOthersInTheLanguageShown) {
@@ -167,13 +159,15 @@ TEST_F(FreeKeyAndLanguageTest, TheMenuSwitchesMenuAndTipAtOnceAndTheChoiceIsWrit
     form->OnTrayClick(TrayClick::Right);
     form->OnTrayMenuItem(TrayMenuId::LanguageEnglish);
     form->Destroy();
-    EXPECT_EQ(FileBytes(ini), "[Option]\r\nLanguage=en\r\nTitleHeight=20\r\nBorderWidth=3\r\n[HotKey]\r\n"
-                              "ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n");
+    EXPECT_EQ(FileBytes(ini),
+              "[Option]\r\nLanguage=en\r\nTitleHeight=20\r\nBorderWidth=3\r\n[HotKey]\r\n"
+              "ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n");
 }
 
 TEST_F(FreeKeyAndLanguageTest, AnUnknownLanguageNobodyChoseStaysInTheFile) {
-    const std::string original = "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
-                                 "BorderWidth=3\r\nLanguage=Klingon\r\n";
+    const std::string original =
+        "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"
+        "BorderWidth=3\r\nLanguage=Klingon\r\n";
     Start(original, Language::English);
     EXPECT_EQ(form->ShownLanguage(), Language::English);
     form->Destroy();

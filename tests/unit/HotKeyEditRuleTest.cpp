@@ -11,7 +11,7 @@ TEST(HotKeyEditRule, AddsCtrlOnlyToForbiddenCombinations) {
         EditModifiers Kept;
     };
     const Case cases[] = {
-        {0, kEditCtrl},                  // L gives Ctrl+L
+        {0, kEditCtrl},                        // L gives Ctrl+L
         {kEditShift, kEditShift | kEditCtrl},  // Shift+L gives Shift+Ctrl+L
         {kEditCtrl, kEditCtrl},
         {kEditAlt, kEditAlt},  // Alt+L stays Alt+L
@@ -42,7 +42,8 @@ TEST(HotKeyEditRule, ModifierSetsMapToTheirCombination) {
 
 TEST(HotKeyEditState, CodeAndStateConvertBothWays) {
     EXPECT_EQ(EditStateToCode(0x4C, kEditCtrl), 16460);
-    EXPECT_EQ(EditStateToCode(0x2E, kEditShift | kEditCtrl | kEditAlt | kEditExt), 57390);  // kEditExt never reaches the code
+    EXPECT_EQ(EditStateToCode(0x2E, kEditShift | kEditCtrl | kEditAlt | kEditExt),
+              57390);  // kEditExt never reaches the code
     std::uint8_t key = 0;
     EditModifiers mods = 0;
     CodeToEditState(0xFF51 & 0xE0FF, key, mods);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/unit/Fakes.h"
 #include "hotkeys/HotKeyRegistration.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {

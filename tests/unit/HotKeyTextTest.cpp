@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/unit/Fakes.h"
 #include "hotkeys/HotKeyText.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {
@@ -95,7 +95,8 @@ TEST(TextToHotKeyCode, ReadsAnyCaseOrderAndRepetitionOfPrefixes) {
 TEST(TextToHotKeyCode, EveryNamedCodeReadsBackToTheSameTextAndModifiers) {
     test::FakeKeyNames names;
     for (unsigned k = 0; k <= 255; ++k) {
-        for (HotKeyCode mods : {HotKeyCode{0}, kCodeShift, kCodeCtrl, kCodeAlt, HotKeyCode(kCodeShift | kCodeCtrl | kCodeAlt)}) {
+        for (HotKeyCode mods :
+             {HotKeyCode{0}, kCodeShift, kCodeCtrl, kCodeAlt, HotKeyCode(kCodeShift | kCodeCtrl | kCodeAlt)}) {
             const auto code = static_cast<HotKeyCode>(k | mods);
             const std::string text = HotKeyCodeToText(code, names);
             if (text.empty() || k == 0xE0 || k == 0xE1) continue;  // names made to look like prefixes

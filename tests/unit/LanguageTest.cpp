@@ -85,16 +85,14 @@ TEST(Language, AWindowsLanguageIdIsChineseByItsPrimaryLanguage) {
         std::uint16_t LangId;
         Language Gives;
     } cases[] = {
-        {0x0804, Language::Chinese},  // Simplified, PRC
-        {0x0404, Language::Chinese},  // Traditional, Taiwan
-        {0x0c04, Language::Chinese},  // Hong Kong
-        {0x1004, Language::Chinese},  // Singapore
-        {0x7c04, Language::Chinese},  // Traditional, neutral
-        {0x0409, Language::English},
-        {0x0411, Language::English},  // Japanese
-        {0x0412, Language::English},  // Korean
-        {0x0000, Language::English},
-        {0x1404, Language::Chinese},  // Macao: any sublanguage of Chinese
+        {0x0804, Language::Chinese},                               // Simplified, PRC
+        {0x0404, Language::Chinese},                               // Traditional, Taiwan
+        {0x0c04, Language::Chinese},                               // Hong Kong
+        {0x1004, Language::Chinese},                               // Singapore
+        {0x7c04, Language::Chinese},                               // Traditional, neutral
+        {0x0409, Language::English}, {0x0411, Language::English},  // Japanese
+        {0x0412, Language::English},                               // Korean
+        {0x0000, Language::English}, {0x1404, Language::Chinese},  // Macao: any sublanguage of Chinese
         {0x0444, Language::English},  // Tatar, 0x44: only the low ten bits are the language
     };
     for (const auto& c : cases) {
@@ -133,7 +131,8 @@ TEST(Texts, EveryIdHasBothLanguagesAndTheChineseColumnIsTodaysTexts) {
         {TextId::NoLockedWindow, CursorLock::kNoWindowCaption, "None"},
         {TextId::AlreadyRunningSuffix, "已经在运行！", " is already running!"},
         {TextId::Intro,
-         "　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。",
+         "　　你是不是在用窗口玩Diablo "
+         "II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。",
          nullptr},
         {TextId::InsetsTooLarge, "边框设置过大，无法锁定此窗口。", nullptr},
         {TextId::MenuShowForm, "呼出", "Show"},
@@ -170,11 +169,12 @@ TEST(Texts, TheRefusedKeysNoticeNamesEveryKeyInEitherLanguage) {
         {{"Ctrl+L"}, Language::Chinese, "快捷键 Ctrl+L 无法注册，可能已被其他程序占用。"},
         {{"Ctrl+Q", "Ctrl+L"}, Language::Chinese, "快捷键 Ctrl+Q、Ctrl+L 无法注册，可能已被其他程序占用。"},
         {{"Ctrl+Q", "Ctrl+L", "F8"}, Language::Chinese, "快捷键 Ctrl+Q、Ctrl+L、F8 无法注册，可能已被其他程序占用。"},
-        {{"Ctrl+L"}, Language::English,
-         "The hot key Ctrl+L could not be registered; another program may be using it."},
-        {{"Ctrl+Q", "Ctrl+L"}, Language::English,
+        {{"Ctrl+L"}, Language::English, "The hot key Ctrl+L could not be registered; another program may be using it."},
+        {{"Ctrl+Q", "Ctrl+L"},
+         Language::English,
          "The hot keys Ctrl+Q and Ctrl+L could not be registered; another program may be using them."},
-        {{"Ctrl+Q", "Ctrl+L", "F8"}, Language::English,
+        {{"Ctrl+Q", "Ctrl+L", "F8"},
+         Language::English,
          "The hot keys Ctrl+Q, Ctrl+L and F8 could not be registered; another program may be using them."},
     };
     for (const auto& c : cases) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/unit/Fakes.h"
 #include "settings/LockSettings.h"
 #include "tests/support/TestFiles.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {

@@ -6,10 +6,10 @@
 #include <iterator>
 #include <set>
 
-#include "tests/unit/Fakes.h"
 #include "form/MainForm.h"
 #include "settings/FileReplace.h"
 #include "tests/support/TestFiles.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {
@@ -19,28 +19,17 @@ namespace fs = std::filesystem;
 using test::FileBytes;
 using test::PutFile;
 
-class MainFormTest : public ::testing::Test {
+class MainFormTest : public ::testing::Test, protected test::FormFakes {
 protected:
-    test::CallLog log;
-    test::FakeLockOs lockOs{log};
-    test::FakeProgramOs programs;
-    test::FakeHotKeyOs hotKeyOs{log};
-    test::FakeKeyNames names;
-    test::FakeTray tray{log};
-    test::FakeAutostart autostart{log};
-    Utf8FileCodec codec;
     test::FakeControls controls{log};
     test::FakeApp app{log};
-    test::FakeErrorLog errors;
     test::TempDir temp{"quorvelle-form"};
     const fs::path& dir = temp.Path();
     fs::path ini = dir / kSettingsFileName;
     std::unique_ptr<MainForm> form;
 
     void SetUp() override {
-        form = std::make_unique<MainForm>(controls, app,
-                                          FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart,
-                                                       codec, errors, PathToUtf8(ini), "\r\n"});
+        form = std::make_unique<MainForm>(controls, app, Services(controls, PathToUtf8(ini)));
         lockOs.Rects[0x100] = {100, 100, 900, 700};
     }
 };
@@ -239,12 +228,14 @@ TEST_F(MainFormTest, AnEditChangedWithoutANoticeIsActedOnOnce) {
 }
 
 TEST_F(MainFormTest, WithNoSettingsFileTheDefaultsStandAndNothingIsWritten) {
-    MainForm homeless(controls, app, FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart, codec, errors, "", "\r\n"});
+    MainForm homeless(
+        controls, app,
+        FormServices{lockOs, controls, programs, hotKeyOs, names, tray, autostart, codec, errors, "", "\r\n"});
     homeless.Create();
     EXPECT_EQ(controls.Show, kDefaultShowKey);
     EXPECT_EQ(controls.Lock, kDefaultLockKey);
     homeless.Destroy();
-    EXPECT_TRUE(app.Boxes.empty());  // no "Unable to write to ." box either
+    EXPECT_TRUE(app.Boxes.empty());               // no "Unable to write to ." box either
     EXPECT_FALSE(fs::exists(kSettingsFileName));  // nothing beside wherever the tests run
 }
 

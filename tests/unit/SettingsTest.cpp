@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/unit/Fakes.h"
 #include "core/Exception.h"
 #include "settings/Settings.h"
 #include "tests/support/AsciiKeyNames.h"
 #include "tests/support/TestFiles.h"
+#include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {

@@ -122,9 +122,9 @@ void SayLayout(const QDBusArgument& node, int depth) {
 }
 
 QString MenuPath(QDBusConnection& bus, const QString& item) {
-    QDBusMessage get = QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(item, QStringLiteral("/StatusNotifierItem"),
+                                       QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
     const QDBusMessage reply = bus.call(get);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return {};
@@ -141,12 +141,12 @@ void Command(QDBusConnection& bus, const Watcher& watcher, const std::string& li
             return;
         }
         Say(QStringLiteral("menu ") + path);
-        QDBusMessage show = QDBusMessage::createMethodCall(item, path, QLatin1String(kMenuInterface),
-                                                           QStringLiteral("AboutToShow"));
+        QDBusMessage show =
+            QDBusMessage::createMethodCall(item, path, QLatin1String(kMenuInterface), QStringLiteral("AboutToShow"));
         show << 0;
         bus.call(show);
-        QDBusMessage layout = QDBusMessage::createMethodCall(item, path, QLatin1String(kMenuInterface),
-                                                             QStringLiteral("GetLayout"));
+        QDBusMessage layout =
+            QDBusMessage::createMethodCall(item, path, QLatin1String(kMenuInterface), QStringLiteral("GetLayout"));
         layout << 0 << -1 << QStringList();
         const QDBusMessage reply = bus.call(layout);
         if (reply.type() == QDBusMessage::ReplyMessage && reply.arguments().size() == 2) {

@@ -184,7 +184,8 @@ int Window(int argc, char** argv, Kind kind) {
     hints[4] = static_cast<uint32_t>(h);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
     if (argc > 8) {
-        const std::string type = std::string("_NET_WM_WINDOW_TYPE_") + (strcmp(argv[8], "dock") == 0 ? "DOCK" : "DESKTOP");
+        const std::string type =
+            std::string("_NET_WM_WINDOW_TYPE_") + (strcmp(argv[8], "dock") == 0 ? "DOCK" : "DESKTOP");
         const xcb_atom_t atom = Atom(type.c_str());
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &atom);
     }
@@ -627,7 +628,8 @@ int Latency(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr,
-                "usage: qv_xhelper window|keylog|withdrawable|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
+                "usage: qv_xhelper "
+                "window|keylog|withdrawable|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
                 "motion|latency ...\n");
         return 2;
     }

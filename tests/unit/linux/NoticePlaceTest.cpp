@@ -1,6 +1,6 @@
-#include "linux/qt/NoticePlace.h"
-
 #include <gtest/gtest.h>
+
+#include "linux/qt/NoticePlace.h"
 
 namespace quorvelle::qt {
 namespace {

@@ -1,11 +1,10 @@
-#include "linux/UserFolders.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include "linux/UserFolders.h"
 #include "tests/support/TestFiles.h"
 
 namespace quorvelle::qt {
@@ -113,9 +112,9 @@ TEST(PrivateToUser, AFolderOwnedByTheUserClosedToEveryoneElse) {
     };
     const uid_t me = 1000;
     const Case cases[] = {
-        {S_IFDIR | 0700, me, true},          {S_IFDIR | 0500, me, true},          {S_IFDIR | 0710, me, false},
-        {S_IFDIR | 0701, me, false},         {S_IFDIR | 01777, me, false},        {S_IFDIR | 0700, kOtherUser, false},
-        {S_IFLNK | 0700, me, false},         {S_IFREG | 0600, me, false},
+        {S_IFDIR | 0700, me, true},  {S_IFDIR | 0500, me, true},   {S_IFDIR | 0710, me, false},
+        {S_IFDIR | 0701, me, false}, {S_IFDIR | 01777, me, false}, {S_IFDIR | 0700, kOtherUser, false},
+        {S_IFLNK | 0700, me, false}, {S_IFREG | 0600, me, false},
     };
     for (const Case& c : cases) {
         struct stat seen {};

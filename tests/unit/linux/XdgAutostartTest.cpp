@@ -1,7 +1,6 @@
-#include "linux/XdgAutostart.h"
-
 #include <gtest/gtest.h>
 
+#include "linux/XdgAutostart.h"
 #include "tests/support/TestFiles.h"
 
 namespace quorvelle::qt {

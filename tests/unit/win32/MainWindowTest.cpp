@@ -161,19 +161,10 @@ TEST(MainWindow, AHotKeyClearedWithoutANoticeIsReleasedAtOnce) {
     AppWindow app(instance, "Quorvelle");
     MainWindow window(instance, app);
     test::TempDir temp{"quorvelle-window"};
-    test::CallLog log;
-    test::FakeLockOs lockOs{log};
-    test::FakeProgramOs programs;
-    test::FakeHotKeyOs hotKeyOs{log};
-    test::FakeKeyNames names;
-    test::FakeTray tray{log};
-    test::FakeAutostart autostart{log};
+    test::FormFakes fakes;
+    test::CallLog& log = fakes.log;
     test::FakeApp program{log};
-    test::FakeErrorLog errors;
-    Utf8FileCodec codec;
-    MainForm form(window, program,
-                  FormServices{lockOs, window, programs, hotKeyOs, names, tray, autostart, codec, errors,
-                               PathToUtf8(temp.Path() / kSettingsFileName)});
+    MainForm form(window, program, fakes.Services(window, PathToUtf8(temp.Path() / kSettingsFileName)));
     form.Create();
     Win32HotKeys hotKeys;
     window.Attach(form, hotKeys);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "win32/Win32Tray.h"
 #include "tray/TrayIcon.h"
+#include "win32/Win32Tray.h"
 
 namespace quorvelle::win32 {
 namespace {
