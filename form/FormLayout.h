@@ -127,9 +127,13 @@ struct FormTextRow {
     std::array<const char*, kLanguageCount> text;
 };
 
+// The two tables are constant-initialized where they are defined; clang-tidy
+// cannot see that from a declaration.
 // The form's controls, indexed by FormControl.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern const std::array<ControlLayout, kFormControlCount> kFormLayout;
 // The form's texts, indexed by TextId; None's row is empty.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern const std::array<FormTextRow, kTextCount> kFormTexts;
 
 constexpr const char* kDesignCaption = "frmMain";

@@ -43,6 +43,8 @@ struct KeyNameEntry {
     const char* Name;
 };
 // The 15 fixed key names (the three prefixes are below).
+// Constant-initialized where it is defined, which clang-tidy cannot see here.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern const KeyNameEntry KeyNames[15];
 constexpr std::string_view kShiftPrefix = "Shift+";
 constexpr std::string_view kCtrlPrefix = "Ctrl+";

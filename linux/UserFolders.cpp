@@ -52,7 +52,7 @@ bool PrivateToUser(const struct stat& seen, uid_t user) {
 }
 
 std::string InstanceFolder(uid_t user, const std::string& runRoot, const std::string& tmpRoot) {
-    const std::string run = runRoot + "/" + std::to_string(user);
+    std::string run = runRoot + "/" + std::to_string(user);
     if (LstatPrivate(run, user)) return run;
     const std::string tmp = tmpRoot + "/quorvelle-" + std::to_string(user);
     // Made with our mode when missing; one already there is taken only as

@@ -19,7 +19,7 @@ std::uint64_t HashOf(std::string_view bytes) {
     for (; i + 32 <= bytes.size(); i += 32) {
         for (int lane = 0; lane < 4; ++lane) {
             std::uint64_t word = 0;
-            std::memcpy(&word, bytes.data() + i + 8 * lane, 8);
+            std::memcpy(&word, bytes.data() + i + std::size_t{8} * static_cast<std::size_t>(lane), 8);
             lanes[lane] = (lanes[lane] ^ word) * kMultiplier;
             lanes[lane] ^= lanes[lane] >> 29;
         }

@@ -6,7 +6,7 @@
 namespace quorvelle::win32 {
 
 std::string Win32KeyNames::SystemKeyName(std::uint8_t key) {
-    const LONG lParam = static_cast<LONG>(MapVirtualKeyA(key, 0) << 16);
+    const LONG lParam = static_cast<LONG>(MapVirtualKeyA(key, 0)) << 16;
     if (lParam == 0) return {};
     char buffer[256] = {};
     if (GetKeyNameTextA(lParam, buffer, 256) <= 0) return {};

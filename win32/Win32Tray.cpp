@@ -125,7 +125,8 @@ void Win32Tray::PopupMenu(Point at, const TrayMenu& menu) {
     // taking the foreground, and the chosen item arrives as a posted command,
     // after the menu has closed and gone.
     ++menusOpen;
-    IgnoreResult(TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, at.X, at.Y, 0, hwnd_, nullptr));
+    // Left and top aligned at the point: TPM_LEFTALIGN and TPM_TOPALIGN are 0.
+    IgnoreResult(TrackPopupMenu(popup, TPM_RIGHTBUTTON, at.X, at.Y, 0, hwnd_, nullptr));
     --menusOpen;
     IgnoreResult(DestroyMenu(popup));
     if (menusOpen == 0 && quitAfterMenus) {

@@ -8,9 +8,16 @@
 #include <vector>
 
 // xcb's XKB header names a member `explicit`.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
 #define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 namespace quorvelle::x11 {
 

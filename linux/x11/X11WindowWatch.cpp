@@ -415,7 +415,7 @@ std::string X11WindowWatch::ProgramOf(WindowId window) {
     const auto w = static_cast<xcb_window_t>(window);
     // Wine and Proton name the instance after the .exe.
     if (auto p = x_.GetProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64); p && p->Format == 8) {
-        const std::string instance = p->Bytes.substr(0, p->Bytes.find('\0'));
+        std::string instance = p->Bytes.substr(0, p->Bytes.find('\0'));
         if (!instance.empty()) return instance;
     }
     auto pid = x_.GetCardinals(w, x_.Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);

@@ -676,7 +676,8 @@ TEST_F(MainFormTest, AProgramNameTheFileCannotHoldIsNotListedAndANoticeSaysSo) {
     test::FakeApp application{calls};
     test::Latin1Codec latin1;
     MainForm f(formControls, application,
-               FormServices{os, programs, hotKeyOs, names, tray, autostart, latin1, PathToUtf8(ini), "\r\n"});
+               FormServices{os, formControls, programs, hotKeyOs, names, tray, autostart, latin1, errors,
+                            PathToUtf8(ini), "\r\n"});
     f.Create();
     os.Foreground = 0x100;
     os.Rects[0x100] = {100, 100, 900, 700};
