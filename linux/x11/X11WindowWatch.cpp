@@ -164,7 +164,7 @@ xcb_window_t X11WindowWatch::TopLevelOf(xcb_window_t window) {
     xcb_window_t w = window;
     for (;;) {
         auto* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (t == nullptr) return w;
+        if (t == nullptr) return XCB_NONE;
         const xcb_window_t parent = t->parent;
         std::free(t);
         if (parent == x_.Root() || parent == XCB_NONE) return w;
@@ -175,8 +175,10 @@ xcb_window_t X11WindowWatch::TopLevelOf(xcb_window_t window) {
 void X11WindowWatch::FollowFrame() {
     frameDirty_ = false;
     rectDirty_ = true;
-    // The frame is the client's top-level ancestor; it is what moves.
-    const xcb_window_t w = TopLevelOf(watched_.Window);
+    // The frame is the client's top-level ancestor; it is what moves. A
+    // window whose tree cannot be read is going: its own end follows.
+    xcb_window_t w = TopLevelOf(watched_.Window);
+    if (w == XCB_NONE) w = watched_.Window;
     if (w == frame_.Window) return;
     Deselect(frame_);
     if (w != watched_.Window) {
@@ -292,14 +294,7 @@ WindowId X11WindowWatch::ForegroundWindow() {
     xcb_window_t w = f->focus;
     std::free(f);
     if (w == XCB_NONE || w == XCB_INPUT_FOCUS_POINTER_ROOT || w == x_.Root()) return 0;
-    for (;;) {
-        auto* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (t == nullptr) return 0;
-        const xcb_window_t parent = t->parent;
-        std::free(t);
-        if (parent == x_.Root() || parent == XCB_NONE) return w;
-        w = parent;
-    }
+    return TopLevelOf(w);
 }
 
 std::string X11WindowWatch::WindowTitle(WindowId window) {
@@ -375,7 +370,8 @@ const std::vector<Rect>& X11WindowWatch::Monitors() {
 
 std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
     xcb_connection_t* c = x_.Conn();
-    const xcb_window_t frame = w == watched_.Window ? (frame_.Window != XCB_NONE ? frame_.Window : w) : TopLevelOf(w);
+    xcb_window_t frame = w == watched_.Window ? frame_.Window : TopLevelOf(w);
+    if (frame == XCB_NONE) frame = w;
     auto geometryCookie = xcb_get_geometry(c, w);
     auto translateCookie = xcb_translate_coordinates(c, w, x_.Root(), 0, 0);
     auto* g = xcb_get_geometry_reply(c, geometryCookie, nullptr);

@@ -72,7 +72,8 @@ private:
     std::optional<Selection> Select(xcb_window_t window, std::uint32_t events);
     void Deselect(Selection& selection);
     void FollowFrame();
-    // The window's ancestor that is a child of the root; the window itself when it is one.
+    // The window's ancestor that is a child of the root; the window itself
+    // when it is one; XCB_NONE when the tree cannot be read (it is gone).
     xcb_window_t TopLevelOf(xcb_window_t window);
     std::optional<Rects> ReadRects(xcb_window_t window);
     const std::vector<Rect>& Monitors();
