@@ -32,10 +32,12 @@ const std::array<ControlLayout, kFormControlCount> kFormLayout = {{
     {C::hkShow,          "hkShow",         kForm,        K::HotKeyEdit,   {128, 224, 145, 19}, FormFont::Form,  T::None,              2, A::Settings, kNone,      true},
     {C::lblLockKey,      "Label2",         kForm,        K::Label,        {16, 251, 96, 12},   FormFont::Form,  T::LockKeyLabel,      -1, A::Settings, C::hkLock,  true},
     {C::hkLock,          "hkLock",         kForm,        K::HotKeyEdit,   {128, 248, 145, 19}, FormFont::Form,  T::None,              3, A::Settings, kNone,      true},
-    {C::lblTitleHeight,  "Label4",         kForm,        K::Label,        {16, 276, 66, 12},   FormFont::Form,  T::TitleHeightLabel,  -1, A::Settings, C::edtTH,   true},
-    {C::edtTH,           "edtTH",          kForm,        K::Edit,         {88, 272, 49, 20},   FormFont::Form,  T::DefaultTitleHeight, 4, A::Settings, kNone,      true},
-    {C::lblBorderWidth,  "Label5",         kForm,        K::Label,        {160, 276, 54, 12},  FormFont::Form,  T::BorderWidthLabel,  -1, A::Settings, C::edtBW,   true},
-    {C::edtBW,           "edtBW",          kForm,        K::Edit,         {224, 272, 49, 20},  FormFont::Form,  T::DefaultBorderWidth, 5, A::Settings, kNone,      true},
+    {C::lblFreeKey,      "lblFreeKey",     kForm,        K::Label,        {16, 275, 78, 12},   FormFont::Form,  T::FreeKeyLabel,      -1, A::Settings, C::hkFree,  true},
+    {C::hkFree,          "hkFree",         kForm,        K::HotKeyEdit,   {128, 272, 145, 19}, FormFont::Form,  T::None,              4, A::Settings, kNone,      true},
+    {C::lblTitleHeight,  "Label4",         kForm,        K::Label,        {16, 300, 66, 12},   FormFont::Form,  T::TitleHeightLabel,  -1, A::Settings, C::edtTH,   true},
+    {C::edtTH,           "edtTH",          kForm,        K::Edit,         {88, 296, 49, 20},   FormFont::Form,  T::DefaultTitleHeight, 5, A::Settings, kNone,      true},
+    {C::lblBorderWidth,  "Label5",         kForm,        K::Label,        {160, 300, 54, 12},  FormFont::Form,  T::BorderWidthLabel,  -1, A::Settings, C::edtBW,   true},
+    {C::edtBW,           "edtBW",          kForm,        K::Edit,         {224, 296, 49, 20},  FormFont::Form,  T::DefaultBorderWidth, 6, A::Settings, kNone,      true},
 }};
 
 const std::array<FormTextRow, kTextCount> kFormTexts = {{

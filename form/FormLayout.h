@@ -28,6 +28,8 @@ enum class FormControl {
     hkShow,
     lblLockKey,
     hkLock,
+    lblFreeKey,
+    hkFree,
     lblTitleHeight,
     edtTH,
     lblBorderWidth,
@@ -139,7 +141,9 @@ extern const std::array<FormTextRow, kTextCount> kFormTexts;
 constexpr const char* kDesignCaption = "frmMain";
 constexpr int kClientWidth = 289;
 constexpr int kClientHeightClosed = 215;
-constexpr int kClientHeightOpen = 305;
+// One hot-key row's pitch in the settings area.
+constexpr int kSettingsRowPitch = 24;
+constexpr int kClientHeightOpen = 305 + kSettingsRowPitch;
 // Shape1, the grey shadow behind the about panel, and Bevel1, the lowered
 // line above the settings area; the form paints them.
 constexpr FormRect kShadowRect{16, 16, 265, 129};

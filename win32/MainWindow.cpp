@@ -249,7 +249,7 @@ void MainWindow::CreateControls(HINSTANCE instance) {
                   CombinationBit(Combination::ShiftCtrlAlt) == HKCOMB_SCA);
     static_assert(kEditShift == HOTKEYF_SHIFT && kEditCtrl == HOTKEYF_CONTROL && kEditAlt == HOTKEYF_ALT &&
                   kEditExt == HOTKEYF_EXT);
-    for (FormControl hk : {FormControl::hkShow, FormControl::hkLock}) {
+    for (FormControl hk : {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree}) {
         SendMessageW(ControlHwnd(hk), HKM_SETRULES, kEditForbidden, MAKELPARAM(kEditAddedModifiers, 0));
         IgnoreResult(SetWindowSubclass(ControlHwnd(hk), HotKeyEditProc, 0, reinterpret_cast<DWORD_PTR>(this)));
     }
@@ -424,12 +424,14 @@ void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == BN_CLICKED && id == FormControl::btnExit) Forward(&MainForm::Exit);
     if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkShow) Forward(&MainForm::OnShowKeyEdited);
     if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkLock) Forward(&MainForm::OnLockKeyEdited);
+    if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkFree) Forward(&MainForm::OnFreeKeyEdited);
 }
 
 void MainWindow::HotKeyMayHaveChanged(HWND edit) {
     if (settingHotKey_) return;
     if (edit == ControlHwnd(FormControl::hkShow)) Forward(&MainForm::OnShowKeyMayHaveChanged);
     if (edit == ControlHwnd(FormControl::hkLock)) Forward(&MainForm::OnLockKeyMayHaveChanged);
+    if (edit == ControlHwnd(FormControl::hkFree)) Forward(&MainForm::OnFreeKeyMayHaveChanged);
 }
 
 LRESULT CALLBACK MainWindow::HotKeyEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,

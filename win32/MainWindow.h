@@ -46,6 +46,8 @@ public:
     void SetIntroText(const std::string& text) override { SetText(FormControl::memShow, text); }
     void SetAuthorText(const std::string& text) override { SetText(FormControl::lblAuthor, text); }
     void SetEMailText(const std::string& text) override { SetText(FormControl::lblEMail, text); }
+    HotKeyCode FreeKey() override { return HotKeyOf(FormControl::hkFree); }
+    void SetFreeKey(HotKeyCode code) override { SetHotKeyOf(FormControl::hkFree, code); }
     void Close() override;
 
     // LockView and SettingsControls

@@ -184,6 +184,7 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     lockCaption_ = static_cast<MnemonicLabel*>(Widget(FormControl::lblLockCaption));
     showKeyEdit_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkShow));
     lockKeyEdit_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkLock));
+    freeKeyEdit_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkFree));
     titleHeightEdit_ = static_cast<QLineEdit*>(Widget(FormControl::edtTH));
     borderWidthEdit_ = static_cast<QLineEdit*>(Widget(FormControl::edtBW));
     showKeyEdit_->SetHotKey(kDefaultShowKey);
@@ -218,8 +219,10 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     connect(btnExit, &QPushButton::clicked, this, [this] { Run(&MainForm::Exit); });
     connect(showKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnShowKeyEdited); });
     connect(lockKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnLockKeyEdited); });
+    connect(freeKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnFreeKeyEdited); });
     connect(showKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnShowKeyMayHaveChanged); });
     connect(lockKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnLockKeyMayHaveChanged); });
+    connect(freeKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnFreeKeyMayHaveChanged); });
     connect(&lockTick_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
 }
 

@@ -41,6 +41,8 @@ public:
     void SetIntroText(const std::string& text) override;
     void SetAuthorText(const std::string& text) override;
     void SetEMailText(const std::string& text) override;
+    HotKeyCode FreeKey() override { return freeKeyEdit_->HotKey(); }
+    void SetFreeKey(HotKeyCode code) override { freeKeyEdit_->SetHotKey(code); }
     void Close() override;
     // LockView / SettingsControls
     std::string TitleHeightText() override { return titleHeightEdit_->text().toStdString(); }
@@ -79,6 +81,7 @@ private:
     MnemonicLabel* lockCaption_;
     HotKeyEdit* showKeyEdit_;
     HotKeyEdit* lockKeyEdit_;
+    HotKeyEdit* freeKeyEdit_;
     QLineEdit* titleHeightEdit_;
     QLineEdit* borderWidthEdit_;
     QTimer lockTick_;

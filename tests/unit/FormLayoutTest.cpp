@@ -80,7 +80,8 @@ TEST(FormLayout, TabOrderFollowsTheTableAndSkipsWhatTakesNoFocus) {
         order.push_back(l.control);
     }
     EXPECT_EQ(order, (std::vector<FormControl>{FormControl::btnExit, FormControl::btnSetKey, FormControl::hkShow,
-                                               FormControl::hkLock, FormControl::edtTH, FormControl::edtBW}));
+                                               FormControl::hkLock, FormControl::hkFree, FormControl::edtTH,
+                                               FormControl::edtBW}));
 }
 
 TEST(FormLayout, EachEditIsNamedByTheLabelRightBeforeIt) {

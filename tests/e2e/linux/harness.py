@@ -691,7 +691,7 @@ class Quorvelle:
 
     def open_settings(self):
         self.click(16 + 40, 176 + 12)  # btnSetKey
-        wait_until(lambda: self.client_height() == 305, 5, "the settings area open")
+        wait_until(lambda: self.client_height() == 329, 5, "the settings area open")
 
     def press(self, *keys):
         """Keys the program has acted on when this returns."""

@@ -15,9 +15,9 @@ class T06HighDpi(Case):
         self.assertEqual(S.window(FORM)["client"], (scale(289), scale(215)))
         self.assertEqual(misplaced(dpi), {})
         app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(305)), 5))
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(329)), 5))
         # The settings area is whole: edtBW ends inside the client area.
-        self.assertLessEqual(scale(272) + scale(20), scale(305))
+        self.assertLessEqual(scale(296) + scale(20), scale(329))
         S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
 
 
@@ -32,7 +32,7 @@ class T07Drawing(Case):
         # Drawn in the fonts of the last change, and still at the user's call.
         self.assertIsNotNone(S.ink_columns(S.screen_rect(FORM, "Author: Ombrelin")), "lblAuthor is blank")
         app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
 
     def test_labels_keep_to_one_line_in_a_wider_face(self):
         # In a monospaced face each Latin letter is half the 12-pixel em, so

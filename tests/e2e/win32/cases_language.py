@@ -18,7 +18,7 @@ class T12Language(Case):
         self.assertTrue(any(t.startswith("Playing Diablo II") for t in texts), texts)
         # The README's picture: the English window with its settings area open.
         app.press("Settings")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
         S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-english.png"), frame=True)
         target = self.wine_window("QvEnglishTarget", 200, 150, 400, 300)
         other = self.wine_window("QvEnglishOther", 650, 420, 300, 200)

@@ -587,7 +587,7 @@ def muldiv(value, num, den):
 
 # Controls whose places at 96 dpi (left, top, width, height) show the
 # layout's scaling: a button, an edit, a label.
-SCALED_SAMPLE = [((192, 176, 81, 25), "退出"), ((224, 272, 49, 20), "3"), ((16, 227, 102, 12), "呼出本窗口快捷键:")]
+SCALED_SAMPLE = [((192, 176, 81, 25), "退出"), ((224, 296, 49, 20), "3"), ((16, 227, 102, 12), "呼出本窗口快捷键:")]
 
 
 def misplaced(dpi):

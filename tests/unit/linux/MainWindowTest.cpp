@@ -58,7 +58,8 @@ TEST_F(QtMainWindowTest, ControlsStandWhereTheDescriptionPutsThem) {
 }
 
 TEST_F(QtMainWindowTest, EachEditIsNamedByItsLabel) {
-    for (FormControl edit : {FormControl::hkShow, FormControl::hkLock, FormControl::edtTH, FormControl::edtBW}) {
+    for (FormControl edit : {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree, FormControl::edtTH,
+                               FormControl::edtBW}) {
         const FormControl label = LabelOf(edit);
         auto* l = qobject_cast<QLabel*>(window.Widget(label));
         ASSERT_NE(l, nullptr);
