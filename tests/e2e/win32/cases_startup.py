@@ -73,6 +73,17 @@ class T01StartAndWindow(Case):
         self.assertFalse(forms[0]["visible"])
         self.assertFalse(S.window(APPWIN)["visible"])
 
+    def test_second_starts_box_speaks_the_language_of_the_settings(self):
+        # The run's interface is Chinese: the setting alone makes it English.
+        app = self.app("single-en", ini=b"[Option]\r\nLanguage=en\r\n").start()
+        second = S.spawn(["wine", app.exe])
+        box = S.box()
+        self.assertIsNotNone(box, "no already-running box")
+        self.assertEqual(box["text"], "Quorvelle is already running!")
+        second.wait(10)
+        S.procs.remove(second)
+        self.assertEqual(len(S.windows(FORM)), 1)
+
     def test_started_minimized_shows_only_the_tray_icon(self):
         app = self.app("minimized")
         # Ended through its menu, as a user would; killed if that fails.
