@@ -1,5 +1,7 @@
 #include "form/FormLayout.h"
 
+#include <algorithm>
+
 #include "lock/CursorLock.h"
 
 namespace quorvelle {
@@ -86,6 +88,51 @@ constexpr FontSpec kFonts[] = {
     /* Title */ {"Arial", 16, true, true},
 };
 // clang-format on
+
+namespace {
+
+bool SameRow(const FormRect& a, const FormRect& b) {
+    return a.top < b.top + b.height && b.top < a.top + a.height;
+}
+
+int Right(const FormRect& r) {
+    return r.left + r.width;
+}
+
+}  // namespace
+
+FittedLayout FitLabels(Language language, const std::function<int(FormControl)>& textWidth) {
+    FittedLayout fitted;
+    for (const ControlLayout& l : kFormLayout) fitted.rects[static_cast<std::size_t>(l.control)] = l.rect;
+    if (language == Language::Chinese) return fitted;
+
+    // The designed gap between the form's right edge and its controls.
+    const int rightMargin = kClientWidth - Right(LayoutOf(FormControl::btnExit).rect);
+    // In the table's order, which is left to right along each row: a label
+    // pushed right by the one before it is measured where it stands.
+    for (const ControlLayout& label : kFormLayout) {
+        if (label.kind != ControlKind::Label) continue;
+        FormRect& place = fitted.rects[static_cast<std::size_t>(label.control)];
+        const int growth = textWidth(label.control) - place.width;
+        if (growth <= 0) continue;
+        const int oldRight = Right(place);
+        place.width += growth;
+        for (const ControlLayout& other : kFormLayout) {
+            FormRect& r = fitted.rects[static_cast<std::size_t>(other.control)];
+            if (other.control != label.control && other.parent == label.parent && r.left >= oldRight &&
+                SameRow(r, place)) {
+                r.left += growth;
+            }
+        }
+    }
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.parent != FormControl::Count) continue;
+        fitted.clientWidth = std::max(fitted.clientWidth, Right(fitted.rects[static_cast<std::size_t>(l.control)]) +
+                                                              rightMargin);
+    }
+    fitted.bevel.width += fitted.clientWidth - kClientWidth;
+    return fitted;
+}
 
 const ControlLayout& LayoutOf(FormControl control) {
     return kFormLayout[static_cast<std::size_t>(control)];

@@ -116,9 +116,9 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     auto* shadow = new QWidget(this);
     shadow->setGeometry(ToQRect(kShadowRect));
     Fill(shadow, QColor(kShadowColour[0], kShadowColour[1], kShadowColour[2]));
-    auto* bevel = new QFrame(this);
-    bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    bevel->setGeometry(ToQRect(kBevelRect));
+    bevel_ = new QFrame(this);
+    bevel_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    bevel_->setGeometry(ToQRect(kBevelRect));
 
     for (const ControlLayout& l : kFormLayout) {
         QWidget* parent = l.parent == FormControl::Count ? this : Widget(l.parent);
@@ -249,7 +249,24 @@ void MainWindow::SetCaption(const std::string& caption) {
 }
 
 void MainWindow::SetClientHeight(int h) {
-    setFixedSize(kClientWidth, h);
+    setFixedSize(fitted_.clientWidth, h);
+}
+
+void MainWindow::FitLabelsToTexts(Language language) {
+    fitted_ = FitLabels(language, [this](FormControl label) {
+        const auto* l = static_cast<QLabel*>(Widget(label));
+        return l->fontMetrics().horizontalAdvance(l->text());
+    });
+    for (const ControlLayout& l : kFormLayout) {
+        QWidget* w = Widget(l.control);
+        const FormRect& r = fitted_.rects[static_cast<std::size_t>(l.control)];
+        // Heights stay as built (a taller stand-in face), and the caption
+        // keeps the width its text gave it.
+        const int width = l.kind == ControlKind::LockCaption ? w->width() : r.width;
+        w->setGeometry(r.left, r.top, width, w->height());
+    }
+    bevel_->setGeometry(ToQRect(fitted_.bevel));
+    setFixedSize(fitted_.clientWidth, height());
 }
 
 void MainWindow::SetLanguage(Language language) {
@@ -261,6 +278,8 @@ void MainWindow::SetLanguage(Language language) {
             Widget(l.labels)->setAccessibleName(MnemonicLabel::Displayed(text, nullptr));
         }
     }
+    // Longer texts widen their labels, and the form with them.
+    FitLabelsToTexts(language);
 }
 
 void MainWindow::SetSettingsAreaOpen(bool open) {

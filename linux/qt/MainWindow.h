@@ -69,6 +69,8 @@ protected:
 
 private:
     void Run(void (MainForm::*handler)());
+    // The places for the labels' texts of now in `language`.
+    void FitLabelsToTexts(Language language);
 
     MainForm* form_ = nullptr;
     std::function<void()> onMinimized_;
@@ -85,6 +87,8 @@ private:
     QLineEdit* titleHeightEdit_;
     QLineEdit* borderWidthEdit_;
     QTimer lockTick_;
+    QFrame* bevel_;
+    FittedLayout fitted_ = FitLabels(Language::Chinese, [](FormControl) { return 0; });
 };
 
 // The form's font: SimSun where installed, else a Simplified Chinese font

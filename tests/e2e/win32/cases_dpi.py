@@ -51,5 +51,38 @@ class T07Drawing(Case):
         self.assertGreaterEqual(ink[1], width - 3, "ink in columns %s of 0..%d" % (ink, width - 1))
 
 
+# Each English label and what follows it on its row.
+ENGLISH_ROWS = [("Locked window:", "None"), ("Show window key:", None), ("Lock/unlock key:", None),
+                ("Hold to free:", None), ("Title bar height:", "20"), ("Border width:", "3")]
+
+
+class T06EnglishAtEveryDpi(Case):
+    def test_english_labels_push_their_rows_and_the_form_holds_them(self):
+        self.addCleanup(set_system_dpi, 96)
+        for dpi in (96, 120, 144, 192):
+            with self.subTest(dpi=dpi):
+                set_system_dpi(dpi)
+                app = self.app("english-%d" % dpi, ini=b"[Option]\r\nLanguage=en\r\n").start()
+                scale = lambda v: muldiv(v, dpi, 96)
+                app.press("Settings")
+                self.assertTrue(poll(lambda: S.window(FORM)["client"][1] == scale(329), 5), S.window(FORM))
+                width = S.window(FORM)["client"][0]
+                self.assertGreaterEqual(width, scale(289))
+                kids = S.children(FORM)
+                rects = {text: rect for _, rect, text in kids}
+                # Every control of the form inside it: nothing pushed off its right edge.
+                for kind, rect, text in kids:
+                    self.assertLessEqual(rect[2], width, (kind, rect, text))
+                # No label runs into what follows it; the hot-key rows' edits
+                # are the ones at the label's height.
+                for label, after in ENGLISH_ROWS:
+                    left, top, right, bottom = rects[label]
+                    follow = [r for k, r, t in kids if (t == after if after else k == "msctls_hotkey32")
+                              and r[1] < bottom and top < r[3] and r[0] >= left]
+                    self.assertTrue(follow, label)
+                    self.assertLessEqual(right, min(r[0] for r in follow), (label, rects[label], follow))
+                app.press("Exit")
+                self.assertTrue(app.wait_gone())
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))
