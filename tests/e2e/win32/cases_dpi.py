@@ -18,7 +18,7 @@ class T06HighDpi(Case):
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(329)), 5))
         # The settings area is whole: edtBW ends inside the client area.
         self.assertLessEqual(scale(296) + scale(20), scale(329))
-        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
+        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-329-144dpi.png"), frame=True)
 
 
 class T07Drawing(Case):

@@ -42,7 +42,7 @@ class T01StartAndWindow(Case):
         S.shoot(xid, os.path.join(S.shots, "win32-215.png"), frame=True)
         app.press("设置")
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
-        S.shoot(xid, os.path.join(S.shots, "win32-305.png"), frame=True)
+        S.shoot(xid, os.path.join(S.shots, "win32-329.png"), frame=True)
         app.press("设置")
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 215), 5))
 

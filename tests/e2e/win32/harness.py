@@ -629,9 +629,10 @@ def run_cases(modules):
         if "--shots" in args:
             out = args[args.index("--shots") + 1]
             suite = runner.load_cases(modules, ["T01StartAndWindow.test_window_layout_texts_and_heights",
-                                         "T08TrayState.test_the_menu_while_locked_shows_the_new_items"])
+                                         "T08TrayState.test_the_menu_while_locked_shows_the_new_items",
+                                         "T12Language.test_language_en_shows_the_window_and_the_tip_in_english"])
             result = unittest.TextTestRunner(verbosity=2).run(suite)
-            for name in ("win32-215.png", "win32-305.png", "win32-tray-menu.png"):
+            for name in ("win32-215.png", "win32-329.png", "win32-tray-menu.png", "win32-english.png"):
                 shutil.copy(os.path.join(S.shots, name), os.path.join(out, name))
             return 0 if result.wasSuccessful() else 1
         if "--measure" in args:
