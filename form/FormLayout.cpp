@@ -127,8 +127,8 @@ FittedLayout FitLabels(Language language, const std::function<int(FormControl)>&
     }
     for (const ControlLayout& l : kFormLayout) {
         if (l.parent != FormControl::Count) continue;
-        fitted.clientWidth = std::max(fitted.clientWidth, Right(fitted.rects[static_cast<std::size_t>(l.control)]) +
-                                                              rightMargin);
+        fitted.clientWidth =
+            std::max(fitted.clientWidth, Right(fitted.rects[static_cast<std::size_t>(l.control)]) + rightMargin);
     }
     fitted.bevel.width += fitted.clientWidth - kClientWidth;
     return fitted;

@@ -156,6 +156,7 @@ TEST(FormLayout, WiderLabelsPushWhatStandsRightOfThemOnTheirRowAndWidenTheForm) 
         FormControl Control;
         FormRect Rect;
     } cases[] = {
+        // clang-format off
         {FormControl::lblLockedWindow, {16, 152, 84, 12}},
         {FormControl::lblLockCaption, {102, 152, 12, 12}},
         {FormControl::lblShowKey, {16, 227, 102, 12}},
@@ -169,6 +170,7 @@ TEST(FormLayout, WiderLabelsPushWhatStandsRightOfThemOnTheirRowAndWidenTheForm) 
         {FormControl::edtBW, {284, 296, 49, 20}},
         {FormControl::btnExit, {192, 176, 81, 25}},
         {FormControl::memShow, {8, 8, 233, 49}},
+        // clang-format on
     };
     for (const auto& c : cases) EXPECT_EQ(at(c.Control), c.Rect) << LayoutOf(c.Control).name;
     // The right margin kept past edtBW, the line above the settings as wide.

@@ -59,8 +59,8 @@ TEST_F(QtMainWindowTest, ControlsStandWhereTheDescriptionPutsThem) {
 }
 
 TEST_F(QtMainWindowTest, EachEditIsNamedByItsLabel) {
-    for (FormControl edit : {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree, FormControl::edtTH,
-                               FormControl::edtBW}) {
+    for (FormControl edit :
+         {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree, FormControl::edtTH, FormControl::edtBW}) {
         const FormControl label = LabelOf(edit);
         auto* l = qobject_cast<QLabel*>(window.Widget(label));
         ASSERT_NE(l, nullptr);
@@ -122,9 +122,8 @@ void ExpectEveryTextWhole(MainWindow& window) {
 
 TEST_F(QtMainWindowTest, InEnglishEveryLabelIsWholeAndTheFormWidensToHoldThem) {
     // Run again under QT_SCALE_FACTOR=2: measured at the scale in use.
-    const double scale = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
-                             ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
-                             : 1.0;
+    const double scale =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
     EXPECT_EQ(window.devicePixelRatioF(), scale);
     window.SetClientHeight(kClientHeightOpen);
     window.SetLanguage(Language::English);

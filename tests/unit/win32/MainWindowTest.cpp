@@ -125,8 +125,8 @@ TEST(MainWindow, EachEditComesRightAfterTheLabelThatNamesIt) {
     AppWindow app(instance, "Quorvelle");
     MainWindow window(instance, app);
     // Screen readers name an edit by the static control just before it.
-    for (FormControl edit : {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree, FormControl::edtTH,
-                               FormControl::edtBW}) {
+    for (FormControl edit :
+         {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree, FormControl::edtTH, FormControl::edtBW}) {
         HWND label = GetWindow(window.ControlHwnd(edit), GW_HWNDPREV);
         EXPECT_EQ(label, window.ControlHwnd(LabelOf(edit)));
         EXPECT_EQ(TextOf(label), Widen(std::string(ControlText(LabelOf(edit)))));
