@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "form/Language.h"
@@ -28,6 +29,8 @@ enum class FormControl {
     hkShow,
     lblLockKey,
     hkLock,
+    lblFreeKey,
+    hkFree,
     lblTitleHeight,
     edtTH,
     lblBorderWidth,
@@ -139,12 +142,27 @@ extern const std::array<FormTextRow, kTextCount> kFormTexts;
 constexpr const char* kDesignCaption = "frmMain";
 constexpr int kClientWidth = 289;
 constexpr int kClientHeightClosed = 215;
-constexpr int kClientHeightOpen = 305;
+// One hot-key row's pitch in the settings area.
+constexpr int kSettingsRowPitch = 24;
+constexpr int kClientHeightOpen = 305 + kSettingsRowPitch;
 // Shape1, the grey shadow behind the about panel, and Bevel1, the lowered
 // line above the settings area; the form paints them.
 constexpr FormRect kShadowRect{16, 16, 265, 129};
 constexpr FormRect kBevelRect{0, 216, 297, 2};
 constexpr std::array<unsigned char, 3> kShadowColour{0x80, 0x80, 0x80};
+
+// The form laid out for the texts of one language, at 96 dpi: a label whose
+// text is wider than its place grows to fit it and pushes what stands right
+// of it on its row as far, and the form widens to keep its right margin.
+struct FittedLayout {
+    std::array<FormRect, kFormControlCount> rects;  // in each control's parent
+    int clientWidth = kClientWidth;
+    FormRect bevel = kBevelRect;
+};
+// `textWidth` measures a label's text in the face in use, in the layout's
+// 96-dpi pixels. Chinese keeps the designed places: the form was drawn for
+// its texts in SimSun.
+FittedLayout FitLabels(Language language, const std::function<int(FormControl)>& textWidth);
 
 const ControlLayout& LayoutOf(FormControl control);
 const FontSpec& FontOf(FormFont font);

@@ -43,6 +43,7 @@ void MainForm::Create() {
     holdAndLanguageRead_ =
         ReadHoldAndLanguage(settings_.File().Document(), services_.KeyNames, services_.SettingsCodec);
     freeKeyCode_ = holdAndLanguageRead_.FreeKey;
+    controls_.SetFreeKey(freeKeyCode_);
     language_ =
         quorvelle::ChooseLanguage(ParseLanguage(holdAndLanguageRead_.Language.value_or("")), services_.SystemLanguage);
     ShowLanguage();
@@ -194,11 +195,21 @@ void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> re
 }
 
 HotKeyCode& MainForm::AppliedKey(const HotKeyRegistration& registration) {
-    return registration.Slot() == HotKeySlot::Show ? appliedShowKey_ : appliedLockKey_;
+    switch (registration.Slot()) {
+        case HotKeySlot::Show:
+            return appliedShowKey_;
+        case HotKeySlot::Lock:
+            return appliedLockKey_;
+        case HotKeySlot::Free:
+            break;
+    }
+    return freeKeyCode_;
 }
 
 void MainForm::ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code) {
     AppliedKey(registration) = code;
+    // The old key's release will never be reported once it is gone.
+    if (registration.Slot() == HotKeySlot::Free && lock_.HeldFree()) lock_.SetHeldFree(false);
     if (!HotKeyCodeToText(code, services_.KeyNames).empty()) {
         registration.Register(code);
         NotifyRefused({&registration});
@@ -219,12 +230,20 @@ void MainForm::OnLockKeyMayHaveChanged() {
     ApplyIfChanged(lockKey_, controls_.LockKey());
 }
 
+void MainForm::OnFreeKeyMayHaveChanged() {
+    ApplyIfChanged(freeKey_, controls_.FreeKey());
+}
+
 void MainForm::OnShowKeyEdited() {
     ApplyEditedKey(showKey_, controls_.ShowKey());
 }
 
 void MainForm::OnLockKeyEdited() {
     ApplyEditedKey(lockKey_, controls_.LockKey());
+}
+
+void MainForm::OnFreeKeyEdited() {
+    ApplyEditedKey(freeKey_, controls_.FreeKey());
 }
 
 void MainForm::OnHotKey(HotKeySlot slot) {

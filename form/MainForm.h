@@ -46,6 +46,9 @@ public:
     // The buttons' and labels' own texts from the table in `language`, and
     // the names screen readers give the edits; the rest the form sets.
     virtual void SetLanguage(Language language) = 0;
+    // hkFree, the key held to free the cursor; 0: none.
+    virtual HotKeyCode FreeKey() = 0;
+    virtual void SetFreeKey(HotKeyCode code) = 0;  // raises no change event
     virtual void Close() = 0;  // ends the message loop
 };
 
@@ -131,11 +134,13 @@ public:
     // The edit's change notice: the key in it is registered (again).
     void OnShowKeyEdited();
     void OnLockKeyEdited();
+    void OnFreeKeyEdited();
     // An edit may have changed without a notice (after a key it handled,
     // when it loses the focus): acted on only when it holds another key than
     // the one last applied.
     void OnShowKeyMayHaveChanged();
     void OnLockKeyMayHaveChanged();
+    void OnFreeKeyMayHaveChanged();
     void OnHotKey(HotKeySlot slot);
     // A key held down was let go: only the free key's release matters.
     void OnHotKeyReleased(HotKeySlot slot);
@@ -201,7 +206,7 @@ private:
     SettingsStore settings_;
     LockSettings lockSettingsRead_;
     HoldAndLanguageSettings holdAndLanguageRead_;
-    HotKeyCode freeKeyCode_ = 0;
+    HotKeyCode freeKeyCode_ = 0;  // the free key applied, and written at exit
     Language language_ = Language::Chinese;
     std::optional<std::string> chosenLanguage_;  // "zh"/"en" once the user chose
     HotKeyCode appliedShowKey_ = 0;

@@ -2,8 +2,16 @@
 
 #include "form/FormLayout.h"
 #include "form/MainForm.h"
+#include "settings/IniFile.h"
+#include "settings/Settings.h"
 
 namespace quorvelle {
+
+Language LanguageOfSettingsFile(const std::string& path, Language system) {
+    if (path.empty()) return system;
+    const IniFile file = IniFile::Load(path);
+    return ChooseLanguage(ParseLanguage(file.Document().Get(kSectionOption, kKeyLanguage).value_or("")), system);
+}
 
 int StartUp(const std::vector<std::string>& args, StartUpHost& host) {
     const StartRequest request = ParseCommandLine(args);
@@ -42,7 +50,9 @@ int StartUp(const std::vector<std::string>& args, StartUpHost& host) {
 
     if (host.TakeGuard() == InstanceGuard::Running) {
         if (TellsAlreadyRunning(request)) {
-            host.ShowAlreadyRunning(std::string(kAppTitle) + std::string(FormText(TextId::AlreadyRunningSuffix)));
+            const Language language = LanguageOfSettingsFile(host.SettingsFilePath(), host.SystemLanguage());
+            host.ShowAlreadyRunning(std::string(kAppTitle) +
+                                    std::string(FormText(TextId::AlreadyRunningSuffix, language)));
         }
         return 0;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "form/CommandLine.h"
+#include "form/Language.h"
 
 namespace quorvelle {
 
@@ -46,11 +47,20 @@ public:
     virtual std::optional<int> CheckEnvironment() = 0;
     virtual Delivery Send(ControlCommand command) = 0;
     virtual InstanceGuard TakeGuard() = 0;
+    // Where the settings file would be, for the already-running box's
+    // language (nothing is made for it); empty: none.
+    virtual std::string SettingsFilePath() = 0;
+    // The user's interface language, for when the settings choose none.
+    virtual Language SystemLanguage() = 0;
     // The box of a start while another instance runs.
     virtual void ShowAlreadyRunning(const std::string& text) = 0;
     // Builds the form, runs it until it closes, destroys it; the exit status.
     virtual int RunForm(bool minimized) = 0;
 };
+
+// The language the settings file at `path` chooses, else `system`. Only
+// read: the file belongs to the instance running.
+Language LanguageOfSettingsFile(const std::string& path, Language system);
 
 // `args` without the program's own name; the process's exit status.
 int StartUp(const std::vector<std::string>& args, StartUpHost& host);

@@ -151,6 +151,17 @@ public:
         return InstanceGuard::Unguarded;
     }
 
+    std::string SettingsFilePath() override {
+        // The path alone, without the running one's folders made or a word
+        // about a missing home: that instance has said it.
+        const std::string config = qt::ConfigHome();
+        return config.empty() ? "" : config + "/" + kAppTitle + "/" + kSettingsFileName;
+    }
+    Language SystemLanguage() override {
+        return LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
+                                     EnvironmentValue("LANG"));
+    }
+
     void ShowAlreadyRunning(const std::string& text) override {
         StartQt();
         qt::ShowMessageBox(nullptr, false, QString::fromStdString(text));
@@ -178,8 +189,7 @@ public:
         StderrLog errors;
         FormServices services{lockOs,    window, lockOs, hotKeys,        keyNames, tray,
                               autostart, codec,  errors, SettingsPath(), "\n"};
-        services.SystemLanguage = LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
-                                                        EnvironmentValue("LANG"));
+        services.SystemLanguage = SystemLanguage();
         MainForm form(window, application, services);
         window.SetForm(&form);
         tray.SetForm(&form);

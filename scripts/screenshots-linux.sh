@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Screenshots of the Linux window at both heights (settings area closed and
 # open) and of the tray menu while a lock is in force, its clip-mode submenu
-# open, for the README: docs/linux-215.png, docs/linux-305.png and
-# docs/linux-tray-menu.png. Runs the real program on an X server of its own,
+# open, for the README: docs/linux-215.png, docs/linux-329.png and
+# docs/linux-tray-menu.png; the same in English (Language=en),
+# docs/linux-english.png and docs/linux-tray-menu-english.png. Runs the real program on an X server of its own,
 # with trayer as the tray, and ends what it started by id. Then the same
 # menu as a StatusNotifierItem host draws it over dbusmenu: Xfce's panel
 # (xfwm4, xfce4-panel on a session bus of its own) on a second X server,
@@ -37,7 +38,7 @@ import -frame -window "$win" "$root/docs/linux-215.png"
 # The Settings button opens the area below.
 xdotool mousemove --window "$win" 56 188 click 1 mousemove 790 590
 sleep 0.5
-import -frame -window "$win" "$root/docs/linux-305.png"
+import -frame -window "$win" "$root/docs/linux-329.png"
 
 # A game window of the tests' helper, locked, then the tray menu with the
 # clip modes open: what a right click on the icon shows while locked.
@@ -62,6 +63,44 @@ sleep 0.7
 xdotool key Down Down Right  # 呼出, 锁定范围, into its submenu
 sleep 0.7
 import -window root -crop 400x220+400+0 +repage "$root/docs/linux-tray-menu.png"
+xdotool key Escape Escape
+
+# The same in English: the program ended (by its id) and started again with
+# Language=en, its settings area open, then its menu while the game is locked.
+kill "$qpid"
+wait "$qpid" 2>/dev/null || true
+printf '[Option]\nLanguage=en\n' >"$XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini"
+"$build/quorvelle" >/dev/null 2>&1 &
+pids+=($!)
+qpid=$!
+win=""
+for _ in $(seq 100); do
+  win="$(xdotool search --all --pid "$qpid" --onlyvisible --name '^Quorvelle$' 2>/dev/null | head -1 || true)"
+  [[ -n $win ]] && break
+  sleep 0.05
+done
+[[ -n $win ]] || { echo "the English window did not appear" >&2; exit 1; }
+sleep 0.5
+xdotool mousemove --window "$win" 56 188 click 1 mousemove 790 590
+sleep 0.5
+import -frame -window "$win" "$root/docs/linux-english.png"
+xdotool windowactivate --sync "$game" key ctrl+l
+icon=""
+for _ in $(seq 100); do
+  for w in $(xdotool search --pid "$qpid" 2>/dev/null || true); do
+    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+    if ((WIDTH <= 64 && HEIGHT <= 64 && Y < 40 && w != win)); then icon=$w; fi
+  done
+  [[ -n $icon ]] && break
+  sleep 0.05
+done
+[[ -n $icon ]] || { echo "no tray icon for the English run" >&2; exit 1; }
+xdotool mousemove --window "$icon" 5 5 click 3
+sleep 0.7
+xdotool key Down Down Right  # Show, Lock to, into its submenu
+sleep 0.7
+import -window root -crop 560x220+240+0 +repage "$root/docs/linux-tray-menu-english.png"
+xdotool key Escape Escape
 
 # Xfce: an X server, a session bus, the window manager and the panel of its own.
 exec {fd}>"$work/display-xfce"
@@ -110,4 +149,4 @@ sleep 1
 import -window root -crop 260x140+540+28 +repage "$root/docs/linux-tray-menu-sni.png"
 import -window root "$root/docs/linux-xfce.png"
 xdotool key Escape Escape
-echo "docs/linux-215.png docs/linux-305.png docs/linux-tray-menu.png docs/linux-tray-menu-sni.png docs/linux-xfce.png"
+echo "docs/linux-215.png docs/linux-329.png docs/linux-english.png docs/linux-tray-menu.png docs/linux-tray-menu-english.png docs/linux-tray-menu-sni.png docs/linux-xfce.png"

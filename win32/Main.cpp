@@ -126,6 +126,8 @@ public:
         return GetLastError() == ERROR_ALREADY_EXISTS ? InstanceGuard::Running : InstanceGuard::Acquired;
     }
 
+    std::string SettingsFilePath() override { return SettingsPath(); }
+    Language SystemLanguage() override { return LanguageOfLangId(GetUserDefaultUILanguage()); }
     void ShowAlreadyRunning(const std::string& text) override { App().ShowMessage(text, MB_OK); }
 
     int RunForm(bool minimized) override {
@@ -143,7 +145,7 @@ public:
         EventLog errors;
         FormServices services{lockOs, window,    lockOs,        hotKeys, keyNames,
                               tray,   autostart, settingsCodec, errors,  SettingsPath()};
-        services.SystemLanguage = LanguageOfLangId(GetUserDefaultUILanguage());
+        services.SystemLanguage = SystemLanguage();
         MainForm form(window, app, services);
 
         window.Attach(form, hotKeys);

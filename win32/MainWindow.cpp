@@ -221,11 +221,12 @@ void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
     const HFONT oldFormFont = formFont_;
     const HFONT oldTitleFont = titleFont_;
     CreateFonts();
+    FitLabelsToTexts();
     ApplyLayout();
     // Only now that every control holds a new font may the old ones go.
     IgnoreResult(DeleteObject(oldFormFont));
     IgnoreResult(DeleteObject(oldTitleFont));
-    const SIZE size = WindowSizeForClient(Scale(kClientWidth), Scale(clientHeight_), dpi_);
+    const SIZE size = WindowSizeForClient(Scale(fitted_.clientWidth), Scale(clientHeight_), dpi_);
     IgnoreResult(
         SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE));
 }
@@ -249,7 +250,7 @@ void MainWindow::CreateControls(HINSTANCE instance) {
                   CombinationBit(Combination::ShiftCtrlAlt) == HKCOMB_SCA);
     static_assert(kEditShift == HOTKEYF_SHIFT && kEditCtrl == HOTKEYF_CONTROL && kEditAlt == HOTKEYF_ALT &&
                   kEditExt == HOTKEYF_EXT);
-    for (FormControl hk : {FormControl::hkShow, FormControl::hkLock}) {
+    for (FormControl hk : {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree}) {
         SendMessageW(ControlHwnd(hk), HKM_SETRULES, kEditForbidden, MAKELPARAM(kEditAddedModifiers, 0));
         IgnoreResult(SetWindowSubclass(ControlHwnd(hk), HotKeyEditProc, 0, reinterpret_cast<DWORD_PTR>(this)));
     }
@@ -257,13 +258,31 @@ void MainWindow::CreateControls(HINSTANCE instance) {
     SetHotKeyOf(FormControl::hkLock, kDefaultLockKey);
 }
 
+void MainWindow::FitLabelsToTexts() {
+    const int dpi = static_cast<int>(dpi_);
+    fitted_ = FitLabels(language_, [this, dpi](FormControl label) {
+        // Measured as the label draws its text, then in the layout's pixels,
+        // rounded up so that the place scaled back holds it whole.
+        HWND c = ControlHwnd(label);
+        const std::wstring text = WindowTextW(c);
+        HDC dc = GetDC(c);
+        HGDIOBJ old = SelectObject(dc, formFont_);
+        RECT r{0, 0, 0, 0};
+        DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+        SelectObject(dc, old);
+        ReleaseDC(c, dc);
+        return ((r.right - r.left) * kLayoutDpi + dpi - 1) / dpi;
+    });
+}
+
 void MainWindow::ApplyLayout() {
     for (const ControlLayout& l : kFormLayout) {
         HWND c = ControlHwnd(l.control);
         SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(l.font == FormFont::Title ? titleFont_ : formFont_),
                      FALSE);
-        IgnoreResult(SetWindowPos(c, nullptr, Scale(l.rect.left), Scale(l.rect.top), Scale(l.rect.width),
-                                  Scale(l.rect.height), SWP_NOZORDER | SWP_NOACTIVATE));
+        const FormRect& r = fitted_.rects[static_cast<std::size_t>(l.control)];
+        IgnoreResult(SetWindowPos(c, nullptr, Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height),
+                                  SWP_NOZORDER | SWP_NOACTIVATE));
     }
     FitLockCaption();
     IgnoreResult(InvalidateRect(hwnd_, nullptr, TRUE));
@@ -287,7 +306,7 @@ void MainWindow::FitLockCaption() {
 
 void MainWindow::ResizeToClient() {
     // Both heights scale with the DPI, so the settings area is never cut off.
-    const SIZE size = WindowSizeForClient(Scale(kClientWidth), Scale(clientHeight_), dpi_);
+    const SIZE size = WindowSizeForClient(Scale(fitted_.clientWidth), Scale(clientHeight_), dpi_);
     IgnoreResult(SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
 }
 
@@ -324,11 +343,16 @@ void MainWindow::SetClientHeight(int height) {
 }
 
 void MainWindow::SetLanguage(Language language) {
+    language_ = language;
     for (const ControlLayout& l : kFormLayout) {
         if (l.kind == ControlKind::Button || l.kind == ControlKind::Label) {
             SetText(l.control, std::string(ControlText(l.control, language)));
         }
     }
+    // Longer texts widen their labels, and the form with them.
+    FitLabelsToTexts();
+    ApplyLayout();
+    ResizeToClient();
 }
 
 void MainWindow::SetSettingsAreaOpen(bool open) {
@@ -424,12 +448,14 @@ void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == BN_CLICKED && id == FormControl::btnExit) Forward(&MainForm::Exit);
     if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkShow) Forward(&MainForm::OnShowKeyEdited);
     if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkLock) Forward(&MainForm::OnLockKeyEdited);
+    if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkFree) Forward(&MainForm::OnFreeKeyEdited);
 }
 
 void MainWindow::HotKeyMayHaveChanged(HWND edit) {
     if (settingHotKey_) return;
     if (edit == ControlHwnd(FormControl::hkShow)) Forward(&MainForm::OnShowKeyMayHaveChanged);
     if (edit == ControlHwnd(FormControl::hkLock)) Forward(&MainForm::OnLockKeyMayHaveChanged);
+    if (edit == ControlHwnd(FormControl::hkFree)) Forward(&MainForm::OnFreeKeyMayHaveChanged);
 }
 
 LRESULT CALLBACK MainWindow::HotKeyEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
@@ -464,7 +490,7 @@ void MainWindow::OnPaint() {
     IgnoreResult(DeleteObject(brush));
 
     // A lowered line: shadow above, highlight below.
-    RECT bevel = scaled(ToRect(kBevelRect));
+    RECT bevel = scaled(ToRect(fitted_.bevel));
     const int mid = bevel.top + (bevel.bottom - bevel.top) / 2;
     RECT upper{bevel.left, bevel.top, bevel.right, mid};
     RECT lower{bevel.left, mid, bevel.right, bevel.bottom};

@@ -46,6 +46,8 @@ public:
     void SetIntroText(const std::string& text) override { SetText(FormControl::memShow, text); }
     void SetAuthorText(const std::string& text) override { SetText(FormControl::lblAuthor, text); }
     void SetEMailText(const std::string& text) override { SetText(FormControl::lblEMail, text); }
+    HotKeyCode FreeKey() override { return HotKeyOf(FormControl::hkFree); }
+    void SetFreeKey(HotKeyCode code) override { SetHotKeyOf(FormControl::hkFree, code); }
     void Close() override;
 
     // LockView and SettingsControls
@@ -85,6 +87,8 @@ private:
     void CreateFonts();
     void ChangeDpi(UINT dpi, const RECT& suggested);
     void CreateControls(HINSTANCE instance);
+    // The places for the labels' texts of now, in language_ and formFont_.
+    void FitLabelsToTexts();
     void ApplyLayout();
     void FitLockCaption();
     void ResizeToClient();
@@ -103,6 +107,8 @@ private:
     FaceChoice formFace_;
     FaceChoice titleFace_;
     UINT dpi_ = 96;
+    Language language_ = Language::Chinese;
+    FittedLayout fitted_ = FitLabels(Language::Chinese, [](FormControl) { return 0; });
     int clientHeight_ = kClientHeightOpen;
     bool settingHotKey_ = false;
     HWND lastFocus_ = nullptr;

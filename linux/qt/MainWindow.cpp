@@ -116,9 +116,9 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     auto* shadow = new QWidget(this);
     shadow->setGeometry(ToQRect(kShadowRect));
     Fill(shadow, QColor(kShadowColour[0], kShadowColour[1], kShadowColour[2]));
-    auto* bevel = new QFrame(this);
-    bevel->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    bevel->setGeometry(ToQRect(kBevelRect));
+    bevel_ = new QFrame(this);
+    bevel_->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    bevel_->setGeometry(ToQRect(kBevelRect));
 
     for (const ControlLayout& l : kFormLayout) {
         QWidget* parent = l.parent == FormControl::Count ? this : Widget(l.parent);
@@ -184,6 +184,7 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     lockCaption_ = static_cast<MnemonicLabel*>(Widget(FormControl::lblLockCaption));
     showKeyEdit_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkShow));
     lockKeyEdit_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkLock));
+    freeKeyEdit_ = static_cast<HotKeyEdit*>(Widget(FormControl::hkFree));
     titleHeightEdit_ = static_cast<QLineEdit*>(Widget(FormControl::edtTH));
     borderWidthEdit_ = static_cast<QLineEdit*>(Widget(FormControl::edtBW));
     showKeyEdit_->SetHotKey(kDefaultShowKey);
@@ -218,8 +219,10 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     connect(btnExit, &QPushButton::clicked, this, [this] { Run(&MainForm::Exit); });
     connect(showKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnShowKeyEdited); });
     connect(lockKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnLockKeyEdited); });
+    connect(freeKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnFreeKeyEdited); });
     connect(showKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnShowKeyMayHaveChanged); });
     connect(lockKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnLockKeyMayHaveChanged); });
+    connect(freeKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnFreeKeyMayHaveChanged); });
     connect(&lockTick_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
 }
 
@@ -246,7 +249,24 @@ void MainWindow::SetCaption(const std::string& caption) {
 }
 
 void MainWindow::SetClientHeight(int h) {
-    setFixedSize(kClientWidth, h);
+    setFixedSize(fitted_.clientWidth, h);
+}
+
+void MainWindow::FitLabelsToTexts(Language language) {
+    fitted_ = FitLabels(language, [this](FormControl label) {
+        const auto* l = static_cast<QLabel*>(Widget(label));
+        return l->fontMetrics().horizontalAdvance(l->text());
+    });
+    for (const ControlLayout& l : kFormLayout) {
+        QWidget* w = Widget(l.control);
+        const FormRect& r = fitted_.rects[static_cast<std::size_t>(l.control)];
+        // Heights stay as built (a taller stand-in face), and the caption
+        // keeps the width its text gave it.
+        const int width = l.kind == ControlKind::LockCaption ? w->width() : r.width;
+        w->setGeometry(r.left, r.top, width, w->height());
+    }
+    bevel_->setGeometry(ToQRect(fitted_.bevel));
+    setFixedSize(fitted_.clientWidth, height());
 }
 
 void MainWindow::SetLanguage(Language language) {
@@ -258,6 +278,8 @@ void MainWindow::SetLanguage(Language language) {
             Widget(l.labels)->setAccessibleName(MnemonicLabel::Displayed(text, nullptr));
         }
     }
+    // Longer texts widen their labels, and the form with them.
+    FitLabelsToTexts(language);
 }
 
 void MainWindow::SetSettingsAreaOpen(bool open) {

@@ -41,6 +41,8 @@ public:
     void SetIntroText(const std::string& text) override;
     void SetAuthorText(const std::string& text) override;
     void SetEMailText(const std::string& text) override;
+    HotKeyCode FreeKey() override { return freeKeyEdit_->HotKey(); }
+    void SetFreeKey(HotKeyCode code) override { freeKeyEdit_->SetHotKey(code); }
     void Close() override;
     // LockView / SettingsControls
     std::string TitleHeightText() override { return titleHeightEdit_->text().toStdString(); }
@@ -67,6 +69,8 @@ protected:
 
 private:
     void Run(void (MainForm::*handler)());
+    // The places for the labels' texts of now in `language`.
+    void FitLabelsToTexts(Language language);
 
     MainForm* form_ = nullptr;
     std::function<void()> onMinimized_;
@@ -79,9 +83,12 @@ private:
     MnemonicLabel* lockCaption_;
     HotKeyEdit* showKeyEdit_;
     HotKeyEdit* lockKeyEdit_;
+    HotKeyEdit* freeKeyEdit_;
     QLineEdit* titleHeightEdit_;
     QLineEdit* borderWidthEdit_;
     QTimer lockTick_;
+    QFrame* bevel_;
+    FittedLayout fitted_ = FitLabels(Language::Chinese, [](FormControl) { return 0; });
 };
 
 // The form's font: SimSun where installed, else a Simplified Chinese font

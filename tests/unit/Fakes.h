@@ -333,6 +333,9 @@ public:
     void SetEMailText(const std::string& t) override { EMail = t; }
     Language Shown = Language::Chinese;
     void SetLanguage(Language language) override { Shown = language; }
+    HotKeyCode Free = 0;
+    HotKeyCode FreeKey() override { return Free; }
+    void SetFreeKey(HotKeyCode c) override { Free = c; }
     void Close() override { Closed = true; }
 
     std::string TitleHeightText() override { return TH; }

@@ -13,6 +13,10 @@ bool IsEdit(ControlKind kind) {
     return kind == ControlKind::Edit || kind == ControlKind::HotKeyEdit;
 }
 
+std::size_t Index(FormControl c) {
+    return static_cast<std::size_t>(c);
+}
+
 int Bottom(const ControlLayout& l) {
     // In the form's client area: the parents' places added up.
     int top = l.rect.top + l.rect.height;
@@ -80,7 +84,8 @@ TEST(FormLayout, TabOrderFollowsTheTableAndSkipsWhatTakesNoFocus) {
         order.push_back(l.control);
     }
     EXPECT_EQ(order, (std::vector<FormControl>{FormControl::btnExit, FormControl::btnSetKey, FormControl::hkShow,
-                                               FormControl::hkLock, FormControl::edtTH, FormControl::edtBW}));
+                                               FormControl::hkLock, FormControl::hkFree, FormControl::edtTH,
+                                               FormControl::edtBW}));
 }
 
 TEST(FormLayout, EachEditIsNamedByTheLabelRightBeforeIt) {
@@ -114,6 +119,69 @@ TEST(FormLayout, ParentsComeBeforeTheirChildren) {
             EXPECT_LT(l.parent, l.control) << l.name;
         }
     }
+}
+
+// SimSun's widths: 6 pixels a Latin character, 12 a Chinese one.
+int SimSunWidth(FormControl label, Language language) {
+    int width = 0;
+    for (unsigned char c : ControlText(label, language)) {
+        if (c < 0x80) width += 6;
+        if (c >= 0xE0) width += 12;  // the lead byte of a three-byte character
+    }
+    return width;
+}
+
+TEST(FormLayout, ChineseKeepsTheDesignedPlacesWhateverItsTextsMeasure) {
+    for (int measured : {0, 78, 500}) {
+        const FittedLayout fitted = FitLabels(Language::Chinese, [measured](FormControl) { return measured; });
+        for (const ControlLayout& l : kFormLayout) EXPECT_EQ(fitted.rects[Index(l.control)], l.rect) << l.name;
+        EXPECT_EQ(fitted.clientWidth, kClientWidth);
+        EXPECT_EQ(fitted.bevel, kBevelRect);
+    }
+    // Measured in SimSun, every Chinese label fits the place it was drawn for.
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.kind == ControlKind::Label) {
+            EXPECT_LE(SimSunWidth(l.control, Language::Chinese), l.rect.width) << l.name;
+        }
+    }
+}
+
+TEST(FormLayout, WiderLabelsPushWhatStandsRightOfThemOnTheirRowAndWidenTheForm) {
+    // English in SimSun: "Title bar height:" 102, "Border width:" 78,
+    // "Locked window:" 84; the hot-key labels fit as they are.
+    const FittedLayout fitted =
+        FitLabels(Language::English, [](FormControl c) { return SimSunWidth(c, Language::English); });
+    const auto at = [&](FormControl c) { return fitted.rects[Index(c)]; };
+    const struct {
+        FormControl Control;
+        FormRect Rect;
+    } cases[] = {
+        // clang-format off
+        {FormControl::lblLockedWindow, {16, 152, 84, 12}},
+        {FormControl::lblLockCaption, {102, 152, 12, 12}},
+        {FormControl::lblShowKey, {16, 227, 102, 12}},
+        {FormControl::hkShow, {128, 224, 145, 19}},
+        {FormControl::lblLockKey, {16, 251, 96, 12}},
+        {FormControl::lblFreeKey, {16, 275, 78, 12}},
+        {FormControl::hkFree, {128, 272, 145, 19}},
+        {FormControl::lblTitleHeight, {16, 300, 102, 12}},
+        {FormControl::edtTH, {124, 296, 49, 20}},
+        {FormControl::lblBorderWidth, {196, 300, 78, 12}},
+        {FormControl::edtBW, {284, 296, 49, 20}},
+        {FormControl::btnExit, {192, 176, 81, 25}},
+        {FormControl::memShow, {8, 8, 233, 49}},
+        // clang-format on
+    };
+    for (const auto& c : cases) EXPECT_EQ(at(c.Control), c.Rect) << LayoutOf(c.Control).name;
+    // The right margin kept past edtBW, the line above the settings as wide.
+    EXPECT_EQ(fitted.clientWidth, 284 + 49 + 16);
+    EXPECT_EQ(fitted.bevel, (FormRect{0, 216, 297 + 60, 2}));
+}
+
+TEST(FormLayout, TextsThatFitChangeNothingAndNothingShrinks) {
+    const FittedLayout fitted = FitLabels(Language::English, [](FormControl) { return 1; });
+    for (const ControlLayout& l : kFormLayout) EXPECT_EQ(fitted.rects[Index(l.control)], l.rect) << l.name;
+    EXPECT_EQ(fitted.clientWidth, kClientWidth);
 }
 
 }  // namespace

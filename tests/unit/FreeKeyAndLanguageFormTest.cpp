@@ -174,5 +174,60 @@ TEST_F(FreeKeyAndLanguageTest, AnUnknownLanguageNobodyChoseStaysInTheFile) {
     EXPECT_EQ(FileBytes(ini), original);
 }
 
+TEST_F(FreeKeyAndLanguageTest, TheFreeKeyEditShowsTheSettingAndAKeyTypedInItIsTheFreeKey) {
+    Start("[HotKey]\r\nFreeKey=Ctrl+F\r\n");
+    EXPECT_EQ(controls.Free, kCtrlF);
+    // Typed: Ctrl+G replaces Ctrl+F, and holding it frees the locked cursor.
+    constexpr HotKeyCode kCtrlG = 0x4047;
+    controls.Free = kCtrlG;
+    form->OnFreeKeyEdited();
+    EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Free), kCtrlG);
+    lockOs.Foreground = kGame;
+    form->OnHotKey(HotKeySlot::Lock);
+    form->OnHotKey(HotKeySlot::Free);
+    EXPECT_EQ(lockOs.SystemClip, std::nullopt);
+    form->OnHotKeyReleased(HotKeySlot::Free);
+    EXPECT_EQ(lockOs.SystemClip, kGameClip);
+    // Seen again without a change notice: nothing registered twice.
+    const std::size_t calls = log.size();
+    form->OnFreeKeyMayHaveChanged();
+    EXPECT_EQ(log.size(), calls);
+    form->Destroy();
+    EXPECT_NE(FileBytes(ini).find("FreeKey=Ctrl+G\r\n"), std::string::npos) << FileBytes(ini);
+}
+
+TEST_F(FreeKeyAndLanguageTest, AFreeKeyTypedInTheEmptyEditIsRegisteredAndWritten) {
+    Start("");
+    EXPECT_EQ(controls.Free, 0u);
+    controls.Free = kCtrlF;
+    form->OnFreeKeyMayHaveChanged();  // Wine's edit may send no change notice
+    EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Free), kCtrlF);
+    form->Destroy();
+    EXPECT_EQ(FileBytes(ini),
+              "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\nFreeKey=Ctrl+F\r\n[Option]\r\n"
+              "TitleHeight=20\r\nBorderWidth=3\r\n");
+}
+
+TEST_F(FreeKeyAndLanguageTest, ClearingTheFreeKeyWhileHeldClipsAgainAndUnregistersIt) {
+    Start("[HotKey]\r\nFreeKey=Ctrl+F\r\n");
+    lockOs.Foreground = kGame;
+    form->OnHotKey(HotKeySlot::Lock);
+    form->OnHotKey(HotKeySlot::Free);
+    EXPECT_EQ(lockOs.SystemClip, std::nullopt);
+    controls.Free = 0;
+    form->OnFreeKeyEdited();
+    // The release of a key no longer registered would never come.
+    EXPECT_EQ(lockOs.SystemClip, kGameClip);
+    EXPECT_EQ(hotKeyOs.Registered.count(HotKeySlot::Free), 0u);
+}
+
+TEST_F(FreeKeyAndLanguageTest, AFreeKeyTypedThatIsTakenGetsTheRefusedKeyNotice) {
+    Start("");
+    controls.Free = kDefaultLockKey;
+    form->OnFreeKeyEdited();
+    EXPECT_TRUE(form->FreeKeyRegistration().Refused());
+    EXPECT_EQ(tray.Notices, (std::vector<std::string>{"快捷键 Ctrl+L 无法注册，可能已被其他程序占用。"}));
+}
+
 }  // namespace
 }  // namespace quorvelle

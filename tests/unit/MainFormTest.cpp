@@ -240,7 +240,7 @@ TEST_F(MainFormTest, WithNoSettingsFileTheDefaultsStandAndNothingIsWritten) {
 }
 
 TEST_F(MainFormTest, SettingsButtonTogglesBetweenTheTwoHeights) {
-    const std::pair<int, int> cases[] = {{215, 305}, {305, 215}, {216, 215}, {0, 215}, {400, 215}};
+    const std::pair<int, int> cases[] = {{215, 329}, {329, 215}, {216, 215}, {0, 215}, {400, 215}};
     for (auto [from, to] : cases) {
         controls.Height = from;
         form->ToggleSettingsArea();

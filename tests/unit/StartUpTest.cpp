@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "form/StartUp.h"
+#include "tests/support/TestFiles.h"
 
 namespace quorvelle {
 namespace {
@@ -37,6 +38,10 @@ public:
         Calls.push_back("TakeGuard");
         return Guard;
     }
+    std::string Settings;  // the settings file's path
+    Language System = Language::Chinese;
+    std::string SettingsFilePath() override { return Settings; }
+    Language SystemLanguage() override { return System; }
     void ShowAlreadyRunning(const std::string& text) override { Calls.push_back("Box: " + text); }
     int RunForm(bool minimized) override {
         Calls.push_back(minimized ? "RunForm minimized" : "RunForm");
@@ -127,6 +132,49 @@ TEST(StartUp, WithoutWhatTheProgramNeedsNothingIsSentOrRun) {
         EXPECT_EQ(StartUp(args, host), 1);
         EXPECT_EQ(host.Calls, CallLog{"CheckEnvironment"});
     }
+}
+
+TEST(StartUp, TheAlreadyRunningBoxIsInTheLanguageOfTheSettingsElseOfTheSystem) {
+    const std::string chinese = "Box: Quorvelle已经在运行！";
+    const std::string english = "Box: Quorvelle is already running!";
+    const struct {
+        const char* Name;
+        std::optional<std::string> File;  // none: no file there
+        Language System;
+        std::string Box;
+    } cases[] = {
+        {"the setting's English", "[Option]\r\nLanguage=en\r\n", Language::Chinese, english},
+        {"the setting's Chinese", "[option]\nlanguage=ZH\n", Language::English, chinese},
+        {"no setting", "[HotKey]\r\nLockKey=Ctrl+L\r\n", Language::English, english},
+        {"an unknown one", "[Option]\r\nLanguage=fr\r\n", Language::English, english},
+        {"no file", std::nullopt, Language::English, english},
+        {"no file, a Chinese system", std::nullopt, Language::Chinese, chinese},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::TempDir temp{"quorvelle-startup"};
+        const std::filesystem::path ini = temp.Path() / "Quorvelle.ini";
+        if (c.File) test::PutFile(ini, *c.File);
+        FakeStartUpHost host;
+        host.Guard = InstanceGuard::Running;
+        host.Settings = PathToUtf8(ini);
+        host.System = c.System;
+        EXPECT_EQ(StartUp({}, host), 0);
+        EXPECT_EQ(host.Calls, (CallLog{"CheckEnvironment", "TakeGuard", c.Box}));
+        // Only read: the running instance's file stays as it was.
+        EXPECT_EQ(std::filesystem::exists(ini), c.File.has_value());
+        if (c.File) {
+            EXPECT_EQ(test::FileBytes(ini), *c.File);
+        }
+    }
+}
+
+TEST(StartUp, WithNoSettingsFileAtAllTheBoxIsInTheSystemsLanguage) {
+    FakeStartUpHost host;
+    host.Guard = InstanceGuard::Running;
+    host.System = Language::English;
+    EXPECT_EQ(StartUp({}, host), 0);
+    EXPECT_EQ(host.Calls, (CallLog{"CheckEnvironment", "TakeGuard", "Box: Quorvelle is already running!"}));
 }
 
 }  // namespace

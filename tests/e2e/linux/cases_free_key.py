@@ -77,5 +77,23 @@ class FreeKey(ProgramTest):
         self.assertIsNone(q.proc.poll())
 
 
+    def test_a_key_typed_in_its_edit_is_the_free_key_and_is_written(self):
+        q = self.program()
+        q.focus(q.main)
+        q.open_settings()
+        q.click(128 + 70, 272 + 9)  # hkFree
+        xdo("key", "ctrl+f")
+        q.processed()
+        t = self.target("Game")
+        clip = self.lock_on(t)
+        xdo("keydown", "ctrl+f")
+        wait_free(clip)
+        xdo("keyup", "ctrl+f")
+        wait_clipped(clip)
+        q.focus(q.main)
+        q.click_exit()
+        self.assertEqual(q.wait_exit(), 0)
+        self.assertEqual(ini_values(q.settings())[("hotkey", "freekey")], "Ctrl+F")
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

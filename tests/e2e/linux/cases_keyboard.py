@@ -42,7 +42,7 @@ class Keyboard(ProgramTest):
         q = self.program(settings=original)
         os.chmod(q.ini, 0o444)
         q.open_settings()
-        q.click(224 + 20, 272 + 10)  # edtBW: a changed value would be written
+        q.click(224 + 20, 296 + 10)  # edtBW: a changed value would be written
         q.press("End", "5")
         q.click_exit()
         box = wait_until(q.box, 5, "the write-error box")

@@ -95,7 +95,7 @@ class Settings(ProgramTest):
         original = b"[HotKey]\nShowKey=Ctrl+Q\n"
         q = self.program(settings=original)
         os.chmod(q.ini, 0o444)
-        edit = (224 + 20, 272 + 10)  # edtBW: a changed value would be written
+        edit = (224 + 20, 296 + 10)  # edtBW: a changed value would be written
         q.open_settings()
         q.click(*edit)
         q.press("End", "5")
@@ -113,7 +113,7 @@ class Settings(ProgramTest):
         with open(q.ini, "wb") as f:
             f.write(b"; edited\n[HotKey]\nShowKey=Ctrl+E\n[Mine]\nx=1\n")
         q.open_settings()
-        q.click(224 + 20, 272 + 10)  # edtBW, changed here
+        q.click(224 + 20, 296 + 10)  # edtBW, changed here
         q.press("End", "5")
         self.assertEqual(self.exit(q), 0)
         self.assertEqual(q.settings(), b"; edited\n[HotKey]\nShowKey=Ctrl+E\nLockKey=Ctrl+L\n[Mine]\nx=1\n"
@@ -171,8 +171,8 @@ class SessionEnd(unittest.TestCase):
         run(XHELPER, "ping", main, "2", env=env)
         # The settings area, then edtBW: its "3" (the default) becomes "35".
         here("xdotool", "mousemove", "--window", main, str(16 + 40), str(176 + 12), "click", "1")
-        wait_until(lambda: "Height: 305" in here("xwininfo", "-id", main), 5, "the settings area open")
-        here("xdotool", "mousemove", "--window", main, str(224 + 20), str(272 + 10), "click", "1")
+        wait_until(lambda: "Height: 329" in here("xwininfo", "-id", main), 5, "the settings area open")
+        here("xdotool", "mousemove", "--window", main, str(224 + 20), str(296 + 10), "click", "1")
         here("xdotool", "windowfocus", main)
         here("xdotool", "key", "--window", main, "End", "5")
         run(XHELPER, "ping", main, "2", env=env)  # the keys are handled before the answers

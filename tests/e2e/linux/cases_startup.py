@@ -38,6 +38,24 @@ class StartUp(ProgramTest):
         # The first instance was not brought to the front.
         self.assertNotEqual(active_window(), q.main)
 
+    def test_the_second_starts_box_speaks_the_language_of_the_settings_else_the_systems(self):
+        cases = [
+            ("[Option]\nLanguage=en\n", {"LC_MESSAGES": "zh_CN.UTF-8"}, "Quorvelle is already running!"),
+            ("[Option]\nLanguage=zh\n", {"LC_MESSAGES": "en_US.UTF-8"}, "Quorvelle已经在运行！"),
+            ("", {"LC_MESSAGES": "en_GB.UTF-8"}, "Quorvelle is already running!"),
+            ("", {"LC_MESSAGES": "C", "LC_ALL": "zh_TW.UTF-8"}, "Quorvelle已经在运行！"),
+        ]
+        for settings, env, text in cases:
+            with self.subTest(settings=settings, env=env):
+                home = self.new_home()
+                q = self.program(home, settings=settings)
+                second = self.program(home, expect_window=False, extra_env=env)
+                box = wait_until(second.box, 10, "the already-running box")
+                self.assertEqual(second.box_text(box), ("Quorvelle", text))
+                second.dismiss(box)
+                self.assertEqual(second.wait_exit(10), 0)
+                q.end()
+
     def test_without_display_it_says_x11_is_needed(self):
         env = {k: v for k, v in SESSION["env"].items() if k != "DISPLAY"}
         env["WAYLAND_DISPLAY"] = "wayland-0"

@@ -552,9 +552,14 @@ class Quorvelle:
         self.proc = subprocess.Popen([program, *args], env=self.env, stdout=self.output, stderr=subprocess.STDOUT)
         self.main = None
         if expect_window:
-            # Its hot keys are grabbed before the window is shown.
-            self.main = wait_until(self.find_main, 10, "the main window", detail=self.state)
-            wait_until(lambda: active_window() == self.main, 5, "the main window in front")
+            try:
+                # Its hot keys are grabbed before the window is shown.
+                self.main = wait_until(self.find_main, 10, "the main window", detail=self.state)
+                wait_until(lambda: active_window() == self.main, 5, "the main window in front")
+            except BaseException:
+                # No test holds it yet to end it: it would hold the instance and the keys.
+                end_process(self.proc, signal.SIGKILL)
+                raise
 
     def state(self):
         """For a failure's message: whether it runs, and what it printed."""
@@ -574,7 +579,8 @@ class Quorvelle:
     def find_main(self):
         for w in self.windows():
             g = geometry(w)
-            if g and g["w"] == 289 and g["viewable"]:
+            # Wider where longer labels need it (English), never narrower.
+            if g and g["w"] >= 289 and g["h"] in (215, 329) and g["viewable"]:
                 return w
         return None
 
@@ -691,7 +697,7 @@ class Quorvelle:
 
     def open_settings(self):
         self.click(16 + 40, 176 + 12)  # btnSetKey
-        wait_until(lambda: self.client_height() == 305, 5, "the settings area open")
+        wait_until(lambda: self.client_height() == 329, 5, "the settings area open")
 
     def press(self, *keys):
         """Keys the program has acted on when this returns."""

@@ -15,10 +15,10 @@ class T06HighDpi(Case):
         self.assertEqual(S.window(FORM)["client"], (scale(289), scale(215)))
         self.assertEqual(misplaced(dpi), {})
         app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(305)), 5))
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (scale(289), scale(329)), 5))
         # The settings area is whole: edtBW ends inside the client area.
-        self.assertLessEqual(scale(272) + scale(20), scale(305))
-        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-305-144dpi.png"), frame=True)
+        self.assertLessEqual(scale(296) + scale(20), scale(329))
+        S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-329-144dpi.png"), frame=True)
 
 
 class T07Drawing(Case):
@@ -32,7 +32,7 @@ class T07Drawing(Case):
         # Drawn in the fonts of the last change, and still at the user's call.
         self.assertIsNotNone(S.ink_columns(S.screen_rect(FORM, "Author: Ombrelin")), "lblAuthor is blank")
         app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
 
     def test_labels_keep_to_one_line_in_a_wider_face(self):
         # In a monospaced face each Latin letter is half the 12-pixel em, so
@@ -50,6 +50,39 @@ class T07Drawing(Case):
         self.assertLessEqual(ink[0], 2, "ink in columns %s of 0..%d" % (ink, width - 1))
         self.assertGreaterEqual(ink[1], width - 3, "ink in columns %s of 0..%d" % (ink, width - 1))
 
+
+# Each English label and what follows it on its row.
+ENGLISH_ROWS = [("Locked window:", "None"), ("Show window key:", None), ("Lock/unlock key:", None),
+                ("Hold to free:", None), ("Title bar height:", "20"), ("Border width:", "3")]
+
+
+class T06EnglishAtEveryDpi(Case):
+    def test_english_labels_push_their_rows_and_the_form_holds_them(self):
+        self.addCleanup(set_system_dpi, 96)
+        for dpi in (96, 120, 144, 192):
+            with self.subTest(dpi=dpi):
+                set_system_dpi(dpi)
+                app = self.app("english-%d" % dpi, ini=b"[Option]\r\nLanguage=en\r\n").start()
+                scale = lambda v: muldiv(v, dpi, 96)
+                app.press("Settings")
+                self.assertTrue(poll(lambda: S.window(FORM)["client"][1] == scale(329), 5), S.window(FORM))
+                width = S.window(FORM)["client"][0]
+                self.assertGreaterEqual(width, scale(289))
+                kids = S.children(FORM)
+                rects = {text: rect for _, rect, text in kids}
+                # Every control of the form inside it: nothing pushed off its right edge.
+                for kind, rect, text in kids:
+                    self.assertLessEqual(rect[2], width, (kind, rect, text))
+                # No label runs into what follows it; the hot-key rows' edits
+                # are the ones at the label's height.
+                for label, after in ENGLISH_ROWS:
+                    left, top, right, bottom = rects[label]
+                    follow = [r for k, r, t in kids if (t == after if after else k == "msctls_hotkey32")
+                              and r[1] < bottom and top < r[3] and r[0] >= left]
+                    self.assertTrue(follow, label)
+                    self.assertLessEqual(right, min(r[0] for r in follow), (label, rects[label], follow))
+                app.press("Exit")
+                self.assertTrue(app.wait_gone())
 
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

@@ -52,5 +52,28 @@ class T11FreeKey(Case):
         self.assertEqual(app.label(96, 152), "无")
 
 
+    def test_a_key_typed_in_its_edit_is_the_free_key_and_is_written(self):
+        app = self.app("free-key-typed").start()
+        app.press("设置")
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
+        form_xid = S.xid(FORM, timeout=10)
+        # Click into hkFree, the third hot-key edit, and type F alone: the
+        # typing rule adds Ctrl.
+        x, y = S.probe("where-control", FORM, "3").split()
+        S.click_at(int(x), int(y))
+        self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "f") or True) and
+                             S.probe("hotkeys", FORM).split()[2] == str(0x246), 6, 0.5),
+                        "hkFree holds %s" % S.probe("hotkeys", FORM))
+        target = self.wine_window("QvTypedFreeTarget", 200, 150, 400, 300)
+        target.activate()
+        want = shrunk(target.rect())
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
+        self.assertTrue(self.hold(target, lambda: S.clip() == S.screen()), "clip %s while held" % (S.clip(),))
+        S.xdo("keyup", "--window", target.xid, "ctrl+f")
+        self.assertTrue(poll(lambda: S.clip() == want, 3, 0.05), "clip %s after the release" % (S.clip(),))
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == S.screen()))
+        self.assertTrue(app.exit())
+        self.assertIn(b"FreeKey=Ctrl+F\r\n", app.ini())
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

@@ -18,7 +18,7 @@ class T20Keyboard(Case):
         self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
         # Tab goes round the two buttons only; a key typed blind reaches no edit.
         S.xdo("key", "--window", form_xid, "Tab", "Tab", "Tab", "F9")
-        self.assertFalse(poll(lambda: hot_keys() != [CTRL_Q, CTRL_L], 3), "a hot key changed: %s" % hot_keys())
+        self.assertFalse(poll(lambda: hot_keys() != [CTRL_Q, CTRL_L, 0], 3), "a hot key changed: %s" % hot_keys())
         self.assertTrue(app.exit())
         self.assertIn(b"ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n", app.ini())
 
@@ -26,7 +26,7 @@ class T20Keyboard(Case):
         app = self.app("cleared").start()
         target = self.wine_window("QvClearedTarget", 600, 100, 300, 200)
         app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
         form_xid = S.xid(FORM, timeout=10)
         x, y = S.probe("where-control", FORM, "1").split()
         S.click_at(int(x), int(y))

@@ -14,11 +14,17 @@ class T12Language(Case):
                      "Title bar height:", "Border width:"):
             self.assertIn(text, texts)
         self.assertFalse({"退出", "设置", "当前锁定窗口:", "无"} & texts, texts)
-        self.assertEqual(app.label(96, 152), "None")
+        # The caption, pushed right by the wider label before it.
+        caption = [rect for _, rect, text in S.children(FORM) if text == "None"]
+        label = [rect for _, rect, text in S.children(FORM) if text == "Locked window:"]
+        self.assertEqual(len(caption), 1, caption)
+        self.assertLessEqual(label[0][2], caption[0][0])
         self.assertTrue(any(t.startswith("Playing Diablo II") for t in texts), texts)
         # The README's picture: the English window with its settings area open.
         app.press("Settings")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        # As tall as in Chinese; wider where the English labels need it.
+        self.assertTrue(poll(lambda: S.window(FORM)["client"][1] == 329, 5))
+        self.assertGreaterEqual(S.window(FORM)["client"][0], 289)
         S.shoot(S.xid(FORM, timeout=10), os.path.join(S.shots, "win32-english.png"), frame=True)
         target = self.wine_window("QvEnglishTarget", 200, 150, 400, 300)
         other = self.wine_window("QvEnglishOther", 650, 420, 300, 200)

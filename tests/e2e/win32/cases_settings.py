@@ -11,16 +11,16 @@ class T04Settings(Case):
         # Shift+Ctrl+Alt+Del and Ctrl+Q in the edits; the insets verbatim
         # (the ANSI byte shown as its character).
         codes = [int(c) for c in S.probe("hotkeys", FORM).split()]
-        self.assertEqual(codes, [0x72E, 0x251])
-        self.assertEqual(app.label(88, 272), "25")
-        self.assertEqual(app.label(224, 272), "é")
+        self.assertEqual(codes, [0x72E, 0x251, 0])  # no free key
+        self.assertEqual(app.label(88, 296), "25")
+        self.assertEqual(app.label(224, 296), "é")
         self.assertTrue(app.exit())
         self.assertEqual(app.ini(), MIXED_INI.replace(b"alt+ctrl+shift+del", b"Shift+Ctrl+Alt+Del")
                          .replace(b"^q", b"Ctrl+Q"))
 
     def test_unknown_key_name_reads_as_no_key(self):
         app = self.app("foo", b"[HotKey]\r\nShowKey=Ctrl+Foo\r\nLockKey=Ctrl+L\r\n").start()
-        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0, 0x24C])
+        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0, 0x24C, 0])
         self.assertTrue(app.exit())
         self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=\r\nLockKey=Ctrl+L\r\n"
                                     b"[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n")
@@ -45,7 +45,7 @@ class T04SettingsKept(Case):
         # A first run with a key typed in: log-off ends it without its Exit.
         app = self.app("session").start()
         app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
         form_xid = S.xid(FORM)
         x, y = S.probe("where-control", FORM, "1").split()
         S.click_at(int(x), int(y))
@@ -61,9 +61,9 @@ class T04SettingsKept(Case):
         original = utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\n[Option]\r\nTitleHeight=25\r\n"
                          "BorderWidth=\u4e8c\r\n")
         app = self.app("utf16", original).start()
-        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x257, 0x24C])
-        self.assertEqual(app.label(88, 272), "25")
-        self.assertEqual(app.label(224, 272), "\u4e8c")  # not in this code page, shown all the same
+        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x257, 0x24C, 0])
+        self.assertEqual(app.label(88, 296), "25")
+        self.assertEqual(app.label(224, 296), "\u4e8c")  # not in this code page, shown all the same
         self.assertTrue(app.exit())
         self.assertEqual(app.ini(), utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\nLockKey=Ctrl+L\r\n"
                                           "[Option]\r\nTitleHeight=25\r\nBorderWidth=\u4e8c\r\n"))
@@ -72,9 +72,9 @@ class T04SettingsKept(Case):
         original = (b"[HotKey]\rShowKey=\"Ctrl+W\"\rLockKey=Ctrl+K\0tail\r[Option]\rTitleHeight='25'\r"
                     b"BorderWidth=4\rjunk\r")
         app = self.app("quotes", original).start()
-        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x257, 0x24B])
-        self.assertEqual(app.label(88, 272), "25")
-        self.assertEqual(app.label(224, 272), "4")
+        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x257, 0x24B, 0])
+        self.assertEqual(app.label(88, 296), "25")
+        self.assertEqual(app.label(224, 296), "4")
         self.assertTrue(app.exit())
         self.assertEqual(app.ini(), original)
 

@@ -25,7 +25,7 @@ class T03ShowAndHide(Case):
         app = self.app("typed").start()
         target = self.wine_window("QvTypedTarget", 600, 100, 300, 200)
         app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
         form_xid = S.xid(FORM, timeout=10)
         # Click into hkShow and type W alone: the typing rule adds Ctrl.
         x, y = S.probe("where-control", FORM, "1").split()

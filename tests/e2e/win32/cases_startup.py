@@ -23,15 +23,16 @@ class T01StartAndWindow(Case):
             ((168, 112, 257, 124), "qv@example.org"), ((16, 176, 97, 201), "设置"),
             ((16, 152, 94, 164), "当前锁定窗口:"), ((16, 227, 118, 239), "呼出本窗口快捷键:"),
             ((128, 224, 273, 243), ""), ((16, 251, 112, 263), "锁定/解锁快键键:"), ((128, 248, 273, 267), ""),
-            ((16, 276, 82, 288), "标题栏高度:"), ((88, 272, 137, 292), "20"), ((160, 276, 214, 288), "边框宽度:"),
-            ((224, 272, 273, 292), "3"),
+            ((16, 275, 94, 287), "按住放开光标:"), ((128, 272, 273, 291), ""),
+            ((16, 300, 82, 312), "标题栏高度:"), ((88, 296, 137, 316), "20"), ((160, 300, 214, 312), "边框宽度:"),
+            ((224, 296, 273, 316), "3"),
         ]
         for item in expected:
             self.assertIn(item, got)
         classes = [kind for kind, _, _ in kids]
-        self.assertEqual(classes.count("msctls_hotkey32"), 2)
+        self.assertEqual(classes.count("msctls_hotkey32"), 3)
         self.assertEqual(app.label(96, 152), "无")
-        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x251, 0x24C])  # Ctrl+Q, Ctrl+L
+        self.assertEqual([int(c) for c in S.probe("hotkeys", FORM).split()], [0x251, 0x24C, 0])  # Ctrl+Q, Ctrl+L, no free key
         # No taskbar button of its own: the form is owned; the zero-size
         # application window carries the button.
         appwin = S.window(APPWIN)
@@ -40,8 +41,8 @@ class T01StartAndWindow(Case):
         xid = S.xid(FORM, timeout=10)
         S.shoot(xid, os.path.join(S.shots, "win32-215.png"), frame=True)
         app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 305), 5))
-        S.shoot(xid, os.path.join(S.shots, "win32-305.png"), frame=True)
+        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
+        S.shoot(xid, os.path.join(S.shots, "win32-329.png"), frame=True)
         app.press("设置")
         self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 215), 5))
 
@@ -71,6 +72,17 @@ class T01StartAndWindow(Case):
         self.assertEqual(forms[0]["rect"], before["rect"])
         self.assertFalse(forms[0]["visible"])
         self.assertFalse(S.window(APPWIN)["visible"])
+
+    def test_second_starts_box_speaks_the_language_of_the_settings(self):
+        # The run's interface is Chinese: the setting alone makes it English.
+        app = self.app("single-en", ini=b"[Option]\r\nLanguage=en\r\n").start()
+        second = S.spawn(["wine", app.exe])
+        box = S.box()
+        self.assertIsNotNone(box, "no already-running box")
+        self.assertEqual(box["text"], "Quorvelle is already running!")
+        second.wait(10)
+        S.procs.remove(second)
+        self.assertEqual(len(S.windows(FORM)), 1)
 
     def test_started_minimized_shows_only_the_tray_icon(self):
         app = self.app("minimized")

@@ -587,7 +587,7 @@ def muldiv(value, num, den):
 
 # Controls whose places at 96 dpi (left, top, width, height) show the
 # layout's scaling: a button, an edit, a label.
-SCALED_SAMPLE = [((192, 176, 81, 25), "退出"), ((224, 272, 49, 20), "3"), ((16, 227, 102, 12), "呼出本窗口快捷键:")]
+SCALED_SAMPLE = [((192, 176, 81, 25), "退出"), ((224, 296, 49, 20), "3"), ((16, 227, 102, 12), "呼出本窗口快捷键:")]
 
 
 def misplaced(dpi):
@@ -629,9 +629,10 @@ def run_cases(modules):
         if "--shots" in args:
             out = args[args.index("--shots") + 1]
             suite = runner.load_cases(modules, ["T01StartAndWindow.test_window_layout_texts_and_heights",
-                                         "T08TrayState.test_the_menu_while_locked_shows_the_new_items"])
+                                         "T08TrayState.test_the_menu_while_locked_shows_the_new_items",
+                                         "T12Language.test_language_en_shows_the_window_and_the_tip_in_english"])
             result = unittest.TextTestRunner(verbosity=2).run(suite)
-            for name in ("win32-215.png", "win32-305.png", "win32-tray-menu.png"):
+            for name in ("win32-215.png", "win32-329.png", "win32-tray-menu.png", "win32-english.png"):
                 shutil.copy(os.path.join(S.shots, name), os.path.join(out, name))
             return 0 if result.wasSuccessful() else 1
         if "--measure" in args:

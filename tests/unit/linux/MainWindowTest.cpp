@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <memory>
 
 #include "form/FormLayout.h"
@@ -58,7 +59,8 @@ TEST_F(QtMainWindowTest, ControlsStandWhereTheDescriptionPutsThem) {
 }
 
 TEST_F(QtMainWindowTest, EachEditIsNamedByItsLabel) {
-    for (FormControl edit : {FormControl::hkShow, FormControl::hkLock, FormControl::edtTH, FormControl::edtBW}) {
+    for (FormControl edit :
+         {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree, FormControl::edtTH, FormControl::edtBW}) {
         const FormControl label = LabelOf(edit);
         auto* l = qobject_cast<QLabel*>(window.Widget(label));
         ASSERT_NE(l, nullptr);
@@ -94,6 +96,52 @@ TEST_F(QtMainWindowTest, AClosedSettingsAreaTakesNoFocus) {
         EXPECT_EQ(reachable, l.tabOrder >= 0) << l.name;
     }
     window.hide();
+}
+
+// Every label's and button's text whole in its widget, each label clear of
+// what follows it on its row, and every control inside the form.
+void ExpectEveryTextWhole(MainWindow& window) {
+    for (const ControlLayout& l : kFormLayout) {
+        QWidget* w = window.Widget(l.control);
+        if (l.kind == ControlKind::Label) {
+            auto* label = static_cast<QLabel*>(w);
+            EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width()) << l.name;
+            // What follows it: its edit, or the locked window's caption.
+            const FormControl next = l.labels != FormControl::Count ? l.labels : FormControl::lblLockCaption;
+            EXPECT_LE(label->geometry().right(), window.Widget(next)->geometry().left()) << l.name;
+        }
+        if (l.kind == ControlKind::Button) {
+            auto* button = static_cast<QPushButton*>(w);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << l.name;
+        }
+        if (l.parent == FormControl::Count) {
+            EXPECT_LE(w->geometry().right(), window.width()) << l.name;
+        }
+    }
+}
+
+TEST_F(QtMainWindowTest, InEnglishEveryLabelIsWholeAndTheFormWidensToHoldThem) {
+    // Run again under QT_SCALE_FACTOR=2: measured at the scale in use.
+    const double scale =
+        qEnvironmentVariableIsSet("QT_SCALE_FACTOR") ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble() : 1.0;
+    EXPECT_EQ(window.devicePixelRatioF(), scale);
+    window.SetClientHeight(kClientHeightOpen);
+    window.SetLanguage(Language::English);
+    EXPECT_EQ(static_cast<QLabel*>(window.Widget(FormControl::lblTitleHeight))->text(),
+              QStringLiteral("Title bar height:"));
+    ExpectEveryTextWhole(window);
+    EXPECT_GE(window.width(), kClientWidth);
+    EXPECT_EQ(window.height(), kClientHeightOpen);
+    // Back in Chinese: the designed places and width again.
+    window.SetLanguage(Language::Chinese);
+    for (const ControlLayout& l : kFormLayout) {
+        const QRect g = window.Widget(l.control)->geometry();
+        EXPECT_EQ(g.topLeft(), QPoint(l.rect.left, l.rect.top)) << l.name;
+        if (l.kind != ControlKind::LockCaption) {
+            EXPECT_EQ(g.width(), l.rect.width) << l.name;
+        }
+    }
+    EXPECT_EQ(window.width(), kClientWidth);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "form/FormLayout.h"
@@ -124,7 +125,8 @@ TEST(MainWindow, EachEditComesRightAfterTheLabelThatNamesIt) {
     AppWindow app(instance, "Quorvelle");
     MainWindow window(instance, app);
     // Screen readers name an edit by the static control just before it.
-    for (FormControl edit : {FormControl::hkShow, FormControl::hkLock, FormControl::edtTH, FormControl::edtBW}) {
+    for (FormControl edit :
+         {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree, FormControl::edtTH, FormControl::edtBW}) {
         HWND label = GetWindow(window.ControlHwnd(edit), GW_HWNDPREV);
         EXPECT_EQ(label, window.ControlHwnd(LabelOf(edit)));
         EXPECT_EQ(TextOf(label), Widen(std::string(ControlText(LabelOf(edit)))));
@@ -181,6 +183,77 @@ TEST(MainWindow, AHotKeyClearedWithoutANoticeIsReleasedAtOnce) {
         EXPECT_EQ(log, test::CallLog{"Unregister(Show)"}) << key;
     }
     window.Detach();
+}
+
+RECT PlaceInParent(HWND control) {
+    RECT r{};
+    GetWindowRect(control, &r);
+    MapWindowPoints(HWND_DESKTOP, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// A control's text as it draws it, in the font it holds.
+int DrawnWidth(HWND control) {
+    wchar_t text[256] = {};
+    GetWindowTextW(control, text, 256);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, FontOf(control));
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text, -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return r.right - r.left;
+}
+
+TEST(MainWindow, InEnglishAtEveryDpiEveryLabelIsWholeAndTheFormHoldsThem) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const UINT dpi : {96u, 120u, 144u, 192u}) {
+        for (const bool languageFirst : {true, false}) {
+            SCOPED_TRACE(std::to_string(dpi) + (languageFirst ? " dpi, English first" : " dpi, English after"));
+            AppWindow app(instance, "Quorvelle");
+            MainWindow window(instance, app);
+            RECT suggested{40, 30, 500, 400};
+            if (languageFirst) window.SetLanguage(Language::English);
+            SendMessageW(window.Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+            if (!languageFirst) window.SetLanguage(Language::English);
+            RECT client{};
+            GetClientRect(window.Hwnd(), &client);
+            EXPECT_GE(client.right, MulDiv(kClientWidth, static_cast<int>(dpi), 96));
+            for (const ControlLayout& l : kFormLayout) {
+                HWND c = window.ControlHwnd(l.control);
+                const RECT place = PlaceInParent(c);
+                if (l.kind == ControlKind::Label || l.kind == ControlKind::Button) {
+                    EXPECT_LE(DrawnWidth(c), place.right - place.left) << l.name;
+                }
+                if (l.kind == ControlKind::Label) {
+                    // What follows it: its edit, or the locked window's caption.
+                    const FormControl next = l.labels != FormControl::Count ? l.labels : FormControl::lblLockCaption;
+                    EXPECT_LE(place.right, PlaceInParent(window.ControlHwnd(next)).left) << l.name;
+                }
+                if (l.parent == FormControl::Count) {
+                    EXPECT_LE(place.right, client.right) << l.name;
+                }
+            }
+            EXPECT_EQ(TextOf(window.ControlHwnd(FormControl::lblTitleHeight)), L"Title bar height:");
+        }
+    }
+}
+
+TEST(MainWindow, BackInChineseTheFormTakesItsDesignedPlacesAgain) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    AppWindow app(instance, "Quorvelle");
+    MainWindow window(instance, app);
+    window.SetLanguage(Language::English);
+    window.SetLanguage(Language::Chinese);
+    RECT client{};
+    GetClientRect(window.Hwnd(), &client);
+    EXPECT_EQ(client.right, kClientWidth);
+    for (const ControlLayout& l : kFormLayout) {
+        if (l.kind == ControlKind::LockCaption) continue;  // as wide as its text
+        const RECT place = PlaceInParent(window.ControlHwnd(l.control));
+        EXPECT_EQ(place.left, l.rect.left) << l.name;
+        EXPECT_EQ(place.right - place.left, l.rect.width) << l.name;
+    }
 }
 
 }  // namespace
