@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -142,14 +141,20 @@ bool IsSectionLineOf(UnitsView text, std::string_view section) {
     return s == "[" + LowerAscii(section) + "]";
 }
 
-// Every value of the document, by section and key, ASCII case folded.
-using Values = std::map<std::pair<std::string, std::string>, std::optional<std::string>>;
+// Every value of the document, by section and key, ASCII case folded and
+// sorted. The document lists each section and key once as folded, so each
+// name is there once; one array, not a node a value.
+using Values = std::vector<std::pair<std::pair<std::string, std::string>, std::string>>;
 
 Values AllValues(const IniDocument& doc) {
     Values values;
     for (const std::string& section : doc.Sections()) {
-        for (const auto& [key, value] : doc.Entries(section)) values[{LowerAscii(section), LowerAscii(key)}] = value;
+        const std::string folded = LowerAscii(section);
+        for (auto& [key, value] : doc.Entries(section)) values.push_back({{folded, LowerAscii(key)}, std::move(value)});
     }
+    std::sort(values.begin(), values.end());
+    Check(std::adjacent_find(values.begin(), values.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }) == values.end());
     return values;
 }
 
@@ -274,11 +279,11 @@ public:
     void SetBorderWidthText(const std::string& text) override { BorderWidth = text; }
 };
 
-void CheckSettingsRun(const std::string& bytes, const std::string& newValue) {
+// `original` is the document as read, `before` its values.
+void CheckSettingsRun(const IniDocument& original, const Values& before, const std::string& newValue) {
     quorvelle::test::AsciiKeyNames names;
     quorvelle::Utf8FileCodec codec;
-    IniDocument doc = IniDocument::Parse(bytes);
-    const Values before = AllValues(doc);
+    IniDocument doc = original;
     Controls controls;
     const auto read = quorvelle::ReadSettings(doc, controls, names, codec);
     const Controls shown = controls;
@@ -293,8 +298,8 @@ void CheckSettingsRun(const std::string& bytes, const std::string& newValue) {
           again.BorderWidth == shown.BorderWidth);
     const auto others = [](const Values& values) {
         Values out;
-        for (const auto& [name, value] : values) {
-            if (name.first != "hotkey" && name.first != "option") out[name] = value;
+        for (const auto& entry : values) {
+            if (entry.first.first != "hotkey" && entry.first.first != "option") out.push_back(entry);
         }
         return out;
     };
@@ -341,6 +346,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(doc.IsUtf16() == StartsAsUtf16(bytes));
     Values values = AllValues(doc);
     CheckSameAsItsBytes(bytes, values);
+    const Values read = values;
+    // The settings run starts from the document as read, copied, not parsed again.
+    const std::optional<IniDocument> original = (flags & 8) ? std::optional<IniDocument>(doc) : std::nullopt;
     CheckListedKeysRead(doc);
     // A UTF-16 file takes UTF-8, any of it: what is no UTF-8 would read back
     // as U+FFFD.
@@ -386,6 +394,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CheckListedKeysRead(doc);
 
-    if (flags & 8) CheckSettingsRun(bytes, changes.empty() ? std::string("21") : changes[0].Value);
+    if (flags & 8) CheckSettingsRun(*original, read, changes.empty() ? std::string("21") : changes[0].Value);
     return 0;
 }
