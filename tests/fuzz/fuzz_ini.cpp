@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +48,10 @@ std::string LowerAscii(std::string_view s) {
 
 // The text as units: bytes after a UTF-8 byte-order mark, or the 16-bit
 // units of a UTF-16 file after its own (a last odd byte left out). Edges()
-// gives what is left out, to be compared apart.
-using Units = std::vector<std::uint32_t>;
+// gives what is left out, to be compared apart. Lines are views into the
+// units: no copy a line.
+using Units = std::u32string;
+using UnitsView = std::u32string_view;
 
 std::size_t Head(const std::string& bytes, bool utf16) {
     if (utf16) return bytes.substr(0, 2) == "\xFF\xFE" ? 2 : 0;  // a UTF-16 file may have no mark
@@ -67,14 +68,16 @@ bool StartsAsUtf16(const std::string& bytes) {
 
 Units ToUnits(const std::string& bytes, bool utf16) {
     Units units;
+    units.reserve(bytes.size());
     if (!utf16) {
         for (std::size_t i = Head(bytes, false); i < bytes.size(); ++i) {
-            units.push_back(static_cast<unsigned char>(bytes[i]));
+            units.push_back(static_cast<char32_t>(static_cast<unsigned char>(bytes[i])));
         }
         return units;
     }
     for (std::size_t i = Head(bytes, true); i + 1 < bytes.size(); i += 2) {
-        units.push_back(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        units.push_back(static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
+                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
     }
     return units;
 }
@@ -86,33 +89,32 @@ std::string Edges(const std::string& bytes, bool utf16) {
 }
 
 struct Line {
-    Units Text;
-    Units Eol;
+    UnitsView Text;
+    UnitsView Eol;
     bool operator==(const Line& other) const { return Text == other.Text && Eol == other.Eol; }
 };
 
-// CR, LF and CR LF end lines.
+// CR, LF and CR LF end lines. The lines see into `units`, which outlives them.
 std::vector<Line> Lines(const Units& units) {
     std::vector<Line> lines;
-    for (std::size_t i = 0; i < units.size();) {
-        Line line;
-        while (i < units.size() && units[i] != '\r' && units[i] != '\n') line.Text.push_back(units[i++]);
-        if (i < units.size()) {
-            line.Eol.push_back(units[i]);
-            if (units[i++] == '\r' && i < units.size() && units[i] == '\n') line.Eol.push_back(units[i++]);
-        }
-        lines.push_back(std::move(line));
+    const UnitsView all = units;
+    for (std::size_t i = 0; i < all.size();) {
+        const std::size_t begin = i;
+        while (i < all.size() && all[i] != U'\r' && all[i] != U'\n') ++i;
+        const std::size_t end = i;
+        if (i < all.size() && all[i++] == U'\r' && i < all.size() && all[i] == U'\n') ++i;
+        lines.push_back({all.substr(begin, end - begin), all.substr(end, i - end)});
     }
     return lines;
 }
 
-bool IsBlank(std::uint32_t u) {
+bool IsBlank(char32_t u) {
     return u == ' ' || u == '\t';
 }
 
 // The trimmed text before a line's first "=", as ASCII text, or nullopt
 // when the line holds no "=" or has a first byte that makes no key line.
-std::optional<std::string> KeyOf(const Units& text) {
+std::optional<std::string> KeyOf(UnitsView text) {
     std::size_t first = 0;
     while (first < text.size() && IsBlank(text[first])) ++first;
     if (first == text.size() || text[first] == ';' || text[first] == '[') return std::nullopt;
@@ -127,45 +129,66 @@ std::optional<std::string> KeyOf(const Units& text) {
     return name;
 }
 
-std::size_t EqualsEnd(const Units& text) {
+std::size_t EqualsEnd(UnitsView text) {
     std::size_t eq = 0;
     while (text[eq] != '=') ++eq;
     return eq + 1;
 }
 
-bool IsSectionLineOf(const Units& text, std::string_view section) {
+bool IsSectionLineOf(UnitsView text, std::string_view section) {
     std::string s;
-    for (const std::uint32_t u : text) s += static_cast<char>(u < 0x80 ? Lower(static_cast<char>(u)) : 0x7F);
+    for (const char32_t u : text) s += static_cast<char>(u < 0x80 ? Lower(static_cast<char>(u)) : 0x7F);
     return s == "[" + LowerAscii(section) + "]";
 }
 
-// Every value of the document, by section and key, ASCII case folded.
-using Values = std::map<std::pair<std::string, std::string>, std::optional<std::string>>;
+// Every value of the document, by section and key, ASCII case folded and
+// sorted. The document lists each section and key once as folded, so each
+// name is there once; one array, not a node a value.
+using Values = std::vector<std::pair<std::pair<std::string, std::string>, std::string>>;
 
 Values AllValues(const IniDocument& doc) {
     Values values;
     for (const std::string& section : doc.Sections()) {
-        for (const auto& [key, value] : doc.Entries(section)) values[{LowerAscii(section), LowerAscii(key)}] = value;
+        const std::string folded = LowerAscii(section);
+        for (auto& [key, value] : doc.Entries(section)) values.push_back({{folded, LowerAscii(key)}, std::move(value)});
     }
+    std::sort(values.begin(), values.end());
+    Check(std::adjacent_find(values.begin(), values.end(),
+                             [](const auto& a, const auto& b) { return a.first == b.first; }) == values.end());
     return values;
 }
 
 // The keys listed read as Get reads them, each once: the one-pass read and
-// the look-up agree.
+// the look-up agree. Each look-up walks the section, so a long one has an
+// even spread of 64 of its keys looked up (its first and last among them),
+// not all: a section of a thousand keys would cost a million steps.
 void CheckListedKeysRead(const IniDocument& doc) {
     for (const std::string& section : doc.Sections()) {
         const auto entries = doc.Entries(section);
         const auto keys = doc.Keys(section);
         Check(entries.size() == keys.size());
+        const std::size_t stride = std::max<std::size_t>(1, keys.size() / 64);
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            Check(entries[i].first == keys[i] && doc.Get(section, keys[i]) == entries[i].second);
+            Check(entries[i].first == keys[i]);
+            if (i % stride == 0 || i + 1 == keys.size()) Check(doc.Get(section, keys[i]) == entries[i].second);
         }
     }
 }
 
-Values Without(Values values, std::string_view section, std::string_view key) {
-    values.erase({LowerAscii(section), LowerAscii(key)});
-    return values;
+// The two sets of values are the same but for that key's, compared in one
+// walk without copies.
+bool SameBut(const Values& a, const Values& b, std::string_view section, std::string_view key) {
+    const std::pair<std::string, std::string> skip{LowerAscii(section), LowerAscii(key)};
+    auto i = a.begin();
+    auto j = b.begin();
+    while (true) {
+        if (i != a.end() && i->first == skip) ++i;
+        if (j != b.end() && j->first == skip) ++j;
+        if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+        if (*i != *j) return false;
+        ++i;
+        ++j;
+    }
 }
 
 // What a written value reads back as: in a UTF-16 file the length cut never
@@ -222,10 +245,9 @@ void CheckSetLines(const std::vector<Line>& before, const std::vector<Line>& aft
 void CheckRemoveLines(const std::vector<Line>& before, const Units& after, std::string_view key) {
     std::size_t at = 0;
     for (const Line& line : before) {
-        Units bytes = line.Text;
-        bytes.insert(bytes.end(), line.Eol.begin(), line.Eol.end());
-        if (at + bytes.size() <= after.size() && std::equal(bytes.begin(), bytes.end(), after.begin() + at)) {
-            at += bytes.size();
+        const UnitsView rest = UnitsView(after).substr(std::min(at, after.size()));
+        if (rest.substr(0, line.Text.size()) == line.Text && rest.substr(line.Text.size(), line.Eol.size()) == line.Eol) {
+            at += line.Text.size() + line.Eol.size();
         } else {
             Check(KeyOf(line.Text) == LowerAscii(key));
         }
@@ -233,9 +255,8 @@ void CheckRemoveLines(const std::vector<Line>& before, const Units& after, std::
     Check(at == after.size());
 }
 
-// `values` are the document's own (AllValues(doc)).
-void CheckSameAsItsBytes(const IniDocument& doc, const Values& values) {
-    const std::string bytes = doc.Serialize();
+// `bytes` and `values` are the document's own (Serialize(), AllValues(doc)).
+void CheckSameAsItsBytes(const std::string& bytes, const Values& values) {
     const IniDocument again = IniDocument::Parse(bytes);
     Check(again.Serialize() == bytes);
     Check(AllValues(again) == values);
@@ -258,16 +279,17 @@ public:
     void SetBorderWidthText(const std::string& text) override { BorderWidth = text; }
 };
 
-void CheckSettingsRun(const std::string& bytes, const std::string& newValue) {
+// `original` is the document as read, `before` its values.
+void CheckSettingsRun(const IniDocument& original, const Values& before, const std::string& newValue) {
     quorvelle::test::AsciiKeyNames names;
     quorvelle::Utf8FileCodec codec;
-    IniDocument doc = IniDocument::Parse(bytes);
-    const Values before = AllValues(doc);
+    IniDocument doc = original;
     Controls controls;
     const auto read = quorvelle::ReadSettings(doc, controls, names, codec);
     const Controls shown = controls;
     quorvelle::WriteSettings(doc, controls, names, codec, read);
-    CheckSameAsItsBytes(doc, AllValues(doc));
+    const Values written = AllValues(doc);
+    CheckSameAsItsBytes(doc.Serialize(), written);
     // Nothing changed: the next run reads the same, and every section but
     // the two of the settings reads as before.
     Controls again;
@@ -276,17 +298,18 @@ void CheckSettingsRun(const std::string& bytes, const std::string& newValue) {
           again.BorderWidth == shown.BorderWidth);
     const auto others = [](const Values& values) {
         Values out;
-        for (const auto& [name, value] : values) {
-            if (name.first != "hotkey" && name.first != "option") out[name] = value;
+        for (const auto& entry : values) {
+            if (entry.first.first != "hotkey" && entry.first.first != "option") out.push_back(entry);
         }
         return out;
     };
-    Check(others(AllValues(doc)) == others(before));
+    const Values othersBefore = others(before);
+    Check(others(written) == othersBefore);
     // A changed inset reads back as typed (one line, trimmed, cut).
     controls.TitleHeight = newValue;
     quorvelle::WriteSettings(doc, controls, names, codec, read);
     Check(doc.Get("Option", "TitleHeight") == ReadsBackAs(newValue, doc.IsUtf16()));
-    Check(others(AllValues(doc)) == others(before));
+    Check(others(AllValues(doc)) == othersBefore);
 }
 
 }  // namespace
@@ -322,7 +345,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(doc.Serialize() == bytes);
     Check(doc.IsUtf16() == StartsAsUtf16(bytes));
     Values values = AllValues(doc);
-    CheckSameAsItsBytes(doc, values);
+    CheckSameAsItsBytes(bytes, values);
+    const Values read = values;
+    // The settings run starts from the document as read, copied, not parsed again.
+    const std::optional<IniDocument> original = (flags & 8) ? std::optional<IniDocument>(doc) : std::nullopt;
     CheckListedKeysRead(doc);
     // A UTF-16 file takes UTF-8, any of it: what is no UTF-8 would read back
     // as U+FFFD.
@@ -330,8 +356,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (Change& change : changes) change.Value = quorvelle::ValidUtf8(change.Value);
     }
 
+    // The bytes and values before each change are those after the last,
+    // worked out once.
+    std::string current = bytes;
     for (const Change& change : changes) {
-        const std::string before = doc.Serialize();
+        const std::string before = std::move(current);
         const Values valuesBefore = std::move(values);
         if (change.Remove) {
             doc.Remove(change.Section, change.Key);
@@ -343,25 +372,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string after = doc.Serialize();
         const bool units16 = doc.IsUtf16();
         Check(Edges(after, units16) == Edges(before, units16));
-        const auto linesBefore = Lines(ToUnits(before, units16));
+        const Units unitsBefore = ToUnits(before, units16);
+        const Units unitsAfter = ToUnits(after, units16);
+        const auto linesBefore = Lines(unitsBefore);
         if (change.Remove) {
-            CheckRemoveLines(linesBefore, ToUnits(after, units16), change.Key);
+            CheckRemoveLines(linesBefore, unitsAfter, change.Key);
         } else {
-            CheckSetLines(linesBefore, Lines(ToUnits(after, units16)), change.Section, change.Key);
+            CheckSetLines(linesBefore, Lines(unitsAfter), change.Section, change.Key);
         }
         values = AllValues(doc);
-        Check(Without(values, change.Section, change.Key) == Without(valuesBefore, change.Section, change.Key));
-        CheckSameAsItsBytes(doc, values);
+        Check(SameBut(values, valuesBefore, change.Section, change.Key));
+        CheckSameAsItsBytes(after, values);
         // A value that reads the same changes no byte.
         if (const auto value = doc.Get(change.Section, change.Key);
             value && value->size() + 4 < quorvelle::kIniMaxValue) {
             doc.Set(change.Section, change.Key, *value);
             Check(doc.Serialize() == after);
         }
+        current = after;
     }
 
     CheckListedKeysRead(doc);
 
-    if (flags & 8) CheckSettingsRun(bytes, changes.empty() ? std::string("21") : changes[0].Value);
+    if (flags & 8) CheckSettingsRun(*original, read, changes.empty() ? std::string("21") : changes[0].Value);
     return 0;
 }

@@ -8,6 +8,7 @@
 // The document's own rules are fuzz_ini's; this target is the file path's.
 #include <dirent.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -25,12 +26,17 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-// One folder for the whole run, under the temporary directory, removed at
-// exit (kept alive until then: the exit handler still needs its name).
+// One folder for the whole run, removed at exit (kept alive until then: the
+// exit handler still needs its name). In memory (/dev/shm) unless TMPDIR
+// says otherwise: on a disk each save waits for its flushes, and the target
+// runs a tenth as many inputs.
 const std::string& Folder() {
     static const std::string* const folder = [] {
         const char* tmp = std::getenv("TMPDIR");
-        auto* templ = new std::string(std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/quorvelle-fuzz-XXXXXX");
+        struct stat shm {};
+        const bool inMemory = ::stat("/dev/shm", &shm) == 0 && S_ISDIR(shm.st_mode) && ::access("/dev/shm", W_OK) == 0;
+        const std::string base = tmp && tmp[0] == '/' ? tmp : inMemory ? "/dev/shm" : "/tmp";
+        auto* templ = new std::string(base + "/quorvelle-fuzz-XXXXXX");
         Check(mkdtemp(templ->data()) != nullptr);
         std::atexit([] {
             unlink((Folder() + "/Quorvelle.ini").c_str());
