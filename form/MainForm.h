@@ -49,7 +49,7 @@ public:
     // hkFree, the key held to free the cursor; 0: none.
     virtual HotKeyCode FreeKey() = 0;
     virtual void SetFreeKey(HotKeyCode code) = 0;  // raises no change event
-    virtual void Close() = 0;  // ends the message loop
+    virtual void Close() = 0;                      // ends the message loop
 };
 
 // The part of the application object the form uses.

@@ -246,7 +246,8 @@ void CheckRemoveLines(const std::vector<Line>& before, const Units& after, std::
     std::size_t at = 0;
     for (const Line& line : before) {
         const UnitsView rest = UnitsView(after).substr(std::min(at, after.size()));
-        if (rest.substr(0, line.Text.size()) == line.Text && rest.substr(line.Text.size(), line.Eol.size()) == line.Eol) {
+        if (rest.substr(0, line.Text.size()) == line.Text &&
+            rest.substr(line.Text.size(), line.Eol.size()) == line.Eol) {
             at += line.Text.size() + line.Eol.size();
         } else {
             Check(KeyOf(line.Text) == LowerAscii(key));
