@@ -308,8 +308,13 @@ try:
                 return sum(1 for line in f if ":<:" in line and "Request(" in line)
 
         # xtrace cannot pass on the file descriptors of Qt's shared-memory images.
-        traced_env = dict(env_for("xtrace-" + title), DISPLAY=f":{fake}", QT_X11_NO_MITSHM="1")
-        p, _, _ = start(args, title, traced_env)
+        traced_env = dict(env_for("xtrace-" + title), DISPLAY=f":{fake}", QT_X11_NO_MITSHM="1", QT_XCB_NO_MITSHM="1")
+        try:
+            p, _, _ = start(args, title, traced_env)
+        except SystemExit as e:
+            print(f"X requests, {name}: not measured, no window behind xtrace ({e})")
+            stop(tracer)
+            continue
         if title == "Quorvelle":
             _, win2 = target("Game2", 150, 150, 400, 300)
             activate(win2)
