@@ -585,8 +585,7 @@ int WarpBack(int argc, char** argv) {
         Sync();
         // Spread over the tick's phase, so that a tick cannot pass for a reaction.
         usleep(static_cast<useconds_t>(20 * 1000 + rand() % 100000));
-        xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(outX),
-                         static_cast<int16_t>(outY));
+        xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(outX), static_cast<int16_t>(outY));
         const double t0 = Now();
         int x = outX, y = outY;
         bool inside = false;
