@@ -157,7 +157,8 @@ class Lock(ProgramTest):
         self.assertConfined(moved)
         xdo("windowraise", str(other.id))
         xdo("windowraise", str(t.id))
-        run(XHELPER, "wmsync")
+        # The raises done; i3, which tiles, answers no configure request.
+        run(XHELPER, "wmsync", str(t.id), check=False)
         self.assertConfined(moved)
 
     def test_minimized_frees_and_restored_clips(self):
