@@ -57,8 +57,8 @@ private:
     X11Connection& x_;
     // Owns the deferred checks: none runs once the clip is gone.
     QObject context_;
-    // The pointer is asked for on every tick. On a connection of our own the
-    // answer comes straight back; on Qt's it is handed over by Qt's reader
+    // The pointer is asked for after a crossing, on absolute motion and once
+    // a second. On a connection of our own the answer comes straight back; on Qt's it is handed over by Qt's reader
     // thread, which costs several times as much. Qt's connection when none
     // can be had.
     xcb_connection_t* pointerConn_ = nullptr;

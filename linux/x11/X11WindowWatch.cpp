@@ -40,12 +40,6 @@ void IgnoreFailure(xcb_connection_t* c, xcb_void_cookie_t cookie) {
     xcb_discard_reply(c, cookie.sequence);
 }
 
-// Whether an event carrying `eventSequence` (the last request the server had
-// handled) came after the request `request`; events carry 16 bits of it.
-bool HandledBefore(std::uint16_t request, std::uint16_t eventSequence) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(eventSequence - request)) >= 0;
-}
-
 }  // namespace
 
 std::string CutUtf8(std::string text, std::size_t maxBytes) {
@@ -165,6 +159,7 @@ void X11WindowWatch::StopWatching() {
     rectDirty_ = minimizedDirty_ = true;
     rect_.reset();
     clientGeometry_.reset();
+    clientNoticeGeometry_.reset();
     frameGeometry_.reset();
     x_.Flush();
 }
@@ -228,34 +223,18 @@ void X11WindowWatch::OnPropertyChanged(xcb_window_t window, xcb_atom_t atom) {
 void X11WindowWatch::OnConfigured(const xcb_configure_notify_event_t& event) {
     const xcb_window_t window = event.window;
     if (window == XCB_NONE || (window != watched_.Window && window != frame_.Window)) return;
-    // The window manager's own notice to a framed client (ICCCM 4.1.5) gives
-    // its place on the screen; the frame's real event said so already.
-    if ((event.response_type & 0x80) != 0 && frame_.Window != XCB_NONE) return;
+    // The window manager's own notice to the client (ICCCM 4.1.5) gives its
+    // place on the screen, the real event its place in the frame: each is
+    // compared with its own kind.
+    const bool notice = (event.response_type & 0x80) != 0;
     const Geometry now{event.x, event.y, event.width, event.height, event.border_width};
-    std::optional<Geometry>& kept = window == frame_.Window ? frameGeometry_ : clientGeometry_;
+    std::optional<Geometry>& kept =
+        window == frame_.Window ? frameGeometry_ : (notice ? clientNoticeGeometry_ : clientGeometry_);
     const std::optional<Geometry> before = kept;
     kept = now;
     // Raised or lowered only: nothing to read, nothing to tell.
     if (before == now) return;
-    if (rectDirty_) {
-        Queue(LockEvent::WindowMoved);
-        return;
-    }
-    const bool afterRead = HandledBefore(readLast_, event.sequence);
-    if (!afterRead && !HandledBefore(readFirst_, event.sequence)) return;  // the last read saw it
-    // The top-level window moved and kept its size: everything in it moved
-    // as far. Anything else (a resize, a move inside the frame, an event
-    // made during the read) is read again.
-    const bool topLevel = window == frame_.Window || frame_.Window == XCB_NONE;
-    if (afterRead && topLevel && before && rect_ && before->Width == now.Width && before->Height == now.Height &&
-        before->Border == now.Border) {
-        const std::int32_t dx = now.X - before->X, dy = now.Y - before->Y;
-        const auto shift = [dx, dy](Rect& r) { r = Rect{r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; };
-        shift(rect_->Outer);
-        shift(rect_->Client);
-    } else {
-        rectDirty_ = true;
-    }
+    rectDirty_ = true;
     Queue(LockEvent::WindowMoved);
 }
 
@@ -413,7 +392,6 @@ std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
     if (frame == XCB_NONE) frame = w;
     auto geometryCookie = xcb_get_geometry(c, w);
     auto translateCookie = xcb_translate_coordinates(c, w, x_.Root(), 0, 0);
-    if (w == watched_.Window) readFirst_ = static_cast<std::uint16_t>(geometryCookie.sequence);
     auto* g = xcb_get_geometry_reply(c, geometryCookie, nullptr);
     auto* t = xcb_translate_coordinates_reply(c, translateCookie, nullptr);
     std::optional<Rects> r;
@@ -443,8 +421,6 @@ std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
     }
     std::free(g);
     std::free(t);
-    // A marker after the last request of the read, costing no round trip.
-    if (w == watched_.Window) readLast_ = static_cast<std::uint16_t>(xcb_no_operation(c).sequence);
     return r;
 }
 

@@ -108,11 +108,9 @@ private:
     bool watchedGone_ = false;
     bool rectDirty_ = true;
     std::optional<Rects> rect_;
-    // What the last ConfigureNotify of the client and of the frame said, and
-    // the requests of the last read: an event the server made before them is
-    // in what was read already, one made after them is news.
-    std::optional<Geometry> clientGeometry_, frameGeometry_;
-    std::uint16_t readFirst_ = 0, readLast_ = 0;
+    // What the last ConfigureNotify of the client and of the frame said: one
+    // that says the same again changed only the stacking.
+    std::optional<Geometry> clientGeometry_, clientNoticeGeometry_, frameGeometry_;
     bool minimizedDirty_ = true;
     bool minimized_ = false;
 

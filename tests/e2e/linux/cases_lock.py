@@ -159,6 +159,10 @@ class Lock(ProgramTest):
         xdo("windowraise", str(t.id))
         # The raises done; i3, which tiles, answers no configure request.
         run(XHELPER, "wmsync", str(t.id), check=False)
+        # Some managers (xfwm4) give a raised window the focus: the lock frees
+        # while the other is in front, and holds again once the game is back.
+        t.activate()
+        wait_clipped(moved, 1)
         self.assertConfined(moved)
 
     def test_minimized_frees_and_restored_clips(self):
