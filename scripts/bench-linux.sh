@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
 # Figures of the Linux program, measured on an X server of its own (Xvfb with
 # openbox and trayer):
-#   - start-up to the window being mapped, and resident memory, each beside a
-#     bare Qt window with a tray icon measured in the same run, as ratios;
+#   - start-up to the window being mapped, the CPU it took and resident
+#     memory, each beside a bare Qt window that shows the same controls and
+#     texts and a tray icon, measured in the same run, as ratios;
 #   - while a lock is in force, its window in front and the pointer still for
-#     DURATION seconds (default 60): CPU as a share of one core, beside the
-#     bare window with a 100 ms timer in the same run; X requests per tick of
-#     both (each behind xtrace for this one);
+#     DURATION seconds (default 60): CPU as a share of one core and wake-ups
+#     a second, beside the bare window with a 100 ms timer in the same run;
+#     the X server's wake-ups a second with the program locked against the
+#     same span without it; X requests per tick of both (each behind xtrace
+#     for this one);
 #   - the delay from a change of the active window to the barriers being
-#     applied or removed, over 200 changes;
+#     applied or removed, over 500 changes each way, beside the window
+#     manager's own delay from the request to _NET_ACTIVE_WINDOW;
+#   - the delay from a warp out of the locked window by another client to the
+#     pointer being back inside, over 500 warps;
 #   - while a relative pointer moves at 1000 Hz inside the locked window for
 #     20 s: CPU of the program and of the X server, beside the same run with
 #     no lock.
+# CPU is summed over all threads; a p99 is given only over 500 samples or more.
 # A benchmark, not a test: it prints figures and judges nothing.
 # Usage: scripts/bench-linux.sh [BUILD_DIR] [DURATION]
 set -euo pipefail
@@ -84,10 +91,40 @@ def rss_kib(pid):
     return 0
 
 
+def tasks(pid):
+    return [os.path.join(f"/proc/{pid}/task", t) for t in os.listdir(f"/proc/{pid}/task")]
+
+
 def cpu_seconds(pid):
-    # Nanoseconds on a CPU, far finer than the clock ticks of /proc/PID/stat.
-    with open(f"/proc/{pid}/schedstat") as f:
-        return int(f.read().split()[0]) / 1e9
+    """CPU of all threads: nanoseconds from each thread's schedstat, far finer
+    than the clock ticks of /proc/PID/stat, which alone still counts threads
+    that have ended; the larger of the two."""
+    fine = 0
+    for t in tasks(pid):
+        try:
+            with open(os.path.join(t, "schedstat")) as f:
+                fine += int(f.read().split()[0])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    coarse = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    return max(fine / 1e9, coarse)
+
+
+def wakeups(pid):
+    """Context switches of all threads, each one a wake-up from a sleep or a
+    preemption."""
+    n = 0
+    for t in tasks(pid):
+        try:
+            with open(os.path.join(t, "status")) as f:
+                for line in f:
+                    if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
+                        n += int(line.split()[1])
+        except (FileNotFoundError, ProcessLookupError):
+            pass
+    return n
 
 
 def target(title, x, y, w, h):
@@ -100,6 +137,14 @@ def target(title, x, y, w, h):
 
 def activate(win):
     subprocess.run(["xdotool", "windowactivate", "--sync", str(win)], timeout=10)
+
+
+def outer_rect(win):
+    info = out("xwininfo", "-id", str(win))
+    get = lambda key: int(info.split(key + ":")[1].split()[0])
+    ext = [int(e) for e in out("xprop", "-id", str(win), "_NET_FRAME_EXTENTS").split("=")[1].split(",")]
+    x, y = get("Absolute upper-left X"), get("Absolute upper-left Y")
+    return x - ext[0], y - ext[2], x + get("Width") + ext[1], y + get("Height") + ext[3]
 
 
 def outer_right_and_middle(win):
@@ -133,28 +178,36 @@ def cpu_over(pids, seconds, during=None):
 def dist(values):
     v = sorted(values)
     q = lambda f: v[min(len(v) - 1, int(f * len(v)))]
-    return (f"n={len(v)} min={v[0] * 1000:.2f} ms median={statistics.median(v) * 1000:.2f} ms "
-            f"p99={q(0.99) * 1000:.2f} ms max={v[-1] * 1000:.2f} ms")
+    # Fewer samples than 500 say too little of their last per cent.
+    p99 = f"p99={q(0.99) * 1000:.2f} ms " if len(v) >= 500 else "p99 n/a (under 500) "
+    return f"n={len(v)} min={v[0] * 1000:.2f} ms median={statistics.median(v) * 1000:.2f} ms {p99}max={v[-1] * 1000:.2f} ms"
 
 
 try:
     # Start-up and memory, alternating the two programs.
     runs = 5
     startup = {"quorvelle": [], "bare": []}
+    startup_cpu = {"quorvelle": [], "bare": []}
     memory = {"quorvelle": [], "bare": []}
     for i in range(runs):
         for name, args, title in (("quorvelle", [program], "Quorvelle"), ("bare", [bare], "Bare")):
             p, _, seconds = start(args, title, env_for(f"{name}-{i}"))
             time.sleep(1.0)
             startup[name].append(seconds)
+            startup_cpu[name].append(cpu_seconds(p.pid))
             memory[name].append(rss_kib(p.pid))
             stop(p)
-    s_q, s_b = statistics.median(startup["quorvelle"]), statistics.median(startup["bare"])
-    m_q, m_b = statistics.median(memory["quorvelle"]), statistics.median(memory["bare"])
+    med = lambda d, k: statistics.median(d[k])
+    s_q, s_b = med(startup, "quorvelle"), med(startup, "bare")
+    c_q, c_b = med(startup_cpu, "quorvelle"), med(startup_cpu, "bare")
+    m_q, m_b = med(memory, "quorvelle"), med(memory, "bare")
+    like = "bare Qt window with the same texts + tray icon"
     print(f"start-up to window mapped (median of {runs}): quorvelle {s_q * 1000:.0f} ms, "
-          f"bare Qt window + tray icon {s_b * 1000:.0f} ms, ratio {s_q / s_b:.2f}")
+          f"{like} {s_b * 1000:.0f} ms, ratio {s_q / s_b:.2f}")
+    print(f"start-up CPU, all threads, to 1 s after mapping (median of {runs}): quorvelle {c_q * 1000:.0f} ms, "
+          f"{like} {c_b * 1000:.0f} ms, ratio {c_q / c_b:.2f}")
     print(f"resident memory (median of {runs}): quorvelle {m_q / 1024:.1f} MiB, "
-          f"bare Qt window + tray icon {m_b / 1024:.1f} MiB, ratio {m_q / m_b:.2f}")
+          f"{like} {m_b / 1024:.1f} MiB, ratio {m_q / m_b:.2f}")
 
     # CPU while locked, window in front, pointer still, beside a bare Qt
     # window with a 100 ms timer over the same time.
@@ -162,19 +215,23 @@ try:
     p, win = lock_on(env_for("cpu"))
     subprocess.run(["xdotool", "mousemove", "300", "250"])
     time.sleep(1.0)
+    w0 = [wakeups(q) for q in (p.pid, bare_tick.pid, xvfb_pid)]
     (q_cpu, b_cpu), span = cpu_over([p.pid, bare_tick.pid], duration)
+    w1 = [wakeups(q) for q in (p.pid, bare_tick.pid, xvfb_pid)]
     q_still = q_cpu / span
     print(f"CPU while locked, window in front, pointer still, {span:.0f} s: quorvelle {100 * q_cpu / span:.3f} %, "
           f"bare Qt window with a 100 ms timer {100 * b_cpu / span:.3f} % of one core, "
           f"ratio {q_cpu / b_cpu if b_cpu else float('nan'):.2f}")
-    stop(bare_tick)
+    print(f"wake-ups a second while locked and idle: quorvelle {(w1[0] - w0[0]) / span:.1f}, "
+          f"bare Qt window with a 100 ms timer {(w1[1] - w0[1]) / span:.1f}")
+    x_locked = (w1[2] - w0[2]) / span
 
     # Delay from a change of the active window to the barriers following it.
     _, other = target("Other", 600, 450, 300, 200)
     activate(win)
     edge, y = outer_right_and_middle(win)
     edge -= 3  # the clip's right edge, border width 3
-    lines = out(helper, "latency", str(win), str(other), "100", str(edge), str(y)).split("\n")
+    lines = out(helper, "latency", str(win), str(other), "500", str(edge), str(y)).split("\n")
     for kind in ("release", "apply"):
         values = [float(l.split()[1]) for l in lines if l.startswith(kind)]
         if values:
@@ -182,6 +239,21 @@ try:
     both = [float(l.split()[1]) for l in lines if l.startswith(("release", "apply"))]
     if both:
         print(f"active window change -> barriers changed, both ways: {dist(both)}")
+    manager = [float(l.split()[1]) for l in lines if l.startswith("wm ")]
+    if manager:
+        print(f"the window manager's own: request -> _NET_ACTIVE_WINDOW changed: {dist(manager)}")
+
+    # A warp out of the locked window by another client, and back.
+    activate(win)
+    time.sleep(0.5)
+    ol, ot, o_r, ob = outer_rect(win)
+    cl, ct, cr, cb = ol + 3, ot + 3 + 20, o_r - 3, ob - 3  # the default insets
+    lines = out(helper, "warpback", "1014", "758", str((cl + cr) // 2), str((ct + cb) // 2), "500",
+                str(cl), str(ct), str(cr), str(cb)).split("\n")
+    back = [float(l.split()[1]) for l in lines if l.startswith("back ")]
+    lost = sum(1 for l in lines if l == "lost")
+    if back:
+        print(f"a warp out of the window by another client -> pointer back inside: {dist(back)}, lost {lost}")
 
     # A relative pointer at 1000 Hz inside the locked window, and the same
     # with no lock in force, in turn, twice each.
@@ -206,6 +278,17 @@ try:
           f"{100 * q_locked:.3f} % against {100 * q_still:.3f} % with it still (its tick)")
     stop(p)
 
+    # The X server's wake-ups over the same span with the program gone and
+    # the bare window's timer still running: what is left over was ours.
+    subprocess.run(["xdotool", "mousemove", "300", "250"])
+    time.sleep(1.0)
+    x0, t0 = wakeups(xvfb_pid), time.monotonic()
+    time.sleep(duration)
+    x_without = (wakeups(xvfb_pid) - x0) / (time.monotonic() - t0)
+    print(f"X server wake-ups a second: {x_locked:.1f} with quorvelle locked and idle, {x_without:.1f} without it; "
+          f"caused by quorvelle {x_locked - x_without:.1f}")
+    stop(bare_tick)
+
     # X requests per tick, each program behind an xtrace of its own: the
     # program locked, its window in front and the pointer still; the bare
     # window with its timer.
@@ -225,8 +308,13 @@ try:
                 return sum(1 for line in f if ":<:" in line and "Request(" in line)
 
         # xtrace cannot pass on the file descriptors of Qt's shared-memory images.
-        traced_env = dict(env_for("xtrace-" + title), DISPLAY=f":{fake}", QT_X11_NO_MITSHM="1")
-        p, _, _ = start(args, title, traced_env)
+        traced_env = dict(env_for("xtrace-" + title), DISPLAY=f":{fake}", QT_X11_NO_MITSHM="1", QT_XCB_NO_MITSHM="1")
+        try:
+            p, _, _ = start(args, title, traced_env)
+        except SystemExit as e:
+            print(f"X requests, {name}: not measured, no window behind xtrace ({e})")
+            stop(tracer)
+            continue
         if title == "Quorvelle":
             _, win2 = target("Game2", 150, 150, 400, 300)
             activate(win2)

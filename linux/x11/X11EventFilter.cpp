@@ -76,7 +76,17 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
                     lock_.Windows().OnMonitorsChanged();  // RandR says so when a monitor is set or removed
                 }
             } else if (e->event == e->window) {
-                lock_.Windows().OnConfigured(e->window);
+                lock_.Windows().OnConfigured(*e);
+            }
+            return false;
+        }
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: {
+            // Into or out of one of its own child windows, the pointer stays
+            // in the window; any other crossing may have taken it out of the clip.
+            auto* e = reinterpret_cast<xcb_enter_notify_event_t*>(event);
+            if (e->detail != XCB_NOTIFY_DETAIL_INFERIOR && lock_.Windows().IsWatchedOrFrame(e->event)) {
+                lock_.Pointer().OnPointerCrossed();
             }
             return false;
         }

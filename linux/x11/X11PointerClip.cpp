@@ -76,14 +76,23 @@ X11PointerClip::~X11PointerClip() {
 std::optional<Rect> X11PointerClip::Current() {
     if (!clipped_) return Screen();
     // The barriers hold relative motion; a warp or an absolute device may
-    // have put the pointer outside them, and then nothing holds it.
+    // have put the pointer outside them, and then nothing holds it. Both give
+    // an event of their own, so the server is asked only after one, or once
+    // the pointer has gone unseen for a while (a warp over another window).
+    if (!mayHaveLeft_ && std::chrono::steady_clock::now() - seenInside_ < kPointerTrust) return clip_;
     xcb_connection_t* c = Pointer();
     auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr);
     if (p == nullptr) return std::nullopt;
     const bool inside = p->same_screen && p->root_x >= clip_.Left && p->root_x < clip_.Right &&
                         p->root_y >= clip_.Top && p->root_y < clip_.Bottom;
     std::free(p);
+    if (inside) SeenInside();
     return inside ? clip_ : Screen();
+}
+
+void X11PointerClip::SeenInside() {
+    mayHaveLeft_ = false;
+    seenInside_ = std::chrono::steady_clock::now();
 }
 
 Rect X11PointerClip::Hold(const Rect& requested) {
@@ -100,7 +109,6 @@ Rect X11PointerClip::Hold(const Rect& requested) {
     }
     clip_ = r;
     clipped_ = true;
-    BringPointerInside();
     if (barriersAvailable_) {
         // Where the screen's edge holds already, no barrier is needed.
         std::vector<Barrier> lines;
@@ -116,7 +124,10 @@ Rect X11PointerClip::Hold(const Rect& requested) {
         if (lines != barrierLines_ || barriers_.empty()) ReplaceBarriers(lines);
     }
     WatchAbsoluteDevices(true);
+    // The barriers reach the server before the pointer is asked for: they
+    // stand as soon as a release would have, and a warp passes them anyway.
     x_.Flush();
+    BringPointerInside();
     return r;
 }
 
@@ -138,6 +149,7 @@ void X11PointerClip::ReplaceBarriers(const std::vector<Barrier>& wanted) {
 
 void X11PointerClip::Release() {
     clipped_ = false;
+    mayHaveLeft_ = true;
     xcb_connection_t* c = x_.Conn();
     for (std::uint32_t b : barriers_) IgnoreFailure(c, xcb_xfixes_delete_pointer_barrier_checked(c, b));
     barriers_.clear();
@@ -192,8 +204,18 @@ void X11PointerClip::OnInputDevicesChanged() {
 }
 
 void X11PointerClip::OnAbsoluteMotion() {
+    QueueCheck();
+}
+
+void X11PointerClip::OnPointerCrossed() {
+    if (!clipped_) return;
+    mayHaveLeft_ = true;
+    QueueCheck();
+}
+
+void X11PointerClip::QueueCheck() {
     if (!clipped_ || checkQueued_) return;
-    // One check for a whole burst of motion: after the events queued now.
+    // One check for a whole burst of events: after the events queued now.
     checkQueued_ = true;
     QTimer::singleShot(0, &context_, [this] {
         checkQueued_ = false;
@@ -209,6 +231,9 @@ void X11PointerClip::BringPointerInside() {
     std::free(p);
     const std::int32_t nx = Clamp(px, clip_.Left, clip_.Right - 1);
     const std::int32_t ny = Clamp(py, clip_.Top, clip_.Bottom - 1);
+    // Inside from here on, whether it was or is put there: warps on one
+    // connection are handled in order.
+    SeenInside();
     if (nx != px || ny != py) {
         xcb_warp_pointer(c, XCB_NONE, x_.Root(), 0, 0, 0, 0, static_cast<std::int16_t>(nx),
                          static_cast<std::int16_t>(ny));

@@ -1,11 +1,14 @@
 // The clip on X11: XFixes pointer barriers on the clip's edges, the pointer
 // brought inside, and a watch on the devices barriers cannot hold (absolute
-// pointers), whose moves are brought back as they come.
+// pointers), whose moves are brought back as they come. Where the pointer is
+// is asked of the server only after an event said it may have left, or once
+// a second as a safety net.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <QObject>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -30,6 +33,9 @@ public:
 
     void OnInputDevicesChanged();
     void OnAbsoluteMotion();  // XInput 2 raw motion of a watched device
+    // The pointer entered or left the locked window or its frame: a warp by
+    // another client passes the barriers and gives no motion of its own.
+    void OnPointerCrossed();
     std::uint8_t XInputOpcode() const { return xiOpcode_; }
 
 private:
@@ -43,14 +49,16 @@ private:
     Rect Screen() const { return Rect{0, 0, x_.ScreenWidth(), x_.ScreenHeight()}; }
     void ReplaceBarriers(const std::vector<Barrier>& wanted);
     void BringPointerInside();
+    void QueueCheck();
+    void SeenInside();
     void WatchAbsoluteDevices(bool on);
     std::vector<std::uint16_t> AbsoluteDevices();
 
     X11Connection& x_;
     // Owns the deferred checks: none runs once the clip is gone.
     QObject context_;
-    // The pointer is asked for on every tick. On a connection of our own the
-    // answer comes straight back; on Qt's it is handed over by Qt's reader
+    // The pointer is asked for after a crossing, on absolute motion and once
+    // a second. On a connection of our own the answer comes straight back; on Qt's it is handed over by Qt's reader
     // thread, which costs several times as much. Qt's connection when none
     // can be had.
     xcb_connection_t* pointerConn_ = nullptr;
@@ -68,6 +76,15 @@ private:
     bool devicesDirty_ = true;
     std::vector<std::uint16_t> selectedDevices_;
     bool checkQueued_ = false;
+
+    // Whether the pointer may have left the clip since it was last seen
+    // inside, and when that was: between the two, the tick asks nothing.
+    bool mayHaveLeft_ = true;
+    std::chrono::steady_clock::time_point seenInside_{};
 };
+
+// How long the pointer is taken to be where it was last seen inside the clip
+// when no event says otherwise.
+inline constexpr std::chrono::milliseconds kPointerTrust{1000};
 
 }  // namespace quorvelle::x11

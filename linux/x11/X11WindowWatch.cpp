@@ -17,6 +17,8 @@ constexpr std::size_t kMaxTitleBytes = 254;  // what GetWindowTextA gives in 255
 // ICCCM WM_STATE values.
 constexpr std::uint32_t kWithdrawnState = 0;
 constexpr std::uint32_t kIconicState = 3;
+// The pointer crossing into or out of the locked window or its frame.
+constexpr std::uint32_t kCrossings = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
 
 // Latin-1 (a STRING property) to UTF-8.
 std::string Latin1ToUtf8(const std::string& in) {
@@ -139,7 +141,7 @@ void X11WindowWatch::Deselect(Selection& selection) {
 void X11WindowWatch::StartWatching(WindowId window) {
     StopWatching();
     const auto w = static_cast<xcb_window_t>(window);
-    if (auto s = Select(w, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE)) {
+    if (auto s = Select(w, XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE | kCrossings)) {
         watched_ = *s;
         FollowFrame();
     } else {
@@ -156,6 +158,9 @@ void X11WindowWatch::StopWatching() {
     frameDirty_ = goneCheck_ = watchedGone_ = false;
     rectDirty_ = minimizedDirty_ = true;
     rect_.reset();
+    clientGeometry_.reset();
+    clientNoticeGeometry_.reset();
+    frameGeometry_.reset();
     x_.Flush();
 }
 
@@ -181,8 +186,9 @@ void X11WindowWatch::FollowFrame() {
     if (w == XCB_NONE) w = watched_.Window;
     if (w == frame_.Window) return;
     Deselect(frame_);
+    frameGeometry_.reset();
     if (w != watched_.Window) {
-        if (auto s = Select(w, XCB_EVENT_MASK_STRUCTURE_NOTIFY)) frame_ = *s;
+        if (auto s = Select(w, XCB_EVENT_MASK_STRUCTURE_NOTIFY | kCrossings)) frame_ = *s;
     }
 }
 
@@ -214,8 +220,20 @@ void X11WindowWatch::OnPropertyChanged(xcb_window_t window, xcb_atom_t atom) {
     }
 }
 
-void X11WindowWatch::OnConfigured(xcb_window_t window) {
+void X11WindowWatch::OnConfigured(const xcb_configure_notify_event_t& event) {
+    const xcb_window_t window = event.window;
     if (window == XCB_NONE || (window != watched_.Window && window != frame_.Window)) return;
+    // The window manager's own notice to the client (ICCCM 4.1.5) gives its
+    // place on the screen, the real event its place in the frame: each is
+    // compared with its own kind.
+    const bool notice = (event.response_type & 0x80) != 0;
+    const Geometry now{event.x, event.y, event.width, event.height, event.border_width};
+    std::optional<Geometry>& kept =
+        window == frame_.Window ? frameGeometry_ : (notice ? clientNoticeGeometry_ : clientGeometry_);
+    const std::optional<Geometry> before = kept;
+    kept = now;
+    // Raised or lowered only: nothing to read, nothing to tell.
+    if (before == now) return;
     rectDirty_ = true;
     Queue(LockEvent::WindowMoved);
 }

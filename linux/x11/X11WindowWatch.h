@@ -47,7 +47,11 @@ public:
     bool WatchedGone() const { return watchedGone_; }
 
     void OnPropertyChanged(xcb_window_t window, xcb_atom_t atom);
-    void OnConfigured(xcb_window_t window);
+    void OnConfigured(const xcb_configure_notify_event_t& event);
+    // The locked window or its frame, whose crossings tell that the pointer moved out.
+    bool IsWatchedOrFrame(xcb_window_t window) const {
+        return window != XCB_NONE && (window == watched_.Window || window == frame_.Window);
+    }
     void OnScreenResized();
     void OnMonitorsChanged();
     void OnDestroyed(xcb_window_t window);
@@ -65,6 +69,11 @@ private:
     // The outer rectangle (frame added) and the client's own.
     struct Rects {
         Rect Outer, Client;
+    };
+    // A window's place and size as its last ConfigureNotify gave them.
+    struct Geometry {
+        std::int32_t X, Y, Width, Height, Border;
+        friend bool operator==(const Geometry&, const Geometry&) = default;
     };
 
     void Queue(LockEvent event) { queue_(event); }
@@ -99,6 +108,9 @@ private:
     bool watchedGone_ = false;
     bool rectDirty_ = true;
     std::optional<Rects> rect_;
+    // What the last ConfigureNotify of the client and of the frame said: one
+    // that says the same again changed only the stacking.
+    std::optional<Geometry> clientGeometry_, clientNoticeGeometry_, frameGeometry_;
     bool minimizedDirty_ = true;
     bool minimized_ = false;
 

@@ -133,6 +133,38 @@ class Lock(ProgramTest):
         # brings the pointer back.
         wait_until(lambda: pointer() == (r - 1, b - 1), 1, "the pointer brought back", step=0.01)
 
+    def test_a_warp_into_the_inset_strip_comes_back_within_the_slow_check(self):
+        """Just above the clip, inside the window's frame: a warp there may
+        cross no window's edge, and only the once-a-second look finds it."""
+        self.program()
+        t = self.target()
+        l, top, r, b = self.lock_on(t)
+        run(XHELPER, "warp", str(l + 10), str(top - 1))
+        wait_until(lambda: pointer() == (l + 10, top), 1.5, "the pointer brought back below the strip", step=0.02)
+
+    def test_a_burst_of_moves_and_raises_leaves_the_clip_at_the_last_place(self):
+        """Moves that come while the lock reads the window, and changes of
+        the stacking only: the clip ends where the window ends."""
+        self.program()
+        t = self.target("Game", 100, 100, 400, 300)
+        other = self.target("Other", 650, 500, 200, 150)
+        self.lock_on(t)
+        for x, y in ((120, 110), (140, 120), (160, 130), (180, 140)):
+            xdo("windowmove", str(t.id), str(x), str(y))
+        t.move(200, 150)
+        moved = shrink(outer_rect(t.id))
+        wait_clipped(moved, 1)
+        self.assertConfined(moved)
+        xdo("windowraise", str(other.id))
+        xdo("windowraise", str(t.id))
+        # The raises done; i3, which tiles, answers no configure request.
+        run(XHELPER, "wmsync", str(t.id), check=False)
+        # Some managers (xfwm4) give a raised window the focus: the lock frees
+        # while the other is in front, and holds again once the game is back.
+        t.activate()
+        wait_clipped(moved, 1)
+        self.assertConfined(moved)
+
     def test_minimized_frees_and_restored_clips(self):
         skip_unless_minimizing()
         self.program()

@@ -36,6 +36,7 @@
 //   motion HZ SECONDS       relative pointer motion, one pixel to and fro, HZ
 //                           times a second, as a fast mouse gives it
 //   latency LOCKED OTHER N EDGE Y   the figures script's probe: see Latency()
+//   warpback OUT_X OUT_Y IN_X IN_Y N L T R B   the figures script's probe: see WarpBack()
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -569,6 +570,40 @@ int Motion(int argc, char** argv) {
     return 0;
 }
 
+// Warps the pointer to OUT_X OUT_Y N times, as another client may, each time
+// from INSIDE_X INSIDE_Y, and measures how long it takes to be inside
+// L T R B (right and bottom exclusive) again. Prints "back SECONDS" per
+// warp, or "lost" when it stays outside for 3 s.
+int WarpBack(int argc, char** argv) {
+    if (argc < 11) return 2;
+    const int outX = atoi(argv[2]), outY = atoi(argv[3]), inX = atoi(argv[4]), inY = atoi(argv[5]);
+    const int n = atoi(argv[6]);
+    const int l = atoi(argv[7]), t = atoi(argv[8]), r = atoi(argv[9]), b = atoi(argv[10]);
+    srand(static_cast<unsigned>(time(nullptr)));
+    for (int i = 0; i < n; ++i) {
+        xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(inX), static_cast<int16_t>(inY));
+        Sync();
+        // Spread over the tick's phase, so that a tick cannot pass for a reaction.
+        usleep(static_cast<useconds_t>(20 * 1000 + rand() % 100000));
+        xcb_warp_pointer(c, XCB_NONE, screen->root, 0, 0, 0, 0, static_cast<int16_t>(outX), static_cast<int16_t>(outY));
+        const double t0 = Now();
+        int x = outX, y = outY;
+        bool inside = false;
+        while (!inside && Now() - t0 < 3.0) {
+            QueryPointer(x, y);
+            inside = x >= l && x < r && y >= t && y < b;
+            if (!inside) usleep(200);
+        }
+        if (inside) {
+            printf("back %.5f\n", Now() - t0);
+        } else {
+            printf("lost\n");
+        }
+        fflush(stdout);
+    }
+    return 0;
+}
+
 // Waits up to `timeout` seconds for _NET_ACTIVE_WINDOW to change on the root;
 // the moment it was seen, or a negative number.
 double ActiveWindowChanged(xcb_atom_t active, double timeout) {
@@ -606,6 +641,7 @@ int Latency(int argc, char** argv) {
         const bool toLocked = i % 2 == 1;
         // Spread over the tick's phase, so that a tick cannot pass for a reaction.
         usleep(static_cast<useconds_t>(50 * 1000 + rand() % 100000));
+        const double asked = Now();
         Activate(toLocked ? locked : other);
         const double t0 = ActiveWindowChanged(active, 3.0);
         if (t0 < 0) {
@@ -617,7 +653,8 @@ int Latency(int argc, char** argv) {
             if (Blocked(edge, y) == toLocked) break;
             usleep(200);
         }
-        printf("%s %.5f\n", toLocked ? "apply" : "release", t - t0);
+        // The window manager's own part: from the request to the property.
+        printf("wm %.5f\n%s %.5f\n", t0 - asked, toLocked ? "apply" : "release", t - t0);
         fflush(stdout);
     }
     return 0;
@@ -630,7 +667,7 @@ int main(int argc, char** argv) {
         fprintf(stderr,
                 "usage: qv_xhelper "
                 "window|keylog|withdrawable|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
-                "motion|latency ...\n");
+                "motion|latency|warpback ...\n");
         return 2;
     }
     c = xcb_connect(nullptr, nullptr);
@@ -654,6 +691,7 @@ int main(int argc, char** argv) {
     if (cmd == "owner") return Owner(argc, argv);
     if (cmd == "ticks") return Ticks(argc, argv);
     if (cmd == "latency") return Latency(argc, argv);
+    if (cmd == "warpback") return WarpBack(argc, argv);
     if (cmd == "warp") return Warp(argc, argv);
     if (cmd == "motion") return Motion(argc, argv);
     fprintf(stderr, "qv_xhelper: unknown command %s\n", argv[1]);
