@@ -2,10 +2,6 @@
 
 namespace quorvelle::qt {
 
-namespace {
-constexpr const char* kNoKeyText = "无";  // what the control shows holding no key
-}
-
 void HotKeyTyping::Set(HotKeyCode code) {
     CodeToEditState(code, key_, mods_);
     typing_ = false;
@@ -47,7 +43,7 @@ std::string HotKeyTyping::Text(KeyNameSource& names) const {
     } else {
         text = HotKeyCodeToText(Code(), names);
     }
-    return text.empty() ? kNoKeyText : text;
+    return text.empty() ? noKeyText_ : text;
 }
 
 }  // namespace quorvelle::qt

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "hotkeys/HotKeyEditRule.h"
 #include "hotkeys/HotKeyText.h"
@@ -33,14 +34,17 @@ public:
     void FocusLost() { typing_ = false; }
 
     // What the edit shows: the modifiers held while a combination is under
-    // way, else the combination held, "无" for none.
+    // way, else the combination held, the no-key text ("无") for none.
     std::string Text(KeyNameSource& names) const;
+    // The word for no key, in the interface's language.
+    void SetNoKeyText(std::string text) { noKeyText_ = std::move(text); }
 
 private:
     std::uint8_t key_ = 0;
     EditModifiers mods_ = 0;
     bool typing_ = false;      // modifiers down and no key typed since
     EditModifiers shown_ = 0;  // the modifiers shown while typing
+    std::string noKeyText_ = "无";
 };
 
 }  // namespace quorvelle::qt

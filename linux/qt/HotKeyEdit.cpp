@@ -42,6 +42,11 @@ EditModifiers HotKeyEdit::ModifierOfKey(int key) {
     }
 }
 
+void HotKeyEdit::SetNoKeyText(const std::string& text) {
+    typing_.SetNoKeyText(text);
+    Redisplay();
+}
+
 void HotKeyEdit::Redisplay() {
     const QString text = QString::fromStdString(typing_.Text(names_));
     setText(text);

@@ -23,6 +23,8 @@ public:
 
     HotKeyCode HotKey() const { return typing_.Code(); }
     void SetHotKey(HotKeyCode code);  // no change event
+    // What it shows holding no key ("无", "None").
+    void SetNoKeyText(const std::string& text);
 
 signals:
     void changed();  // OnChange

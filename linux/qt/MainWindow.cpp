@@ -277,6 +277,10 @@ void MainWindow::SetLanguage(Language language) {
         if (l.labels != FormControl::Count) {
             Widget(l.labels)->setAccessibleName(MnemonicLabel::Displayed(text, nullptr));
         }
+        if (l.kind == ControlKind::HotKeyEdit) {
+            static_cast<HotKeyEdit*>(Widget(l.control))
+                ->SetNoKeyText(std::string(FormText(TextId::NoLockedWindow, language)));
+        }
     }
     // Longer texts widen their labels, and the form with them.
     FitLabelsToTexts(language);

@@ -89,5 +89,18 @@ TEST(HotKeyTyping, ClearingHoldsNoKeyAndReportsOnlyAChange) {
                              {Step::Up, 0, 0, "无", 0, false}});
 }
 
+// The word for no key is the interface's; a key held shows as before.
+TEST(HotKeyTyping, NoKeyShowsInTheLanguageInUse) {
+    test::AsciiKeyNames names;
+    HotKeyTyping edit;
+    EXPECT_EQ(edit.Text(names), "无");
+    edit.SetNoKeyText("None");
+    EXPECT_EQ(edit.Text(names), "None");
+    edit.Set(0x404C);  // Ctrl+L
+    EXPECT_EQ(edit.Text(names), "Ctrl+L");
+    EXPECT_TRUE(edit.Clear());
+    EXPECT_EQ(edit.Text(names), "None");
+}
+
 }  // namespace
 }  // namespace quorvelle::qt
