@@ -330,9 +330,10 @@ class TestWindow:
                 return w["rect"]
         return None
 
-    def key(self, combo, until, timeout=8):
+    def key(self, combo, until, timeout=15):
         """Sends combo to this window until `until()` holds: Wine may drop
-        the first key after a change of focus."""
+        the first key after a change of focus, and a busy machine may take
+        a while to pass one on."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             S.xdo("key", "--window", self.xid, combo)
