@@ -9,6 +9,7 @@
 
 #include "form/FormLayout.h"
 #include "form/MainForm.h"
+#include "tests/unit/win32/ChildWindows.h"
 #include "win32/AppWindow.h"
 #include "win32/MainWindow.h"
 #include "win32/TextCodec.h"
@@ -17,17 +18,7 @@
 namespace quorvelle::win32 {
 namespace {
 
-std::vector<HWND> Children(HWND parent) {
-    std::vector<HWND> found;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM p) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(p)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
+using quorvelle::test::Children;
 
 std::wstring ClassOf(HWND w) {
     wchar_t name[64] = {};

@@ -10,6 +10,7 @@
 #include "settings/Settings.h"
 #include "tests/support/TestFiles.h"
 #include "tests/unit/Fakes.h"
+#include "tests/unit/win32/ChildWindows.h"
 #include "win32/AppWindow.h"
 #include "win32/MainWindow.h"
 #include "win32/TextCodec.h"
@@ -18,17 +19,7 @@
 namespace quorvelle::win32 {
 namespace {
 
-std::vector<HWND> Children(HWND parent) {
-    std::vector<HWND> found;
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM p) -> BOOL {
-            reinterpret_cast<std::vector<HWND>*>(p)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
+using quorvelle::test::Children;
 
 HFONT FontOf(HWND control) {
     return reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
