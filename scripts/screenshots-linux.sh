@@ -104,7 +104,7 @@ xdotool key Escape Escape
 
 # Xfce: an X server, a session bus, the window manager and the panel of its own.
 exec {fd}>"$work/display-xfce"
-Xvfb -displayfd "$fd" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -noreset -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -s $work/display-xfce ]] && break; sleep 0.05; done
 exec {fd}>&-

@@ -13,7 +13,7 @@ trap cleanup EXIT
 start_x_session() {
   local fd
   exec {fd}>"$work/display"
-  Xvfb -displayfd "$fd" -screen 0 "$1x$2x24" -nolisten tcp >/dev/null 2>&1 &
+  Xvfb -displayfd "$fd" -noreset -screen 0 "$1x$2x24" -nolisten tcp >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
   exec {fd}>&-

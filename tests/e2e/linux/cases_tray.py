@@ -31,7 +31,7 @@ class TrayRelease(ProgramTest):
         q.processed()
         self.assertIsNone(q.menu(), "the press alone opened the menu")
         xdo("mouseup", "3")
-        wait_until(q.menu, 5, "the menu open on the release")
+        wait_until(q.menu, 5, "the menu open on the release", detail=q.windows_state)
         xdo("key", "Escape")
         wait_until(lambda: not q.menu(), 5, "the menu closed by Escape")
 

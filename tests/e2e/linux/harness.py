@@ -690,7 +690,8 @@ class Quorvelle:
     def windows_state(self):
         """For a failure's message: this process's windows and the pointer."""
         out = xdo("search", "--all", "--pid", str(self.proc.pid), check=False)
-        return f"windows {[(w, geometry(int(w))) for w in out.split()]}, pointer at {pointer()}"
+        under = xdo("getmouselocation", check=False).strip()
+        return f"windows {[(w, geometry(int(w))) for w in out.split()]}, pointer at {pointer()} ({under})"
 
     def client_height(self):
         return geometry(self.main)["h"]
