@@ -19,12 +19,29 @@ X11Connection* X11Connection::FromQt() {
     }
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
     for (int i = 0; i < screenNumber && it.rem > 1; ++i) xcb_screen_next(&it);
-    static X11Connection instance(conn, it.data);
+    static X11Connection instance(conn, it.data, false);
     return &instance;
 }
 
-X11Connection::X11Connection(xcb_connection_t* conn, xcb_screen_t* screen)
+std::unique_ptr<X11Connection> X11Connection::Open() {
+    int screenNumber = 0;
+    xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(conn)) {
+        xcb_disconnect(conn);
+        return nullptr;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
+    for (int i = 0; i < screenNumber && it.rem > 1; ++i) xcb_screen_next(&it);
+    return std::unique_ptr<X11Connection>(new X11Connection(conn, it.data, true));
+}
+
+X11Connection::~X11Connection() {
+    if (owned_) xcb_disconnect(conn_);
+}
+
+X11Connection::X11Connection(xcb_connection_t* conn, xcb_screen_t* screen, bool owned)
     : conn_(conn),
+      owned_(owned),
       root_(screen->root),
       screenWidth_(screen->width_in_pixels),
       screenHeight_(screen->height_in_pixels) {}

@@ -1,11 +1,12 @@
-// Qt's own X connection, with the root window and the atoms the program
-// names. Everything X11 in the program goes through this one connection, but
-// for the lock's questions about the pointer (see X11PointerClip).
+// An X connection with the root window and the atoms the program names:
+// Qt's own, which the hot keys and the windows use, or one of the lock's own
+// (see X11Lock).
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,6 +18,12 @@ class X11Connection {
 public:
     // Takes the connection Qt opened; nullptr when Qt runs on no X display.
     static X11Connection* FromQt();
+    // A connection of its own to the display Qt runs on, closed with the
+    // object; nullptr when none can be had.
+    static std::unique_ptr<X11Connection> Open();
+    ~X11Connection();
+    X11Connection(const X11Connection&) = delete;
+    X11Connection& operator=(const X11Connection&) = delete;
 
     xcb_connection_t* Conn() const { return conn_; }
     xcb_window_t Root() const { return root_; }
@@ -47,8 +54,9 @@ public:
     void Flush() { xcb_flush(conn_); }
 
 private:
-    X11Connection(xcb_connection_t* conn, xcb_screen_t* screen);
+    X11Connection(xcb_connection_t* conn, xcb_screen_t* screen, bool owned);
     xcb_connection_t* conn_;
+    bool owned_;
     xcb_window_t root_;
     int screenWidth_;
     int screenHeight_;

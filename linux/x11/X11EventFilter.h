@@ -1,7 +1,6 @@
-// Turns the X events the program asked for into calls on the main form: hot
-// keys on the root window, keyboard mapping changes, and for the lock the
-// active window, the locked window's moves and end, the screen's size, input
-// devices and the motion of those barriers cannot hold.
+// Turns the X events Qt's connection brings into calls on the main form: hot
+// keys on the root window and keyboard mapping changes. The lock's events
+// pass on to the lock only when it has no connection of its own.
 #pragma once
 
 #include <QAbstractNativeEventFilter>

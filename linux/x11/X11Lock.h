@@ -1,12 +1,18 @@
 // The cursor lock's system side on X11: what it asks of windows goes to the
-// window watch, the clip to the pointer clip. The watch's events are run
+// window watch, the clip to the pointer clip. Both speak on a connection of
+// the lock's own, read on the main thread as soon as an event comes: Qt's
+// connection hands every event and reply over from a reader thread, which
+// made a change of the active window wait on a thread switch and a pass of
+// Qt's event loop before the barriers moved. The watch's events are run
 // together, once the X events at hand have been read.
 #pragma once
 
 #include <xcb/xcb.h>
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "linux/x11/X11Connection.h"
@@ -19,13 +25,21 @@ namespace quorvelle::x11 {
 
 class X11Lock final : public LockOs, public ProgramOs {
 public:
-    explicit X11Lock(X11Connection& x);
+    // `qt`: Qt's connection, whose windows are ours; the lock speaks on it
+    // too when no connection of its own can be had.
+    explicit X11Lock(X11Connection& qt);
     X11Lock(const X11Lock&) = delete;
     X11Lock& operator=(const X11Lock&) = delete;
 
     // Where the lock's events go; called on the event loop, after the X events
     // at hand, once for a burst of them.
     void SetOnEvent(std::function<void(LockEvent, WindowId)> handler) { onEvent_ = std::move(handler); }
+
+    // Whether the lock reads its own events; if not, Qt's event filter hands
+    // them to OnXEvent.
+    bool ReadsOwnEvents() const { return own_ != nullptr; }
+    // One X event the lock may need; true when it was for the lock alone.
+    bool OnXEvent(const xcb_generic_event_t* event);
 
     WindowId ForegroundWindow() override { return watch_.ForegroundWindow(); }
     std::string WindowTitle(WindowId window) override { return watch_.WindowTitle(window); }
@@ -43,20 +57,23 @@ public:
     void StartWatching(WindowId window) override { watch_.StartWatching(window); }
     void StopWatching() override { watch_.StopWatching(); }
 
-    // From the event filter, which lets Qt see every one of these too.
-    X11WindowWatch& Windows() { return watch_; }
-    X11PointerClip& Pointer() { return clip_; }
-
 private:
     void Queue(LockEvent event);
     void RunQueued();
+    // Handles the events of our own connection; `fromSocket` reads what has
+    // arrived, else only what an earlier reply's wait has queued already.
+    void ReadEvents(bool fromSocket);
 
     // Owns the deferred calls: none runs once the lock is gone.
     QObject context_;
     std::function<void(LockEvent, WindowId)> onEvent_;
     unsigned pendingEvents_ = 0;  // LockEvent bits, run together
+    bool reading_ = false;        // inside ReadEvents: the queued events run at its end
+    std::unique_ptr<X11Connection> own_;
+    X11Connection& x_;  // own_, or Qt's when there is none
     X11WindowWatch watch_;
     X11PointerClip clip_;
+    std::unique_ptr<QSocketNotifier> notifier_;
 };
 
 }  // namespace quorvelle::x11

@@ -34,7 +34,7 @@ void SelectDeviceEvents(xcb_connection_t* c, xcb_window_t root, std::uint16_t de
 
 }  // namespace
 
-X11PointerClip::X11PointerClip(X11Connection& x) : x_(x) {
+X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
     xcb_connection_t* c = x_.Conn();
     // Barriers came with XFixes 5; asking for it does not lower what Qt asked for.
     if (auto* r = xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr)) {
@@ -43,6 +43,14 @@ X11PointerClip::X11PointerClip(X11Connection& x) : x_(x) {
     }
     if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id); xi && xi->present) {
         xiOpcode_ = xi->major_opcode;
+        // XInput 2 events reach a client once it has said which version it
+        // speaks; Qt has on its connection, and a second word there could
+        // lower what it asked for.
+        if (own) {
+            auto* v = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr);
+            if (v == nullptr || v->major_version < 2) xiOpcode_ = 0;
+            std::free(v);
+        }
     }
     // Device changes, to know which devices barriers cannot hold. Qt selects
     // them for all devices on the root already; one mask per device and
@@ -62,15 +70,6 @@ X11PointerClip::X11PointerClip(X11Connection& x) : x_(x) {
         if (wanted != bits) SelectDeviceEvents(c, x_.Root(), XCB_INPUT_DEVICE_ALL, wanted);
     }
     x_.Flush();
-    pointerConn_ = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(pointerConn_)) {
-        xcb_disconnect(pointerConn_);
-        pointerConn_ = nullptr;
-    }
-}
-
-X11PointerClip::~X11PointerClip() {
-    if (pointerConn_) xcb_disconnect(pointerConn_);
 }
 
 std::optional<Rect> X11PointerClip::Current() {
@@ -80,7 +79,7 @@ std::optional<Rect> X11PointerClip::Current() {
     // an event of their own, so the server is asked only after one, or once
     // the pointer has gone unseen for a while (a warp over another window).
     if (!mayHaveLeft_ && std::chrono::steady_clock::now() - seenInside_ < kPointerTrust) return clip_;
-    xcb_connection_t* c = Pointer();
+    xcb_connection_t* c = x_.Conn();
     auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr);
     if (p == nullptr) return std::nullopt;
     const bool inside = p->same_screen && p->root_x >= clip_.Left && p->root_x < clip_.Right &&
@@ -224,7 +223,7 @@ void X11PointerClip::QueueCheck() {
 }
 
 void X11PointerClip::BringPointerInside() {
-    xcb_connection_t* c = Pointer();
+    xcb_connection_t* c = x_.Conn();
     auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr);
     if (p == nullptr) return;
     const std::int32_t px = p->root_x, py = p->root_y;

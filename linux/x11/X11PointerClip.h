@@ -20,8 +20,9 @@ namespace quorvelle::x11 {
 
 class X11PointerClip {
 public:
-    explicit X11PointerClip(X11Connection& x);
-    ~X11PointerClip();
+    // `own`: `x` is a connection of the lock's own, not Qt's, and XInput 2
+    // is still to be asked for on it.
+    X11PointerClip(X11Connection& x, bool own);
     X11PointerClip(const X11PointerClip&) = delete;
     X11PointerClip& operator=(const X11PointerClip&) = delete;
 
@@ -57,13 +58,6 @@ private:
     X11Connection& x_;
     // Owns the deferred checks: none runs once the clip is gone.
     QObject context_;
-    // The pointer is asked for after a crossing, on absolute motion and once
-    // a second. On a connection of our own the answer comes straight back; on Qt's it is handed over by Qt's reader
-    // thread, which costs several times as much. Qt's connection when none
-    // can be had.
-    xcb_connection_t* pointerConn_ = nullptr;
-    xcb_connection_t* Pointer() const { return pointerConn_ ? pointerConn_ : x_.Conn(); }
-
     bool clipped_ = false;
     Rect clip_;
     bool barriersAvailable_ = false;

@@ -47,8 +47,8 @@ std::string CutUtf8(std::string text, std::size_t maxBytes) {
     return std::string(quorvelle::CutUtf8(text, maxBytes));
 }
 
-X11WindowWatch::X11WindowWatch(X11Connection& x, std::function<void(LockEvent)> queue)
-    : x_(x), queue_(std::move(queue)) {
+X11WindowWatch::X11WindowWatch(X11Connection& x, const X11Connection& qt, std::function<void(LockEvent)> queue)
+    : x_(x), qt_(qt), queue_(std::move(queue)) {
     xcb_connection_t* c = x_.Conn();
     // Monitors came with RandR 1.5; asking does not lower what Qt asked for.
     if (const xcb_query_extension_reply_t* rr = xcb_get_extension_data(c, &xcb_randr_id); rr && rr->present) {
@@ -58,7 +58,7 @@ X11WindowWatch::X11WindowWatch(X11Connection& x, std::function<void(LockEvent)> 
         }
     }
     // Root property changes (the active window, the window manager) and its
-    // size (RandR); Qt selects on the root too, so its mask is kept.
+    // size (RandR); on Qt's connection, Qt's own mask on the root is kept.
     if (auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x_.Root()), nullptr)) {
         const std::uint32_t mask =
             a->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -499,8 +499,8 @@ bool X11WindowWatch::WindowExists(WindowId window) {
 bool X11WindowWatch::IsLockable(WindowId window) {
     const auto w = static_cast<xcb_window_t>(window);
     if (w == XCB_NONE || w == x_.Root()) return false;
-    // Our windows and menus are made on this connection: their ids come from its range.
-    const xcb_setup_t* setup = xcb_get_setup(x_.Conn());
+    // Our windows and menus are made on Qt's connection: their ids come from its range.
+    const xcb_setup_t* setup = xcb_get_setup(qt_.Conn());
     if ((w & ~setup->resource_id_mask) == setup->resource_id_base) return false;
     const auto types = x_.GetCardinals(w, x_.Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
     if (!types) return true;

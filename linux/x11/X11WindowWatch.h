@@ -22,8 +22,10 @@ namespace quorvelle::x11 {
 
 class X11WindowWatch {
 public:
-    // `queue` is told of each event the lock must hear of; it runs them later, together.
-    X11WindowWatch(X11Connection& x, std::function<void(LockEvent)> queue);
+    // Asks and watches on `x`; `qt` is the connection our own windows are
+    // made on. `queue` is told of each event the lock must hear of; it runs
+    // them later, together.
+    X11WindowWatch(X11Connection& x, const X11Connection& qt, std::function<void(LockEvent)> queue);
     X11WindowWatch(const X11WindowWatch&) = delete;
     X11WindowWatch& operator=(const X11WindowWatch&) = delete;
 
@@ -91,6 +93,7 @@ private:
     bool StillManaged();
 
     X11Connection& x_;
+    const X11Connection& qt_;
     std::function<void(LockEvent)> queue_;
 
     // The window manager, while one is there and keeps _NET_ACTIVE_WINDOW.
