@@ -135,8 +135,11 @@ Win32Lock* watcher = nullptr;
 // How often the window in front is looked at besides the hook: a listed
 // program is locked at most this late where no foreground event comes.
 constexpr UINT kForegroundLookMs = 250;
-// Where the hook is silent, the look's pace while the locked window is away:
-// a frame at 60 Hz, so its return is clipped about as soon as it is drawn.
+// Where the hook is silent, the look's pace while a lock is in force: a
+// frame at 60 Hz, so the locked window's return is clipped about as soon as
+// it is drawn. It runs while the window is in front too: a short absence
+// that no look saw would otherwise wait for the tick's heal (Wine drops the
+// clip itself when another window comes in front).
 constexpr UINT kSilentHookLookMs = 16;
 }  // namespace
 
@@ -161,7 +164,7 @@ void Win32Lock::SetEventWindow(HWND window) {
 
 void Win32Lock::PaceForegroundLook() {
     if (eventWindow_ == nullptr) return;
-    const bool fast = hookSilent_ && watched_ != nullptr && lastForeground_ != watched_;
+    const bool fast = hookSilent_ && watched_ != nullptr;
     const UINT ms = fast ? kSilentHookLookMs : kForegroundLookMs;
     if (foregroundLook_ != 0 && ms == foregroundLookMs_) return;
     if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));

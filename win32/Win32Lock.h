@@ -22,8 +22,8 @@ constexpr UINT kLockEventMessage = WM_APP + 1;
 // watched all the time, locked or not: a listed program coming in front is
 // locked by them; a slow look at the window in front backs the hook up. Where
 // the look finds a change the hook never reported (Wine sends no foreground
-// events), it looks every 16 ms while the locked window is away, so that the
-// clip follows its return at once.
+// events), it looks every 16 ms while a lock is in force, so that the clip
+// follows the locked window's return at once.
 class Win32Lock final : public LockOs, public ProgramOs {
 public:
     Win32Lock() = default;
@@ -57,7 +57,7 @@ private:
     static void CALLBACK OnForegroundLook(HWND, UINT, UINT_PTR, DWORD);
     void ReportForeground(HWND window);
     // The look's pace for what is known now: fast only where the hook is
-    // silent and a lock waits for its window to come back.
+    // silent and a lock is in force.
     void PaceForegroundLook();
 
     HWND eventWindow_ = nullptr;
