@@ -27,9 +27,8 @@ cmp "$build/quorvelle.exe" "$again/quorvelle.exe" || fail "two builds gave diffe
 size="$(stat -c %s "$build/quorvelle.exe")"
 echo "reproducible: two builds in two folders give the same quorvelle.exe ($size bytes)"
 # One file to copy anywhere, its icons in every size, within its budget:
-# 300,000 bytes. About 26 KB of it is the POSIX thread library the MinGW
-# runtime brings along, and 40 KB the C++ library's two string kinds.
-((size <= 300000)) || fail "quorvelle.exe is $size bytes, more than 300,000"
+# 250,000 bytes (225,792 when this was written; 23 KB of it the icons).
+((size <= 250000)) || fail "quorvelle.exe is $size bytes, more than 250,000"
 python3 win32/make_icon.py --check
 # The manifest in the exe names Windows 10/11, 8.1, 8 and 7, and carries the version.
 manifest="$(python3 - "$build/quorvelle.exe" <<'PY'

@@ -30,7 +30,7 @@ echo "clang-tidy: the Windows program"
 mingw_includes=()
 while read -r dir; do
   mingw_includes+=("-extra-arg=-isystem$dir")
-done < <(echo | x86_64-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
+done < <(echo | x86_64-w64-mingw32-g++-win32 -E -x c++ - -v 2>&1 |
   sed -n '/#include <...> search starts here/,/End of search/p' | grep '^ /' | sed 's/^ //' |
   grep -v -E 'include-fixed$|/include$')
 mingw_includes+=("-extra-arg=-isystem/usr/x86_64-w64-mingw32/include")
