@@ -319,9 +319,11 @@ class TestWindow:
         assert self.xid, "test window did not appear"
 
     def activate(self):
+        # This window by its title: every test window has the same class, and
+        # the one made last is often in front already.
         def front():
             S.xdo("windowactivate", "--sync", self.xid)
-            return S.foreground() == "QvTestWin"
+            return S.probe("foreground") == "QvTestWin|" + self.title
         assert poll(front, 10, 0.5), "test window not in front"
 
     def rect(self):
