@@ -242,6 +242,16 @@ try:
     manager = [float(l.split()[1]) for l in lines if l.startswith("wm ")]
     if manager:
         print(f"the window manager's own: request -> _NET_ACTIVE_WINDOW changed: {dist(manager)}")
+    # Openbox clears the property first and names the new window a step
+    # later; from that second step on, the barriers are ours alone.
+    for kind in ("release", "apply"):
+        values = [float(l.split()[1]) for l in lines if l.startswith(kind + "named ")]
+        if values:
+            print(f"_NET_ACTIVE_WINDOW naming the window -> barriers {'removed' if kind == 'release' else 'applied'}: "
+                  f"{dist(values)}")
+    manager = [float(l.split()[1]) for l in lines if l.startswith("wmnamed ")]
+    if manager:
+        print(f"the window manager's own: request -> _NET_ACTIVE_WINDOW naming the window: {dist(manager)}")
 
     # A warp out of the locked window by another client, and back.
     activate(win)

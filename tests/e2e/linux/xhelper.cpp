@@ -624,7 +624,10 @@ double ActiveWindowChanged(xcb_atom_t active, double timeout) {
 // measures after each switch the time from _NET_ACTIVE_WINDOW changing to
 // the clip following: relative motion across the locked clip's right edge
 // EDGE (at height Y) is stopped when LOCKED is in front, free when OTHER is.
-// Prints one line per switch: "apply|release SECONDS".
+// Prints per switch "wm SECONDS" (the request to the property's first
+// change), "apply|release SECONDS" (from that change), and "wmnamed" and
+// "applynamed|releasenamed" the same from the moment the property names the
+// window asked for.
 int Latency(int argc, char** argv) {
     if (argc < 7) return 2;
     const auto locked = static_cast<xcb_window_t>(strtoul(argv[2], nullptr, 0));
@@ -641,6 +644,10 @@ int Latency(int argc, char** argv) {
         const bool toLocked = i % 2 == 1;
         // Spread over the tick's phase, so that a tick cannot pass for a reaction.
         usleep(static_cast<useconds_t>(50 * 1000 + rand() % 100000));
+        // What the last switch left (a manager may change the property more
+        // than once) must not pass for this switch's change.
+        Sync();
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) free(e);
         const double asked = Now();
         Activate(toLocked ? locked : other);
         const double t0 = ActiveWindowChanged(active, 3.0);
@@ -648,13 +655,32 @@ int Latency(int argc, char** argv) {
             printf("lost\n");
             continue;
         }
+        // A window manager may clear the property first (openbox does, as
+        // the old window loses the focus) and name the new window a step
+        // later: the moment it names it ends the manager's own part.
+        const xcb_window_t wanted = toLocked ? locked : other;
+        double named = -1;
+        for (double end = t0 + 3.0; Now() < end;) {
+            auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, active, XCB_ATOM_WINDOW, 0, 1),
+                                             nullptr);
+            const bool names = r && xcb_get_property_value_length(r) == 4 &&
+                               *static_cast<xcb_window_t*>(xcb_get_property_value(r)) == wanted;
+            free(r);
+            if (names) {
+                named = Now();
+                break;
+            }
+            if (ActiveWindowChanged(active, end - Now()) < 0) break;
+        }
         double t = t0;
         while ((t = Now()) - t0 < 3.0) {
             if (Blocked(edge, y) == toLocked) break;
             usleep(200);
         }
         // The window manager's own part: from the request to the property.
-        printf("wm %.5f\n%s %.5f\n", t0 - asked, toLocked ? "apply" : "release", t - t0);
+        const char* kind = toLocked ? "apply" : "release";
+        printf("wm %.5f\n%s %.5f\n", t0 - asked, kind, t - t0);
+        if (named >= 0) printf("wmnamed %.5f\n%snamed %.5f\n", named - asked, kind, std::max(0.0, t - named));
         fflush(stdout);
     }
     return 0;
