@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <unordered_set>
 #include <utility>
 
 #include "core/AsciiCase.h"
@@ -73,15 +72,50 @@ bool IsKeyName(std::string_view name) {
            (name.empty() || (name.front() != ';' && name.front() != '['));
 }
 
-// Names in file order, each once, the first spelling kept: one look-up a
-// name, so that a section of many thousand keys reads in one pass.
+// The names met so far, ASCII case ignored: one look-up a name, so that a
+// section of many thousand keys reads in one pass. The names are views into
+// the text, folded as they are hashed and compared, in one open table made
+// for the count given: no copy and no allocation a name.
+class FoldedNames {
+public:
+    explicit FoldedNames(std::size_t count) {
+        std::size_t size = 8;
+        while (size < 2 * count) size *= 2;
+        slots_.resize(size);
+    }
+
+    // False when a name the same but for ASCII case is there already.
+    bool Insert(std::string_view name) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (!slot.Used) {
+                slot = {name, true};
+                return true;
+            }
+            if (EqualsIgnoringAsciiCase(slot.Name, name)) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        std::string_view Name;
+        bool Used = false;
+    };
+    static std::size_t Hash(std::string_view name) {
+        std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+        for (const char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3ull;
+        return static_cast<std::size_t>(hash ^ (hash >> 32));
+    }
+    std::vector<Slot> slots_;
+};
+
+// Names in file order, each once, the first spelling kept.
 std::vector<std::string> FirstOfEach(const std::vector<std::string_view>& names) {
     std::vector<std::string> out;
-    std::unordered_set<std::string> seen;
+    FoldedNames seen(names.size());
     for (const std::string_view name : names) {
-        std::string folded(name);
-        for (char& c : folded) c = AsciiLower(c);
-        if (seen.insert(std::move(folded)).second) out.emplace_back(name);
+        if (seen.Insert(name)) out.emplace_back(name);
     }
     return out;
 }
@@ -399,12 +433,11 @@ std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::strin
     std::size_t index = 0;
     if (!FindSection(section, &index)) return {};
     std::vector<std::pair<std::string, std::string>> out;
-    std::unordered_set<std::string> seen;
-    for (const KeyLine& line : KeyLines(index)) {
+    const std::vector<KeyLine>& lines = KeyLines(index);
+    FoldedNames seen(lines.size());
+    for (const KeyLine& line : lines) {
         const std::string_view name = NameOf(index, line);
-        std::string folded(name);
-        for (char& c : folded) c = AsciiLower(c);
-        if (!seen.insert(std::move(folded)).second) continue;
+        if (!seen.Insert(name)) continue;
         const KeyText text = TextOf(index, line);
         const std::string_view raw = std::string_view(text_).substr(text.ValueBegin, text.End - text.ValueBegin);
         out.emplace_back(std::string(name), std::string(CutValue(Unquoted(raw), IsUtf16())));
