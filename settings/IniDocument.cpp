@@ -72,50 +72,59 @@ bool IsKeyName(std::string_view name) {
            (name.empty() || (name.front() != ';' && name.front() != '['));
 }
 
-// The names met so far, ASCII case ignored: one look-up a name, so that a
-// section of many thousand keys reads in one pass. The names are views into
-// the text, folded as they are hashed and compared, in one open table made
-// for the count given: no copy and no allocation a name.
+// The names kept so far, ASCII case ignored: one look-up a name, so that a
+// section of many thousand keys reads in one pass. The table holds the
+// index of each kept name in the caller's list and folds as it hashes and
+// compares: one allocation for the count given, none a name.
 class FoldedNames {
 public:
+    // Up to kFew names, as most sections have, are compared in turn, with
+    // no table at all.
     explicit FoldedNames(std::size_t count) {
-        std::size_t size = 8;
+        if (count <= kFew) return;
+        std::size_t size = 16;
         while (size < 2 * count) size *= 2;
         slots_.resize(size);
     }
 
-    // False when a name the same but for ASCII case is there already.
-    bool Insert(std::string_view name) {
+    // True, and `index` kept, unless a name the same but for ASCII case is
+    // kept already; `nameAt` gives a kept index's name. The indexes kept are
+    // 0, 1, 2 and on, in turn.
+    template <typename NameAt>
+    bool Insert(std::string_view name, std::size_t index, const NameAt& nameAt) {
+        if (slots_.empty()) {
+            for (std::size_t i = 0; i < index; ++i) {
+                if (EqualsIgnoringAsciiCase(nameAt(i), name)) return false;
+            }
+            return true;
+        }
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (!slot.Used) {
-                slot = {name, true};
+            if (slots_[i] == 0) {
+                slots_[i] = static_cast<std::uint32_t>(index + 1);
                 return true;
             }
-            if (EqualsIgnoringAsciiCase(slot.Name, name)) return false;
+            if (EqualsIgnoringAsciiCase(nameAt(slots_[i] - 1), name)) return false;
         }
     }
 
 private:
-    struct Slot {
-        std::string_view Name;
-        bool Used = false;
-    };
     static std::size_t Hash(std::string_view name) {
         std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
         for (const char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3ull;
         return static_cast<std::size_t>(hash ^ (hash >> 32));
     }
-    std::vector<Slot> slots_;
+    static constexpr std::size_t kFew = 8;
+    std::vector<std::uint32_t> slots_;  // a kept index + 1; 0 for a free slot
 };
 
 // Names in file order, each once, the first spelling kept.
 std::vector<std::string> FirstOfEach(const std::vector<std::string_view>& names) {
     std::vector<std::string> out;
-    FoldedNames seen(names.size());
+    FoldedNames kept(names.size());
+    const auto nameAt = [&out](std::size_t i) { return std::string_view(out[i]); };
     for (const std::string_view name : names) {
-        if (seen.Insert(name)) out.emplace_back(name);
+        if (kept.Insert(name, out.size(), nameAt)) out.emplace_back(name);
     }
     return out;
 }
@@ -434,10 +443,11 @@ std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::strin
     if (!FindSection(section, &index)) return {};
     std::vector<std::pair<std::string, std::string>> out;
     const std::vector<KeyLine>& lines = KeyLines(index);
-    FoldedNames seen(lines.size());
+    FoldedNames kept(lines.size());
+    const auto nameAt = [&out](std::size_t i) { return std::string_view(out[i].first); };
     for (const KeyLine& line : lines) {
         const std::string_view name = NameOf(index, line);
-        if (!seen.Insert(name)) continue;
+        if (!kept.Insert(name, out.size(), nameAt)) continue;
         const KeyText text = TextOf(index, line);
         const std::string_view raw = std::string_view(text_).substr(text.ValueBegin, text.End - text.ValueBegin);
         out.emplace_back(std::string(name), std::string(CutValue(Unquoted(raw), IsUtf16())));
