@@ -2,6 +2,10 @@
 
 #include <array>
 #include <charconv>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace quorvelle {
 
@@ -23,6 +27,55 @@ std::string KeyByteName(std::uint8_t key, KeyNameSource& names) {
         return std::string(name, end);
     }
     return names.SystemKeyName(key);
+}
+
+// The names of key bytes 8 to 255 by their look-up form, each form's names
+// in key order. A name that is byte for byte an earlier key's is left out:
+// the comparison that passed over the earlier one passes over it too.
+class KeyNameTable {
+public:
+    struct Entry {
+        std::string Name;
+        std::uint8_t Key;
+    };
+
+    KeyNameTable(KeyNameSource& names, std::uint64_t version) : Version(version) {
+        std::unordered_set<std::string> seen;
+        for (unsigned k = 8; k <= 255; ++k) {
+            const auto key = static_cast<std::uint8_t>(k);
+            std::string name = KeyByteName(key, names);
+            if (!seen.insert(name).second) continue;
+            std::string form = names.LookUpForm(name);
+            byForm_[std::move(form)].push_back({std::move(name), key});
+        }
+    }
+
+    // The names that may be the same as a text of that form, in key order.
+    std::span<const Entry> NamesOfForm(const std::string& form) const {
+        const auto it = byForm_.find(form);
+        return it == byForm_.end() ? std::span<const Entry>() : std::span<const Entry>(it->second);
+    }
+
+    const std::uint64_t Version;
+
+private:
+    std::unordered_map<std::string, std::vector<Entry>> byForm_;
+};
+
+const KeyNameTable& NameTableOf(KeyNameSource& names) {
+    const std::uint64_t version = names.NamesVersion();
+    if (!names.nameTable_ || names.nameTable_->Version != version) {
+        names.nameTable_ = std::make_shared<const KeyNameTable>(names, version);
+    }
+    return *names.nameTable_;
+}
+
+std::uint8_t KeyByteOfName(std::string_view name, KeyNameSource& names) {
+    if (name.empty()) return 0;
+    for (const auto& entry : NameTableOf(names).NamesOfForm(names.LookUpForm(name))) {
+        if (names.SameTextIgnoreCase(name, entry.Name)) return entry.Key;
+    }
+    return 0;
 }
 
 std::string HotKeyCodeToText(HotKeyCode code, KeyNameSource& names) {
@@ -68,15 +121,8 @@ HotKeyCode TextToHotKeyCode(std::string_view text, KeyNameSource& names) {
             }
         }
     }
-    if (rest.empty()) return 0;
-    for (unsigned k = 8; k <= 255; ++k) {
-        // The first key byte wins where two share a name (numeric pad 5
-        // reads back as the main row's 5).
-        if (names.SameTextIgnoreCase(rest, HotKeyCodeToText(static_cast<HotKeyCode>(k), names))) {
-            return static_cast<HotKeyCode>(k | modifiers);
-        }
-    }
-    return 0;
+    const std::uint8_t key = KeyByteOfName(rest, names);
+    return key == 0 ? 0 : static_cast<HotKeyCode>(key | modifiers);
 }
 
 SplitCode SplitHotKeyCode(HotKeyCode code) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ struct ModifierSet {
     friend bool operator==(const ModifierSet&, const ModifierSet&) = default;
 };
 
+class KeyNameTable;
+
 // What the text form needs from the system. Texts are UTF-8.
 class KeyNameSource {
 public:
@@ -36,6 +39,19 @@ public:
     virtual std::string SystemKeyName(std::uint8_t key) = 0;
     // The locale's comparison with case ignored; true only when equal.
     virtual bool SameTextIgnoreCase(std::string_view a, std::string_view b) = 0;
+    // A text that any two texts SameTextIgnoreCase finds equal share, by
+    // which a name is looked up. One text for all (as here) compares the
+    // whole key range, for a comparison no simple folding matches.
+    virtual std::string LookUpForm(std::string_view /*text*/) { return {}; }
+    // Changes whenever SystemKeyName may answer otherwise (another keyboard
+    // layout); the names kept for look-ups are then read again.
+    virtual std::uint64_t NamesVersion() { return 0; }
+
+private:
+    friend const KeyNameTable& NameTableOf(KeyNameSource& names);
+    // Every key byte's name, read at the first look-up; shared by copies,
+    // whose names are the same.
+    std::shared_ptr<const KeyNameTable> nameTable_;
 };
 
 struct KeyNameEntry {
@@ -54,6 +70,10 @@ constexpr std::string_view kCaretPrefix = "^";  // read as Ctrl, never written
 // The name of a key byte alone: fixed table, digits, letters, numeric pad,
 // function keys, else the system's name.
 std::string KeyByteName(std::uint8_t key, KeyNameSource& names);
+
+// The first key byte from 8 to 255 whose name the source finds the same as
+// `name` (the main row's 5 before the numeric pad's); 0 for none and for "".
+std::uint8_t KeyByteOfName(std::string_view name, KeyNameSource& names);
 
 std::string HotKeyCodeToText(HotKeyCode code, KeyNameSource& names);
 HotKeyCode TextToHotKeyCode(std::string_view text, KeyNameSource& names);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
-#include <unordered_set>
 #include <utility>
 
 #include "core/AsciiCase.h"
@@ -73,15 +72,59 @@ bool IsKeyName(std::string_view name) {
            (name.empty() || (name.front() != ';' && name.front() != '['));
 }
 
-// Names in file order, each once, the first spelling kept: one look-up a
-// name, so that a section of many thousand keys reads in one pass.
+// The names kept so far, ASCII case ignored: one look-up a name, so that a
+// section of many thousand keys reads in one pass. The table holds the
+// index of each kept name in the caller's list and folds as it hashes and
+// compares: one allocation for the count given, none a name.
+class FoldedNames {
+public:
+    // Up to kFew names, as most sections have, are compared in turn, with
+    // no table at all.
+    explicit FoldedNames(std::size_t count) {
+        if (count <= kFew) return;
+        std::size_t size = 16;
+        while (size < 2 * count) size *= 2;
+        slots_.resize(size);
+    }
+
+    // True, and `index` kept, unless a name the same but for ASCII case is
+    // kept already; `nameAt` gives a kept index's name. The indexes kept are
+    // 0, 1, 2 and on, in turn.
+    template <typename NameAt>
+    bool Insert(std::string_view name, std::size_t index, const NameAt& nameAt) {
+        if (slots_.empty()) {
+            for (std::size_t i = 0; i < index; ++i) {
+                if (EqualsIgnoringAsciiCase(nameAt(i), name)) return false;
+            }
+            return true;
+        }
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == 0) {
+                slots_[i] = static_cast<std::uint32_t>(index + 1);
+                return true;
+            }
+            if (EqualsIgnoringAsciiCase(nameAt(slots_[i] - 1), name)) return false;
+        }
+    }
+
+private:
+    static std::size_t Hash(std::string_view name) {
+        std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
+        for (const char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3ull;
+        return static_cast<std::size_t>(hash ^ (hash >> 32));
+    }
+    static constexpr std::size_t kFew = 8;
+    std::vector<std::uint32_t> slots_;  // a kept index + 1; 0 for a free slot
+};
+
+// Names in file order, each once, the first spelling kept.
 std::vector<std::string> FirstOfEach(const std::vector<std::string_view>& names) {
     std::vector<std::string> out;
-    std::unordered_set<std::string> seen;
+    FoldedNames kept(names.size());
+    const auto nameAt = [&out](std::size_t i) { return std::string_view(out[i]); };
     for (const std::string_view name : names) {
-        std::string folded(name);
-        for (char& c : folded) c = AsciiLower(c);
-        if (seen.insert(std::move(folded)).second) out.emplace_back(name);
+        if (kept.Insert(name, out.size(), nameAt)) out.emplace_back(name);
     }
     return out;
 }
@@ -399,12 +442,12 @@ std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::strin
     std::size_t index = 0;
     if (!FindSection(section, &index)) return {};
     std::vector<std::pair<std::string, std::string>> out;
-    std::unordered_set<std::string> seen;
-    for (const KeyLine& line : KeyLines(index)) {
+    const std::vector<KeyLine>& lines = KeyLines(index);
+    FoldedNames kept(lines.size());
+    const auto nameAt = [&out](std::size_t i) { return std::string_view(out[i].first); };
+    for (const KeyLine& line : lines) {
         const std::string_view name = NameOf(index, line);
-        std::string folded(name);
-        for (char& c : folded) c = AsciiLower(c);
-        if (!seen.insert(std::move(folded)).second) continue;
+        if (!kept.Insert(name, out.size(), nameAt)) continue;
         const KeyText text = TextOf(index, line);
         const std::string_view raw = std::string_view(text_).substr(text.ValueBegin, text.End - text.ValueBegin);
         out.emplace_back(std::string(name), std::string(CutValue(Unquoted(raw), IsUtf16())));

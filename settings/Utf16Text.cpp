@@ -80,13 +80,21 @@ std::string Utf16LeToWtf8(std::string_view bytes) {
 }
 
 std::string Wtf8ToUtf16Le(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() * 2);
-    const auto put = [&out](std::uint32_t u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
+    // No byte makes more than one unit of two bytes: written in place, then
+    // cut to the size made. ASCII, most of a settings file, is one unit a byte.
+    std::string out(text.size() * 2, '\0');
+    std::size_t size = 0;
+    const auto put = [&out, &size](std::uint32_t u) {
+        out[size++] = static_cast<char>(u & 0xFF);
+        out[size++] = static_cast<char>(u >> 8);
     };
     for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            put(c);
+            ++i;
+            continue;
+        }
         auto [cp, length] = DecodeUtf8(text, i, true);
         if (length == 0) cp = 0xFFFD, length = 1;  // the document never holds such bytes
         if (cp >= 0x10000) {
@@ -97,6 +105,7 @@ std::string Wtf8ToUtf16Le(std::string_view text) {
         }
         i += length;
     }
+    out.resize(size);
     return out;
 }
 

@@ -21,4 +21,9 @@ bool Win32KeyNames::SameTextIgnoreCase(std::string_view a, std::string_view b) {
                           ansiB.data(), static_cast<int>(ansiB.size())) == CSTR_EQUAL;
 }
 
+std::uint64_t Win32KeyNames::NamesVersion() {
+    // MapVirtualKeyA and GetKeyNameTextA answer for this thread's layout.
+    return reinterpret_cast<std::uintptr_t>(GetKeyboardLayout(0));
+}
+
 }  // namespace quorvelle::win32

@@ -14,6 +14,8 @@ class Win32KeyNames final : public KeyNameSource {
 public:
     std::string SystemKeyName(std::uint8_t key) override;
     bool SameTextIgnoreCase(std::string_view a, std::string_view b) override;
+    // The thread's keyboard layout, which the names come from.
+    std::uint64_t NamesVersion() override;
 };
 
 }  // namespace quorvelle::win32

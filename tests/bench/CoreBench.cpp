@@ -42,7 +42,7 @@ BENCHMARK(BM_HotKeyCodeToText);
 
 void BM_TextToHotKeyCode(benchmark::State& state) {
     auto names = BenchKeyNames();
-    // "Ctrl+Q" is found early; "Ctrl+Foo" runs the whole key range.
+    // "Ctrl+Q" names a key, "Ctrl+Foo" none: one look-up by name each.
     const char* text = state.range(0) == 0 ? "Ctrl+Q" : "Ctrl+Foo";
     for (auto _ : state) benchmark::DoNotOptimize(TextToHotKeyCode(text, names));
     state.SetLabel(text);

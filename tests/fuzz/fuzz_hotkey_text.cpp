@@ -17,7 +17,9 @@ quorvelle::test::AsciiKeyNames AsciiNames() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto names = AsciiNames();
+    // One source for every input, as the program keeps one: it names the
+    // keys for its look-ups once.
+    static auto names = AsciiNames();
     const std::string text(reinterpret_cast<const char*>(data), size);
     const quorvelle::HotKeyCode code = quorvelle::TextToHotKeyCode(text, names);
     if (code != 0) {

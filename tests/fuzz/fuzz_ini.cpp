@@ -282,7 +282,9 @@ public:
 
 // `original` is the document as read, `before` its values.
 void CheckSettingsRun(const IniDocument& original, const Values& before, const std::string& newValue) {
-    quorvelle::test::AsciiKeyNames names;
+    // One source for every run, as the program keeps one: it names the keys
+    // for its look-ups once.
+    static quorvelle::test::AsciiKeyNames names;
     quorvelle::Utf8FileCodec codec;
     IniDocument doc = original;
     Controls controls;

@@ -11,25 +11,34 @@
 
 namespace quorvelle::test {
 
+// The names are fixed when it is made: the look-ups keep them.
 class AsciiKeyNames : public KeyNameSource {
 public:
     AsciiKeyNames() = default;
-    explicit AsciiKeyNames(std::map<std::uint8_t, std::string> names) : Names(std::move(names)) {}
-
-    std::map<std::uint8_t, std::string> Names;
+    explicit AsciiKeyNames(std::map<std::uint8_t, std::string> names) : names_(std::move(names)) {}
 
     std::string SystemKeyName(std::uint8_t key) override {
-        const auto it = Names.find(key);
-        return it == Names.end() ? std::string() : it->second;
+        const auto it = names_.find(key);
+        return it == names_.end() ? std::string() : it->second;
     }
     bool SameTextIgnoreCase(std::string_view a, std::string_view b) override {
         if (a.size() != b.size()) return false;
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
         for (std::size_t i = 0; i < a.size(); ++i) {
-            if (lower(a[i]) != lower(b[i])) return false;
+            if (Lower(a[i]) != Lower(b[i])) return false;
         }
         return true;
     }
+    // Equal exactly when the comparison above finds the texts equal.
+    std::string LookUpForm(std::string_view text) override {
+        std::string form(text);
+        for (char& c : form) c = Lower(c);
+        return form;
+    }
+
+private:
+    static char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+    std::map<std::uint8_t, std::string> names_;
 };
 
 }  // namespace quorvelle::test

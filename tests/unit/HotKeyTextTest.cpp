@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "hotkeys/HotKeyText.h"
 #include "tests/unit/Fakes.h"
 
@@ -105,6 +110,124 @@ TEST(TextToHotKeyCode, EveryNamedCodeReadsBackToTheSameTextAndModifiers) {
             EXPECT_EQ(back & 0xE000, mods) << text;
         }
     }
+}
+
+// The look-up as it was: every key byte named again and compared in turn.
+std::uint8_t KeyByteNamedInTurn(std::string_view text, KeyNameSource& names) {
+    if (text.empty()) return 0;
+    for (unsigned k = 8; k <= 255; ++k) {
+        if (names.SameTextIgnoreCase(text, HotKeyCodeToText(static_cast<HotKeyCode>(k), names))) {
+            return static_cast<std::uint8_t>(k);
+        }
+    }
+    return 0;
+}
+
+// A comparison no folding matches: case and spaces ignored, as a locale's
+// comparison passes over characters it ignores (so "  " is the same as "").
+// Its names are set by the test, which says so by a new version.
+class LooseKeyNames : public KeyNameSource {
+public:
+    std::map<std::uint8_t, std::string> Names;
+    std::uint64_t Version = 0;
+
+    std::string SystemKeyName(std::uint8_t key) override {
+        const auto it = Names.find(key);
+        return it == Names.end() ? std::string() : it->second;
+    }
+    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override { return Loose(a) == Loose(b); }
+    std::uint64_t NamesVersion() override { return Version; }
+
+private:
+    static std::string Loose(std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c != ' ') out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        }
+        return out;
+    }
+};
+
+// Every key byte's name as written, in other cases and with spaces, and
+// texts no key has.
+std::vector<std::string> LookUpTexts(KeyNameSource& names) {
+    std::vector<std::string> texts = {
+        "",     " ",        "  ",   "5",     "num 5",     "NUM 5",     "Num5",   "F0",   "F01",    "F25",
+        "f24",  "bksp",     "BKSP", "bk sp", "Del ",      " Del",      "Ctrl+Q", "^Q",   "Shift+", "x",
+        "X",    "xx",       "0",    "00",    "9",         "a",         "z",      "{",    "`",      "\xE4",
+        "\xC4", "\xC3\xA4", "\xFF", "Caps",  "caps lock", "CAPS LOCK", "Shift",  "ctrl", "^weird", "CTRL+ODD",
+    };
+    texts.push_back(std::string(1, '\0'));
+    texts.push_back(std::string("Q\0", 2));
+    texts.push_back(std::string(300, 'a'));
+    for (unsigned k = 0; k <= 255; ++k) {
+        const std::string name = KeyByteName(static_cast<std::uint8_t>(k), names);
+        std::string upper = name;
+        std::string lower = name;
+        for (char& c : upper) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        for (const std::string& text : {name, upper, lower, name + " ", " " + name, name + "x"}) texts.push_back(text);
+    }
+    return texts;
+}
+
+bool BeginsWithPrefix(std::string_view text, KeyNameSource& names) {
+    for (const std::string_view prefix : {kShiftPrefix, kCaretPrefix, kCtrlPrefix, kAltPrefix}) {
+        if (names.SameTextIgnoreCase(text.substr(0, prefix.size()), prefix)) return true;
+    }
+    return false;
+}
+
+void ExpectLookUpAsNamedInTurn(KeyNameSource& names, const char* source) {
+    for (const std::string& text : LookUpTexts(names)) {
+        const std::uint8_t key = KeyByteNamedInTurn(text, names);
+        EXPECT_EQ(KeyByteOfName(text, names), key) << source << " \"" << text << '"';
+        // Prefixes add their bits to that key; a text that begins with a
+        // prefix itself loses it to them, as the other tests show.
+        if (BeginsWithPrefix(text, names)) continue;
+        for (const auto& [prefix, mods] : {std::pair<const char*, HotKeyCode>{"", 0},
+                                           {"Ctrl+", kCodeCtrl},
+                                           {"shift+^ALT+", HotKeyCode(kCodeShift | kCodeCtrl | kCodeAlt)}}) {
+            const std::string full = prefix + text;
+            EXPECT_EQ(TextToHotKeyCode(full, names), key == 0 ? 0 : key | mods) << source << " \"" << full << '"';
+        }
+    }
+}
+
+TEST(KeyByteOfName, FindsWhatNamingEveryKeyInTurnFinds) {
+    test::FakeKeyNames fake;
+    ExpectLookUpAsNamedInTurn(fake, "fake");
+    test::AsciiKeyNames none;
+    ExpectLookUpAsNamedInTurn(none, "no system names");
+    // Names shared, in another case, empty-looking or like a fixed name.
+    test::AsciiKeyNames shared({{0xBA, "x"},
+                                {0xBB, "x"},
+                                {0xBC, "Del"},
+                                {0xBD, "del"},
+                                {0xBE, "F1"},
+                                {0xBF, " "},
+                                {0xC0, "Q\xC3\xA4"},
+                                {0xC1, "q\xC3\xA4"},
+                                {0xC2, "Num 5"}});
+    ExpectLookUpAsNamedInTurn(shared, "shared names");
+    LooseKeyNames loose;
+    loose.Names = {{0xBA, "Caps Lock"}, {0xBB, "capslock"}, {0xBC, " "}, {0xBD, "N um 5"}, {0xBE, "^Weird"}};
+    ExpectLookUpAsNamedInTurn(loose, "loose comparison");
+    auto copy = shared;
+    ExpectLookUpAsNamedInTurn(copy, "copy");
+}
+
+TEST(KeyByteOfName, ReadsTheNamesAgainWhenTheirVersionChanges) {
+    LooseKeyNames names;
+    names.Names = {{0xBA, ";"}};
+    EXPECT_EQ(KeyByteOfName(";", names), 0xBA);
+    EXPECT_EQ(KeyByteOfName("OEM 2", names), 0);
+    names.Names = {{0xBA, "\xC3\xB6"}, {0xBF, "OEM 2"}};  // another layout
+    names.Version = 1;
+    EXPECT_EQ(KeyByteOfName(";", names), 0);
+    EXPECT_EQ(KeyByteOfName("oem2", names), 0xBF);
+    EXPECT_EQ(TextToHotKeyCode("Ctrl+\xC3\xB6", names), kCodeCtrl | 0xBA);
+    ExpectLookUpAsNamedInTurn(names, "second layout");
 }
 
 TEST(SplitHotKeyCode, SeparatesKeyAndModifiers) {
