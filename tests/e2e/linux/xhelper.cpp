@@ -661,8 +661,8 @@ int Latency(int argc, char** argv) {
         const xcb_window_t wanted = toLocked ? locked : other;
         double named = -1;
         for (double end = t0 + 3.0; Now() < end;) {
-            auto* r = xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, active, XCB_ATOM_WINDOW, 0, 1),
-                                             nullptr);
+            auto* r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, screen->root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
             const bool names = r && xcb_get_property_value_length(r) == 4 &&
                                *static_cast<xcb_window_t*>(xcb_get_property_value(r)) == wanted;
             free(r);
