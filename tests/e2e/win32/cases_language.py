@@ -64,6 +64,15 @@ class T12Language(Case):
         self.assertEqual(tray_tip(), "Quorvelle - locked: QvLanguageTarget")
         texts = {text for _, _, text in S.children(FORM)}
         self.assertTrue({"Exit", "Settings", "Locked window:"} <= texts, texts)
+        # The menu in English, for the README: Show, Lock to, Lock this
+        # program automatically, Start at login, 语言 Language, Exit.
+        menu = open_tray_menu()
+        self.assertIsNotNone(menu, "no tray menu")
+        self.assertEqual(len(menu_items(menu)), 6, menu_items(menu))
+        shutil.copy(shoot_rect(menu["rect"], "tray-menu-english.png"),
+                    os.path.join(S.shots, "win32-tray-menu-english.png"))
+        S.click_at(*item_point(menu, 0))  # Show: closes the menu, changes nothing
+        self.assertTrue(poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 3))
         S.probe("close", FORM)
         self.assertTrue(app.wait_gone(), "did not exit")
         self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\n"

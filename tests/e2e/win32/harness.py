@@ -633,9 +633,11 @@ def run_cases(modules):
             out = args[args.index("--shots") + 1]
             suite = runner.load_cases(modules, ["T01StartAndWindow.test_window_layout_texts_and_heights",
                                          "T08TrayState.test_the_menu_while_locked_shows_the_new_items",
-                                         "T12Language.test_language_en_shows_the_window_and_the_tip_in_english"])
+                                         "T12Language.test_language_en_shows_the_window_and_the_tip_in_english",
+                                         "T12Language.test_the_submenu_switches_the_tip_at_once_and_the_choice_is_written_at_exit"])
             result = unittest.TextTestRunner(verbosity=2).run(suite)
-            for name in ("win32-215.png", "win32-329.png", "win32-tray-menu.png", "win32-english.png"):
+            for name in ("win32-215.png", "win32-329.png", "win32-tray-menu.png", "win32-english.png",
+                         "win32-tray-menu-english.png"):
                 shutil.copy(os.path.join(S.shots, name), os.path.join(out, name))
             return 0 if result.wasSuccessful() else 1
         if "--measure" in args:
