@@ -232,26 +232,21 @@ try:
     edge, y = outer_right_and_middle(win)
     edge -= 3  # the clip's right edge, border width 3
     lines = out(helper, "latency", str(win), str(other), "500", str(edge), str(y)).split("\n")
-    for kind in ("release", "apply"):
-        values = [float(l.split()[1]) for l in lines if l.startswith(kind)]
-        if values:
-            print(f"active window change -> barriers {'removed' if kind == 'release' else 'applied'}: {dist(values)}")
-    both = [float(l.split()[1]) for l in lines if l.startswith(("release", "apply"))]
-    if both:
-        print(f"active window change -> barriers changed, both ways: {dist(both)}")
-    manager = [float(l.split()[1]) for l in lines if l.startswith("wm ")]
-    if manager:
-        print(f"the window manager's own: request -> _NET_ACTIVE_WINDOW changed: {dist(manager)}")
     # Openbox clears the property first and names the new window a step
-    # later; from that second step on, the barriers are ours alone.
-    for kind in ("release", "apply"):
-        values = [float(l.split()[1]) for l in lines if l.startswith(kind + "named ")]
+    # later: each delay is given from the first change and from the naming.
+    def seconds(*names):
+        return [float(l.split()[1]) for l in lines if l.split(" ", 1)[0] in names]
+
+    for names, what in ((("release",), "active window change -> barriers removed"),
+                       (("apply",), "active window change -> barriers applied"),
+                       (("release", "apply"), "active window change -> barriers changed, both ways"),
+                       (("wm",), "the window manager's own: request -> _NET_ACTIVE_WINDOW changed"),
+                       (("releasenamed",), "_NET_ACTIVE_WINDOW naming the window -> barriers removed"),
+                       (("applynamed",), "_NET_ACTIVE_WINDOW naming the window -> barriers applied"),
+                       (("wmnamed",), "the window manager's own: request -> _NET_ACTIVE_WINDOW naming the window")):
+        values = seconds(*names)
         if values:
-            print(f"_NET_ACTIVE_WINDOW naming the window -> barriers {'removed' if kind == 'release' else 'applied'}: "
-                  f"{dist(values)}")
-    manager = [float(l.split()[1]) for l in lines if l.startswith("wmnamed ")]
-    if manager:
-        print(f"the window manager's own: request -> _NET_ACTIVE_WINDOW naming the window: {dist(manager)}")
+            print(f"{what}: {dist(values)}")
 
     # A warp out of the locked window by another client, and back.
     activate(win)
