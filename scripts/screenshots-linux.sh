@@ -40,6 +40,22 @@ xdotool mousemove --window "$win" 56 188 click 1 mousemove 790 590
 sleep 0.5
 import -frame -window "$win" "$root/docs/linux-329.png"
 
+# The tray icon of the program $qpid: small, near the top (trayer's
+# place), not its window $win; waited for up to 5 s.
+tray_icon() {
+  for _ in $(seq 100); do
+    for w in $(xdotool search --pid "$qpid" 2>/dev/null || true); do
+      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
+      if ((WIDTH <= 64 && HEIGHT <= 64 && Y < 40 && w != win)); then
+        echo "$w"
+        return 0
+      fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
 # A game window of the tests' helper, locked, then the tray menu with the
 # clip modes open: what a right click on the icon shows while locked.
 "$build/tests/e2e/linux/qv_xhelper" window "Game" 60 80 360 260 Game.exe >"$work/game" &
@@ -48,16 +64,7 @@ for _ in $(seq 100); do [[ -s $work/game ]] && break; sleep 0.05; done
 game="$(head -1 "$work/game")"
 sleep 0.5
 xdotool windowactivate --sync "$game" key ctrl+l
-icon=""
-for _ in $(seq 100); do
-  for w in $(xdotool search --pid "$qpid" 2>/dev/null || true); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
-    if ((WIDTH <= 64 && HEIGHT <= 64 && Y < 40 && w != win)); then icon=$w; fi
-  done
-  [[ -n $icon ]] && break
-  sleep 0.05
-done
-[[ -n $icon ]] || { echo "no tray icon" >&2; exit 1; }
+icon="$(tray_icon)" || { echo "no tray icon" >&2; exit 1; }
 xdotool mousemove --window "$icon" 5 5 click 3
 sleep 0.7
 xdotool key Down Down Right  # 呼出, 锁定范围, into its submenu
@@ -85,16 +92,7 @@ xdotool mousemove --window "$win" 56 188 click 1 mousemove 790 590
 sleep 0.5
 import -frame -window "$win" "$root/docs/linux-english.png"
 xdotool windowactivate --sync "$game" key ctrl+l
-icon=""
-for _ in $(seq 100); do
-  for w in $(xdotool search --pid "$qpid" 2>/dev/null || true); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
-    if ((WIDTH <= 64 && HEIGHT <= 64 && Y < 40 && w != win)); then icon=$w; fi
-  done
-  [[ -n $icon ]] && break
-  sleep 0.05
-done
-[[ -n $icon ]] || { echo "no tray icon for the English run" >&2; exit 1; }
+icon="$(tray_icon)" || { echo "no tray icon for the English run" >&2; exit 1; }
 xdotool mousemove --window "$icon" 5 5 click 3
 sleep 0.7
 xdotool key Down Down Right  # Show, Lock to, into its submenu
