@@ -102,6 +102,19 @@ std::wstring WindowTextW(HWND hwnd) {
     return text;
 }
 
+// A label's text in `font` as the label draws it on one line, "&" prefixes
+// included, in device pixels.
+SIZE DrawnTextSize(HWND label, HFONT font) {
+    const std::wstring text = WindowTextW(label);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, font);
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
 // A centred label of a panel: each line of its text centred, never broken at
 // a word, "&" underlining the next character as in every label.
 void DrawCentredLabel(const DRAWITEMSTRUCT& item) {
@@ -263,15 +276,8 @@ void MainWindow::FitLabelsToTexts() {
     fitted_ = FitLabels(language_, [this, dpi](FormControl label) {
         // Measured as the label draws its text, then in the layout's pixels,
         // rounded up so that the place scaled back holds it whole.
-        HWND c = ControlHwnd(label);
-        const std::wstring text = WindowTextW(c);
-        HDC dc = GetDC(c);
-        HGDIOBJ old = SelectObject(dc, formFont_);
-        RECT r{0, 0, 0, 0};
-        DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-        SelectObject(dc, old);
-        ReleaseDC(c, dc);
-        return ((r.right - r.left) * kLayoutDpi + dpi - 1) / dpi;
+        const SIZE size = DrawnTextSize(ControlHwnd(label), formFont_);
+        return (size.cx * kLayoutDpi + dpi - 1) / dpi;
     });
 }
 
@@ -292,15 +298,8 @@ void MainWindow::FitLockCaption() {
     // lblLockCaption grows with its text; measured as the label draws it,
     // "&" prefixes included.
     HWND label = ControlHwnd(FormControl::lblLockCaption);
-    const std::wstring text = WindowTextW(label);
-    HDC dc = GetDC(label);
-    HGDIOBJ old = SelectObject(dc, formFont_);
-    RECT r{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
-    IgnoreResult(SetWindowPos(label, nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
-                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    const SIZE size = DrawnTextSize(label, formFont_);
+    IgnoreResult(SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
     IgnoreResult(InvalidateRect(hwnd_, nullptr, TRUE));
 }
 
