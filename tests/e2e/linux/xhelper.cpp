@@ -408,13 +408,19 @@ int WmSync(int argc, char** argv) {
     xcb_create_window(c, XCB_COPY_FROM_PARENT, win, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, XCB_CW_EVENT_MASK, values);
     const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
-    SendClientMessage(screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, win,
-                      Atom("_NET_REQUEST_FRAME_EXTENTS"), {0, 0, 0, 0, 0});
-    xcb_generic_event_t* e = WaitForEvent(kAnswerSeconds, [&](xcb_generic_event_t* ev) {
-        if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-        auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
-        return p->window == win && p->atom == extents;
-    });
+    const xcb_atom_t request = Atom("_NET_REQUEST_FRAME_EXTENTS");
+    // Asked again each second: a manager just started may not act on the
+    // first yet. Any answer says it has handled what came before.
+    xcb_generic_event_t* e = nullptr;
+    for (double end = Now() + kAnswerSeconds; e == nullptr && Now() < end;) {
+        SendClientMessage(screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY, win,
+                          request, {0, 0, 0, 0, 0});
+        e = WaitForEvent(std::min(1.0, end - Now()), [&](xcb_generic_event_t* ev) {
+            if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+            auto* p = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+            return p->window == win && p->atom == extents;
+        });
+    }
     if (e == nullptr) {
         fprintf(stderr, "qv_xhelper: the window manager did not answer\n");
         return 1;
