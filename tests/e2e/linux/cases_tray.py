@@ -11,6 +11,7 @@ class TrayRelease(ProgramTest):
         q = self.program()
         q.minimize()
         icon = wait_until(q.tray_icon, 5, "the tray icon")
+        q.processed()  # the program has heard its icon is embedded
         xdo("mousemove", "--window", str(icon), "5", "5")
         xdo("mousedown", "1")
         q.processed()

@@ -677,6 +677,10 @@ class Quorvelle:
 
     def click_tray_icon(self, button):
         icon = wait_until(self.tray_icon, 5, "the tray icon")
+        # The icon is shown by the tray as soon as it is embedded; the
+        # program hears of that a moment later, and a click before then is
+        # not yet its icon's.
+        self.processed()
         xdo("mousemove", "--window", str(icon), "5", "5", "click", button)
 
     def open_tray_menu(self):
