@@ -380,12 +380,8 @@ void MainForm::OnControlCommand(ControlCommand command) {
     }
 }
 
-void MainForm::Guarded(const std::function<void()>& handler) {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        app_.ShowExceptionBox(ExceptionBoxText(e.what()));
-    }
+void MainForm::ShowExceptionBox(const std::exception& e) {
+    app_.ShowExceptionBox(ExceptionBoxText(e.what()));
 }
 
 }  // namespace quorvelle

@@ -3,9 +3,11 @@
 // A platform window owns one MainForm and forwards its events here.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Version.h"
@@ -164,8 +166,16 @@ public:
 
     // Runs an event handler the way the application object does: an
     // exception that leaves it is shown in the default exception box, and the
-    // program carries on.
-    void Guarded(const std::function<void()>& handler);
+    // program carries on. A template, so the handlers of the lock's tick and
+    // of every event cost no allocation.
+    template <class Handler>
+    void Guarded(Handler&& handler) {
+        try {
+            std::forward<Handler>(handler)();
+        } catch (const std::exception& e) {
+            ShowExceptionBox(e);
+        }
+    }
 
     const CursorLock& Lock() const { return lock_; }
     AutoLock& AutoLocks() { return autoLock_; }
@@ -179,6 +189,7 @@ public:
     const TrayIcon& Tray() const { return tray_; }
 
 private:
+    void ShowExceptionBox(const std::exception& e);
     void LockStarted(WindowId window, const std::string& title) override;
     void LockEnded(WindowId window, LockEnd how) override;
     void InsetsTooLarge(WindowId /*window*/) override;

@@ -185,7 +185,9 @@ def dist(values):
 
 try:
     # Start-up and memory, alternating the two programs.
-    runs = 5
+    # Start-up CPU varies by a third from one start to the next on a shared
+    # machine: enough runs for a median that holds still.
+    runs = 11
     startup = {"quorvelle": [], "bare": []}
     startup_cpu = {"quorvelle": [], "bare": []}
     memory = {"quorvelle": [], "bare": []}
@@ -216,12 +218,17 @@ try:
     subprocess.run(["xdotool", "mousemove", "300", "250"])
     time.sleep(1.0)
     w0 = [wakeups(q) for q in (p.pid, bare_tick.pid, xvfb_pid)]
-    (q_cpu, b_cpu), span = cpu_over([p.pid, bare_tick.pid], duration)
+    # In five parts, to show how far the ratio moves with the machine's load.
+    parts = [cpu_over([p.pid, bare_tick.pid], duration / 5) for _ in range(5)]
     w1 = [wakeups(q) for q in (p.pid, bare_tick.pid, xvfb_pid)]
+    q_cpu, b_cpu = sum(c[0][0] for c in parts), sum(c[0][1] for c in parts)
+    span = sum(c[1] for c in parts)
     q_still = q_cpu / span
+    part_ratios = sorted(c[0][0] / c[0][1] for c in parts if c[0][1] > 0)
     print(f"CPU while locked, window in front, pointer still, {span:.0f} s: quorvelle {100 * q_cpu / span:.3f} %, "
           f"bare Qt window with a 100 ms timer {100 * b_cpu / span:.3f} % of one core, "
-          f"ratio {q_cpu / b_cpu if b_cpu else float('nan'):.2f}")
+          f"ratio {q_cpu / b_cpu if b_cpu else float('nan'):.2f} "
+          f"(its fifths {', '.join(f'{r:.2f}' for r in part_ratios)})")
     print(f"wake-ups a second while locked and idle: quorvelle {(w1[0] - w0[0]) / span:.1f}, "
           f"bare Qt window with a 100 ms timer {(w1[1] - w0[1]) / span:.1f}")
     x_locked = (w1[2] - w0[2]) / span

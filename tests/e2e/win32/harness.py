@@ -654,10 +654,11 @@ def run_cases(modules):
     return 0 if failed == 0 and result.testsRun > 0 else 1
 
 
-def lock_figures(changes=200):
+def lock_figures(changes=1000):
     """The delay from a change of the foreground window to the clip applied
     or removed, over `changes` changes between a locked test window and
-    another; median, p99 and max. Figures, not a test."""
+    another; median, p99 (over 500 samples or more) and max. Figures, not a
+    test."""
     app = App("figures").start()
     target = TestWindow("QvFiguresLocked", 200, 150, 400, 300)
     other = TestWindow("QvFiguresOther", 650, 420, 300, 200)
@@ -674,10 +675,11 @@ def lock_figures(changes=200):
             values = sorted(float(l.split()[1]) for l in lines if l.startswith(kind) and len(l.split()) == 2)
             if not values:
                 continue
-            p99 = values[min(len(values) - 1, int(0.99 * len(values)))]
-            print("foreground change -> clip %s: n=%d median=%.1f ms p99=%.1f ms max=%.1f ms" %
-                  (names[kind], len(values),
-                   values[len(values) // 2], p99, values[-1]))
+            # Fewer samples than 500 say too little of their last per cent.
+            p99 = ("p99=%.1f ms" % values[min(len(values) - 1, int(0.99 * len(values)))]
+                   if len(values) >= 500 else "p99 n/a (under 500)")
+            print("foreground change -> clip %s: n=%d median=%.1f ms %s max=%.1f ms" %
+                  (names[kind], len(values), values[len(values) // 2], p99, values[-1]))
         print("(Wine %s, tick 100 ms)" % S.run(["wine", "--version"]).strip())
         return 0
     finally:
