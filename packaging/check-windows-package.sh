@@ -27,7 +27,7 @@ cmp "$build/quorvelle.exe" "$again/quorvelle.exe" || fail "two builds gave diffe
 size="$(stat -c %s "$build/quorvelle.exe")"
 echo "reproducible: two builds in two folders give the same quorvelle.exe ($size bytes)"
 # One file to copy anywhere, its icons in every size, within its budget:
-# 250,000 bytes (231,424 when this was written; 23 KB of it the icons).
+# 250,000 bytes (228,864 when this was written; 23 KB of it the icons).
 ((size <= 250000)) || fail "quorvelle.exe is $size bytes, more than 250,000"
 python3 win32/make_icon.py --check
 # The manifest in the exe names Windows 10/11, 8.1, 8 and 7, and carries the version.

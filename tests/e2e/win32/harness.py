@@ -669,7 +669,10 @@ def lock_figures(changes=1000):
             print("no lock")
             return 1
         other.activate()
-        lines = S.probe("switch-latency", "QvFiguresLocked", "QvFiguresOther", str(changes // 2)).splitlines()
+        # About a tenth of a second a change, and Wine slower at times.
+        probe = os.path.join(S.helpers, "qv_probe.exe")
+        lines = S.run(["wine", probe, "switch-latency", "QvFiguresLocked", "QvFiguresOther", str(changes // 2)],
+                      timeout=60 + changes * 0.5).splitlines()
         names = {"apply": "applied", "release": "released", "": "applied or released"}
         for kind in ("apply", "release", ""):
             values = sorted(float(l.split()[1]) for l in lines if l.startswith(kind) and len(l.split()) == 2)
