@@ -135,13 +135,13 @@ Win32Lock* watcher = nullptr;
 // How often the window in front is looked at besides the hook: a listed
 // program is locked at most this late where no foreground event comes.
 constexpr UINT kForegroundLookMs = 250;
-// Where the hook is silent, the look's pace while a lock is in force: half a
-// frame at 60 Hz. At a whole frame one return in a hundred waited for a
-// second look (Wine shows the window in front some milliseconds late), and
-// came back half a tick after the window. It runs while the window is in
-// front too: a short absence that no look saw would otherwise wait for the
-// tick's heal (Wine drops the clip itself when another window comes in front).
-constexpr UINT kSilentHookLookMs = 8;
+// Where the hook is silent, the look's pace while a lock is in force: a
+// frame at 60 Hz, so the locked window's return is clipped about as soon as
+// it is drawn. It runs while the window is in front too: a short absence
+// that no look saw would otherwise wait for the tick's heal (Wine drops the
+// clip itself when another window comes in front). Half a frame shortens the
+// slowest returns by a frame and costs Wine half as much again.
+constexpr UINT kSilentHookLookMs = 16;
 }  // namespace
 
 Win32Lock::~Win32Lock() {

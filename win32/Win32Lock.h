@@ -22,7 +22,7 @@ constexpr UINT kLockEventMessage = WM_APP + 1;
 // watched all the time, locked or not: a listed program coming in front is
 // locked by them; a slow look at the window in front backs the hook up. Where
 // the look finds a change the hook never reported (Wine sends no foreground
-// events), it looks every 8 ms while a lock is in force, so that the clip
+// events), it looks every 16 ms while a lock is in force, so that the clip
 // follows the locked window's return at once.
 class Win32Lock final : public LockOs, public ProgramOs {
 public:
