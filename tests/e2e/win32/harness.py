@@ -122,8 +122,8 @@ class Session:
             return out.read().decode("utf-8", "replace")
 
     # --- looking from inside ---------------------------------------------
-    def probe(self, *args):
-        return self.run(["wine", os.path.join(self.helpers, "qv_probe.exe")] + list(args)).strip()
+    def probe(self, *args, timeout=60):
+        return self.run(["wine", os.path.join(self.helpers, "qv_probe.exe")] + list(args), timeout).strip()
 
     def windows(self, cls):
         out = []
@@ -670,9 +670,8 @@ def lock_figures(changes=1000):
             return 1
         other.activate()
         # About a tenth of a second a change, and Wine slower at times.
-        probe = os.path.join(S.helpers, "qv_probe.exe")
-        lines = S.run(["wine", probe, "switch-latency", "QvFiguresLocked", "QvFiguresOther", str(changes // 2)],
-                      timeout=60 + changes * 0.5).splitlines()
+        lines = S.probe("switch-latency", "QvFiguresLocked", "QvFiguresOther", str(changes // 2),
+                        timeout=60 + changes * 0.5).splitlines()
         names = {"apply": "applied", "release": "released", "": "applied or released"}
         for kind in ("apply", "release", ""):
             values = sorted(float(l.split()[1]) for l in lines if l.startswith(kind) and len(l.split()) == 2)
