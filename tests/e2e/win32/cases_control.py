@@ -65,7 +65,7 @@ class T05Control(unittest.TestCase):
             self.assertEqual(quorvelle("--minimized", exe=app.exe)[0], 0)
             self.assertIsNone(S.box(timeout_ms=1000, press=False))
             self.assertEqual(quorvelle("--show")[0], 0)
-            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "--show did not bring the window")
+            self.assertTrue(poll(form_shown, 8), "--show did not bring the window")
             self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
             self.assertEqual(S.window(FORM)["client"], (289, 215))
             status, _, err = quorvelle("--exit")
@@ -81,13 +81,13 @@ class T05Control(unittest.TestCase):
         app = App("control-check").start()
         try:
             S.probe("minimize", FORM)
-            self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+            self.assertTrue(poll(lambda: form_shown() is False, 5), "not hidden: %s" % app.state())
             tag = "51564331"
             for data_tag, text in ((tag, "bogus"), (tag, "Exit"), ("1234", "exit"), (tag, "exit" + "x" * 20)):
                 with self.subTest(tag=data_tag, text=text):
                     self.assertEqual(S.probe("copydata", "QuorvelleControl", data_tag, text), "0")
             self.assertEqual(S.probe("copydata", "QuorvelleControl", tag, "show"), "1")
-            self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8))
+            self.assertTrue(poll(form_shown, 8))
             self.assertTrue(app.running())
         finally:
             app.kill()
@@ -97,7 +97,7 @@ class T19CommandsHold(Case):
     def test_exit_while_the_tray_menu_is_open_ends_it(self):
         app = self.app("exit-menu").start()
         S.probe("minimize", FORM)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertTrue(poll(lambda: form_shown() is False, 5))
         self.assertIsNotNone(open_tray_menu(), "no tray menu")
         self.assertEqual(quorvelle("--exit"), (0, "", ""))
         self.assertTrue(app.wait_gone(), "--exit with the menu open did not end it")
@@ -108,9 +108,9 @@ class T19CommandsHold(Case):
         app = self.app("control-close").start()
         self.assertEqual(S.probe("close-message-only", "QuorvelleControl"), "alive")
         S.probe("minimize", FORM)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertTrue(poll(lambda: form_shown() is False, 5))
         self.assertEqual(quorvelle("--show"), (0, "", ""))
-        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "--show found no channel")
+        self.assertTrue(poll(form_shown, 8), "--show found no channel")
         self.assertTrue(app.running())
 
 

@@ -33,12 +33,12 @@ class T20Keyboard(Case):
         self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "BackSpace") or True) and
                              hot_keys()[0] == 0, 6, 0.5), "hkShow holds %s" % hot_keys())
         S.xdo("windowminimize", form_xid)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertTrue(poll(lambda: form_shown() is False, 5))
         target.activate()
         # Wine's control sends no change notice for it: the key must be gone all the same.
         self.assertFalse(target.key("ctrl+q", lambda: S.window(FORM)["visible"], timeout=3), "Ctrl+Q still shows it")
         self.assertEqual(quorvelle("--show")[0], 0)
-        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "--show did not bring the window")
+        self.assertTrue(poll(form_shown, 8), "--show did not bring the window")
         self.assertTrue(app.exit())
         self.assertIn(b"ShowKey=\r\nLockKey=Ctrl+L\r\n", app.ini())
 

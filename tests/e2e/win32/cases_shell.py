@@ -15,9 +15,9 @@ class T05Shell(Case):
         S.probe("taskbar-created")
         self.assertTrue(poll(tray_has_icon, 5), "icon not back")
         S.probe("minimize", FORM)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertTrue(poll(lambda: form_shown() is False, 5))
         click_tray_icon(1)
-        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8))
+        self.assertTrue(poll(form_shown, 8))
 
 
 if __name__ == "__main__":

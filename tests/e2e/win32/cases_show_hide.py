@@ -11,7 +11,7 @@ class T03ShowAndHide(Case):
         target = self.wine_window("QvShowTarget", 600, 100, 300, 200)
         form_xid = S.xid(FORM, timeout=10)
         S.xdo("windowminimize", form_xid)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5), "minimize did not hide the form")
+        self.assertTrue(poll(lambda: form_shown() is False, 5), "minimize did not hide the form")
         self.assertFalse(S.window(APPWIN)["visible"], "application window still shown")
         target.activate()
         self.assertTrue(target.key("ctrl+q", lambda: S.window(FORM)["visible"]), "Ctrl+Q did not show it")
@@ -34,7 +34,7 @@ class T03ShowAndHide(Case):
                              S.probe("hotkeys", FORM).split()[0] == str(0x257), 6, 0.5),
                         "hkShow holds %s" % S.probe("hotkeys", FORM))
         S.xdo("windowminimize", form_xid)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertTrue(poll(lambda: form_shown() is False, 5))
         target.activate()
         # The old key is gone, the new one works.
         self.assertFalse(target.key("ctrl+q", lambda: S.window(FORM)["visible"], timeout=3))
@@ -45,17 +45,17 @@ class T03ShowAndHide(Case):
     def test_tray_click_shows_and_menu_exit_writes_settings(self):
         app = self.app("tray").start()
         S.probe("minimize", FORM)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertTrue(poll(lambda: form_shown() is False, 5))
         click_tray_icon(1)
-        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "left click did not show the window")
+        self.assertTrue(poll(form_shown, 8), "left click did not show the window")
         self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
         # The menu's first item brings it back too.
         S.probe("minimize", FORM)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertTrue(poll(lambda: form_shown() is False, 5))
         menu = open_tray_menu()
         self.assertIsNotNone(menu, "no tray menu")
         S.click_at(menu["rect"][0] + 20, menu["rect"][1] + 10)
-        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "呼出 did not show the window")
+        self.assertTrue(poll(form_shown, 8), "呼出 did not show the window")
         self.assertFalse(os.path.exists(app.ini_path))
         self.assertTrue(close_by_tray_menu(app), "menu exit did not end the program")
         self.assertEqual(app.ini(), b"[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n"
@@ -76,7 +76,7 @@ class T19ShowFromEveryState(Case):
                 else:
                     for command in commands:
                         S.probe("show-window", FORM, str(command))
-                self.assertTrue(poll(lambda: not S.window(FORM)["visible"] or S.window(FORM)["iconic"], 5),
+                self.assertTrue(poll(lambda: form_shown() is False or (S.window(FORM) or {}).get("iconic"), 5),
                                 "not left %s" % name)
                 self.assertEqual(quorvelle("--show"), (0, "", ""))
                 shown = lambda: (S.window(FORM)["visible"] and not S.window(FORM)["iconic"]

@@ -58,7 +58,7 @@ class T01StartAndWindow(Case):
         # Hidden, the first stays hidden: it is neither shown nor brought
         # to the front by a second start.
         S.probe("minimize", FORM)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertTrue(poll(lambda: form_shown() is False, 5))
         second = S.spawn(["wine", app.exe])
         box = S.box()
         self.assertIsNotNone(box, "no already-running box")
@@ -95,7 +95,7 @@ class T01StartAndWindow(Case):
         self.assertFalse(S.window(FORM)["visible"])
         self.assertTrue(poll(tray_has_icon, 5), "no tray icon shown")
         click_tray_icon(1)
-        self.assertTrue(poll(lambda: S.window(FORM)["visible"], 8), "tray click did not show the window")
+        self.assertTrue(poll(form_shown, 8), "tray click did not show the window")
         self.assertEqual(S.window(FORM)["client"], (289, 215))
 
 

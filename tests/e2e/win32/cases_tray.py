@@ -63,7 +63,7 @@ class T08TrayState(Case):
         self.assertTrue(poll(lambda: notice in S.probe("tips").splitlines(), 10), S.probe("tips"))
         # The program carries on: the other key works.
         S.probe("minimize", FORM)
-        self.assertTrue(poll(lambda: not S.window(FORM)["visible"], 5))
+        self.assertTrue(poll(lambda: form_shown() is False, 5))
         target = self.wine_window("QvRefusedTarget", 600, 100, 300, 200)
         target.activate()
         self.assertTrue(target.key("ctrl+q", lambda: S.window(FORM)["visible"]), "Ctrl+Q did not show it")

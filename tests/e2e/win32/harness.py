@@ -226,6 +226,14 @@ class Session:
 S = Session()  # the session, for all tests; run_cases() opens it
 
 
+def form_shown():
+    """Whether the form's window is shown; None while no window of it is
+    seen (gone, or a probe run that printed nothing), so a wait goes on and
+    ends in its own failure rather than an error."""
+    window = S.window(FORM)
+    return None if window is None else window["visible"]
+
+
 class App:
     """One copy of quorvelle.exe in a folder of its own, with its settings."""
 
@@ -260,6 +268,11 @@ class App:
     def running(self):
         return bool(S.windows(FORM))
 
+    def state(self):
+        """For a failure's message: the form's windows and the launcher's state."""
+        ended = self.proc.poll() if self.proc else None
+        return "form windows %s; launcher %s" % (S.windows(FORM), "running" if ended is None else "ended %s" % ended)
+
     def wait_gone(self, timeout=10):
         ok = poll(lambda: not self.running(), timeout)
         if self.proc:
@@ -289,7 +302,15 @@ class App:
         if self.winpid:
             S.probe("kill", self.winpid)
             self.winpid = None
-        poll(lambda: not self.running(), 5)
+        # Wine ends a program some moments after its launcher: a copy still
+        # going when the next case starts its own would take that one's place
+        # (the newcomer finds it running and leaves). Ended by its id if it
+        # lingers.
+        if not poll(lambda: not self.running(), 10):
+            pid = S.probe("pid", FORM)
+            if pid:
+                S.probe("kill", pid)
+            poll(lambda: not self.running(), 5)
 
     def ini(self):
         with open(self.ini_path, "rb") as f:
