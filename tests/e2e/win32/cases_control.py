@@ -5,7 +5,7 @@ import sys
 from harness import *  # noqa: F401,F403
 
 
-class T05Control(unittest.TestCase):
+class T05Control(Case):
     def test_commands_with_none_running_fail_and_options_answer(self):
         for option in ("--lock", "--unlock", "--toggle", "--exit"):
             with self.subTest(option=option):

@@ -91,7 +91,7 @@ class T01StartAndWindow(Case):
         app.start(minimized=True)
         # Minimized and hidden is where the start ends; the form never shows.
         appwin = lambda: S.window(APPWIN) or {}
-        self.assertTrue(poll(lambda: appwin().get("iconic") and not appwin()["visible"], 10), appwin())
+        self.assertTrue(poll(lambda: appwin().get("iconic") and not appwin()["visible"], 10), app.state())
         self.assertFalse(S.window(FORM)["visible"])
         self.assertTrue(poll(tray_has_icon, 5), "no tray icon shown")
         click_tray_icon(1)

@@ -234,6 +234,19 @@ def form_shown():
     return None if window is None else window["visible"]
 
 
+def end_lingering_copies(timeout=10):
+    """Waits for every copy of the program to be gone, ending by its id one
+    that lingers: Wine ends a program some moments after its launcher, and a
+    copy still going when a case starts its own would take that one's place
+    (the newcomer finds it running and leaves)."""
+    for _ in range(3):
+        if poll(lambda: not S.windows(FORM), timeout):
+            return
+        pid = S.probe("pid", FORM)
+        if pid:
+            S.probe("kill", pid)
+
+
 class App:
     """One copy of quorvelle.exe in a folder of its own, with its settings."""
 
@@ -258,7 +271,7 @@ class App:
             self.winpid = S.probe("launch-min", S.winpath(self.exe))
             self.proc = None
             if wait:
-                poll(lambda: S.window(FORM), 10)
+                assert poll(lambda: S.window(FORM), 10), "no main window: " + self.state()
         else:
             self.proc = S.spawn(["wine", self.exe], cwd=S.root)
             if wait:
@@ -269,9 +282,12 @@ class App:
         return bool(S.windows(FORM))
 
     def state(self):
-        """For a failure's message: the form's windows and the launcher's state."""
+        """For a failure's message: the program's windows, the launcher's
+        state and any box of ours on the screen."""
         ended = self.proc.poll() if self.proc else None
-        return "form windows %s; launcher %s" % (S.windows(FORM), "running" if ended is None else "ended %s" % ended)
+        return "form windows %s; app windows %s; launcher %s; box %s" % (
+            S.windows(FORM), S.windows(APPWIN), "running" if ended is None else "ended %s" % ended,
+            S.box(timeout_ms=200, press=False))
 
     def wait_gone(self, timeout=10):
         ok = poll(lambda: not self.running(), timeout)
@@ -302,15 +318,7 @@ class App:
         if self.winpid:
             S.probe("kill", self.winpid)
             self.winpid = None
-        # Wine ends a program some moments after its launcher: a copy still
-        # going when the next case starts its own would take that one's place
-        # (the newcomer finds it running and leaves). Ended by its id if it
-        # lingers.
-        if not poll(lambda: not self.running(), 10):
-            pid = S.probe("pid", FORM)
-            if pid:
-                S.probe("kill", pid)
-            poll(lambda: not self.running(), 5)
+        end_lingering_copies()
 
     def ini(self):
         with open(self.ini_path, "rb") as f:
@@ -423,6 +431,9 @@ class Case(unittest.TestCase):
     """A test of the suite. What it starts through app() and wine_window()
     is ended when it ends, passed or failed, the last started first; other
     undoing goes to addCleanup the same way."""
+
+    def setUp(self):
+        end_lingering_copies()
 
     def app(self, name, ini=None):
         """A copy of quorvelle.exe of this test's own, not yet started."""
