@@ -370,6 +370,10 @@ class TestWindow:
             S.xdo("key", "--window", self.xid, combo)
             if poll(until, 2.5, 0.2):
                 return True
+        # What the failing case cannot say itself: was the program there?
+        print("\n%s to %s had no effect; form windows %s; in front %s; box %s" %
+              (combo, self.title, S.windows(FORM), S.probe("foreground"), S.box(timeout_ms=200, press=False)),
+              file=sys.stderr)
         return False
 
     def close(self):
