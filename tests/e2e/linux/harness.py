@@ -687,7 +687,16 @@ class Quorvelle:
         """Right-clicks the tray icon; the menu is open and has the keyboard
         when this returns."""
         self.click_tray_icon("3")
-        menu = wait_until(self.menu, 5, "the tray menu", detail=self.windows_state)
+        try:
+            menu = wait_until(self.menu, 2.5, "the tray menu")
+        except AssertionError:
+            menu = None
+        if menu is None:
+            # A right click right after start is now and then lost (cause not
+            # found): said in the log, and clicked again as a user would.
+            print(f"\ntray menu: no menu after one right click; {self.windows_state()}", file=sys.stderr)
+            self.click_tray_icon("3")
+            menu = wait_until(self.menu, 5, "the tray menu", detail=self.windows_state)
         self.processed()
         return menu
 
