@@ -367,6 +367,10 @@ class TestWindow:
         a while to pass one on."""
         end = time.monotonic() + timeout
         while time.monotonic() < end:
+            # A program started just before may come in front after this
+            # window did (the window manager gives it the focus late).
+            if S.probe("foreground") != "QvTestWin|" + self.title:
+                self.activate()
             S.xdo("key", "--window", self.xid, combo)
             if poll(until, 2.5, 0.2):
                 return True
