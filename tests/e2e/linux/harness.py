@@ -687,10 +687,7 @@ class Quorvelle:
         """Right-clicks the tray icon; the menu is open and has the keyboard
         when this returns."""
         self.click_tray_icon("3")
-        try:
-            menu = wait_until(self.menu, 2.5, "the tray menu")
-        except AssertionError:
-            menu = None
+        menu = wait_for(self.menu, 2.5)
         if menu is None:
             # A right click right after start is now and then lost (cause not
             # found): said in the log, and clicked again as a user would.

@@ -234,6 +234,13 @@ def form_shown():
     return None if window is None else window["visible"]
 
 
+def screen_state():
+    """For a failure's message: the form's windows, the window in front and
+    any box of ours on the screen."""
+    return "form windows %s; in front %s; box %s" % (S.windows(FORM), S.probe("foreground"),
+                                                     S.box(timeout_ms=200, press=False))
+
+
 def end_lingering_copies(timeout=10):
     """Waits for every copy of the program to be gone, ending by its id one
     that lingers: Wine ends a program some moments after its launcher, and a
@@ -282,12 +289,11 @@ class App:
         return bool(S.windows(FORM))
 
     def state(self):
-        """For a failure's message: the program's windows, the launcher's
-        state and any box of ours on the screen."""
+        """For a failure's message: what is on screen, the application
+        window and the launcher's state."""
         ended = self.proc.poll() if self.proc else None
-        return "form windows %s; app windows %s; launcher %s; box %s" % (
-            S.windows(FORM), S.windows(APPWIN), "running" if ended is None else "ended %s" % ended,
-            S.box(timeout_ms=200, press=False))
+        return "%s; app windows %s; launcher %s" % (screen_state(), S.windows(APPWIN),
+                                                    "running" if ended is None else "ended %s" % ended)
 
     def wait_gone(self, timeout=10):
         ok = poll(lambda: not self.running(), timeout)
@@ -352,8 +358,11 @@ class TestWindow:
         # the one made last is often in front already.
         def front():
             S.xdo("windowactivate", "--sync", self.xid)
-            return S.probe("foreground") == "QvTestWin|" + self.title
+            return self.in_front()
         assert poll(front, 10, 0.5), "test window not in front"
+
+    def in_front(self):
+        return S.probe("foreground") == "QvTestWin|" + self.title
 
     def rect(self):
         for w in S.windows("QvTestWin"):
@@ -369,15 +378,13 @@ class TestWindow:
         while time.monotonic() < end:
             # A program started just before may come in front after this
             # window did (the window manager gives it the focus late).
-            if S.probe("foreground") != "QvTestWin|" + self.title:
+            if not self.in_front():
                 self.activate()
             S.xdo("key", "--window", self.xid, combo)
             if poll(until, 2.5, 0.2):
                 return True
         # What the failing case cannot say itself: was the program there?
-        print("\n%s to %s had no effect; form windows %s; in front %s; box %s" %
-              (combo, self.title, S.windows(FORM), S.probe("foreground"), S.box(timeout_ms=200, press=False)),
-              file=sys.stderr)
+        print("\n%s to %s had no effect; %s" % (combo, self.title, screen_state()), file=sys.stderr)
         return False
 
     def close(self):
