@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@
 #include "linux/qt/MainWindow.h"
 #include "linux/qt/QtApplication.h"
 #include "linux/qt/QtTray.h"
+#include "linux/sway/SwayLock.h"
+#include "linux/sway/SwayReleaseWatch.h"
 #include "linux/x11/X11Connection.h"
 #include "linux/x11/X11EventFilter.h"
 #include "linux/x11/X11HotKeys.h"
@@ -89,6 +93,16 @@ MainForm* formAtExit = nullptr;
 
 void SaveSettingsAtExit() {
     if (formAtExit != nullptr) formAtExit->SaveSettingsAtSessionEnd();
+}
+
+// On sway the X11 barriers hold nothing (Xwayland's pointer is the
+// compositor's): sway's own IPC holds the cursor, for X and Wayland windows
+// alike. nullptr: not sway, or its socket does not answer.
+std::unique_ptr<sway::SwayLock> MakeSwayLock() {
+    if (EnvironmentValue("SWAYSOCK").empty()) return nullptr;
+    auto lock = sway::SwayLock::Open();
+    if (!lock) std::fputs("quorvelle: SWAYSOCK is set but sway's IPC does not answer; using X11.\n", stderr);
+    return lock;
 }
 
 // No display is left for a box at the session's end: stderr says it.
@@ -177,7 +191,10 @@ public:
         QApplication& app = *app_;
 
         x11::X11KeyNames keyNames;
-        x11::X11Lock lockOs(*x);
+        x11::X11Lock x11Lock(*x);
+        const std::unique_ptr<sway::SwayLock> swayLock = MakeSwayLock();
+        LockOs& lockOs = swayLock ? static_cast<LockOs&>(*swayLock) : x11Lock;
+        ProgramOs& programs = swayLock ? static_cast<ProgramOs&>(*swayLock) : x11Lock;
         x11::X11HotKeys hotKeys(*x);
         qt::QtTray tray;
         qt::XdgAutostart autostart;
@@ -187,21 +204,26 @@ public:
         qt::QtApplication application(window, *x);
         Utf8FileCodec codec;
         StderrLog errors;
-        FormServices services{lockOs,    window, lockOs, hotKeys,        keyNames, tray,
-                              autostart, codec,  errors, SettingsPath(), "\n"};
+        FormServices services{lockOs,    window, programs, hotKeys,        keyNames, tray,
+                              autostart, codec,  errors,   SettingsPath(), "\n"};
         services.SystemLanguage = SystemLanguage();
         MainForm form(window, application, services);
         window.SetForm(&form);
         tray.SetForm(&form);
 
-        x11::X11EventFilter filter(*x, hotKeys, lockOs,
+        x11::X11EventFilter filter(*x, hotKeys, x11Lock,
                                    [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
         filter.SetOnHotKeyReleased(
             [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKeyReleased(slot); }); });
         app.installNativeEventFilter(&filter);
-        lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
+        const auto onLockEvent = [&form](LockEvent event, WindowId window) {
             form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
-        });
+        };
+        if (swayLock) {
+            swayLock->SetOnEvent(onLockEvent);
+        } else {
+            x11Lock.SetOnEvent(onLockEvent);
+        }
 
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
             auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
@@ -263,6 +285,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program's own helper on sway, started by the program itself.
+    if (argc == 2 && std::strcmp(argv[1], sway::kWatcherArgument) == 0) return sway::RunReleaseWatcher();
     LinuxStartUp host(argv[0]);
     return StartUp(std::vector<std::string>(argv + 1, argv + argc), host);
 }

@@ -120,7 +120,8 @@ std::optional<Frame> FrameReader::Next() {
     return frame;
 }
 
-QByteArray SubscribePayload() { return QByteArrayLiteral(R"(["window","workspace","output","shutdown"])"); }
+QByteArray SubscribePayload() { return QByteArrayLiteral(R"(["window","workspace","shutdown"])"); }
+QByteArray SubscribeOutputPayload() { return QByteArrayLiteral(R"(["output"])"); }
 
 std::string HoldCommand(const Rect& r) {
     const std::string region = RegionOf(r);
@@ -178,6 +179,14 @@ unsigned LockEventsOf(const Frame& event, WindowId watched) {
         return bit(LockEvent::WindowMoved) | bit(LockEvent::ForegroundChanged);
     }
     return 0;
+}
+
+bool HeldAfter(bool held, const char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] == kHeldWord) held = true;
+        if (bytes[i] == kReleasedWord) held = false;
+    }
+    return held;
 }
 
 }  // namespace quorvelle::sway

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,8 +61,11 @@ private:
     bool broken_ = false;
 };
 
-// The events the lock follows, as a subscribe payload.
+// The events the lock follows, as a subscribe payload; output events in one
+// of their own, which sway 1.7 refuses (it has none; workspaces and the
+// lock's tick see a changed layout there).
 QByteArray SubscribePayload();
+QByteArray SubscribeOutputPayload();
 
 // Holds pointers and touchpads in `r` (a non-empty rectangle).
 std::string HoldCommand(const Rect& r);
@@ -99,5 +103,12 @@ std::optional<SwayTree> ParseTree(const QByteArray& json);
 // The lock's events a sway event makes, as bits (1 << LockEvent); `watched`
 // is the window the lock follows (0: none).
 unsigned LockEventsOf(const Frame& event, WindowId watched);
+
+// The words the program tells its release watcher: 'H' a mapping was set,
+// 'R' it was released. Whether one is in force after `bytes`, starting from
+// `held`; anything else is no word.
+inline constexpr char kHeldWord = 'H';
+inline constexpr char kReleasedWord = 'R';
+bool HeldAfter(bool held, const char* bytes, std::size_t size);
 
 }  // namespace quorvelle::sway

@@ -215,5 +215,18 @@ TEST(SwayIpcTest, EventsBecomeTheLockEvents) {
     EXPECT_EQ(LockEventsOf(Frame{4, "{}"}, 5), 0u);  // a reply is no event
 }
 
+TEST(SwayIpcTest, TheWatcherKnowsWhetherAMappingIsInForce) {
+    struct Case {
+        bool before;
+        const char* words;
+        bool after;
+    };
+    for (const Case& c : {Case{false, "", false}, Case{true, "", true}, Case{false, "H", true}, Case{false, "HR", false},
+                          Case{true, "R", false}, Case{false, "HRHHRH", true}, Case{false, "RRR", false},
+                          Case{true, "x?\n", true}}) {
+        EXPECT_EQ(HeldAfter(c.before, c.words, std::strlen(c.words)), c.after) << c.before << " " << c.words;
+    }
+}
+
 }  // namespace
 }  // namespace quorvelle::sway
