@@ -1,13 +1,14 @@
 // The sway tests' own Wayland client: a virtual pointer that moves as a mouse
-// (relative) or a tablet (absolute) does, and an invisible overlay over the
-// whole output that sees where the pointer is wherever it goes. The overlay's
+// (relative) or a tablet (absolute) does, and an invisible overlay over each
+// output that sees where the pointer is wherever it goes. The overlay's
 // position comes on the same connection as the motion: after a round trip it
 // is where the compositor put the pointer, with no race against other clients.
 // Lines on its input, one answer line each:
 //   rel DX DY          relative motion        -> "pos X Y"
 //   abs X Y XE YE      absolute motion, X of XE and Y of YE -> "pos X Y"
 //   pos                                       -> "pos X Y" ("pos none" before any motion)
-// It prints "ready W H" (the overlay's size) once it is up.
+// Positions are in the layout's pixels. It prints "ready N" (N overlays, one
+// an output) once it is up.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -19,12 +20,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // The layer shell's generated C header names an argument `namespace`.
 #define namespace namespace_
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #undef namespace
 #include "wlr-virtual-pointer-unstable-v1-client-protocol.h"
+#include "xdg-output-unstable-v1-client-protocol.h"
 
 namespace {
 
@@ -33,22 +36,57 @@ wl_shm* shm = nullptr;
 wl_seat* seat = nullptr;
 zwlr_layer_shell_v1* layerShell = nullptr;
 zwlr_virtual_pointer_manager_v1* pointerManager = nullptr;
+zxdg_output_manager_v1* outputManager = nullptr;
 
 bool known = false;
 double posX = 0, posY = 0;
-std::uint32_t width = 0, height = 0, configureSerial = 0;
-bool configured = false;
+
+struct Overlay {
+    wl_output* Output = nullptr;
+    std::int32_t X = 0, Y = 0;  // the output's place in the layout
+    wl_surface* Surface = nullptr;
+    zwlr_layer_surface_v1* Layer = nullptr;
+    std::uint32_t Width = 0, Height = 0, Serial = 0;
+    bool Configured = false;
+};
+std::vector<Overlay*> overlays;
+
+const Overlay* OverlayOf(wl_surface* surface) {
+    for (const Overlay* o : overlays) {
+        if (o->Surface == surface) return o;
+    }
+    return nullptr;
+}
+const Overlay* entered = nullptr;
+
+// wl_output's own position is 0,0 on wlroots: the layout's comes from xdg-output.
+void LogicalPosition(void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+    auto* o = static_cast<Overlay*>(data);
+    o->X = x;
+    o->Y = y;
+}
+void LogicalSize(void*, zxdg_output_v1*, std::int32_t, std::int32_t) {}
+void XdgDone(void*, zxdg_output_v1*) {}
+void XdgText(void*, zxdg_output_v1*, const char*) {}
+const zxdg_output_v1_listener xdgOutputListener = {LogicalPosition, LogicalSize, XdgDone, XdgText, XdgText};
 
 void Global(void*, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
     if (std::strcmp(interface, wl_compositor_interface.name) == 0) {
         compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     } else if (std::strcmp(interface, wl_shm_interface.name) == 0) {
         shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
+    } else if (std::strcmp(interface, wl_output_interface.name) == 0) {
+        auto* o = new Overlay;
+        o->Output = static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 1));
+        overlays.push_back(o);
     } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && seat == nullptr) {
         seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 5));
     } else if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) == 0) {
         layerShell =
             static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
+    } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
+        outputManager =
+            static_cast<zxdg_output_manager_v1*>(wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
     } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
         pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
@@ -57,17 +95,17 @@ void Global(void*, wl_registry* registry, std::uint32_t name, const char* interf
 void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
 const wl_registry_listener registryListener = {Global, GlobalRemove};
 
-void Enter(void*, wl_pointer*, std::uint32_t, wl_surface*, wl_fixed_t x, wl_fixed_t y) {
-    known = true;
-    posX = wl_fixed_to_double(x);
-    posY = wl_fixed_to_double(y);
-}
-void Leave(void*, wl_pointer*, std::uint32_t, wl_surface*) {}
 void Motion(void*, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    if (entered == nullptr) return;
     known = true;
-    posX = wl_fixed_to_double(x);
-    posY = wl_fixed_to_double(y);
+    posX = entered->X + wl_fixed_to_double(x);
+    posY = entered->Y + wl_fixed_to_double(y);
 }
+void Enter(void* data, wl_pointer* p, std::uint32_t, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
+    entered = OverlayOf(surface);
+    Motion(data, p, 0, x, y);
+}
+void Leave(void*, wl_pointer*, std::uint32_t, wl_surface*) { entered = nullptr; }
 void Button(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
 void Axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
 void Frame(void*, wl_pointer*) {}
@@ -78,11 +116,12 @@ void AxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 const wl_pointer_listener pointerListener = {Enter,      Leave,    Motion,       Button,      Axis, Frame,
                                              AxisSource, AxisStop, AxisDiscrete, AxisValue120};
 
-void Configure(void*, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t w, std::uint32_t h) {
-    configureSerial = serial;
-    width = w;
-    height = h;
-    configured = true;
+void Configure(void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t w, std::uint32_t h) {
+    auto* o = static_cast<Overlay*>(data);
+    o->Serial = serial;
+    o->Width = w;
+    o->Height = h;
+    o->Configured = true;
 }
 void Closed(void*, zwlr_layer_surface_v1*) {
     std::fputs("waypointer: the overlay was closed\n", stderr);
@@ -131,10 +170,16 @@ int main() {
     wl_registry_add_listener(registry, &registryListener, nullptr);
     wl_display_roundtrip(display);
     if (compositor == nullptr || shm == nullptr || seat == nullptr || layerShell == nullptr ||
-        pointerManager == nullptr) {
-        std::fputs("waypointer: the compositor lacks a global it needs (layer shell, virtual pointer)\n", stderr);
+        pointerManager == nullptr || outputManager == nullptr) {
+        std::fputs("waypointer: the compositor lacks a global it needs (layer shell, virtual pointer, xdg-output)\n",
+                   stderr);
         return 1;
     }
+    for (Overlay* o : overlays) {
+        zxdg_output_v1_add_listener(zxdg_output_manager_v1_get_xdg_output(outputManager, o->Output), &xdgOutputListener,
+                                    o);
+    }
+    wl_display_roundtrip(display);
     // The seat has a pointer once ours is there (the tests' sway has no other).
     zwlr_virtual_pointer_v1* virtualPointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager, seat);
@@ -142,26 +187,30 @@ int main() {
     wl_pointer* pointer = wl_seat_get_pointer(seat);
     wl_pointer_add_listener(pointer, &pointerListener, nullptr);
 
-    wl_surface* surface = wl_compositor_create_surface(compositor);
-    zwlr_layer_surface_v1* layer = zwlr_layer_shell_v1_get_layer_surface(
-        layerShell, surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "qv-waypointer");
-    zwlr_layer_surface_v1_add_listener(layer, &layerListener, nullptr);
-    zwlr_layer_surface_v1_set_anchor(layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_exclusive_zone(layer, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(layer, 0);
-    wl_surface_commit(surface);
-    while (!configured) {
-        if (wl_display_dispatch(display) < 0) return 1;
+    for (Overlay* o : overlays) {
+        o->Surface = wl_compositor_create_surface(compositor);
+        o->Layer = zwlr_layer_shell_v1_get_layer_surface(layerShell, o->Surface, o->Output,
+                                                         ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "qv-waypointer");
+        zwlr_layer_surface_v1_add_listener(o->Layer, &layerListener, o);
+        zwlr_layer_surface_v1_set_anchor(o->Layer,
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                             ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_exclusive_zone(o->Layer, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(o->Layer, 0);
+        wl_surface_commit(o->Surface);
     }
-    zwlr_layer_surface_v1_ack_configure(layer, configureSerial);
-    wl_buffer* buffer = TransparentBuffer(width, height);
-    if (buffer == nullptr) return 1;
-    wl_surface_attach(surface, buffer, 0, 0);
-    wl_surface_commit(surface);
+    for (Overlay* o : overlays) {
+        while (!o->Configured) {
+            if (wl_display_dispatch(display) < 0) return 1;
+        }
+        zwlr_layer_surface_v1_ack_configure(o->Layer, o->Serial);
+        wl_buffer* buffer = TransparentBuffer(o->Width, o->Height);
+        if (buffer == nullptr) return 1;
+        wl_surface_attach(o->Surface, buffer, 0, 0);
+        wl_surface_commit(o->Surface);
+    }
     wl_display_roundtrip(display);
-    std::printf("ready %u %u\n", width, height);
+    std::printf("ready %zu\n", overlays.size());
     std::fflush(stdout);
 
     char line[256];
