@@ -47,7 +47,9 @@ std::unique_ptr<SwayConnection> SwayConnection::Open(const std::string& path) {
     return std::unique_ptr<SwayConnection>(new SwayConnection(fd));
 }
 
-SwayConnection::~SwayConnection() { close(fd_); }
+SwayConnection::~SwayConnection() {
+    close(fd_);
+}
 
 bool SwayConnection::WriteAll(const QByteArray& bytes) {
     const char* p = bytes.constData();

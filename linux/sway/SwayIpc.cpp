@@ -34,7 +34,9 @@ Rect RectOf(const QJsonValue& value) {
     return {x, y, x + Int(o, "width"), y + Int(o, "height")};
 }
 
-std::string Text(const QJsonValue& value) { return value.isString() ? value.toString().toStdString() : ""; }
+std::string Text(const QJsonValue& value) {
+    return value.isString() ? value.toString().toStdString() : "";
+}
 
 std::string RegionOf(const Rect& r) {
     return std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Right - r.Left) + " " +
@@ -79,7 +81,8 @@ SwayWindow WindowOf(const QJsonObject& node, const Walk& walk) {
 void WalkNode(const QJsonObject& node, Walk walk) {
     const QString type = node.value(QLatin1String("type")).toString();
     if (type == QLatin1String("output")) walk.Output = RectOf(node.value(QLatin1String("rect")));
-    if (type == QLatin1String("workspace") && node.value(QLatin1String("name")).toString() == QLatin1String("__i3_scratch")) {
+    if (type == QLatin1String("workspace") &&
+        node.value(QLatin1String("name")).toString() == QLatin1String("__i3_scratch")) {
         walk.Scratchpad = true;
     }
     if (IsWindow(node)) {
@@ -87,7 +90,8 @@ void WalkNode(const QJsonObject& node, Walk walk) {
         if (node.value(QLatin1String("focused")).toBool()) walk.Tree.Focused = walk.Tree.Windows.back().Id;
     }
     for (const char* children : {"nodes", "floating_nodes"}) {
-        for (const QJsonValue& child : node.value(QLatin1String(children)).toArray()) WalkNode(child.toObject(), walk);
+        const QJsonArray list = node.value(QLatin1String(children)).toArray();
+        for (const auto& child : list) WalkNode(child.toObject(), walk);
     }
 }
 
@@ -120,8 +124,12 @@ std::optional<Frame> FrameReader::Next() {
     return frame;
 }
 
-QByteArray SubscribePayload() { return QByteArrayLiteral(R"(["window","workspace","shutdown"])"); }
-QByteArray SubscribeOutputPayload() { return QByteArrayLiteral(R"(["output"])"); }
+QByteArray SubscribePayload() {
+    return QByteArrayLiteral(R"(["window","workspace","shutdown"])");
+}
+QByteArray SubscribeOutputPayload() {
+    return QByteArrayLiteral(R"(["output"])");
+}
 
 std::string HoldCommand(const Rect& r) {
     const std::string region = RegionOf(r);
@@ -134,8 +142,9 @@ std::string ReleaseCommand(const Rect& layout) {
 
 bool CommandSucceeded(const QByteArray& reply) {
     const QJsonDocument doc = QJsonDocument::fromJson(reply);
-    if (!doc.isArray() || doc.array().isEmpty()) return false;
-    for (const QJsonValue& result : doc.array()) {
+    const QJsonArray results = doc.array();
+    if (!doc.isArray() || results.isEmpty()) return false;
+    for (const auto& result : results) {
         if (!result.toObject().value(QLatin1String("success")).toBool(false)) return false;
     }
     return true;
@@ -167,7 +176,8 @@ unsigned LockEventsOf(const Frame& event, WindowId watched) {
     if (!event.Is(EventType::Window)) return 0;
     const QJsonObject o = QJsonDocument::fromJson(event.Payload).object();
     const QString change = o.value(QLatin1String("change")).toString();
-    const auto id = static_cast<WindowId>(o.value(QLatin1String("container")).toObject().value(QLatin1String("id")).toInteger());
+    const auto id =
+        static_cast<WindowId>(o.value(QLatin1String("container")).toObject().value(QLatin1String("id")).toInteger());
     if (change == QLatin1String("focus")) return bit(LockEvent::ForegroundChanged);
     if (change == QLatin1String("close")) {
         // A window that goes gives its room to the others.

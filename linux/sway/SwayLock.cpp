@@ -54,7 +54,9 @@ const SwayTree& SwayLock::Tree() {
     return *tree_;
 }
 
-WindowId SwayLock::ForegroundWindow() { return Tree().Focused; }
+WindowId SwayLock::ForegroundWindow() {
+    return Tree().Focused;
+}
 
 std::string SwayLock::WindowTitle(WindowId window) {
     const SwayWindow* w = Find(window);
@@ -86,7 +88,9 @@ bool SwayLock::IsMinimized(WindowId window) {
     return w != nullptr && !w->Visible;
 }
 
-bool SwayLock::WindowExists(WindowId window) { return Find(window) != nullptr; }
+bool SwayLock::WindowExists(WindowId window) {
+    return Find(window) != nullptr;
+}
 
 bool SwayLock::IsLockable(WindowId window) {
     const SwayWindow* w = Find(window);
@@ -133,7 +137,9 @@ void SwayLock::Unclip() {
     watch_.Tell(false);
 }
 
-Rect SwayLock::DesktopRect() { return Tree().Layout; }
+Rect SwayLock::DesktopRect() {
+    return Tree().Layout;
+}
 
 void SwayLock::ReadEvents() {
     const bool open = events_->ReadAvailable();

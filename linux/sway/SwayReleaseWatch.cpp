@@ -17,7 +17,9 @@ extern char** environ;
 
 namespace quorvelle::sway {
 
-ReleaseWatch::~ReleaseWatch() { Stop(); }
+ReleaseWatch::~ReleaseWatch() {
+    Stop();
+}
 
 void ReleaseWatch::Stop() {
     // Closing is the word: the watcher releases what is still held and ends.

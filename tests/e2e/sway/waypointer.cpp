@@ -14,11 +14,10 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <ctime>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -85,8 +84,8 @@ void Global(void*, wl_registry* registry, std::uint32_t name, const char* interf
         layerShell =
             static_cast<zwlr_layer_shell_v1*>(wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, 1));
     } else if (std::strcmp(interface, zxdg_output_manager_v1_interface.name) == 0) {
-        outputManager =
-            static_cast<zxdg_output_manager_v1*>(wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
+        outputManager = static_cast<zxdg_output_manager_v1*>(
+            wl_registry_bind(registry, name, &zxdg_output_manager_v1_interface, 2));
     } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
         pointerManager = static_cast<zwlr_virtual_pointer_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
@@ -105,7 +104,9 @@ void Enter(void* data, wl_pointer* p, std::uint32_t, wl_surface* surface, wl_fix
     entered = OverlayOf(surface);
     Motion(data, p, 0, x, y);
 }
-void Leave(void*, wl_pointer*, std::uint32_t, wl_surface*) { entered = nullptr; }
+void Leave(void*, wl_pointer*, std::uint32_t, wl_surface*) {
+    entered = nullptr;
+}
 void Button(void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {}
 void Axis(void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {}
 void Frame(void*, wl_pointer*) {}
@@ -113,8 +114,8 @@ void AxisSource(void*, wl_pointer*, std::uint32_t) {}
 void AxisStop(void*, wl_pointer*, std::uint32_t, std::uint32_t) {}
 void AxisDiscrete(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
 void AxisValue120(void*, wl_pointer*, std::uint32_t, std::int32_t) {}
-const wl_pointer_listener pointerListener = {Enter,      Leave,    Motion,       Button,      Axis, Frame,
-                                             AxisSource, AxisStop, AxisDiscrete, AxisValue120};
+const wl_pointer_listener pointerListener = {Enter, Leave,      Motion,   Button,       Axis,
+                                             Frame, AxisSource, AxisStop, AxisDiscrete, AxisValue120};
 
 void Configure(void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t w, std::uint32_t h) {
     auto* o = static_cast<Overlay*>(data);

@@ -1,8 +1,8 @@
-#include "linux/sway/SwayIpc.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "linux/sway/SwayIpc.h"
 
 namespace quorvelle::sway {
 namespace {
@@ -11,7 +11,9 @@ Frame MakeEvent(EventType type, const char* json) {
     return Frame{kEventBit | static_cast<std::uint32_t>(type), QByteArray(json)};
 }
 
-unsigned Bit(LockEvent e) { return 1u << static_cast<unsigned>(e); }
+unsigned Bit(LockEvent e) {
+    return 1u << static_cast<unsigned>(e);
+}
 
 TEST(SwayIpcTest, MessageIsMagicLengthTypeAndPayload) {
     const QByteArray m = EncodeMessage(MessageType::RunCommand, "exit");
@@ -26,8 +28,8 @@ TEST(SwayIpcTest, MessageIsMagicLengthTypeAndPayload) {
 }
 
 TEST(SwayIpcTest, ReaderJoinsMessagesSplitAnywhere) {
-    const QByteArray stream = EncodeMessage(MessageType::GetTree, "{\"a\":1}") + EncodeMessage(MessageType::Subscribe, "") +
-                              EncodeMessage(MessageType::GetOutputs, "[]");
+    const QByteArray stream = EncodeMessage(MessageType::GetTree, "{\"a\":1}") +
+                              EncodeMessage(MessageType::Subscribe, "") + EncodeMessage(MessageType::GetOutputs, "[]");
     // Byte by byte, and all at once: the same three messages.
     for (const bool oneByOne : {true, false}) {
         FrameReader reader;
@@ -221,9 +223,9 @@ TEST(SwayIpcTest, TheWatcherKnowsWhetherAMappingIsInForce) {
         const char* words;
         bool after;
     };
-    for (const Case& c : {Case{false, "", false}, Case{true, "", true}, Case{false, "H", true}, Case{false, "HR", false},
-                          Case{true, "R", false}, Case{false, "HRHHRH", true}, Case{false, "RRR", false},
-                          Case{true, "x?\n", true}}) {
+    for (const Case& c :
+         {Case{false, "", false}, Case{true, "", true}, Case{false, "H", true}, Case{false, "HR", false},
+          Case{true, "R", false}, Case{false, "HRHHRH", true}, Case{false, "RRR", false}, Case{true, "x?\n", true}}) {
         EXPECT_EQ(HeldAfter(c.before, c.words, std::strlen(c.words)), c.after) << c.before << " " << c.words;
     }
 }
