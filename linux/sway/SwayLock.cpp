@@ -41,9 +41,18 @@ SwayLock::~SwayLock() {
     Unclip();
 }
 
+SwayConnection& SwayLock::Requests() {
+    // A reply that came too late would answer the next request: a
+    // connection that waited in vain is left for a new one.
+    if (requests_->Broken()) {
+        if (auto fresh = SwayConnection::Open()) requests_ = std::move(fresh);
+    }
+    return *requests_;
+}
+
 const SwayTree& SwayLock::Tree() {
     if (!treeFresh_ || !tree_) {
-        const auto reply = requests_->Request(MessageType::GetTree);
+        const auto reply = Requests().Request(MessageType::GetTree);
         auto parsed = reply ? ParseTree(*reply) : std::nullopt;
         // Sway gone or confused: no window, a layout of nothing.
         tree_ = parsed ? std::move(*parsed) : SwayTree{};
@@ -104,7 +113,7 @@ std::optional<Rect> SwayLock::CurrentClip() {
 }
 
 bool SwayLock::Run(const std::string& command) {
-    const auto reply = requests_->Request(MessageType::RunCommand, QByteArray::fromStdString(command));
+    const auto reply = Requests().Request(MessageType::RunCommand, QByteArray::fromStdString(command));
     return reply && CommandSucceeded(*reply);
 }
 

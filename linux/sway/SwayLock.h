@@ -57,6 +57,7 @@ private:
     // the event loop; an event read since makes it stale.
     const SwayTree& Tree();
     const SwayWindow* Find(WindowId window) { return Tree().Find(window); }
+    SwayConnection& Requests();
     bool Run(const std::string& command);
     void ReadEvents();
     void RunQueued();

@@ -22,6 +22,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -511,6 +512,101 @@ class Release(SwayCase):
         wait_free(timeout=1)
         print(f"\n  freed {time.monotonic() - killed:.3f} s after SIGKILL", end=" ", flush=True)
         wait_until(lambda: not running(watchers[0]), 2, "the watcher ended after releasing")
+
+
+class FakeSway:
+    """A socket that answers sway's IPC as far as the release watcher asks
+    (the tree's root, commands), and records the commands it is sent."""
+
+    def __init__(self, close_at_once=False):
+        self.path = os.path.join(tempfile.mkdtemp(prefix="fake-", dir=SESSION["tmp"]), "ipc.sock")
+        self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.server.bind(self.path)
+        self.server.listen(1)
+        self.commands = []
+        self.connected = threading.Event()
+        self.closed = threading.Event()
+        self.close_at_once = close_at_once
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        conn, _ = self.server.accept()
+        self.connected.set()
+        if self.close_at_once:
+            conn.close()
+            return
+        try:
+            while True:
+                header = conn.recv(14, socket.MSG_WAITALL)
+                if len(header) < 14:
+                    break
+                length, kind = struct.unpack("=II", header[6:])
+                payload = conn.recv(length, socket.MSG_WAITALL) if length else b""
+                if kind == 4:
+                    answer = json.dumps({"id": 1, "type": "root", "rect": {"x": 0, "y": 0, "width": 2560,
+                                                                           "height": 720}, "nodes": []})
+                else:
+                    self.commands.append(payload.decode())
+                    answer = json.dumps([{"success": True}] * 2)
+                conn.sendall(b"i3-ipc" + struct.pack("=II", len(answer), kind) + answer.encode())
+        finally:
+            conn.close()
+            self.closed.set()
+
+    def close(self):
+        self.server.close()
+
+
+class Watcher(unittest.TestCase):
+    """The release watcher alone (the program's own binary in its hidden
+    mode), against a fake sway: what it does when the program goes, when
+    sway goes, and under the signals a session's end sends."""
+
+    def watch(self, sway):
+        ours, theirs = socket.socketpair()
+        p = subprocess.Popen([os.path.join(BUILD, "quorvelle"), "--sway-release-watcher"], stdin=theirs,
+                             env={"PATH": "/usr/bin:/bin", "SWAYSOCK": sway.path}, stdout=subprocess.PIPE,
+                             stderr=subprocess.STDOUT)
+        theirs.close()
+        self.addCleanup(end_process, p)
+        self.addCleanup(ours.close)
+        self.addCleanup(sway.close)
+        wait_until(sway.connected.is_set, 5, "the watcher connected to sway")
+        return ours, p
+
+    def test_releases_the_whole_layout_when_the_program_goes_holding(self):
+        sway = FakeSway()
+        ours, p = self.watch(sway)
+        ours.sendall(b"H")
+        ours.close()
+        self.assertEqual(p.wait(1), 0)
+        self.assertEqual(sway.commands, ["input * map_to_region 0 0 2560 720, input * map_to_output *"])
+
+    def test_leaves_the_mappings_alone_when_the_program_released(self):
+        sway = FakeSway()
+        ours, p = self.watch(sway)
+        ours.sendall(b"HRHR")
+        ours.close()
+        self.assertEqual(p.wait(1), 0)
+        self.assertEqual(sway.commands, [])
+
+    def test_ends_with_sway(self):
+        sway = FakeSway(close_at_once=True)
+        _, p = self.watch(sway)
+        self.assertEqual(p.wait(1), 0)  # the program's end of the socket still open
+
+    def test_outlives_the_signals_that_end_a_session(self):
+        sway = FakeSway()
+        ours, p = self.watch(sway)
+        ours.sendall(b"H")
+        # It connects to sway only once it ignores them.
+        for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            p.send_signal(sig)
+        ours.sendall(b"RH")
+        ours.close()
+        self.assertEqual(p.wait(2), 0)
+        self.assertEqual(len(sway.commands), 1)
 
 
 def start_session():
