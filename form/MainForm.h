@@ -14,13 +14,13 @@
 #include "form/Autostart.h"
 #include "form/CommandLine.h"
 #include "form/FormLayout.h"
-#include "form/Language.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
 #include "settings/LockSettings.h"
 #include "settings/Settings.h"
+#include "text/Language.h"
 #include "tray/TrayIcon.h"
 #include "tray/TrayMenu.h"
 
@@ -32,8 +32,9 @@ constexpr const char* kAppTitle = "Quorvelle";
 std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts, Language language = Language::Chinese);
 
 // The controls of frmMain the logic reads and writes.
-class MainFormView : public LockView, public SettingsControls {
+class MainFormView : public SettingsControls {
 public:
+    virtual void SetLockCaption(const std::string& caption) = 0;  // lblLockCaption
     virtual std::string Caption() = 0;
     virtual void SetCaption(const std::string& caption) = 0;
     virtual int ClientHeight() = 0;  // in the layout's 96-dpi pixels
@@ -121,7 +122,7 @@ public:
     void ShowMainWindow();
     void OnMinimized();
 
-    void ToggleLock() { lock_.ToggleLock(); }
+    LockOutcome ToggleLock();
     void OnLockTick();
     // Foreground changes, the locked window's moves and end, display changes;
     // with no lock in force after one, the window in front may be locked by
@@ -157,8 +158,11 @@ public:
     // An item of the menu last opened was chosen; any other id is ignored.
     void OnTrayMenuItem(TrayMenuId id);
 
-    // Commands from outside (quorvelle --lock and the like).
-    void OnControlCommand(ControlCommand command);
+    // Commands from outside (quorvelle --lock and the like). `answer` hears
+    // what came of the command before anything else is shown (a box runs a
+    // loop of its own), so the sender returns at once; a command refused
+    // because the exit began is never answered.
+    void OnControlCommand(ControlCommand command, const std::function<void(CommandOutcome)>& answer);
     // A lock on the window in front, unless a lock is in force.
     void TakeLock();
     // Releases the lock in force, if any.
@@ -193,6 +197,12 @@ private:
     void LockStarted(WindowId window, const std::string& title) override;
     void LockEnded(WindowId window, LockEnd how) override;
     void InsetsTooLarge(WindowId /*window*/) override;
+    void CannotHoldCursor() override;
+    // The lock learns the insets the edits hold now; only a changed text is
+    // read again.
+    void HandInsets();
+    // What --lock, --unlock and --toggle report: a lock in force or not.
+    CommandOutcome LockCommandOutcome(LockOutcome outcome) const;
     void ConsiderAutoLock();
     // Every text shown in language_: the window's, the tray's tip.
     void ShowLanguage();
@@ -220,6 +230,9 @@ private:
     HotKeyCode freeKeyCode_ = 0;  // the free key applied, and written at exit
     Language language_ = Language::Chinese;
     std::optional<std::string> chosenLanguage_;  // "zh"/"en" once the user chose
+    // The inset texts last handed to the lock.
+    std::optional<std::string> handedTitleHeight_;
+    std::optional<std::string> handedBorderWidth_;
     HotKeyCode appliedShowKey_ = 0;
     HotKeyCode appliedLockKey_ = 0;
     bool exitBegun_ = false;

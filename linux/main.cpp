@@ -29,6 +29,8 @@
 #include "linux/x11/X11EventFilter.h"
 #include "linux/x11/X11HotKeys.h"
 #include "linux/x11/X11Lock.h"
+#include "linux/x11/X11ServerKind.h"
+#include "lock/LockBackend.h"
 
 namespace {
 
@@ -58,6 +60,17 @@ std::optional<std::string> ReachableDisplay() {
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+// What this session says of itself, for the choice of the lock's backend.
+DesktopFacts FactsOfDesktop(xcb_connection_t* x) {
+    DesktopFacts facts;
+    facts.WaylandDisplay = EnvironmentValue("WAYLAND_DISPLAY");
+    facts.SessionType = EnvironmentValue("XDG_SESSION_TYPE");
+    facts.CurrentDesktop = EnvironmentValue("XDG_CURRENT_DESKTOP");
+    facts.SwaySocket = EnvironmentValue("SWAYSOCK");
+    facts.XServerIsXwayland = x11::IsXwayland(x);
+    return facts;
 }
 
 void PrintLine(std::FILE* to, const std::string& text) {
@@ -136,7 +149,9 @@ public:
         return std::nullopt;
     }
 
-    Delivery Send(ControlCommand command) override { return qt::SendToInstance(instanceName_, command); }
+    Delivery Send(ControlCommand command, CommandOutcome& outcome) override {
+        return qt::SendToInstance(instanceName_, command, outcome);
+    }
 
     InstanceGuard TakeGuard() override {
         instance_.emplace(instanceName_);
@@ -178,6 +193,16 @@ public:
 
         x11::X11KeyNames keyNames;
         x11::X11Lock lockOs(*x);
+        const LockBackendKind backend = ChooseLockBackend(FactsOfDesktop(x->Conn()));
+        if (backend == LockBackendKind::None) {
+            // The X windows are still seen (the caption, the auto-lock
+            // list), but a lock is refused and says why.
+            lockOs.SetHoldsCursor(false);
+            std::fputs(
+                "quorvelle: this is Xwayland, where X11 cannot hold the cursor, and no backend of this desktop "
+                "was found (sway's IPC, the GNOME Shell extension); no lock will be taken.\n",
+                stderr);
+        }
         x11::X11HotKeys hotKeys(*x);
         qt::QtTray tray;
         qt::XdgAutostart autostart;
@@ -223,7 +248,9 @@ public:
         if (instance_ && instance_->Listener() >= 0) {
             commands.emplace(
                 instance_->Listener(),
-                [&form](ControlCommand command) { form.Guarded([&form, command] { form.OnControlCommand(command); }); },
+                [&form](ControlCommand command, const CommandAnswer& answer) {
+                    form.Guarded([&form, command, &answer] { form.OnControlCommand(command, answer); });
+                },
                 [&form] { return form.AcceptsCommands(); });
         }
         if (minimized) {

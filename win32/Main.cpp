@@ -118,7 +118,9 @@ public:
     }
 
     std::optional<int> CheckEnvironment() override { return std::nullopt; }
-    Delivery Send(ControlCommand command) override { return SendToRunningInstance(command); }
+    Delivery Send(ControlCommand command, CommandOutcome& outcome) override {
+        return SendToRunningInstance(command, outcome);
+    }
 
     InstanceGuard TakeGuard() override {
         // The handle stays open, and the mutex held, until the process ends.
@@ -154,7 +156,9 @@ public:
         form.Guarded([&form] { form.Create(); });
         ControlWindow control(
             instance_,
-            [&form](ControlCommand command) { form.Guarded([&form, command] { form.OnControlCommand(command); }); },
+            [&form](ControlCommand command, const CommandAnswer& answer) {
+                form.Guarded([&form, command, &answer] { form.OnControlCommand(command, answer); });
+            },
             [&form] { return form.AcceptsCommands(); });
         window.CenterOnScreen();
         // Tray-only, as a shortcut set to start minimized has always made it.

@@ -279,7 +279,7 @@ void MainWindow::SetLanguage(Language language) {
         }
         if (l.kind == ControlKind::HotKeyEdit) {
             static_cast<HotKeyEdit*>(Widget(l.control))
-                ->SetNoKeyText(std::string(FormText(TextId::NoLockedWindow, language)));
+                ->SetNoKeyText(std::string(TextOf(TextId::NoLockedWindow, language)));
         }
     }
     // Longer texts widen their labels, and the form with them.

@@ -41,6 +41,11 @@ public:
     // One X event the lock may need; true when it was for the lock alone.
     bool OnXEvent(const xcb_generic_event_t* event);
 
+    // Under Xwayland with no backend that holds the real pointer, the lock
+    // still sees the X windows but takes no lock on them.
+    void SetHoldsCursor(bool holds) { holdsCursor_ = holds; }
+    bool HoldsCursor() override { return holdsCursor_; }
+
     WindowId ForegroundWindow() override { return watch_.ForegroundWindow(); }
     std::string WindowTitle(WindowId window) override { return watch_.WindowTitle(window); }
     std::optional<Rect> WindowRect(WindowId window) override { return watch_.WindowRect(window); }
@@ -69,6 +74,7 @@ private:
     std::function<void(LockEvent, WindowId)> onEvent_;
     unsigned pendingEvents_ = 0;  // LockEvent bits, run together
     bool reading_ = false;        // inside ReadEvents: the queued events run at its end
+    bool holdsCursor_ = true;
     std::unique_ptr<X11Connection> own_;
     X11Connection& x_;  // own_, or Qt's when there is none
     X11WindowWatch watch_;

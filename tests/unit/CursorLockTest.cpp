@@ -84,7 +84,7 @@ struct World {
     test::CallLog log;
     test::FakeLockOs os{log};
     test::FakeControls controls{log};
-    CursorLock lock{os, controls, controls};
+    test::ViewedLock lock{os, controls, controls};
 
     World() {
         os.Rects[kGame] = kGameRect;
@@ -201,7 +201,7 @@ protected:
     World w;
     test::FakeLockOs& os = w.os;
     test::FakeControls& controls = w.controls;
-    CursorLock& lock = w.lock;
+    test::ViewedLock& lock = w.lock;
 };
 
 TEST_F(CursorLockTest, WhatIsInForceAfterEachEvent) {
@@ -785,8 +785,8 @@ TEST(CursorLockFromTheForm, EveryWayToLockRefusesTheSameAndOnlyTheInsetsSaySo) {
         std::function<void(MainForm&, WindowId front)> Ask;
     } asks[] = {
         {"Ctrl+L", [](MainForm& f, WindowId) { f.OnHotKey(HotKeySlot::Lock); }},
-        {"--toggle", [](MainForm& f, WindowId) { f.OnControlCommand(ControlCommand::Toggle); }},
-        {"--lock", [](MainForm& f, WindowId) { f.OnControlCommand(ControlCommand::Lock); }},
+        {"--toggle", [](MainForm& f, WindowId) { test::SendCommand(f, ControlCommand::Toggle); }},
+        {"--lock", [](MainForm& f, WindowId) { test::SendCommand(f, ControlCommand::Lock); }},
         {"an auto-lock", [](MainForm& f, WindowId front) { f.OnLockEvent(LockEvent::ForegroundChanged, front); }},
     };
     for (const auto& ask : asks) {

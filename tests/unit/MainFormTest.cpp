@@ -40,7 +40,7 @@ TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys
     EXPECT_EQ(controls.CaptionText, "Quorvelle");
     EXPECT_EQ(controls.Height, 215);
     EXPECT_EQ(controls.Title, "Quorvelle v0.2");
-    EXPECT_EQ(controls.Intro, FormText(TextId::Intro));
+    EXPECT_EQ(controls.Intro, TextOf(TextId::Intro));
     EXPECT_EQ(controls.Intro.substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
     EXPECT_EQ(controls.Author, "Author: Ombrelin");
     EXPECT_NE(controls.EMail.find("@example.org"), std::string::npos);
@@ -112,9 +112,9 @@ TEST_F(MainFormTest, CommandsAndHotKeysWhileTheWriteFailureBoxIsUpAreRefused) {
     app.WhileBoxUp = [&] {
         log.clear();
         EXPECT_FALSE(form->AcceptsCommands());
-        form->OnControlCommand(ControlCommand::Toggle);
-        form->OnControlCommand(ControlCommand::Lock);
-        form->OnControlCommand(ControlCommand::Show);
+        test::SendCommand(*form, ControlCommand::Toggle);
+        test::SendCommand(*form, ControlCommand::Lock);
+        test::SendCommand(*form, ControlCommand::Show);
         form->OnHotKey(HotKeySlot::Lock);
         form->OnHotKey(HotKeySlot::Show);
         form->OnTrayClick(TrayClick::Left);
@@ -139,7 +139,7 @@ TEST_F(MainFormTest, OnceTheExitBeganCommandsAndHotKeysAreRefused) {
     log.clear();
     for (ControlCommand c :
          {ControlCommand::Toggle, ControlCommand::Lock, ControlCommand::Show, ControlCommand::Exit}) {
-        form->OnControlCommand(c);
+        test::SendCommand(*form, c);
     }
     form->OnHotKey(HotKeySlot::Lock);
     form->OnHotKey(HotKeySlot::Show);
@@ -377,7 +377,7 @@ TEST_F(MainFormTest, ControlCommandsLockUnlockToggleShowAndExit) {
     for (const Case& c : cases) {
         if ((form->Lock().LockedWindow() != 0) != c.LockedBefore) form->ToggleLock();
         log.clear();
-        form->OnControlCommand(c.Command);
+        test::SendCommand(*form, c.Command);
         EXPECT_EQ(form->Lock().LockedWindow() != 0, c.LockedAfter) << CommandName(c.Command) << " " << c.LockedBefore;
         EXPECT_EQ(log, c.Calls) << CommandName(c.Command) << " " << c.LockedBefore;
     }
@@ -386,7 +386,7 @@ TEST_F(MainFormTest, ControlCommandsLockUnlockToggleShowAndExit) {
     // Exit closes the form as the button does; the settings are written when
     // the form is destroyed after the loop.
     controls.BW = "7";
-    form->OnControlCommand(ControlCommand::Exit);
+    test::SendCommand(*form, ControlCommand::Exit);
     EXPECT_TRUE(controls.Closed);
     form->Destroy();
     EXPECT_NE(FileBytes(ini).find("BorderWidth=7\r\n"), std::string::npos);
@@ -684,7 +684,13 @@ TEST_F(MainFormTest, AProgramNameTheFileCannotHoldIsNotListedAndANoticeSaysSo) {
     programs.Programs[0x100] = "\xE6\xB8\xB8\xE6\x88\x8F.exe";  // 游戏.exe
     f.ToggleLock();
     f.ToggleAutoLockOfLockedProgram();
-    EXPECT_EQ(tray.Notices, std::vector<std::string>{kProgramNotListedNotice});
+    EXPECT_EQ(tray.Notices, std::vector<std::string>{Text(TextId::ProgramNotListed, Language::Chinese)});
+    EXPECT_EQ(f.AutoLocks().Programs().size(), 1u);
+    // In the language chosen, as every notice is.
+    f.ChooseLanguage(Language::English);
+    f.ToggleAutoLockOfLockedProgram();
+    EXPECT_EQ(tray.Notices.back(),
+              "This program cannot be added to the auto-lock list: the settings file's encoding cannot hold its name.");
     EXPECT_EQ(f.AutoLocks().Programs().size(), 1u);
     f.Destroy();
     EXPECT_EQ(FileBytes(ini).substr(0, original.size()), original);
@@ -692,4 +698,81 @@ TEST_F(MainFormTest, AProgramNameTheFileCannotHoldIsNotListedAndANoticeSaysSo) {
 }
 
 }  // namespace
+TEST_F(MainFormTest, ALockCommandAnswersWhetherALockIsInForceBeforeAnyBox) {
+    form->Create();
+    lockOs.Titles[0x100] = "Game";
+    struct Case {
+        const char* Name;
+        WindowId Foreground;
+        bool Panel;  // what is in front is no program's window
+        const char* TitleHeight;
+        bool Holds;  // something on this desktop holds the cursor
+        ControlCommand Command;
+        CommandOutcome Answer;
+        bool Locked;
+    };
+    const auto lock = ControlCommand::Lock, toggle = ControlCommand::Toggle;
+    const Case cases[] = {
+        {"a window in front", 0x100, false, "20", true, lock, CommandOutcome::Done, true},
+        {"toggled on", 0x100, false, "20", true, toggle, CommandOutcome::Done, true},
+        {"nothing in front", 0, false, "20", true, lock, CommandOutcome::NoWindow, false},
+        {"only a panel in front", 0x100, true, "20", true, toggle, CommandOutcome::NoWindow, false},
+        {"insets too large", 0x100, false, "900", true, lock, CommandOutcome::InsetsTooLarge, false},
+        {"no desktop backend", 0x100, false, "20", false, lock, CommandOutcome::CannotHoldCursor, false},
+        {"an inset that is no number", 0x100, false, "abc", true, toggle, CommandOutcome::InvalidInset, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (form->Lock().LockedWindow() != 0) form->ToggleLock();
+        lockOs.Foreground = c.Foreground;
+        lockOs.Unlockable.clear();
+        if (c.Panel) lockOs.Unlockable.insert(c.Foreground);
+        lockOs.Holds = c.Holds;
+        controls.TH = c.TitleHeight;
+        log.clear();
+        std::vector<std::string> order;
+        form->OnControlCommand(c.Command, [&](CommandOutcome outcome) {
+            order.push_back("answer " + std::string(OutcomeName(outcome)));
+            EXPECT_EQ(outcome, c.Answer);
+        });
+        for (const std::string& call : log) {
+            if (call.rfind("ExceptionBox", 0) == 0) order.push_back("box");
+        }
+        EXPECT_EQ(form->Lock().LockedWindow() != 0, c.Locked);
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.front().rfind("answer", 0), 0u);  // answered first, then any box
+        EXPECT_EQ(controls.LockCaption, c.Locked ? "Game" : "无");
+    }
+    // A lock in force: --lock and --unlock each report success.
+    lockOs.Foreground = 0x100;
+    controls.TH = "20";
+    EXPECT_EQ(test::SendCommand(*form, ControlCommand::Lock), CommandOutcome::Done);
+    EXPECT_EQ(test::SendCommand(*form, ControlCommand::Lock), CommandOutcome::Done);
+    EXPECT_EQ(test::SendCommand(*form, ControlCommand::Unlock), CommandOutcome::Done);
+    EXPECT_EQ(test::SendCommand(*form, ControlCommand::Unlock), CommandOutcome::Done);
+}
+
+TEST_F(MainFormTest, WhereNothingHoldsTheCursorNoLockIsShownAndANoticeSaysWhy) {
+    form->Create();
+    lockOs.Foreground = 0x100;
+    lockOs.Titles[0x100] = "Game";
+    lockOs.Holds = false;
+    for (Language language : {Language::Chinese, Language::English}) {
+        form->ChooseLanguage(language);
+        tray.Notices.clear();
+        log.clear();
+        form->ToggleLock();
+        form->OnHotKey(HotKeySlot::Lock);
+        EXPECT_EQ(form->Lock().LockedWindow(), 0u);
+        EXPECT_EQ(tray.Notices, std::vector<std::string>(2, Text(TextId::CannotHoldCursor, language)));
+        EXPECT_EQ(controls.LockCaption, Text(TextId::NoLockedWindow, language));
+        // No clip asked for, no locked icon, no timer.
+        for (const std::string& call : log) {
+            EXPECT_EQ(call.find("ClipCursor"), std::string::npos) << call;
+            EXPECT_EQ(call.find("ShowLockedIcon"), std::string::npos) << call;
+            EXPECT_NE(call, "TimerOn");
+        }
+    }
+}
+
 }  // namespace quorvelle
