@@ -237,6 +237,35 @@ class ScreenResize(unittest.TestCase):
         self.assertIsNone(q.poll())
 
 
+    def test_a_window_left_off_the_shrunk_screen_holds_nothing_until_it_is_back(self):
+        """A monitor unplugged or its resolution lowered: the locked window
+        ends wholly beyond the screen's edge; the pointer is free on the
+        whole screen, and held again once the window is back on it."""
+        x = OwnServer(self, 1024, 768)
+        game = x.window("Game", 700, 520, 300, 200)
+        x.run("xrandr", "--newmode", "640x480", "25.18", "640", "656", "752", "800", "480", "490", "492", "525",
+              "-hsync", "-vsync")
+        x.run("xrandr", "--addmode", "screen", "640x480")
+        q = x.program()
+        x.focus(game)
+        x.run("xdotool", "key", "ctrl+l")
+        held = (703, 543, 997, 717)  # no frame: the window shrunk by 3/23/3/3
+        wait_until(lambda: x.held_to(held), 5, "the clip at the game")
+        x.run("xrandr", "--output", "screen", "--mode", "640x480", "--fb", "640x480")
+        wait_until(lambda: x.root_size() == (640, 480), 5, "the screen at 640x480")
+        # Free on the whole small screen, whichever way it is pushed.
+        wait_until(lambda: x.push(320, 240, -2000, -2000) == (0, 0) and x.push(320, 240, 2000, 2000) == (639, 479),
+                   2, "the pointer free on the small screen", detail=lambda: f"pushed to {x.push(320, 240, -2000, -2000)}")
+        # And left where it is: no look of the safety net pulls it to a corner.
+        x.run(XHELPER, "warp", "320", "240")
+        time.sleep(2.5)  # the scenario's time: more than two of the safety net's looks
+        self.assertEqual(pointer(x.env), (320, 240))
+        x.run("xrandr", "--output", "screen", "--mode", "1024x768", "--fb", "1024x768")
+        wait_until(lambda: x.root_size() == (1024, 768), 5, "the screen at 1024x768 again")
+        wait_until(lambda: x.held_to(held), 2, "the clip at the game again", detail=lambda: x.confined_to(held))
+        self.assertIsNone(q.poll())
+
+
 class ClipModes(ProgramTest):
     def test_client_mode_holds_the_client_area_and_takes_no_inset(self):
         # A bad inset text would stop a Window lock; the client area takes none.
