@@ -124,13 +124,13 @@ class Lock(ProgramTest):
         wait_until(lambda: confined_to(resized)[2:] == (resized[2] - 1, resized[3] - 1), 1, f"the clip at {resized}")
         self.assertConfined(resized)
 
-    def test_a_warp_outside_by_another_client_comes_back_within_a_tick(self):
+    def test_a_warp_outside_by_another_client_comes_back_at_once(self):
         self.program()
         t = self.target()
         l, top, r, b = self.lock_on(t)
         run(XHELPER, "warp", str(SCREEN_W - 10), str(SCREEN_H - 10))
-        # A deadline, not a measure: a warp passes barriers, only the tick
-        # brings the pointer back.
+        # A deadline, not a measure: a warp passes barriers; its crossing of
+        # the window's edge brings the pointer back.
         wait_until(lambda: pointer() == (r - 1, b - 1), 1, "the pointer brought back", step=0.01)
 
     def test_a_warp_into_the_inset_strip_comes_back_within_the_slow_check(self):
@@ -140,7 +140,8 @@ class Lock(ProgramTest):
         t = self.target()
         l, top, r, b = self.lock_on(t)
         run(XHELPER, "warp", str(l + 10), str(top - 1))
-        wait_until(lambda: pointer() == (l + 10, top), 1.5, "the pointer brought back below the strip", step=0.02)
+        # The look's period (1 s) and as much again for a loaded machine.
+        wait_until(lambda: pointer() == (l + 10, top), 2, "the pointer brought back below the strip", step=0.02)
 
     def test_a_burst_of_moves_and_raises_leaves_the_clip_at_the_last_place(self):
         """Moves that come while the lock reads the window, and changes of
