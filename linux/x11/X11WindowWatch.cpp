@@ -446,9 +446,12 @@ bool X11WindowWatch::StillManaged() {
     xcb_connection_t* c = x_.Conn();
     auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, watched_.Window), nullptr);
     if (a == nullptr) return false;
-    const bool viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    // Still mapped, if under a frame not on the screen (a new window manager
+    // taking it into its frame, the old one letting it go): only the client's
+    // own unmap withdraws it (ICCCM 4.1.4).
+    const bool mapped = a->map_state != XCB_MAP_STATE_UNMAPPED;
     std::free(a);
-    if (viewable) return true;
+    if (mapped) return true;
     // Without a window manager only the client itself unmaps.
     if (wmCheck_.Window == XCB_NONE) return false;
     // A window manager unmaps the clients it iconifies or hides on another
