@@ -290,6 +290,44 @@ class ClipModes(ProgramTest):
         self.assertTrue(wait_for(lambda: held_to(clip), 2), confined_to(clip))
 
 
+    def shadowed_game(self, mode):
+        """A window that draws its own frame, locked in `mode`; returns it and
+        a function giving the rectangle that mode holds for a given shadow."""
+        q = self.program(settings=f"[Option]\nClipTo={mode}\n")
+        t = self.target("Header bar", 140, 120, 440, 340, shadow=(20, 20, 15, 25))
+
+        def held(shadow):
+            l, top, r, b = client_rect(t.id)
+            seen = (l + shadow[0], top + shadow[2], r - shadow[1], b - shadow[3])
+            if mode == "client":
+                return seen
+            extents = run("xprop", "-id", str(t.id), "_NET_FRAME_EXTENTS", check=False)
+            if "=" in extents:
+                el, er, et, eb = (int(v) for v in extents.split("=")[1].split(","))
+                return shrink((seen[0] - el, seen[1] - et, seen[2] + er, seen[3] + eb))
+            # A manager that frames it and names no extents: the frame holds the shadow.
+            return shrink(frame_rect(t.id) if frame_rect(t.id) != client_rect(t.id) else seen)
+        t.activate()
+        xdo("key", "ctrl+l")
+        return q, t, held
+
+    def test_a_window_drawing_its_own_frame_is_held_without_its_shadow(self):
+        """GTK's header bars: the X window holds an invisible shadow, given in
+        _GTK_FRAME_EXTENTS; the clip is what is seen, in each mode, and
+        follows the shadow as it changes (gone when maximized or tiled)."""
+        for mode in ("window", "client"):
+            with self.subTest(mode=mode):
+                q, t, held = self.shadowed_game(mode)
+                wait_until(lambda: held_to(held((20, 20, 15, 25))), 2, f"the clip inside the shadow ({mode})",
+                           detail=lambda: f"held to {confined_to(held((20, 20, 15, 25)))}, window {client_rect(t.id)}")
+                run("xprop", "-id", str(t.id), "-f", "_GTK_FRAME_EXTENTS", "32c", "-set", "_GTK_FRAME_EXTENTS",
+                    "0,0,0,0")
+                wait_until(lambda: held_to(held((0, 0, 0, 0))), 2, f"the clip at the window without shadow ({mode})",
+                           detail=lambda: f"held to {confined_to(held((0, 0, 0, 0)))}, window {client_rect(t.id)}")
+                t.close()
+                q.end()
+
+
 class TwoMonitors(ProgramTest):
     """One wide screen made two monitors with RandR 1.5, on an X server of its own."""
 
