@@ -195,11 +195,12 @@ void CursorLock::Update(WindowId foreground, Check check) {
     // A failed read applies nothing new: the last good clip stands, and with
     // none there is nothing to apply.
     if (!windowClip_) return;
-    if (!HasArea(*windowClip_)) {
-        // The window became smaller than its insets while locked: a clip
-        // with no area would hold the cursor on a line (X11 keeps one pixel)
-        // or on nothing the system can say; it goes free until the window
-        // grows again.
+    if (!HasArea(*windowClip_) || !HasArea(PartOn(*windowClip_, os_.DesktopRect()))) {
+        // The window became smaller than its insets while locked, or lies
+        // wholly off the desktop (the screen shrank under it, a monitor went):
+        // the system would hold the cursor on a line or a corner of the
+        // desktop (X11 keeps one pixel). It goes free until the window grows
+        // again or comes back on.
         ReleaseOurClip();
         return;
     }

@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "linux/x11/X11LockTick.h"
 
 namespace quorvelle::qt {
 
 namespace {
-
-constexpr int kLockTickInterval = 100;
 
 QColor ClBtnFace() {
     return QGuiApplication::palette().color(QPalette::Window);
@@ -210,7 +209,8 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     }
     if (!focusable.empty()) Widget(focusable.front()->control)->setFocus();
 
-    lockTick_.setInterval(kLockTickInterval);
+    // Events heal the lock at once: the tick is only the safety net.
+    lockTick_.setInterval(x11::kLockTickPeriod);
     lockTick_.setTimerType(Qt::PreciseTimer);
 
     auto* btnSetKey = static_cast<QPushButton*>(Widget(FormControl::btnSetKey));

@@ -333,6 +333,31 @@ TEST_F(CursorLockTest, AWindowThatShrinksBelowItsInsetsWhileLockedIsFreeUntilItG
     });
 }
 
+TEST_F(CursorLockTest, AWindowWhollyOffTheDesktopConfinesNothingUntilItComesBack) {
+    // The display step puts the game at kMovedRect (200,200 to 600,500).
+    const Rect shrunk{0, 0, 160, 120};     // kMovedRect wholly beyond its corner
+    const Rect offRight{1100, 100, 1500, 400};
+    const Rect onlyFrameOn{-800, 100, 2, 500};  // its clip (inside the frame) wholly off
+    RunSequences({
+        {"the screen shrinks under the window, and grows again",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Display, shrunk, kFree, 1), Do(Act::Tick, kFree, 0),
+          Do(Act::Tick, kFree, 0), With(Act::Display, kDesktop, kMovedClip, 1), Do(Act::Tick, kMovedClip, 0)}},
+        {"moved off the desktop and back",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Move, offRight, kFree, 1), Do(Act::Tick, kFree, 0),
+          With(Act::Move, kMovedRect, kMovedClip, 1)}},
+        {"only the frame on the desktop",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Move, onlyFrameOn, kFree, 1), Do(Act::Tick, kFree, 0)}},
+        {"moved off unseen: the tick frees it",
+         {Do(Act::Lock, kGameClip, 1), With(Act::MoveUnseen, offRight, kGameClip, 0), Do(Act::Tick, kFree, 1)}},
+        {"off the desktop behind another window, back in front: still free, and held once back on",
+         {Do(Act::Lock, kGameClip, 1), Front(kOther, kFree, 1), With(Act::MoveUnseen, offRight, kFree, 0),
+          Front(kGame, kFree, 0), With(Act::Move, kMovedRect, kMovedClip, 1)}},
+        {"locked while off the desktop: in force, holding nothing",
+         {Step{Act::MoveUnseen, kFree, 0, offRight, 0, false}, Do(Act::Lock, kFree, 0), Do(Act::Tick, kFree, 0),
+          With(Act::Move, kMovedRect, kMovedClip, 1), Ends(Act::Toggle, 1)}},
+    });
+}
+
 TEST_F(CursorLockTest, OnlyAClipTheSystemHoldsIsReportedInForce) {
     os.Refusals.push_back(kDesktop);
     lock.ToggleLock();
@@ -408,15 +433,14 @@ TEST_F(CursorLockTest, InsetsAreReadOnceAndNegativeOnesEnlargeTheClip) {
 }
 
 TEST_F(CursorLockTest, ExtremeInsetsWrapInsteadOfFailing) {
-    // Both the left and the top edge wrap past the 32-bit range, and what
-    // comes out still has an area, so it is passed on as computed.
+    // Both the left and the top edge wrap past the 32-bit range; what comes
+    // out still has an area, far off the desktop, where it confines nothing.
     controls.TH = "-99";
     controls.BW = "2147483647";
     os.Foreground = kGame;
     lock.ToggleLock();
-    ASSERT_EQ(os.Clips.size(), 1u);
-    EXPECT_EQ(os.Clips[0].Left, static_cast<std::int32_t>(100u + 2147483647u));
-    EXPECT_EQ(os.Clips[0].Top, INT32_MIN);
+    EXPECT_TRUE(os.Clips.empty());
+    EXPECT_EQ(os.SystemClip, kFree);
     EXPECT_EQ(lock.LockedWindow(), kGame);
 }
 
