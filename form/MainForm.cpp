@@ -155,15 +155,21 @@ void MainForm::OnLockEvent(LockEvent event, WindowId window) {
     if (destroyed_) return;
     lock_.OnLockEvent(event, window);
     if (event == LockEvent::ForegroundChanged) {
-        autoLock_.LockIfListed(window);
+        if (!exceptionBoxUp_) autoLock_.LockIfListed(window);
     } else {
         ConsiderAutoLock();
     }
 }
 
+void MainForm::ToggleLock() {
+    if (lock_.LockedWindow() == 0 && exceptionBoxUp_) return;
+    lock_.ToggleLock();
+}
+
 void MainForm::ConsiderAutoLock() {
-    // Asks for the window in front only when it could matter.
-    if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) {
+    // Asks for the window in front only when it could matter; the box up
+    // may be the failure of the last such lock.
+    if (lock_.LockedWindow() == 0 && !exceptionBoxUp_ && !autoLock_.Programs().empty()) {
         autoLock_.LockIfListed(services_.Lock.ForegroundWindow());
     }
 }
@@ -381,6 +387,17 @@ void MainForm::OnControlCommand(ControlCommand command) {
 }
 
 void MainForm::ShowExceptionBox(const std::exception& e) {
+    // The box is modal but the program's events go on under it; a second box
+    // would stack on the first, each behind the next.
+    if (exceptionBoxUp_) {
+        services_.Errors.Write(ExceptionBoxText(e.what()));
+        return;
+    }
+    exceptionBoxUp_ = true;
+    struct BoxDown {
+        bool& Up;
+        ~BoxDown() { Up = false; }
+    } down{exceptionBoxUp_};
     app_.ShowExceptionBox(ExceptionBoxText(e.what()));
 }
 
