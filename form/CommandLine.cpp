@@ -125,6 +125,7 @@ constexpr OutcomeRow kOutcomes[] = {
     {CommandOutcome::InvalidInset, "invalid-inset", "No lock: the title bar height or border width is not a number"},
     {CommandOutcome::CannotHoldCursor, "cannot-hold",
      "No lock: the cursor cannot be held on this desktop (see 'Desktops' in the documentation)"},
+    {CommandOutcome::BoxOpen, "box-open", "No lock: a message box of Quorvelle is open; close it first"},
 };
 
 }  // namespace

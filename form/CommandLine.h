@@ -21,6 +21,7 @@ enum class CommandOutcome {
     InsetsTooLarge,    // no lock: the insets leave nothing of the window
     InvalidInset,      // no lock: an inset is no number
     CannotHoldCursor,  // no lock: nothing can hold the cursor on this desktop
+    BoxOpen,           // no lock: a box of ours waits to be closed
 };
 
 // How the instance answers a command it took, before it shows anything of it.

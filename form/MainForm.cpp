@@ -155,16 +155,19 @@ void MainForm::OnLockEvent(LockEvent event, WindowId window) {
     if (destroyed_) return;
     lock_.OnLockEvent(event, window);
     if (event == LockEvent::ForegroundChanged) {
-        if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) HandInsets();
-        autoLock_.LockIfListed(window);
+        if (!exceptionBoxUp_) {
+            if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) HandInsets();
+            autoLock_.LockIfListed(window);
+        }
     } else {
         ConsiderAutoLock();
     }
 }
 
 void MainForm::ConsiderAutoLock() {
-    // Asks for the window in front only when it could matter.
-    if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) {
+    // Asks for the window in front only when it could matter; the box up
+    // may be the failure of the last such lock.
+    if (lock_.LockedWindow() == 0 && !exceptionBoxUp_ && !autoLock_.Programs().empty()) {
         HandInsets();
         autoLock_.LockIfListed(services_.Lock.ForegroundWindow());
     }
@@ -180,6 +183,7 @@ void MainForm::HandInsets() {
 }
 
 LockOutcome MainForm::ToggleLock() {
+    if (lock_.LockedWindow() == 0 && exceptionBoxUp_) return LockOutcome::Refused;
     HandInsets();
     return lock_.ToggleLock();
 }
@@ -390,6 +394,8 @@ CommandOutcome MainForm::LockCommandOutcome(LockOutcome outcome) const {
             return CommandOutcome::InsetsTooLarge;
         case LockOutcome::CannotHoldCursor:
             return CommandOutcome::CannotHoldCursor;
+        case LockOutcome::Refused:
+            return CommandOutcome::BoxOpen;
     }
     return CommandOutcome::Done;
 }
@@ -431,6 +437,17 @@ void MainForm::OnControlCommand(ControlCommand command, const std::function<void
 }
 
 void MainForm::ShowExceptionBox(const std::exception& e) {
+    // The box is modal but the program's events go on under it; a second box
+    // would stack on the first, each behind the next.
+    if (exceptionBoxUp_) {
+        services_.Errors.Write(ExceptionBoxText(e.what()));
+        return;
+    }
+    exceptionBoxUp_ = true;
+    struct BoxDown {
+        bool& Up;
+        ~BoxDown() { Up = false; }
+    } down{exceptionBoxUp_};
     app_.ShowExceptionBox(ExceptionBoxText(e.what()));
 }
 

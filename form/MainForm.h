@@ -122,6 +122,9 @@ public:
     void ShowMainWindow();
     void OnMinimized();
 
+    // Ctrl+L: takes a lock, or ends the one in force. While an error box is
+    // up no lock is taken (a lock asked for again would only raise the same
+    // box again); ending one still works.
     LockOutcome ToggleLock();
     void OnLockTick();
     // Foreground changes, the locked window's moves and end, display changes;
@@ -170,7 +173,8 @@ public:
 
     // Runs an event handler the way the application object does: an
     // exception that leaves it is shown in the default exception box, and the
-    // program carries on. A template, so the handlers of the lock's tick and
+    // program carries on. One box at a time: a failure while a box is up goes
+    // to the error log. A template, so the handlers of the lock's tick and
     // of every event cost no allocation.
     template <class Handler>
     void Guarded(Handler&& handler) {
@@ -181,6 +185,8 @@ public:
         }
     }
 
+    // Whether the default exception box is up now.
+    bool ExceptionBoxUp() const { return exceptionBoxUp_; }
     const CursorLock& Lock() const { return lock_; }
     AutoLock& AutoLocks() { return autoLock_; }
     const HotKeyRegistration& ShowKeyRegistration() const { return showKey_; }
@@ -236,6 +242,7 @@ private:
     HotKeyCode appliedShowKey_ = 0;
     HotKeyCode appliedLockKey_ = 0;
     bool exitBegun_ = false;
+    bool exceptionBoxUp_ = false;
     bool destroyed_ = false;
     bool settingsSaved_ = false;
 };

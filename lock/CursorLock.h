@@ -96,6 +96,7 @@ enum class LockOutcome {
     NoWindow,          // nothing lockable in front
     InsetsTooLarge,    // the insets leave nothing of the window
     CannotHoldCursor,  // nothing can hold the cursor on this desktop
+    Refused,           // not asked now: the program waits on the user (a box is open)
 };
 
 // An inset as its edit holds it, read once when the text changes: its value,

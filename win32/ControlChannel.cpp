@@ -27,7 +27,7 @@ LRESULT AnswerOf(CommandOutcome outcome) {
 
 std::optional<CommandOutcome> OutcomeOfAnswer(DWORD_PTR answer) {
     if (answer == static_cast<DWORD_PTR>(kTaken)) return CommandOutcome::Done;
-    const auto last = static_cast<DWORD_PTR>(AnswerOf(CommandOutcome::CannotHoldCursor));
+    const auto last = static_cast<DWORD_PTR>(AnswerOf(CommandOutcome::BoxOpen));
     if (answer < static_cast<DWORD_PTR>(kFirstOtherOutcome) || answer > last) return std::nullopt;
     return static_cast<CommandOutcome>(answer - kFirstOtherOutcome + 1);
 }

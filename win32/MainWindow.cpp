@@ -559,6 +559,10 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focus = GetFocus();
                 if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+            } else if (AppWindow::ActivateBoxOver(hwnd_)) {
+                // The form brought in front under a box of ours (a click on
+                // it, the task list) hands the front to the box: the form
+                // takes no input while the box is up.
             } else {
                 IgnoreResult(SetFocus(TakesFocus(lastFocus_) ? lastFocus_ : ControlHwnd(FormControl::btnExit)));
             }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <utility>
 
 #include "form/MainForm.h"
 #include "settings/FileReplace.h"
@@ -484,6 +485,65 @@ TEST_F(MainFormTest, GuardedShowsTheMessageWithItsFullStopAndCarriesOn) {
     form->Guarded([&] { form->ToggleLock(); });
     EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
     EXPECT_EQ(app.Boxes.size(), 1u);
+}
+
+TEST_F(MainFormTest, WhileTheInsetBoxIsUpNoWayToLockRaisesAnotherAndReleasingStillWorks) {
+    const struct {
+        const char* Name;
+        std::function<void(MainForm&)> Ask;
+    } asks[] = {
+        {"Ctrl+L", [](MainForm& f) { f.OnHotKey(HotKeySlot::Lock); }},
+        {"--toggle", [](MainForm& f) { test::SendCommand(f, ControlCommand::Toggle); }},
+        {"--lock", [](MainForm& f) { test::SendCommand(f, ControlCommand::Lock); }},
+        {"an auto-lock", [](MainForm& f) { f.OnLockEvent(LockEvent::ForegroundChanged, 0x100); }},
+    };
+    for (const auto& ask : asks) {
+        SCOPED_TRACE(ask.Name);
+        test::FormFakes fakes;
+        test::FakeControls view{fakes.log};
+        test::FakeApp boxes{fakes.log};
+        test::TempDir folder{"quorvelle-boxes"};
+        MainForm f(view, boxes, fakes.Services(view, PathToUtf8(folder.Path() / kSettingsFileName)));
+        f.Create();
+        fakes.lockOs.Rects[0x100] = {100, 100, 900, 700};
+        fakes.lockOs.Foreground = 0x100;
+        fakes.programs.Programs[0x100] = "game.exe";
+        f.AutoLocks().SetPrograms({{"game.exe", ClipMode::Window}});
+        view.TH = "";
+        int asked = 0;
+        bool under = false;  // a box raised under the box asks no more
+        boxes.WhileBoxUp = [&] {
+            if (std::exchange(under, true)) return;
+            EXPECT_TRUE(f.ExceptionBoxUp());
+            // Pressed again and again under the box: nothing more.
+            for (int i = 0; i < 3; ++i, ++asked) f.Guarded([&] { ask.Ask(f); });
+        };
+        f.Guarded([&] { f.OnHotKey(HotKeySlot::Lock); });
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"'' is not a valid integer value."});
+        EXPECT_TRUE(fakes.errors.Lines.empty());
+        EXPECT_FALSE(f.ExceptionBoxUp());
+        EXPECT_EQ(f.Lock().LockedWindow(), 0u);
+        // The box gone, the next try says it again: one box at a time.
+        boxes.WhileBoxUp = nullptr;
+        f.Guarded([&] { ask.Ask(f); });
+        EXPECT_EQ(boxes.Boxes.size(), 2u);
+    }
+}
+
+TEST_F(MainFormTest, AFailureWhileABoxIsUpGoesToTheLogAndALockInForceStillEnds) {
+    form->Create();
+    lockOs.Foreground = 0x100;
+    form->ToggleLock();
+    ASSERT_EQ(form->Lock().LockedWindow(), 0x100u);
+    app.WhileBoxUp = [&] {
+        form->Guarded([] { throw Exception("Not enough timers available"); });
+        form->OnHotKey(HotKeySlot::Lock);  // the lock in force ends under the box
+        EXPECT_EQ(form->Lock().LockedWindow(), 0u);
+    };
+    form->Guarded([] { throw Exception("first"); });
+    EXPECT_EQ(app.Boxes, std::vector<std::string>{"first."});
+    EXPECT_EQ(errors.Lines, std::vector<std::string>{"Not enough timers available."});
 }
 
 TEST_F(MainFormTest, TheTrayIconFollowsTheLockHoweverItEnds) {

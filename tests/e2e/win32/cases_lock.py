@@ -144,7 +144,7 @@ class T02Lock(Case):
         box = S.box()
         self.assertEqual(box["text"], "'abc' is not a valid integer value.")
         self.assertEqual(box["icon"], "yes")
-        self.assertEqual(box["owner"], APPWIN)
+        self.assertEqual(box["owner"], FORM)
         # The form takes input again once the handler has ended: no lock,
         # whose caption would show at once.
         self.assertTrue(poll(lambda: S.window(FORM)["enabled"], 3))
