@@ -49,12 +49,12 @@ class Control(ProgramTest):
                 t = self.target()
                 t.activate()
                 q.processed()
-                self.assertEqual(q.command("--lock"), (1, "", reason))
-                self.assertEqual(q.command("--toggle"), (1, "", reason))
-                q.processed()
-                self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
-                while q.box():
-                    q.dismiss(q.box())
+                for command in ("--lock", "--toggle"):
+                    self.assertEqual(q.command(command), (1, "", reason))
+                    q.processed()
+                    self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+                    while q.box():
+                        q.dismiss(q.box())
                 self.assertEqual(q.command("--exit"), (0, "", ""))
                 self.assertEqual(q.wait_exit(), 0)
                 t.close()

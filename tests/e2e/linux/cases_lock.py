@@ -57,12 +57,11 @@ class Lock(ProgramTest):
         box = wait_until(q.box, 5, "the error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
         self.assertGreater(red_pixels(box), 50, "no stop icon")
-        # Hot keys go on under the box: Ctrl+L again fails again, in a second box.
+        # Ctrl+L again under the box does nothing: one box at a time, and
+        # no lock taken meanwhile.
         xdo("key", "ctrl+l")
-        wait_until(lambda: len(q.boxes()) == 2, 5, "a second error box")
-        # No clip was taken: had the first Ctrl+L locked, the second would
-        # have released instead of failing again.
         q.processed()
+        self.assertEqual(len(q.boxes()), 1)
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
         while q.box():
             q.dismiss(q.box())
