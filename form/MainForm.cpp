@@ -33,7 +33,7 @@ void MainForm::Create() {
 
     tray_.Show(controls_.Caption());
 
-    app_.SetOnMinimize([this] { OnMinimized(); });
+    app_.SetOnMinimize([this] { Dispatch(form_event::Control{&MainForm::OnMinimized}); });
 
     settings_.Open(services_.SettingsPath, services_.SettingsNewline);
     settings_.Read(controls_, services_.KeyNames, services_.SettingsCodec);
@@ -449,6 +449,39 @@ void MainForm::ShowExceptionBox(const std::exception& e) {
         ~BoxDown() { Up = false; }
     } down{exceptionBoxUp_};
     app_.ShowExceptionBox(ExceptionBoxText(e.what()));
+}
+
+void MainForm::Dispatch(const FormEvent& event) noexcept {
+    try {
+        Run(event);
+    } catch (const std::exception& e) {
+        try {
+            ShowExceptionBox(e);
+        } catch (...) {
+            // Nothing may leave into a system's callback; the box itself failed.
+        }
+    } catch (...) {
+    }
+}
+
+void MainForm::Run(const FormEvent& event) {
+    namespace e = form_event;
+    struct Handlers {
+        MainForm& form;
+        void operator()(const e::Create&) const { form.Create(); }
+        void operator()(const e::Destroy&) const { form.Destroy(); }
+        void operator()(const e::Exit&) const { form.Exit(); }
+        void operator()(const e::HotKeyPressed& h) const { form.OnHotKey(h.Slot); }
+        void operator()(const e::HotKeyReleased& h) const { form.OnHotKeyReleased(h.Slot); }
+        void operator()(const e::Lock& l) const { form.OnLockEvent(l.Event, l.Window); }
+        void operator()(const e::TrayClicked& t) const { form.OnTrayClick(t.Click); }
+        void operator()(const e::TrayMenuChosen& t) const { form.OnTrayMenuItem(t.Id); }
+        void operator()(const e::TrayMenuWanted& t) const { *t.Into = form.OfferTrayMenu(); }
+        void operator()(const e::TrayHostRestarted&) const { form.OnTrayHostRestarted(); }
+        void operator()(const e::Command& c) const { form.OnControlCommand(c.Which, *c.Answer); }
+        void operator()(const e::Control& c) const { (form.*c.Handler)(); }
+    };
+    std::visit(Handlers{*this}, event);
 }
 
 }  // namespace quorvelle

@@ -13,6 +13,7 @@
 #include "core/Version.h"
 #include "form/Autostart.h"
 #include "form/CommandLine.h"
+#include "form/FormEvent.h"
 #include "form/FormLayout.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
@@ -171,19 +172,11 @@ public:
     // Releases the lock in force, if any.
     void ReleaseLock();
 
-    // Runs an event handler the way the application object does: an
-    // exception that leaves it is shown in the default exception box, and the
-    // program carries on. One box at a time: a failure while a box is up goes
-    // to the error log. A template, so the handlers of the lock's tick and
-    // of every event cost no allocation.
-    template <class Handler>
-    void Guarded(Handler&& handler) {
-        try {
-            std::forward<Handler>(handler)();
-        } catch (const std::exception& e) {
-            ShowExceptionBox(e);
-        }
-    }
+    // The one entry for what the systems report: runs the event's handler
+    // the way the application object does, an exception that leaves it shown
+    // in the default exception box (one box at a time: a failure while a box
+    // is up goes to the error log), and the program carries on.
+    void Dispatch(const FormEvent& event) noexcept;
 
     // Whether the default exception box is up now.
     bool ExceptionBoxUp() const { return exceptionBoxUp_; }
@@ -199,6 +192,7 @@ public:
     const TrayIcon& Tray() const { return tray_; }
 
 private:
+    void Run(const FormEvent& event);
     void ShowExceptionBox(const std::exception& e);
     void LockStarted(WindowId window, const std::string& title) override;
     void LockEnded(WindowId window, LockEnd how) override;

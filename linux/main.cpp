@@ -220,12 +220,11 @@ public:
         tray.SetForm(&form);
 
         x11::X11EventFilter filter(*x, hotKeys, lockOs,
-                                   [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
-        filter.SetOnHotKeyReleased(
-            [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKeyReleased(slot); }); });
+                                   [&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyPressed{slot}); });
+        filter.SetOnHotKeyReleased([&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyReleased{slot}); });
         app.installNativeEventFilter(&filter);
         lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
-            form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+            form.Dispatch(form_event::Lock{event, window});
         });
 
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
@@ -233,7 +232,7 @@ public:
             QObject::connect(notifier, &QSocketNotifier::activated, [&form] {
                 char byte;
                 [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
-                form.Guarded([&form] { form.Exit(); });
+                form.Dispatch(form_event::Exit{});
             });
             std::signal(SIGTERM, OnTerminate);
             std::signal(SIGINT, OnTerminate);
@@ -243,13 +242,13 @@ public:
         formAtExit = &form;
         std::atexit(SaveSettingsAtExit);
 
-        form.Guarded([&form] { form.Create(); });
+        form.Dispatch(form_event::Create{});
         std::optional<qt::CommandListener> commands;
         if (instance_ && instance_->Listener() >= 0) {
             commands.emplace(
                 instance_->Listener(),
                 [&form](ControlCommand command, const CommandAnswer& answer) {
-                    form.Guarded([&form, command, &answer] { form.OnControlCommand(command, answer); });
+                    form.Dispatch(form_event::Command{command, &answer});
                 },
                 [&form] { return form.AcceptsCommands(); });
         }
@@ -259,7 +258,7 @@ public:
             window.ShowFirstTime();
         }
         QApplication::exec();
-        form.Guarded([&form] { form.Destroy(); });
+        form.Dispatch(form_event::Destroy{});
         formAtExit = nullptr;  // the form ends with main; the handler runs later
         return 0;
     }

@@ -151,13 +151,13 @@ public:
         MainForm form(window, app, services);
 
         window.Attach(form, hotKeys);
-        tray.SetOnMenuItem([&form](TrayMenuId id) { form.Guarded([&form, id] { form.OnTrayMenuItem(id); }); });
+        tray.SetOnMenuItem([&form](TrayMenuId id) { form.Dispatch(form_event::TrayMenuChosen{id}); });
 
-        form.Guarded([&form] { form.Create(); });
+        form.Dispatch(form_event::Create{});
         ControlWindow control(
             instance_,
             [&form](ControlCommand command, const CommandAnswer& answer) {
-                form.Guarded([&form, command, &answer] { form.OnControlCommand(command, answer); });
+                form.Dispatch(form_event::Command{command, &answer});
             },
             [&form] { return form.AcceptsCommands(); });
         window.CenterOnScreen();
@@ -166,7 +166,7 @@ public:
 
         const int exitCode = RunMessageLoop(window.Hwnd());
 
-        form.Guarded([&form] { form.Destroy(); });
+        form.Dispatch(form_event::Destroy{});
         window.Detach();
         tray.SetOnMenuItem(nullptr);
         return exitCode;

@@ -227,7 +227,7 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
 }
 
 void MainWindow::Run(void (MainForm::*handler)()) {
-    if (form_ != nullptr) form_->Guarded([this, handler] { (form_->*handler)(); });
+    if (form_ != nullptr) form_->Dispatch(form_event::Control{handler});
 }
 
 void MainWindow::CenterOnScreen() {

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 using test::FileBytes;
 using test::PutFile;
 
+// An answer nobody listens to, for commands whose outcome a case ignores.
+const CommandAnswer kUnheard = [](CommandOutcome) {};
+
 class MainFormTest : public ::testing::Test, protected test::FormFakes {
 protected:
     test::FakeControls controls{log};
@@ -93,7 +96,7 @@ TEST_F(MainFormTest, FailedWriteAtExitShowsTheBoxAndStopsAtThatWrite) {
     PutFile(ini, before);
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     form->Create();
-    form->Guarded([&] { form->Destroy(); });
+    form->Dispatch(form_event::Destroy{});
     ASSERT_EQ(app.Boxes.size(), 1u);
     EXPECT_EQ(app.Boxes[0], "Unable to write to " + PathToUtf8(ini) + ".");
     EXPECT_TRUE(hotKeyOs.Registered.empty());  // the steps before the write all ran
@@ -124,10 +127,8 @@ TEST_F(MainFormTest, CommandsAndHotKeysWhileTheWriteFailureBoxIsUpAreRefused) {
         EXPECT_EQ(log, test::CallLog{});  // no clip, no window shown
         EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     };
-    form->Guarded([&] {
-        form->Exit();
-        form->Destroy();
-    });
+    form->Dispatch(form_event::Exit{});
+    form->Dispatch(form_event::Destroy{});
     ASSERT_EQ(app.Boxes.size(), 1u);
 }
 
@@ -153,7 +154,7 @@ TEST_F(MainFormTest, AtTheSessionsEndAFailedWriteGoesToTheLogNotABox) {
     PutFile(ini, before);
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     form->Create();
-    form->Guarded([&] { form->EndSession(); });
+    form->EndSession();
     EXPECT_TRUE(app.Boxes.empty());
     EXPECT_EQ(errors.Lines, std::vector<std::string>{"Unable to write to " + PathToUtf8(ini) + "."});
     EXPECT_TRUE(hotKeyOs.Registered.empty());  // the steps before the write all ran
@@ -472,17 +473,17 @@ TEST_F(MainFormTest, TenThousandKeyChangesLeaveOnlyTheCurrentRegistration) {
     EXPECT_TRUE(hotKeyOs.Registered.empty());
 }
 
-TEST_F(MainFormTest, GuardedShowsTheMessageWithItsFullStopAndCarriesOn) {
+TEST_F(MainFormTest, ADispatchedEventThatFailsShowsTheMessageWithItsFullStopAndCarriesOn) {
     form->Create();
     controls.TH = "abc";
     lockOs.Foreground = 0x100;
-    form->Guarded([&] { form->ToggleLock(); });
+    form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});
     ASSERT_EQ(app.Boxes.size(), 1u);
     EXPECT_EQ(app.Boxes[0], "'abc' is not a valid integer value.");
     EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     EXPECT_TRUE(lockOs.Clips.empty());
     controls.TH = "20";
-    form->Guarded([&] { form->ToggleLock(); });
+    form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});
     EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
     EXPECT_EQ(app.Boxes.size(), 1u);
 }
@@ -490,12 +491,12 @@ TEST_F(MainFormTest, GuardedShowsTheMessageWithItsFullStopAndCarriesOn) {
 TEST_F(MainFormTest, WhileTheInsetBoxIsUpNoWayToLockRaisesAnotherAndReleasingStillWorks) {
     const struct {
         const char* Name;
-        std::function<void(MainForm&)> Ask;
+        FormEvent Ask;
     } asks[] = {
-        {"Ctrl+L", [](MainForm& f) { f.OnHotKey(HotKeySlot::Lock); }},
-        {"--toggle", [](MainForm& f) { test::SendCommand(f, ControlCommand::Toggle); }},
-        {"--lock", [](MainForm& f) { test::SendCommand(f, ControlCommand::Lock); }},
-        {"an auto-lock", [](MainForm& f) { f.OnLockEvent(LockEvent::ForegroundChanged, 0x100); }},
+        {"Ctrl+L", form_event::HotKeyPressed{HotKeySlot::Lock}},
+        {"--toggle", form_event::Command{ControlCommand::Toggle, &kUnheard}},
+        {"--lock", form_event::Command{ControlCommand::Lock, &kUnheard}},
+        {"an auto-lock", form_event::Lock{LockEvent::ForegroundChanged, 0x100}},
     };
     for (const auto& ask : asks) {
         SCOPED_TRACE(ask.Name);
@@ -516,9 +517,9 @@ TEST_F(MainFormTest, WhileTheInsetBoxIsUpNoWayToLockRaisesAnotherAndReleasingSti
             if (std::exchange(under, true)) return;
             EXPECT_TRUE(f.ExceptionBoxUp());
             // Pressed again and again under the box: nothing more.
-            for (int i = 0; i < 3; ++i, ++asked) f.Guarded([&] { ask.Ask(f); });
+            for (int i = 0; i < 3; ++i, ++asked) f.Dispatch(ask.Ask);
         };
-        f.Guarded([&] { f.OnHotKey(HotKeySlot::Lock); });
+        f.Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});
         EXPECT_EQ(asked, 3);
         EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"'' is not a valid integer value."});
         EXPECT_TRUE(fakes.errors.Lines.empty());
@@ -526,7 +527,7 @@ TEST_F(MainFormTest, WhileTheInsetBoxIsUpNoWayToLockRaisesAnotherAndReleasingSti
         EXPECT_EQ(f.Lock().LockedWindow(), 0u);
         // The box gone, the next try says it again: one box at a time.
         boxes.WhileBoxUp = nullptr;
-        f.Guarded([&] { ask.Ask(f); });
+        f.Dispatch(ask.Ask);
         EXPECT_EQ(boxes.Boxes.size(), 2u);
     }
 }
@@ -536,12 +537,15 @@ TEST_F(MainFormTest, AFailureWhileABoxIsUpGoesToTheLogAndALockInForceStillEnds) 
     lockOs.Foreground = 0x100;
     form->ToggleLock();
     ASSERT_EQ(form->Lock().LockedWindow(), 0x100u);
+    // An answer that fails stands for any handler that throws.
+    const CommandAnswer first = [](CommandOutcome) { throw Exception("first"); };
+    const CommandAnswer second = [](CommandOutcome) { throw Exception("Not enough timers available"); };
     app.WhileBoxUp = [&] {
-        form->Guarded([] { throw Exception("Not enough timers available"); });
-        form->OnHotKey(HotKeySlot::Lock);  // the lock in force ends under the box
+        form->Dispatch(form_event::Command{ControlCommand::Show, &second});
+        form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});  // the lock in force ends under the box
         EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     };
-    form->Guarded([] { throw Exception("first"); });
+    form->Dispatch(form_event::Command{ControlCommand::Show, &first});
     EXPECT_EQ(app.Boxes, std::vector<std::string>{"first."});
     EXPECT_EQ(errors.Lines, std::vector<std::string>{"Not enough timers available."});
 }
