@@ -20,6 +20,7 @@
 #include "linux/x11/X11WindowWatch.h"
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
+#include "lock/LockEventBurst.h"
 
 namespace quorvelle::x11 {
 
@@ -72,8 +73,8 @@ private:
     // Owns the deferred calls: none runs once the lock is gone.
     QObject context_;
     std::function<void(LockEvent, WindowId)> onEvent_;
-    unsigned pendingEvents_ = 0;  // LockEvent bits, run together
-    bool reading_ = false;        // inside ReadEvents: the queued events run at its end
+    LockEventBurst burst_;
+    bool reading_ = false;  // inside ReadEvents: the queued events run at its end
     bool holdsCursor_ = true;
     std::unique_ptr<X11Connection> own_;
     X11Connection& x_;  // own_, or Qt's when there is none
