@@ -33,6 +33,8 @@
 #include "linux/x11/X11EventFilter.h"
 #include "linux/x11/X11HotKeys.h"
 #include "linux/x11/X11Lock.h"
+#include "linux/x11/X11ServerKind.h"
+#include "lock/LockBackend.h"
 
 namespace {
 
@@ -62,6 +64,17 @@ std::optional<std::string> ReachableDisplay() {
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+// What this session says of itself, for the choice of the lock's backend.
+DesktopFacts FactsOfDesktop(xcb_connection_t* x) {
+    DesktopFacts facts;
+    facts.WaylandDisplay = EnvironmentValue("WAYLAND_DISPLAY");
+    facts.SessionType = EnvironmentValue("XDG_SESSION_TYPE");
+    facts.CurrentDesktop = EnvironmentValue("XDG_CURRENT_DESKTOP");
+    facts.SwaySocket = EnvironmentValue("SWAYSOCK");
+    facts.XServerIsXwayland = x11::IsXwayland(x);
+    return facts;
 }
 
 void PrintLine(std::FILE* to, const std::string& text) {
@@ -97,11 +110,13 @@ void SaveSettingsAtExit() {
 
 // On sway the X11 barriers hold nothing (Xwayland's pointer is the
 // compositor's): sway's own IPC holds the cursor, for X and Wayland windows
-// alike. nullptr: not sway, or its socket does not answer.
-std::unique_ptr<sway::SwayLock> MakeSwayLock() {
-    if (EnvironmentValue("SWAYSOCK").empty()) return nullptr;
+// alike. nullptr: not sway under Xwayland, or its socket does not answer;
+// `facts` learn whether it did.
+std::unique_ptr<sway::SwayLock> MakeSwayLock(DesktopFacts& facts) {
+    if (!facts.XServerIsXwayland || facts.SwaySocket.empty()) return nullptr;
     auto lock = sway::SwayLock::Open();
-    if (!lock) std::fputs("quorvelle: SWAYSOCK is set but sway's IPC does not answer; using X11.\n", stderr);
+    facts.SwayAnswers = lock != nullptr;
+    if (!lock) std::fputs("quorvelle: SWAYSOCK is set but sway's IPC does not answer.\n", stderr);
     return lock;
 }
 
@@ -150,7 +165,9 @@ public:
         return std::nullopt;
     }
 
-    Delivery Send(ControlCommand command) override { return qt::SendToInstance(instanceName_, command); }
+    Delivery Send(ControlCommand command, CommandOutcome& outcome) override {
+        return qt::SendToInstance(instanceName_, command, outcome);
+    }
 
     InstanceGuard TakeGuard() override {
         instance_.emplace(instanceName_);
@@ -192,9 +209,21 @@ public:
 
         x11::X11KeyNames keyNames;
         x11::X11Lock x11Lock(*x);
-        const std::unique_ptr<sway::SwayLock> swayLock = MakeSwayLock();
-        LockOs& lockOs = swayLock ? static_cast<LockOs&>(*swayLock) : x11Lock;
-        ProgramOs& programs = swayLock ? static_cast<ProgramOs&>(*swayLock) : x11Lock;
+        DesktopFacts facts = FactsOfDesktop(x->Conn());
+        const std::unique_ptr<sway::SwayLock> swayLock = MakeSwayLock(facts);
+        const LockBackendKind backend = ChooseLockBackend(facts);
+        if (backend == LockBackendKind::None) {
+            // The X windows are still seen (the caption, the auto-lock
+            // list), but a lock is refused and says why.
+            x11Lock.SetHoldsCursor(false);
+            std::fputs(
+                "quorvelle: this is Xwayland, where X11 cannot hold the cursor, and no backend of this desktop "
+                "was found (sway's IPC, the GNOME Shell extension); no lock will be taken.\n",
+                stderr);
+        }
+        const bool onSway = backend == LockBackendKind::Sway && swayLock;
+        LockOs& lockOs = onSway ? static_cast<LockOs&>(*swayLock) : x11Lock;
+        ProgramOs& programs = onSway ? static_cast<ProgramOs&>(*swayLock) : x11Lock;
         x11::X11HotKeys hotKeys(*x);
         qt::QtTray tray;
         qt::XdgAutostart autostart;
@@ -212,14 +241,13 @@ public:
         tray.SetForm(&form);
 
         x11::X11EventFilter filter(*x, hotKeys, x11Lock,
-                                   [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
-        filter.SetOnHotKeyReleased(
-            [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKeyReleased(slot); }); });
+                                   [&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyPressed{slot}); });
+        filter.SetOnHotKeyReleased([&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyReleased{slot}); });
         app.installNativeEventFilter(&filter);
         const auto onLockEvent = [&form](LockEvent event, WindowId window) {
-            form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+            form.Dispatch(form_event::Lock{event, window});
         };
-        if (swayLock) {
+        if (onSway) {
             swayLock->SetOnEvent(onLockEvent);
         } else {
             x11Lock.SetOnEvent(onLockEvent);
@@ -230,7 +258,7 @@ public:
             QObject::connect(notifier, &QSocketNotifier::activated, [&form] {
                 char byte;
                 [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
-                form.Guarded([&form] { form.Exit(); });
+                form.Dispatch(form_event::Exit{});
             });
             std::signal(SIGTERM, OnTerminate);
             std::signal(SIGINT, OnTerminate);
@@ -240,12 +268,14 @@ public:
         formAtExit = &form;
         std::atexit(SaveSettingsAtExit);
 
-        form.Guarded([&form] { form.Create(); });
+        form.Dispatch(form_event::Create{});
         std::optional<qt::CommandListener> commands;
         if (instance_ && instance_->Listener() >= 0) {
             commands.emplace(
                 instance_->Listener(),
-                [&form](ControlCommand command) { form.Guarded([&form, command] { form.OnControlCommand(command); }); },
+                [&form](ControlCommand command, const CommandAnswer& answer) {
+                    form.Dispatch(form_event::Command{command, &answer});
+                },
                 [&form] { return form.AcceptsCommands(); });
         }
         if (minimized) {
@@ -254,7 +284,7 @@ public:
             window.ShowFirstTime();
         }
         QApplication::exec();
-        form.Guarded([&form] { form.Destroy(); });
+        form.Dispatch(form_event::Destroy{});
         formAtExit = nullptr;  // the form ends with main; the handler runs later
         return 0;
     }

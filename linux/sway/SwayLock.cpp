@@ -152,35 +152,42 @@ Rect SwayLock::DesktopRect() {
 
 void SwayLock::ReadEvents() {
     const bool open = events_->ReadAvailable();
+    unsigned events = 0;
     while (auto frame = events_->Next()) {
         if (!frame->IsEvent()) continue;
         treeFresh_ = false;
-        pendingEvents_ |= LockEventsOf(*frame, watched_);
+        events |= LockEventsOf(*frame, watched_);
     }
     if (!open && notifier_) {
         // Sway is gone, and its mappings with it.
         notifier_->setEnabled(false);
         held_.reset();
         mapped_ = false;
-        pendingEvents_ |= 1u << static_cast<unsigned>(LockEvent::DisplayChanged);
+        events |= 1u << static_cast<unsigned>(LockEvent::DisplayChanged);
+    }
+    for (const LockEvent e :
+         {LockEvent::ForegroundChanged, LockEvent::WindowMoved, LockEvent::WindowGone, LockEvent::DisplayChanged}) {
+        if ((events & (1u << static_cast<unsigned>(e))) != 0) burst_.Add(e);
     }
     RunQueued();
 }
 
 void SwayLock::RunQueued() {
-    const unsigned pending = pendingEvents_;
-    pendingEvents_ = 0;
-    if (pending == 0 || !onEvent_) return;
-    const auto has = [pending](LockEvent e) { return (pending & (1u << static_cast<unsigned>(e))) != 0; };
-    // One call says it all: each later kind reads what the earlier ones would.
-    if (watched_ != 0 && (has(LockEvent::WindowGone) || !WindowExists(watched_))) {
-        onEvent_(LockEvent::WindowGone, watched_);
-    } else if (has(LockEvent::DisplayChanged)) {
-        onEvent_(LockEvent::DisplayChanged, 0);
-    } else if (has(LockEvent::ForegroundChanged)) {
-        onEvent_(LockEvent::ForegroundChanged, ForegroundWindow());
-    } else if (has(LockEvent::WindowMoved) && watched_ != 0) {
-        onEvent_(LockEvent::WindowMoved, watched_);
+    if (burst_.Empty()) return;
+    const bool watchedGone = watched_ != 0 && !WindowExists(watched_);
+    const std::optional<LockEvent> event = burst_.Take(watched_ != 0, watchedGone);
+    if (!event || !onEvent_) return;
+    switch (*event) {
+        case LockEvent::WindowGone:
+        case LockEvent::WindowMoved:
+            onEvent_(*event, watched_);
+            break;
+        case LockEvent::DisplayChanged:
+            onEvent_(*event, 0);
+            break;
+        case LockEvent::ForegroundChanged:
+            onEvent_(*event, ForegroundWindow());
+            break;
     }
 }
 

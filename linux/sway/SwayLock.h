@@ -19,6 +19,7 @@
 #include "linux/sway/SwayReleaseWatch.h"
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
+#include "lock/LockEventBurst.h"
 
 namespace quorvelle::sway {
 
@@ -69,7 +70,7 @@ private:
     std::function<void(LockEvent, WindowId)> onEvent_;
     std::optional<SwayTree> tree_;
     bool treeFresh_ = false;
-    unsigned pendingEvents_ = 0;  // LockEvent bits
+    LockEventBurst burst_;
     WindowId watched_ = 0;
     std::optional<Rect> held_;  // the region we mapped the pointer to
     bool mapped_ = false;       // a mapping of ours may be in force, not yet released

@@ -284,7 +284,7 @@ class Game:
 class Program:
     """quorvelle with a home of its own, started minimized."""
 
-    def __init__(self, settings="[Option]\nTitleHeight=0\nBorderWidth=0\n"):
+    def __init__(self, settings="[Option]\nTitleHeight=0\nBorderWidth=0\n", without=()):
         self.home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
         ini = os.path.join(self.home, "config", "Quorvelle", "Quorvelle.ini")
         os.makedirs(os.path.dirname(ini))
@@ -292,6 +292,8 @@ class Program:
             f.write(settings)
         owned(self.home)
         self.env = dict(SESSION["env"], HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"))
+        for name in without:
+            del self.env[name]
         self.output = tempfile.TemporaryFile()
         self.proc = start([SESSION["program"], "--minimized"], env=self.env, stdout=self.output,
                           stderr=subprocess.STDOUT)
@@ -397,6 +399,18 @@ class Hold(SwayCase):
         wait_held(game.info()["content"])
         self.assertEqual(q.command("--unlock")[0], 0)
         wait_free()
+
+
+class NoBackend(SwayCase):
+    def test_without_swaysock_xwayland_takes_no_lock_and_says_why(self):
+        """Under Xwayland with no way to hold the cursor, --lock fails with the reason."""
+        game = Game("Game")
+        q = self.program(without=("SWAYSOCK",))
+        game.focus()
+        status, _, err = q.command("--lock")
+        self.assertEqual(status, 1, err)
+        self.assertIn("cursor", err)
+        self.assertTrue(is_free())
 
 
 class AutoLock(SwayCase):
