@@ -177,18 +177,11 @@ void SwayLock::RunQueued() {
     const bool watchedGone = watched_ != 0 && !WindowExists(watched_);
     const std::optional<LockEvent> event = burst_.Take(watched_ != 0, watchedGone);
     if (!event || !onEvent_) return;
-    switch (*event) {
-        case LockEvent::WindowGone:
-        case LockEvent::WindowMoved:
-            onEvent_(*event, watched_);
-            break;
-        case LockEvent::DisplayChanged:
-            onEvent_(*event, 0);
-            break;
-        case LockEvent::ForegroundChanged:
-            onEvent_(*event, ForegroundWindow());
-            break;
-    }
+    // The window the event is about: the one in front for a change of it.
+    WindowId window = watched_;
+    if (*event == LockEvent::ForegroundChanged) window = ForegroundWindow();
+    if (*event == LockEvent::DisplayChanged) window = 0;
+    onEvent_(*event, window);
 }
 
 }  // namespace quorvelle::sway

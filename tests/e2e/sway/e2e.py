@@ -27,6 +27,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from runner import end_process  # noqa: E402
 from xserver import wait_until  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
@@ -85,19 +86,6 @@ def start(argv, env=None, **kwargs):
     p = subprocess.Popen(as_user(argv), env=env or SESSION["env"], **kwargs)
     SESSION["started"].append(p)
     return p
-
-
-def end_process(p, sig=signal.SIGTERM):
-    if p.poll() is None:
-        p.send_signal(sig)
-        try:
-            p.wait(5)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait(5)
-    for pipe in (p.stdin, p.stdout, p.stderr):
-        if pipe:
-            pipe.close()
 
 
 class Ipc:
@@ -171,18 +159,24 @@ def ipc():
 
 
 class Pointer:
-    """The tests' virtual pointer; every motion answers where it ended."""
+    """The tests' virtual pointer; every motion answers where it ended.
+    `motion_only`: another device, which moves the same cursor; where it
+    went is asked of the first one (SESSION["pointer"])."""
 
-    def __init__(self):
-        self.proc = start([SESSION["waypointer"]], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    def __init__(self, motion_only=False):
+        argv = [SESSION["waypointer"]] + (["--motion-only"] if motion_only else [])
+        self.proc = start(argv, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         ready = self.proc.stdout.readline()
-        if not ready.startswith("ready 2"):
+        if not ready.startswith("ready 0" if motion_only else "ready 2"):
             raise RuntimeError(f"the virtual pointer did not start: {ready!r}")
+        self.motion_only = motion_only
 
     def _say(self, line):
         self.proc.stdin.write(line + "\n")
         self.proc.stdin.flush()
         answer = self.proc.stdout.readline().split()
+        if self.motion_only and answer == ["pos", "none"]:
+            return SESSION["pointer"].pos()
         if len(answer) != 3 or answer[0] != "pos":
             raise RuntimeError(f"the virtual pointer answered {answer!r} to {line!r}")
         return int(float(answer[1])), int(float(answer[2]))
@@ -389,6 +383,20 @@ class Hold(SwayCase):
                     q.stop()
                 wait_free()
 
+    def test_a_pointer_plugged_in_while_locked_is_held_too(self):
+        game = Game("Game")
+        q = self.program()
+        q.lock(game)
+        rect = game.rect()
+        wait_held(rect)
+        mouse = Pointer(motion_only=True)
+        SESSION["pointer"].move_to((rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2)
+        self.assertEqual(mouse.rel(-5000, 0)[0], rect[0])
+        self.assertEqual(mouse.rel(0, 5000)[1], rect[3] - 1)
+        self.assertEqual(q.command("--unlock")[0], 0)
+        wait_free()
+        self.assertEqual(mouse.rel(5000, 0)[0], LAYOUT[2] - 1)
+
     def test_native_wayland_window_locked_too(self):
         if shutil.which("foot") is None:
             self.skipTest("foot is not installed")
@@ -460,22 +468,24 @@ class Follow(SwayCase):
 
 
 class Release(SwayCase):
-    def test_released_when_another_window_is_in_front_and_back_on_return(self):
+    def locked_game(self):
+        """A game locked in Window mode with no insets, held: (game, program)."""
         game = Game("Game")
-        other = Game("Other", x=700, y=300, w=300, h=200)
         q = self.program()
         q.lock(game)
         wait_held(game.rect())
+        return game, q
+
+    def test_released_when_another_window_is_in_front_and_back_on_return(self):
+        other = Game("Other", x=700, y=300, w=300, h=200)
+        game, _ = self.locked_game()
         other.focus()
         wait_free()
         game.focus()
         wait_held(game.rect())
 
     def test_released_on_another_workspace_and_back_on_return(self):
-        game = Game("Game")
-        q = self.program()
-        q.lock(game)
-        wait_held(game.rect())
+        game, _ = self.locked_game()
         ipc().command("workspace 3")
         wait_free()
         ipc().command("workspace 1")
@@ -483,10 +493,7 @@ class Release(SwayCase):
         wait_held(game.rect())
 
     def test_unlock_releases(self):
-        game = Game("Game")
-        q = self.program()
-        q.lock(game)
-        wait_held(game.rect())
+        game, q = self.locked_game()
         self.assertEqual(q.command("--unlock")[0], 0)
         wait_free()
         # And locks again after it.
@@ -494,18 +501,12 @@ class Release(SwayCase):
         wait_held(game.rect())
 
     def test_closing_the_window_releases(self):
-        game = Game("Game")
-        q = self.program()
-        q.lock(game)
-        wait_held(game.rect())
+        game, q = self.locked_game()
         game.close()
         wait_free()
 
     def test_exit_releases(self):
-        game = Game("Game")
-        q = self.program()
-        q.lock(game)
-        wait_held(game.rect())
+        _, q = self.locked_game()
         watchers = q.watchers()
         self.assertEqual(q.command("--exit")[0], 0)
         q.proc.wait(5)
@@ -514,10 +515,7 @@ class Release(SwayCase):
             wait_until(lambda: not running(pid), 2, f"the watcher {pid} ended with the program")
 
     def test_sigkill_frees_the_pointer_within_a_second(self):
-        game = Game("Game")
-        q = self.program()
-        q.lock(game)
-        wait_held(game.rect())
+        _, q = self.locked_game()
         watchers = q.watchers()
         self.assertEqual(len(watchers), 1, "one release watcher")
         killed = time.monotonic()

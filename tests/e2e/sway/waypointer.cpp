@@ -161,7 +161,8 @@ void PrintPosition() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const bool motionOnly = argc > 1 && std::strcmp(argv[1], "--motion-only") == 0;
     wl_display* display = wl_display_connect(nullptr);
     if (display == nullptr) {
         std::fputs("waypointer: no Wayland display\n", stderr);
@@ -185,8 +186,9 @@ int main() {
     zwlr_virtual_pointer_v1* virtualPointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager, seat);
     wl_display_roundtrip(display);
-    wl_pointer* pointer = wl_seat_get_pointer(seat);
-    wl_pointer_add_listener(pointer, &pointerListener, nullptr);
+    if (motionOnly) overlays.clear();
+    wl_pointer* pointer = motionOnly ? nullptr : wl_seat_get_pointer(seat);
+    if (pointer != nullptr) wl_pointer_add_listener(pointer, &pointerListener, nullptr);
 
     for (Overlay* o : overlays) {
         o->Surface = wl_compositor_create_surface(compositor);
