@@ -631,6 +631,10 @@ def start_session():
     for name, path in (("program", "quorvelle"), ("xhelper", "tests/e2e/linux/qv_xhelper"),
                        ("waypointer", "tests/e2e/sway/qv_waypointer")):
         SESSION[name] = shutil.copy(os.path.join(BUILD, path), os.path.join(tmp, os.path.basename(path)))
+    # Xwayland, run by the test user, makes no socket folder of its own as root would.
+    if os.geteuid() == 0 and not os.path.isdir("/tmp/.X11-unix"):
+        os.mkdir("/tmp/.X11-unix")
+        os.chmod("/tmp/.X11-unix", 0o1777)
     runtime = os.path.join(tmp, "run")
     os.mkdir(runtime, 0o700)
     home = os.path.join(tmp, "home")
@@ -662,7 +666,8 @@ def start_session():
                          "Xwayland's display name", detail=sway_log)
     wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{display.lstrip(':')}"), 10, "Xwayland's socket",
                detail=sway_log)
-    SESSION["env"] = dict(base, SWAYSOCK=sock, WAYLAND_DISPLAY="wayland-1", DISPLAY=display)
+    wayland = next(n for n in sorted(os.listdir(runtime)) if n.startswith("wayland-") and not n.endswith(".lock"))
+    SESSION["env"] = dict(base, SWAYSOCK=sock, WAYLAND_DISPLAY=wayland, DISPLAY=display)
     SESSION["pointer"] = Pointer()
     SESSION["pointer"].absolute(OUTPUT_W // 2, OUTPUT_H // 2)
 
