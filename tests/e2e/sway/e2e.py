@@ -46,6 +46,10 @@ default_border normal 2
 default_floating_border normal 2
 focus_follows_mouse no
 mouse_warping none
+# The games map floating at the size they chose: floated and resized after
+# they mapped, a client may answer the tiled configure last and keep its size.
+for_window [app_id="^qvnative$"] floating enable
+for_window [instance="^qvtarget$"] floating enable
 """
 
 SESSION = {}
@@ -244,11 +248,13 @@ def inset(rect, th, bw):
 
 class Game:
     """A floating X window under Xwayland (the tests' own X client), or a
-    native Wayland one (foot), at a place and size of the test's."""
+    native Wayland one (foot), of its own size (w x h inside its frame)
+    moved to x, y (its frame's corner)."""
 
     def __init__(self, title, native=False, x=100, y=80, w=400, h=300):
         if native:
-            argv = ["foot", "--app-id", "qvnative", "--title", title, "--", "sleep", "600"]
+            argv = ["foot", "--app-id", "qvnative", "--title", title, f"--window-size-pixels={w}x{h}", "--",
+                    "sleep", "600"]
         else:
             argv = [SESSION["xhelper"], "window", title, "0", "0", str(w), str(h)]
         self.output = tempfile.TemporaryFile()
@@ -256,9 +262,13 @@ class Game:
         self.title = title
         self.id = wait_until(lambda: next((w["id"] for w in windows() if w["name"] == title), None), 10,
                              f"the window {title!r} in sway's tree")
-        ipc().command(f"[con_id={self.id}] floating enable, resize set {w} {h}, move position {x} {y}")
-        wait_until(lambda: self.rect() == (x, y, x + w, y + h), 5, f"{title!r} at {x},{y} {w}x{h}",
-                   detail=lambda: str(self.rect()))
+        ipc().command(f"[con_id={self.id}] move position {x} {y}")
+
+        def placed():
+            c, o = self.info()["content"], self.rect()
+            return o[:2] == (x, y) and (c[2] - c[0], c[3] - c[1]) == (w, h)
+
+        wait_until(placed, 5, f"{title!r} at {x},{y}, {w}x{h} inside", detail=lambda: str(self.info()))
 
     def info(self):
         return window(self.id)
@@ -356,6 +366,7 @@ class Hold(SwayCase):
         info = game.info()
         # The floating window's frame as placed: the title bar and borders are part of it.
         self.assertEqual(info["outer"][:2], (100, 80))
+        self.assertLess(info["outer"][1], info["content"][1])
         cases = (
             ("Window", "TitleHeight=10\nBorderWidth=4\n", inset(info["outer"], 10, 4)),
             ("Client", "", info["content"]),
