@@ -537,6 +537,19 @@ class Release(SwayCase):
         wait_until(lambda: not running(watchers[0]), 2, "the watcher ended after releasing")
 
 
+class UsersOwnMapping(SwayCase):
+    def test_left_alone_while_no_lock_was_taken(self):
+        """The release maps every device to the whole layout: only after a lock of ours."""
+        other = Game("Other", x=700, y=300, w=300, h=200)
+        ipc().command(f"input type:pointer map_to_region 0 0 {OUTPUT_W} {OUTPUT_H}")
+        q = self.program()
+        other.focus()
+        self.assertEqual(q.command("--unlock")[0], 0)
+        self.assertEqual(q.command("--exit")[0], 0)
+        q.proc.wait(5)
+        self.assertTrue(is_held(FIRST_OUTPUT), extremes(FIRST_OUTPUT))
+
+
 class FakeSway:
     """A socket that answers sway's IPC as far as the release watcher asks
     (the tree's root, commands), and records the commands it is sent."""
