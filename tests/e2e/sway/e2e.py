@@ -503,6 +503,14 @@ class Release(SwayCase):
         wait_until(lambda: focused() == game.id, 5, "the game focused again")
         wait_held(game.rect())
 
+    def test_released_in_the_scratchpad_and_held_when_shown(self):
+        game, _ = self.locked_game()
+        ipc().command(f"[con_id={game.id}] move scratchpad")
+        wait_free()
+        ipc().command(f"[con_id={game.id}] scratchpad show")
+        wait_until(lambda: focused() == game.id, 5, "the game shown and focused")
+        wait_held(game.rect())
+
     def test_unlock_releases(self):
         game, q = self.locked_game()
         self.assertEqual(q.command("--unlock")[0], 0)
