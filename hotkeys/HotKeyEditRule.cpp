@@ -54,7 +54,7 @@ EditModifiers ModifierFlagOfKey(std::uint8_t vk) {
 }
 
 bool IsModifierAlone(HotKeyCode code) {
-    return code == kVkShift || code == kVkCtrl || code == kVkAlt;
+    return code <= 0xFF && ModifierKeyOf(static_cast<std::uint8_t>(code)) != 0;
 }
 
 bool IsFunctionKey(std::uint8_t vk) {

@@ -57,7 +57,8 @@ constexpr std::uint8_t kVkAlt = 0x12;
 std::uint8_t ModifierKeyOf(std::uint8_t vk);
 // The modifier flag of one of the three modifier keys; 0 for others.
 EditModifiers ModifierFlagOfKey(std::uint8_t vk);
-// Whether `code` is a modifier alone (Shift, Ctrl or Alt, no other bit).
+// Whether `code` is a modifier key alone (Shift, Ctrl or Alt, either side),
+// with no modifier bit.
 bool IsModifierAlone(HotKeyCode code);
 bool IsFunctionKey(std::uint8_t vk);
 

@@ -391,6 +391,8 @@ void MainWindow::SetEnabled(bool enabled) {
     } else {
         IgnoreResult(KillTimer(hwnd_, kLockTick));
     }
+    lockTickOn_ = enabled;
+    PollFreeKey();
 }
 
 std::string MainWindow::Text(FormControl c) const {
@@ -429,6 +431,17 @@ void MainWindow::ReleaseFreeKey() {
     form.Guarded([&form] { form.OnHotKeyReleased(HotKeySlot::Free); });
 }
 
+void MainWindow::PressFreeKey(std::uint8_t key) {
+    if (!form_) return;
+    MainForm& form = *form_;
+    form.Guarded([&form] { form.OnHotKey(HotKeySlot::Free); });
+    if (!freeKeyWatch_.Start(hwnd_, key)) ReleaseFreeKey();
+}
+
+void MainWindow::PollFreeKey() {
+    freeKeyWatch_.Poll(hwnd_, lockTickOn_ && hotKeys_ ? hotKeys_->PolledFreeKey() : 0);
+}
+
 void MainWindow::ForwardLockEvent(LockEvent event, WindowId window) {
     if (!form_) return;
     MainForm& form = *form_;
@@ -457,8 +470,61 @@ void MainWindow::HotKeyMayHaveChanged(HWND edit) {
     if (edit == ControlHwnd(FormControl::hkFree)) Forward(&MainForm::OnFreeKeyMayHaveChanged);
 }
 
+namespace {
+
+EditModifiers ModifiersHeld() {
+    EditModifiers held = 0;
+    if (GetKeyState(VK_SHIFT) < 0) held |= kEditShift;
+    if (GetKeyState(VK_CONTROL) < 0) held |= kEditCtrl;
+    if (GetKeyState(VK_MENU) < 0) held |= kEditAlt;
+    return held;
+}
+
+}  // namespace
+
+bool MainWindow::TypeInFreeKeyEdit(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+    const bool up = msg == WM_KEYUP || msg == WM_SYSKEYUP;
+    if (!down && !up) return false;
+    const auto vk = static_cast<std::uint8_t>(wParam);
+    const std::uint8_t modifier = ModifierKeyOf(vk);
+    const EditModifiers held = ModifiersHeld();
+    if (modifier != 0) {
+        const bool repeat = (lParam & (1L << 30)) != 0;
+        if (down && !repeat) {
+            // Down with no other modifier: it may be let go alone.
+            const EditModifiers others = static_cast<EditModifiers>(held & ~ModifierFlagOfKey(modifier));
+            freeEditModifier_ = others == 0 ? modifier : 0;
+        } else if (up && freeEditModifier_ == modifier &&
+                   (held & static_cast<EditModifiers>(~ModifierFlagOfKey(modifier))) == 0) {
+            // Let go alone: the edit holds it, once the control has drawn
+            // the release.
+            freeEditModifier_ = 0;
+            IgnoreResult(DefSubclassProc(ControlHwnd(FormControl::hkFree), msg, wParam, lParam));
+            SetHotKeyOf(FormControl::hkFree, TypedCode(EditRule::FreeKey, modifier, 0));
+            Forward(&MainForm::OnFreeKeyEdited);
+            return true;
+        }
+        return false;
+    }
+    if (!down) return false;
+    freeEditModifier_ = 0;
+    // The control applies the show and lock keys' rule; only where the free
+    // key's differs (a function key) is the key taken here.
+    const HotKeyCode code = TypedCode(EditRule::FreeKey, vk, held);
+    if (code == TypedCode(EditRule::ShowAndLock, vk, held)) return false;
+    SetHotKeyOf(FormControl::hkFree, code);
+    Forward(&MainForm::OnFreeKeyEdited);
+    return true;
+}
+
 LRESULT CALLBACK MainWindow::HotKeyEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                             DWORD_PTR self) {
+    auto* window = reinterpret_cast<MainWindow*>(self);
+    if (hwnd == window->ControlHwnd(FormControl::hkFree) && window->TypeInFreeKeyEdit(msg, wParam, lParam)) {
+        window->HotKeyMayHaveChanged(hwnd);
+        return 0;
+    }
     const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
     switch (msg) {
         case WM_KEYDOWN:
@@ -467,7 +533,7 @@ LRESULT CALLBACK MainWindow::HotKeyEditProc(HWND hwnd, UINT msg, WPARAM wParam, 
         case WM_SYSKEYUP:
         case WM_CHAR:
         case WM_KILLFOCUS:
-            reinterpret_cast<MainWindow*>(self)->HotKeyMayHaveChanged(hwnd);
+            window->HotKeyMayHaveChanged(hwnd);
             break;
         case WM_NCDESTROY:
             IgnoreResult(RemoveWindowSubclass(hwnd, HotKeyEditProc, 0));
@@ -505,7 +571,14 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnCommand(wParam, lParam);
             return 0;
         case WM_TIMER:
-            if (wParam == kLockTick) Forward(&MainForm::OnLockTick);
+            if (wParam == kLockTick) {
+                Forward(&MainForm::OnLockTick);
+                // The free key may have become a modifier alone, or stopped being one.
+                PollFreeKey();
+            }
+            if (wParam == FreeKeyWatch::kPollTimerId) {
+                if (const std::uint8_t key = freeKeyWatch_.PolledKeyWentDown()) PressFreeKey(key);
+            }
             if (wParam == FreeKeyWatch::kTimerId && freeKeyWatch_.KeyWentUp()) ReleaseFreeKey();
             return 0;
         case kLockEventMessage:
@@ -517,10 +590,12 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_HOTKEY:
             if (form_ && hotKeys_) {
                 if (const auto slot = hotKeys_->SlotOf(wParam)) {
-                    MainForm& form = *form_;
-                    form.Guarded([&form, slot] { form.OnHotKey(*slot); });
-                    if (*slot == HotKeySlot::Free && !freeKeyWatch_.Start(hwnd_, hotKeys_->KeyOf(*slot)))
-                        ReleaseFreeKey();
+                    if (*slot == HotKeySlot::Free) {
+                        PressFreeKey(hotKeys_->KeyOf(*slot));
+                    } else {
+                        MainForm& form = *form_;
+                        form.Guarded([&form, slot] { form.OnHotKey(*slot); });
+                    }
                 }
             }
             return 0;
