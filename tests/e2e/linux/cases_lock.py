@@ -57,15 +57,20 @@ class Lock(ProgramTest):
         box = wait_until(q.box, 5, "the error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
         self.assertGreater(red_pixels(box), 50, "no stop icon")
-        # Hot keys go on under the box: Ctrl+L again fails again, in a second box.
+        # One box at a time: Ctrl+L and --lock under it do nothing.
         xdo("key", "ctrl+l")
-        wait_until(lambda: len(q.boxes()) == 2, 5, "a second error box")
-        # No clip was taken: had the first Ctrl+L locked, the second would
-        # have released instead of failing again.
+        self.assertEqual(q.command("--lock")[0], 0)
         q.processed()
+        self.assertEqual(len(q.boxes()), 1)
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
-        while q.box():
-            q.dismiss(q.box())
+        q.dismiss(q.box())
+        self.assertIsNone(q.box())
+        # Gone, the next Ctrl+L fails again in a box of its own: no lock was taken.
+        xdo("key", "ctrl+l")
+        box = wait_until(q.box, 5, "the error box again")
+        q.processed()
+        self.assertEqual(len(q.boxes()), 1)
+        q.dismiss(box)
         self.assertIsNone(q.proc.poll())
 
     def test_insets_larger_than_the_window_take_no_lock_and_say_why(self):
