@@ -16,8 +16,8 @@ namespace {
 // edges that crossed still cross (or meet), so a rectangle the insets eat up
 // stays one with no area.
 std::int32_t Edge(std::int64_t value) {
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 // The overlap's area, or the gap's distance (as a negative) when there is none.

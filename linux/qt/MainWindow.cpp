@@ -162,7 +162,8 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
                 break;
             case ControlKind::HotKeyEdit:
                 w = new HotKeyEdit(names, keycodeToVk,
-                                   l.control == FormControl::hkFree ? EditRule::FreeKey : EditRule::ShowAndLock, parent);
+                                   l.control == FormControl::hkFree ? EditRule::FreeKey : EditRule::ShowAndLock,
+                                   parent);
                 w->setGeometry(ToQRect(l.rect));
                 break;
             case ControlKind::Edit:

@@ -53,7 +53,8 @@ std::optional<std::int32_t> Model(std::string_view text) {
         result = static_cast<std::int32_t>(bits);
     } else {
         if (value > (negative ? 0x80000000ull : 0x7FFFFFFFull)) return std::nullopt;
-        result = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+        result =
+            static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
     }
     if (result < 0) return std::nullopt;
     return result;

@@ -77,7 +77,9 @@ TEST(HotKeyEditRule, EachEditsRuleForATypedKey) {
     for (HotKeyCode code : std::initializer_list<HotKeyCode>{kVkShift, kVkCtrl, kVkAlt, 0xA0, 0xA5}) {
         EXPECT_TRUE(IsModifierAlone(code)) << code;
     }
-    for (HotKeyCode code : std::initializer_list<HotKeyCode>{0, 0x13, 0x4010, 0x8012, 0xA6, 'K', 0x78}) EXPECT_FALSE(IsModifierAlone(code)) << code;
+    for (HotKeyCode code : std::initializer_list<HotKeyCode>{0, 0x13, 0x4010, 0x8012, 0xA6, 'K', 0x78}) {
+        EXPECT_FALSE(IsModifierAlone(code)) << code;
+    }
 }
 
 TEST(HotKeyEditState, CodeAndStateConvertBothWays) {
