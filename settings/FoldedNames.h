@@ -12,8 +12,8 @@
 namespace quorvelle {
 
 // The table holds the index of each kept name in the caller's list and
-// folds as it hashes and compares: one allocation for the count given (at
-// most that many names are kept), none a name.
+// folds as it hashes and compares: one allocation for the count given, none
+// a name; at most that count of names are kept.
 class FoldedNames {
 public:
     // Up to kFew names, as most sections have, are compared in turn, with

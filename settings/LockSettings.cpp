@@ -34,6 +34,7 @@ std::optional<std::string> KeyFor(IniDocument& document, FileTextCodec& fileCode
 // key. A name stays a view of its line until it is listed.
 class ListReader {
 public:
+    // For at most `most` programs.
     ListReader(LockSettings& read, std::size_t most) : read_(read), listed_(most) {
         read_.Programs.reserve(most);
         read_.Keys.reserve(most);
@@ -89,10 +90,18 @@ LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& fileCo
     };
     // One line may list two programs.
     ListReader list(read, 2 * document.KeyLineCount(kSectionAutoLock));
+    // A long list repeats a few modes line after line.
+    std::string_view lastValue;
+    ClipMode lastMode = ClipMode::Window;
+    bool anyValue = false;
     document.VisitKeyLines(kSectionAutoLock, [&](std::string_view key, std::string_view value) {
-        const std::optional<ClipMode> asIs = ParseClipMode(value);
-        const ClipMode mode =
-            asIs || IsAscii(value) ? asIs.value_or(ClipMode::Window) : ClipModeSetting(fromFile(value));
+        if (!anyValue || value != lastValue) {
+            const std::optional<ClipMode> asIs = ParseClipMode(value);
+            lastMode = asIs || IsAscii(value) ? asIs.value_or(ClipMode::Window) : ClipModeSetting(fromFile(value));
+            lastValue = value;
+            anyValue = true;
+        }
+        const ClipMode mode = lastMode;
         if (IsAscii(key)) {
             list.Add(key, key, mode);
             return;
