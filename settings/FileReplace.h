@@ -36,7 +36,7 @@ FileRead ReadWholeFile(const std::string& path);
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
 // Removes the temporary files a write of `path` left behind when it was
-// killed: only names of the exact form that write uses, ".<name>.XXXXXX" in
+// killed: only names of the exact form that write uses, ".<name>.qvtmp-XXXXXX" in
 // the folder of the file it replaces, and only those older than a minute,
 // since another instance (another display) may be writing the same file.
 void RemoveStaleReplacements(const std::string& path);

@@ -21,6 +21,9 @@ constexpr int kMaxLinks = 40;  // as the kernel follows them
 constexpr std::size_t kSuffixLength = 6;
 constexpr time_t kStaleAfterSeconds = 60;
 constexpr std::string_view kSuffixChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// Between the name and the six letters: a mark no user gives a file of
+// their own, so that the clean-up never takes one (".Quorvelle.ini.backup").
+constexpr std::string_view kTemporaryMark = ".qvtmp-";
 
 std::string DirName(const std::string& path) {
     const std::size_t slash = path.rfind('/');
@@ -62,7 +65,7 @@ std::optional<std::string> FollowLinks(std::string path) {
     return std::nullopt;
 }
 
-// The temporary file's name: ".<name>." and six letters or digits, as
+// The temporary file's name: ".<name>.qvtmp-" and six letters or digits, as
 // mkstemp makes them. Opened here (not by mkstemp) so that a new file gets
 // the mode the umask gives, without changing the process's umask.
 std::string TemporaryName(const std::string& dir, const std::string& name) {
@@ -81,14 +84,14 @@ std::string TemporaryName(const std::string& dir, const std::string& name) {
         suffix += kSuffixChars[state % kSuffixChars.size()];
     }
     std::string hidden(".");
-    hidden.append(name).append(".").append(suffix);
+    hidden.append(name).append(kTemporaryMark).append(suffix);
     return Join(dir, hidden);
 }
 
 bool IsTemporaryName(std::string_view entry, std::string_view name) {
-    const std::size_t prefix = name.size() + 2;
+    const std::size_t prefix = 1 + name.size() + kTemporaryMark.size();
     if (entry.size() != prefix + kSuffixLength || entry[0] != '.' || entry.substr(1, name.size()) != name ||
-        entry[prefix - 1] != '.') {
+        entry.substr(1 + name.size(), kTemporaryMark.size()) != kTemporaryMark) {
         return false;
     }
     return entry.substr(prefix).find_first_not_of(kSuffixChars) == std::string_view::npos;

@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::size_t kSuffixLength = 6;
 constexpr std::wstring_view kSuffixChars = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// A mark no user gives a file of their own: the clean-up takes only ours.
+constexpr std::wstring_view kTemporaryMark = L".qvtmp-";
 
 // Closes a handle when it goes out of scope.
 struct HandleCloser {
@@ -64,7 +66,7 @@ PathParts Split(const std::wstring& path) {
     return {std::wstring_view(path).substr(0, slash + 1), std::wstring_view(path).substr(slash + 1)};
 }
 
-// ".<name>." and six letters or digits: the same form as on POSIX systems.
+// ".<name>.qvtmp-" and six letters or digits: the same form as on POSIX systems.
 std::wstring TemporaryName(const PathParts& target) {
     static std::uint64_t state = 0;
     if (state == 0) {
@@ -80,13 +82,13 @@ std::wstring TemporaryName(const PathParts& target) {
         state ^= state << 17;
         c = kSuffixChars[state % kSuffixChars.size()];
     }
-    return Join({target.Folder, L".", target.Name, L".", std::wstring_view(suffix, kSuffixLength)});
+    return Join({target.Folder, L".", target.Name, kTemporaryMark, std::wstring_view(suffix, kSuffixLength)});
 }
 
 bool IsTemporaryName(std::wstring_view entry, std::wstring_view name) {
-    const std::size_t prefix = name.size() + 2;
+    const std::size_t prefix = 1 + name.size() + kTemporaryMark.size();
     if (entry.size() != prefix + kSuffixLength || entry[0] != L'.' || entry.substr(1, name.size()) != name ||
-        entry[prefix - 1] != L'.') {
+        entry.substr(1 + name.size(), kTemporaryMark.size()) != kTemporaryMark) {
         return false;
     }
     return entry.substr(prefix).find_first_not_of(kSuffixChars) == std::wstring_view::npos;
@@ -184,7 +186,7 @@ void RemoveStaleReplacements(const std::string& path) {
     const std::wstring target = Widen(path);
     const PathParts parts = Split(target);
     WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW(Join({parts.Folder, L".", parts.Name, L".*"}).c_str(), &entry);
+    HANDLE find = FindFirstFileW(Join({parts.Folder, L".", parts.Name, kTemporaryMark, L"*"}).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return;
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);

@@ -181,7 +181,6 @@ const ReadCase kReadCases[] = {
          for (int i = 0; i < 682; ++i) s += "\xE4\xBA\x8C";
          return s;
      }()},
-    {"Utf16BigEndianIsNotRead", Enc::Bytes, "\xFE\xFF\0[\0S\0]"s, "S", "k", std::nullopt},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) {
@@ -468,6 +467,33 @@ TEST(IniDocumentTest, RefusesNamesNoLineCanHold) {
     EXPECT_EQ(utf16.Serialize(), Utf16("[S]\r\n"));
 }
 
+// UTF-16 BE ("Unicode big endian"), with its mark or without: read, and
+// written back in the same byte order, added lines included.
+TEST(IniDocumentTest, Utf16BigEndianIsReadAndKeptBigEndian) {
+    const auto bigEndian = [](std::string_view utf8) {
+        std::string bytes = Utf16(utf8);
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+        return bytes;  // FE FF first
+    };
+    const std::string text = "; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[HotKey]\r\nShowKey=Alt+F1\r\n";
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark);
+        const auto file = [&](std::string_view utf8) { return bigEndian(utf8).substr(mark ? 0 : 2); };
+        const std::string bytes = file(text) + "x"s;  // an odd last byte stays too
+        IniDocument doc = IniDocument::Parse(bytes);
+        EXPECT_EQ(doc.Encoding(), IniEncoding::Utf16Be);
+        EXPECT_EQ(doc.Get("HotKey", "ShowKey"), "Alt+F1");
+        EXPECT_TRUE(doc.Serialize() == bytes);
+        EXPECT_TRUE(doc.Set("HotKey", "ShowKey", "Ctrl+\xC3\xA9"));
+        EXPECT_TRUE(doc.Set("Option", "TitleHeight", "25"));
+        EXPECT_TRUE(doc.Serialize() == file("; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[HotKey]\r\nShowKey=Ctrl+\xC3\xA9\r\n"
+                                            "[Option]\r\nTitleHeight=25\r\n") +
+                                           "x"s);
+    }
+    // A section first, NUL before it: big-endian without a mark.
+    EXPECT_EQ(IniDocument::Parse("\0["s).Encoding(), IniEncoding::Utf16Be);
+}
+
 // Any units come back as they were, broken ones included; a last odd byte too.
 TEST(IniDocumentTest, Utf16UnitsThatAreNoTextComeBackAsTheyWere) {
     const std::string bytes =
@@ -501,8 +527,8 @@ TEST(IniDocumentTest, Utf16WithoutItsMarkIsReadAndKeptAsItIs) {
         EXPECT_TRUE(doc.Set("AutoLock", "\xE6\xB8\xB8\xE6\x88\x8F.exe", "Client"));  // 游戏.exe
         EXPECT_TRUE(doc.Serialize() == bytes + withoutMark("[AutoLock]\r\n\xE6\xB8\xB8\xE6\x88\x8F.exe=Client\r\n"));
     }
-    // Not so: a digit first, or a NUL that is not the second byte.
-    for (const std::string& bytes : {"1\0=2"s, "[S]\0"s, "\0["s}) {
+    // Not so: a digit first, or a NUL that is neither of the first two bytes.
+    for (const std::string& bytes : {"1\0=2"s, "[S]\0"s, "\0\0["s, "\0""1"s}) {
         EXPECT_FALSE(IniDocument::Parse(bytes).IsUtf16()) << bytes.size();
         EXPECT_TRUE(IniDocument::Parse(bytes).Serialize() == bytes);
     }
@@ -889,25 +915,30 @@ TEST_F(IniFilePosixTest, AsRootALinkIsFollowedOnlyToAFileOfItsOwner) {
 // does, whatever it is called.
 TEST_F(IniFileTest, StaleTemporaryFilesOfOursAreRemoved) {
     PutFile(File(), "[HotKey]\r\nShowKey=Alt+F1\r\n");
-    const std::vector<std::string> ours = {".Quorvelle.ini.Ab3xYz", ".Quorvelle.ini.000000"};
-    const std::vector<std::string> others = {".Quorvelle.ini.Ab3xY",
-                                             ".Quorvelle.ini.Ab3xYz7",
-                                             ".Quorvelle.ini.Ab-xYz",
+    const std::vector<std::string> ours = {".Quorvelle.ini.qvtmp-Ab3xYz", ".Quorvelle.ini.qvtmp-000000"};
+    // A user's own copies too, whatever six letters they end in.
+    const std::vector<std::string> others = {".Quorvelle.ini.backup",
+                                             ".Quorvelle.ini.Ab3xYz",
+                                             ".Quorvelle.ini.qvtmp-Ab3xY",
+                                             ".Quorvelle.ini.qvtmp-Ab3xYz7",
+                                             ".Quorvelle.ini.qvtmp-Ab-xYz",
+                                             ".Quorvelle.ini.qvtmpAb3xYz",
                                              ".Quorvelle.ini.x",
-                                             "Quorvelle.ini.Ab3xYz",
-                                             ".Other.ini.Ab3xYz",
+                                             "Quorvelle.ini.qvtmp-Ab3xYz",
+                                             ".Other.ini.qvtmp-Ab3xYz",
                                              "keep.txt"};
     for (const auto& name : ours) PutFile(Dir() / name, "partial");
     for (const auto& name : others) PutFile(Dir() / name, "not ours");
     for (const auto& entry : fs::directory_iterator(Dir())) Age(entry.path(), std::chrono::minutes(2));
     // Another instance's write in flight: young, and kept.
-    PutFile(Dir() / ".Quorvelle.ini.Fresh0", "in flight");
-    PutFile(Dir() / ".Quorvelle.ini.Fresh1", "in flight");
-    Age(Dir() / ".Quorvelle.ini.Fresh1", std::chrono::seconds(50));
-    fs::create_directory(Dir() / ".Quorvelle.ini.Folder");
+    PutFile(Dir() / ".Quorvelle.ini.qvtmp-Fresh0", "in flight");
+    PutFile(Dir() / ".Quorvelle.ini.qvtmp-Fresh1", "in flight");
+    Age(Dir() / ".Quorvelle.ini.qvtmp-Fresh1", std::chrono::seconds(50));
+    fs::create_directory(Dir() / ".Quorvelle.ini.qvtmp-Folder");
     RemoveStaleReplacements(FileUtf8());
     std::set<std::string> expected(others.begin(), others.end());
-    expected.insert({"Quorvelle.ini", ".Quorvelle.ini.Folder", ".Quorvelle.ini.Fresh0", ".Quorvelle.ini.Fresh1"});
+    expected.insert({"Quorvelle.ini", ".Quorvelle.ini.qvtmp-Folder", ".Quorvelle.ini.qvtmp-Fresh0",
+                     ".Quorvelle.ini.qvtmp-Fresh1"});
     EXPECT_EQ(Entries(), expected);
     EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=Alt+F1\r\n");
     RemoveStaleReplacements(PathToUtf8(Dir() / "missing" / "Quorvelle.ini"));  // nothing there: nothing happens
@@ -916,14 +947,14 @@ TEST_F(IniFileTest, StaleTemporaryFilesOfOursAreRemoved) {
 TEST_F(IniFilePosixTest, StaleFilesAreLookedForWhereTheLinkPoints) {
     fs::create_directory(Dir() / "real");
     fs::create_symlink(fs::path("real") / "q.ini", File());
-    PutFile(Dir() / "real" / ".q.ini.Ab3xYz", "partial");
-    Age(Dir() / "real" / ".q.ini.Ab3xYz", std::chrono::minutes(2));
-    PutFile(Dir() / ".Quorvelle.ini.Ab3xYz", "the link's name: not what a write makes");
-    fs::create_symlink("keep.txt", Dir() / "real" / ".q.ini.Link00");
+    PutFile(Dir() / "real" / ".q.ini.qvtmp-Ab3xYz", "partial");
+    Age(Dir() / "real" / ".q.ini.qvtmp-Ab3xYz", std::chrono::minutes(2));
+    PutFile(Dir() / ".Quorvelle.ini.qvtmp-Ab3xYz", "the link's name: not what a write makes");
+    fs::create_symlink("keep.txt", Dir() / "real" / ".q.ini.qvtmp-Link00");
     RemoveStaleReplacements(FileUtf8());
-    EXPECT_FALSE(fs::exists(Dir() / "real" / ".q.ini.Ab3xYz"));
-    EXPECT_TRUE(fs::exists(Dir() / ".Quorvelle.ini.Ab3xYz"));
-    EXPECT_TRUE(fs::is_symlink(Dir() / "real" / ".q.ini.Link00"));
+    EXPECT_FALSE(fs::exists(Dir() / "real" / ".q.ini.qvtmp-Ab3xYz"));
+    EXPECT_TRUE(fs::exists(Dir() / ".Quorvelle.ini.qvtmp-Ab3xYz"));
+    EXPECT_TRUE(fs::is_symlink(Dir() / "real" / ".q.ini.qvtmp-Link00"));
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 // controls get and what the file holds after a run that changed nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -445,11 +447,16 @@ TEST_F(SettingsTest, ChangesMadeMeanwhileByAnotherProgramAreKept) {
 // Opening at start removes what a write killed halfway left behind (a
 // minute ago or more: a younger one may be another instance's write).
 TEST_F(SettingsTest, OpenRemovesStaleTemporaryFiles) {
-    PutFile(dir_ / ".Quorvelle.ini.k1LLed", "[HotKey]\r\nSho");
-    test::Age(dir_ / ".Quorvelle.ini.k1LLed", std::chrono::minutes(1) + std::chrono::seconds(5));
+    PutFile(dir_ / ".Quorvelle.ini.qvtmp-k1LLed", "[HotKey]\r\nSho");
     PutFile(dir_ / "Quorvelle.ini.bak", "kept");
+    PutFile(dir_ / ".Quorvelle.ini.backup", "the user's own copy");
+    for (const char* name : {".Quorvelle.ini.qvtmp-k1LLed", ".Quorvelle.ini.backup"}) {
+        test::Age(dir_ / name, std::chrono::minutes(1) + std::chrono::seconds(5));
+    }
     Read();
-    EXPECT_EQ(Entries(), std::vector<std::string>{"Quorvelle.ini.bak"});
+    std::vector<std::string> left = Entries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".Quorvelle.ini.backup", "Quorvelle.ini.bak"}));
 }
 
 }  // namespace
