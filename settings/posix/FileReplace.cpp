@@ -3,13 +3,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace quorvelle {
@@ -156,12 +160,25 @@ FileRead ReadWholeFile(const std::string& path) {
 namespace {
 
 // The profile functions' way, for a file in a folder no temporary file can
-// be made in: the file itself truncated and written. Not all or nothing, but
-// the only way such a file can be saved at all; its mode and owner stay.
+// be made in: the file itself written over. Not all or nothing, but the only
+// way such a file can be saved at all; its mode and owner stay. What the
+// file grows by goes first, so that a full disk leaves the old bytes whole;
+// the cut to the new length comes last, once every new byte is down.
 bool WriteInPlace(const std::string& target, const std::string& bytes) {
-    const int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const auto oldSize = static_cast<std::size_t>(ok ? st.st_size : 0);
+    if (ok && bytes.size() > oldSize) {
+        ok = ::lseek(fd, static_cast<off_t>(oldSize), SEEK_SET) >= 0 && WriteAll(fd, bytes.substr(oldSize));
+        if (!ok) (void)::ftruncate(fd, static_cast<off_t>(oldSize));  // what got down of the tail goes again
+    }
+    if (ok) {
+        ok = ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes.substr(0, std::min(oldSize, bytes.size())));
+    }
+    if (ok && bytes.size() < oldSize) ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     return ok;
 }
@@ -188,14 +205,19 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
     // A folder marked read-only gets no temporary file, root's run included.
     std::string temp;
     int fd = -1;
-    if ((dirStat.st_mode & kAnyWrite) != 0) {
+    bool refused = (dirStat.st_mode & kAnyWrite) == 0;
+    if (!refused) {
         for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
             temp = TemporaryName(dir, BaseName(*target));
             fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST) break;
         }
+        refused = fd < 0 && (errno == EACCES || errno == EPERM);
     }
-    if (fd < 0) return exists && WriteInPlace(*target, bytes);
+    // Only a folder this user may not write is a reason to write in place;
+    // no space, no inodes, a quota or too many open files leave the old file
+    // as it is.
+    if (fd < 0) return refused && exists && WriteInPlace(*target, bytes);
 
     bool ok = WriteAll(fd, bytes) && (!exists || KeepOwnerAndMode(fd, fileStat)) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
@@ -233,6 +255,49 @@ void RemoveStaleReplacements(const std::string& path) {
         }
     }
     ::closedir(dir);
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
+    const std::optional<std::string> target = FollowLinks(path);
+    if (!target) return;
+    const std::string dir = DirName(*target);
+    const std::string name = Join(dir, "." + BaseName(*target) + kLockSuffix);
+    // Never through a link, and never made anew by root for another user:
+    // a lock file root makes in a user's folder is given to that folder's
+    // owner, so that the user's own runs can take it too.
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        struct stat dirStat {};
+        struct stat own {};
+        if (::stat(dir.c_str(), &dirStat) == 0 && ::fstat(fd, &own) == 0 && own.st_uid != dirStat.st_uid) {
+            (void)::fchown(fd, dirStat.st_uid, dirStat.st_gid);
+        }
+    } else if (errno == EEXIST) {
+        // Read alone will do: flock needs no write right.
+        fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (fd < 0) return;  // a folder this user may not write: no lock to take, the write goes on
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    // Another instance holds it for the time its write takes; one that hangs
+    // must not keep this one from ending.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            handle_ = fd;
+            return;
+        }
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(fd);
+}
+
+FileLock::~FileLock() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));  // the lock goes with the descriptor
 }
 
 }  // namespace quorvelle

@@ -15,8 +15,13 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <future>
+#include <thread>
 #endif
 
 #include "core/Exception.h"
@@ -51,6 +56,16 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
         for (std::size_t b = 0; b < 4 && i + b < size; ++b) bytes[i + b] = static_cast<char>((word >> (8 * b)) & 0xFF);
     }
     return bytes;
+}
+
+// The names in a folder but a lock file a save took, which stays by design.
+std::set<std::string> NamesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = PathToUtf8(entry.path().filename());
+        if (name.front() != '.' || !name.ends_with(kLockSuffix)) names.insert(name);
+    }
+    return names;
 }
 
 enum class Enc { Bytes, Utf16 };
@@ -375,7 +390,7 @@ TEST_P(IniWriteRules, FileSaveWritesTheBytes) {
     ini.Document().Set(c.Section, c.Key, c.Value);
     ini.Save();
     EXPECT_TRUE(FileBytes(file) == AsFile(c.Encoding, c.Expected));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(NamesIn(dir.Path()).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniWriteRules, ::testing::ValuesIn(kWriteCases),
@@ -589,11 +604,7 @@ protected:
     const fs::path& Dir() const { return dir_.Path(); }
 
     // Names in the folder, to see that no temporary file is left behind.
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_.Path())) names.insert(PathToUtf8(entry.path().filename()));
-        return names;
-    }
+    std::set<std::string> Entries() const { return NamesIn(dir_.Path()); }
 
     // Loads, changes one value and saves: the error's message, if any.
     static std::optional<std::string> SaveError(const fs::path& file, std::string_view section = "HotKey",
@@ -795,6 +806,90 @@ TEST_F(IniFileTest, FolderWithAChineseNameReadsAndWrites) {
 }
 
 // ---------------------------------------------------------------------------
+// Two writers at once: the file's lock
+
+// One holder at a time, also within one process; the lock goes with its
+// holder, and its file stays.
+TEST_F(IniFileTest, TheFileLockHasOneHolderAtATime) {
+    PutFile(File(), "[HotKey]\r\n");
+    {
+        const FileLock first(FileUtf8());
+        EXPECT_TRUE(first.Held());
+        const FileLock second(FileUtf8(), std::chrono::milliseconds(0));
+        EXPECT_FALSE(second.Held());
+    }
+    const FileLock again(FileUtf8(), std::chrono::milliseconds(0));
+    EXPECT_TRUE(again.Held());
+    EXPECT_TRUE(fs::is_regular_file(Dir() / ".Quorvelle.ini.lock"));
+    // None where the folder is missing: nothing to lock, nothing made.
+    EXPECT_FALSE(FileLock(PathToUtf8(Dir() / "missing" / "Quorvelle.ini"), std::chrono::milliseconds(0)).Held());
+}
+
+#ifndef _WIN32
+// Another instance holds the lock while it writes: the save waits for it and
+// makes its change in what that instance wrote, rather than replace it with
+// what was read before.
+TEST_F(IniFileTest, ASaveWaitsForTheLockAndMergesOntoWhatTheHolderWrote) {
+    PutFile(File(), "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+K\r\n");
+    IniFile ini = IniFile::Load(FileUtf8());
+    std::optional<FileLock> other(std::in_place, FileUtf8());
+    ASSERT_TRUE(other->Held());
+    auto saved = std::async(std::launch::async, [&ini] {
+        ini.SaveChanges([](IniDocument& doc) { doc.Set("HotKey", "ShowKey", "Alt+F1"); });
+    });
+    // It waits (well within the lock's wait) while the other holds the lock...
+    EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    // ...which writes its own change meanwhile and lets go.
+    PutFile(File(), "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+J\r\n");
+    other.reset();
+    saved.get();
+    EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=Ctrl+J\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Failures of the disk, not of a right
+
+// A temporary file that cannot be made for want of anything but a right
+// (here a name past the system's limit; elsewhere no space, no inodes, a
+// quota) fails the save and leaves the file whole; it is no reason to write
+// in place.
+TEST_F(IniFileTest, NoTemporaryFileForAnotherReasonThanARightLeavesTheFileWhole) {
+    const long nameMax = ::pathconf(Dir().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 20);
+    const fs::path file = Dir() / std::string(static_cast<std::size_t>(nameMax) - 4, 'q');
+    const std::string before = "[HotKey]\r\nShowKey=Alt+F1\r\n";
+    PutFile(file, before);
+    EXPECT_FALSE(ReplaceFileAtomically(PathToUtf8(file), "[HotKey]\r\nShowKey=Ctrl+Q\r\n"));
+    EXPECT_EQ(FileBytes(file), before);
+}
+
+// Written in place, the file never gets shorter before the new bytes are
+// down: with no room for what it grows by, the old bytes stay whole. A size
+// limit of the process stands for a full disk.
+TEST_F(IniFileTest, InPlaceWriteWithNoRoomToGrowLeavesTheFileWhole) {
+    const std::string before = "[HotKey]\r\nShowKey=Alt+F1\r\n";
+    PutFile(File(), before);
+    MakeReadOnly(Dir());
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldAction = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = before.size();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool grown = ReplaceFileAtomically(FileUtf8(), "[HotKey]\r\nShowKey=Shift+Ctrl+Alt+F12\r\n");
+    const std::string afterGrown = FileBytes(File());
+    const bool shrunk = ReplaceFileAtomically(FileUtf8(), "[HotKey]\r\nShowKey=F1\r\n");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldAction);
+    EXPECT_FALSE(grown);
+    EXPECT_EQ(afterGrown, before);
+    EXPECT_TRUE(shrunk);
+    EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=F1\r\n");
+    EXPECT_EQ(Entries(), std::set<std::string>{"Quorvelle.ini"});
+}
+#endif
+
+// ---------------------------------------------------------------------------
 // Links, owner and mode, leftovers (POSIX systems)
 
 class IniFilePosixTest : public IniFileTest {
@@ -816,7 +911,7 @@ TEST_F(IniFilePosixTest, LinkStaysALinkAndItsFileIsWritten) {
     EXPECT_TRUE(fs::is_symlink(File()));
     EXPECT_EQ(FileBytes(real / "settings.ini"), "[HotKey]\r\nShowKey=Ctrl+Q\r\n");
     EXPECT_EQ(Entries(), (std::set<std::string>{"Quorvelle.ini", "real"}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()), 1);
+    EXPECT_EQ(NamesIn(real).size(), 1u);
 }
 
 // A link to a file not there yet (a dotfiles folder, say): the file is
@@ -830,7 +925,7 @@ TEST_F(IniFilePosixTest, DanglingLinkIsWrittenThroughCreatingItsTarget) {
     EXPECT_TRUE(fs::is_symlink(File()));
     EXPECT_TRUE(fs::is_symlink(Dir() / "hop"));
     EXPECT_EQ(FileBytes(Dir() / "dotfiles" / "quorvelle.ini"), "[HotKey]\r\nShowKey=Ctrl+Q\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(Dir() / "dotfiles"), fs::directory_iterator()), 1);
+    EXPECT_EQ(NamesIn(Dir() / "dotfiles").size(), 1u);
 }
 
 TEST_F(IniFilePosixTest, LoopOfLinksFails) {

@@ -92,7 +92,10 @@ protected:
     }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(PathToUtf8(entry.path().filename()));
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            // The lock file a save takes stays by design.
+            if (entry.path().filename() != ".Quorvelle.ini.lock") names.push_back(PathToUtf8(entry.path().filename()));
+        }
         return names;
     }
 

@@ -184,7 +184,8 @@ class SessionEnd(unittest.TestCase):
             written = f.read()
         self.assertEqual(written, utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\nLockKey=Ctrl+L\r\n"
                                         "[Option]\r\nTitleHeight=25\r\nBorderWidth=35\r\n[Tail]\r\nx=1\r\n"))
-        self.assertEqual([n for n in os.listdir(os.path.dirname(ini)) if n != "Quorvelle.ini"], [])
+        # The lock file of the write stays; nothing else may.
+        self.assertEqual(sorted(os.listdir(os.path.dirname(ini))), [".Quorvelle.ini.lock", "Quorvelle.ini"])
 
 
 if __name__ == "__main__":

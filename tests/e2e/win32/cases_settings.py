@@ -96,7 +96,7 @@ class T04SettingsKept(Case):
         self.assertTrue(os.path.exists(other))
         self.assertTrue(app.exit())
         self.assertEqual(sorted(n for n in os.listdir(app.dir) if n.startswith(".")),
-                         [".Quorvelle.ini.backup", ".Quorvelle.ini.qvtmp-Fresh0"])
+                         [".Quorvelle.ini.backup", ".Quorvelle.ini.lock", ".Quorvelle.ini.qvtmp-Fresh0"])
 
     def test_a_change_made_while_running_is_kept(self):
         app = self.app("meanwhile", b"[HotKey]\r\nShowKey=Ctrl+W\r\n").start()
