@@ -1006,6 +1006,98 @@ TEST_F(IniFilePosixTest, AsRootALinkIsFollowedOnlyToAFileOfItsOwner) {
 }
 #endif
 
+#ifndef _WIN32
+// Run as root with a user's home, every component of the path is walked: a
+// folder link the user planted (~/.config, ~/.config/Quorvelle) to a folder
+// of root's is followed neither to read nor to write; a link of root's own,
+// or one to the user's own folder, is.
+TEST_F(IniFilePosixTest, AsRootAFolderLinkIsFollowedOnlyToAFolderOfItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files to another user";
+    constexpr uid_t kUser = 4321;
+    const fs::path home = Dir() / "home";
+    fs::create_directory(home);
+    ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
+    // root's: a folder with a settings file in it
+    const fs::path rootConfig = Dir() / "rootconf";
+    fs::create_directories(rootConfig / "Quorvelle");
+    const std::string secret = "[HotKey]\r\nShowKey=Alt+F9\r\n; root's\r\n";
+    PutFile(rootConfig / "Quorvelle" / "Quorvelle.ini", secret);
+    ASSERT_EQ(::chmod((rootConfig / "Quorvelle" / "Quorvelle.ini").c_str(), 0600), 0);
+    const auto plant = [&](const fs::path& target, const fs::path& link, uid_t owner) {
+        fs::remove(link);
+        fs::create_directory_symlink(target, link);
+        ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+    };
+    const fs::path settings = home / ".config" / "Quorvelle" / "Quorvelle.ini";
+    for (const fs::path& link : {home / ".config", home / "config-hop"}) {
+        SCOPED_TRACE(link);
+        // Straight, and through a second link of the user's.
+        if (link == home / ".config") {
+            plant(rootConfig, home / ".config", kUser);
+        } else {
+            plant(rootConfig, link, kUser);
+            plant(link.filename(), home / ".config", kUser);
+        }
+        EXPECT_EQ(ReadWholeFile(PathToUtf8(settings)).Status, FileRead::Result::Unreadable);
+        EXPECT_EQ(IniFile::Load(PathToUtf8(settings)).Document().Get("HotKey", "ShowKey"), std::nullopt);
+        EXPECT_EQ(SaveError(settings), ExpectedMessage(settings));
+        EXPECT_FALSE(ReplaceFileAtomically(PathToUtf8(settings), "[HotKey]\r\nShowKey=Ctrl+Q\r\n"));
+        EXPECT_EQ(FileBytes(rootConfig / "Quorvelle" / "Quorvelle.ini"), secret);
+        EXPECT_EQ(NamesIn(rootConfig / "Quorvelle").size(), 1u);
+    }
+    // The folder one deeper, ~/.config/Quorvelle, the same; nor is a file
+    // made in a folder of root's that way.
+    fs::remove(home / ".config");
+    fs::create_directory(home / ".config");
+    ASSERT_EQ(::chown((home / ".config").c_str(), kUser, kUser), 0);
+    plant(rootConfig / "Quorvelle", home / ".config" / "Quorvelle", kUser);
+    EXPECT_EQ(ReadWholeFile(PathToUtf8(settings)).Status, FileRead::Result::Unreadable);
+    EXPECT_FALSE(ReplaceFileAtomically(PathToUtf8(home / ".config" / "Quorvelle" / "new.ini"), "x"));
+    EXPECT_EQ(NamesIn(rootConfig / "Quorvelle").size(), 1u);
+    // A link of root's own is followed.
+    plant(rootConfig / "Quorvelle", home / ".config" / "Quorvelle", 0);
+    EXPECT_EQ(ReadWholeFile(PathToUtf8(settings)).Bytes, secret);
+    // One to the user's own folder is followed, to read and to write.
+    const fs::path userConfig = Dir() / "userconf";
+    fs::create_directory(userConfig);
+    PutFile(userConfig / "Quorvelle.ini", "[HotKey]\r\nShowKey=Alt+F1\r\n");
+    ASSERT_EQ(::chown(userConfig.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::chown((userConfig / "Quorvelle.ini").c_str(), kUser, kUser), 0);
+    plant(userConfig, home / ".config" / "Quorvelle", kUser);
+    EXPECT_EQ(IniFile::Load(PathToUtf8(settings)).Document().Get("HotKey", "ShowKey"), "Alt+F1");
+    EXPECT_EQ(SaveError(settings), std::nullopt);
+    EXPECT_EQ(FileBytes(userConfig / "Quorvelle.ini"), "[HotKey]\r\nShowKey=Ctrl+Q\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((userConfig / "Quorvelle.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+}
+
+// Reading as root goes by the same rule: a link of the user's to a file of
+// root's reads as a file that cannot be read, so that its bytes never go
+// into a file the user can read (as they would when the link is turned to
+// the user's own file between the start and the exit).
+TEST_F(IniFilePosixTest, AsRootAUsersLinkToAFileOfRootsIsNotRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files to another user";
+    constexpr uid_t kUser = 4321;
+    PutFile(Dir() / "shadow", "root:only\n");
+    ASSERT_EQ(::chmod((Dir() / "shadow").c_str(), 0600), 0);
+    PutFile(Dir() / "mine.ini", "[HotKey]\r\n");
+    ASSERT_EQ(::chown((Dir() / "mine.ini").c_str(), kUser, kUser), 0);
+    fs::create_symlink(Dir() / "shadow", File());
+    ASSERT_EQ(::lchown(File().c_str(), kUser, kUser), 0);
+    const FileRead read = ReadWholeFile(FileUtf8());
+    EXPECT_EQ(read.Status, FileRead::Result::Unreadable);
+    EXPECT_EQ(read.Bytes, "");
+    IniFile ini = IniFile::Load(FileUtf8());
+    // Turned to the user's own file before the exit: still nothing written.
+    fs::remove(File());
+    fs::create_symlink(Dir() / "mine.ini", File());
+    ASSERT_EQ(::lchown(File().c_str(), kUser, kUser), 0);
+    EXPECT_THROW(ini.SaveChanges([](IniDocument& doc) { doc.Set("HotKey", "ShowKey", "Ctrl+Q"); }), Exception);
+    EXPECT_EQ(FileBytes(Dir() / "mine.ini"), "[HotKey]\r\n");
+}
+#endif
+
 // What a killed write leaves behind goes at the next start; nothing else
 // does, whatever it is called.
 TEST_F(IniFileTest, StaleTemporaryFilesOfOursAreRemoved) {
