@@ -380,12 +380,19 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
     // Never through a link, and never made anew by root for another user:
     // a lock file root makes in a user's folder is given to that folder's
     // owner, so that the user's own runs can take it too.
+    // A folder marked read-only gets none, as it gets no temporary file.
     constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    Fd fd(::openat(place.Dir.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0666));
+    struct stat folder {};
+    if (::fstat(place.Dir.Get(), &folder) != 0) return;
+    Fd fd;
+    if ((folder.st_mode & kAnyWrite) != 0) {
+        fd.Reset(::openat(place.Dir.Get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, 0666));
+    } else {
+        errno = EEXIST;
+    }
     if (fd.Get() >= 0) {
         struct stat own {};
-        struct stat folder {};
-        if (::fstat(fd.Get(), &own) == 0 && ::fstat(place.Dir.Get(), &folder) == 0 && own.st_uid != folder.st_uid) {
+        if (::fstat(fd.Get(), &own) == 0 && own.st_uid != folder.st_uid) {
             (void)::fchown(fd.Get(), folder.st_uid, folder.st_gid);
         }
     } else if (errno == EEXIST) {
