@@ -203,8 +203,7 @@ private:
     HotKeyCode& AppliedKey(const HotKeyRegistration& registration);
     // One balloon naming every key of `registrations` the system refused.
     // `unread`: a key text of the file that names no key, said with them.
-    void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations,
-                       const std::string& unread = {});
+    void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations, const std::string& unread = {});
 
     MainFormView& controls_;
     ProgramWindow& app_;

@@ -64,7 +64,7 @@ std::string InstanceFolder(uid_t user, const std::string& runRoot, const std::st
                            const std::string& stateFolder) {
     std::string run = runRoot + "/" + std::to_string(user);
     if (LstatPrivate(run, user)) return run;
-    const std::string tmp = tmpRoot + "/quorvelle-" + std::to_string(user);
+    std::string tmp = tmpRoot + "/quorvelle-" + std::to_string(user);
     // Made with our mode when missing; one already there is taken only as
     // lstat finds it, never through a link someone planted.
     if ((::mkdir(tmp.c_str(), kUserOnly) == 0 || errno == EEXIST) && LstatPrivate(tmp, user)) return tmp;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <chrono>
-#include <cstdint>
 #include <string>
 
 namespace quorvelle {
@@ -59,10 +58,14 @@ public:
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
-    bool Held() const { return handle_ != -1; }
+    bool Held() const;
 
 private:
-    std::intptr_t handle_ = -1;  // a descriptor, or a HANDLE
+#ifdef _WIN32
+    void* handle_ = nullptr;  // a HANDLE
+#else
+    int handle_ = -1;  // a descriptor
+#endif
 };
 
 }  // namespace quorvelle

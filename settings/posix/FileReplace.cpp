@@ -293,7 +293,8 @@ bool WriteInPlace(const Place& place, const std::string& bytes) {
         if (!ok) (void)::ftruncate(fd.Get(), static_cast<off_t>(oldSize));  // what got down of the tail goes again
     }
     if (ok) {
-        ok = ::lseek(fd.Get(), 0, SEEK_SET) == 0 && WriteAll(fd.Get(), bytes.substr(0, std::min(oldSize, bytes.size())));
+        ok =
+            ::lseek(fd.Get(), 0, SEEK_SET) == 0 && WriteAll(fd.Get(), bytes.substr(0, std::min(oldSize, bytes.size())));
     }
     if (ok && bytes.size() < oldSize) ok = ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) == 0;
     return ok && ::fsync(fd.Get()) == 0;
@@ -416,7 +417,11 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
 }
 
 FileLock::~FileLock() {
-    if (handle_ >= 0) ::close(static_cast<int>(handle_));  // the lock goes with the descriptor
+    if (handle_ >= 0) ::close(handle_);  // the lock goes with the descriptor
+}
+
+bool FileLock::Held() const {
+    return handle_ >= 0;
 }
 
 }  // namespace quorvelle

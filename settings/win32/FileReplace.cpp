@@ -238,7 +238,7 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
     for (;;) {
         OVERLAPPED at{};
         if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-            handle_ = reinterpret_cast<std::intptr_t>(file);
+            handle_ = file;
             return;
         }
         if (GetLastError() != ERROR_LOCK_VIOLATION || GetTickCount64() >= deadline) break;
@@ -248,11 +248,14 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
 }
 
 FileLock::~FileLock() {
-    if (handle_ == -1) return;
-    const auto file = reinterpret_cast<HANDLE>(handle_);
+    if (handle_ == nullptr) return;
     OVERLAPPED at{};
-    UnlockFileEx(file, 0, 1, 0, &at);
-    CloseHandle(file);
+    UnlockFileEx(handle_, 0, 1, 0, &at);
+    CloseHandle(handle_);
+}
+
+bool FileLock::Held() const {
+    return handle_ != nullptr;
 }
 
 }  // namespace quorvelle

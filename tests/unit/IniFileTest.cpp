@@ -543,7 +543,7 @@ TEST(IniDocumentTest, Utf16WithoutItsMarkIsReadAndKeptAsItIs) {
         EXPECT_TRUE(doc.Serialize() == bytes + withoutMark("[AutoLock]\r\n\xE6\xB8\xB8\xE6\x88\x8F.exe=Client\r\n"));
     }
     // Not so: a digit first, or a NUL that is neither of the first two bytes.
-    for (const std::string& bytes : {"1\0=2"s, "[S]\0"s, "\0\0["s, "\0""1"s}) {
+    for (const std::string& bytes : {"1\0=2"s, "[S]\0"s, "\0\0["s, std::string{'\0', '1'}}) {
         EXPECT_FALSE(IniDocument::Parse(bytes).IsUtf16()) << bytes.size();
         EXPECT_TRUE(IniDocument::Parse(bytes).Serialize() == bytes);
     }
@@ -1124,8 +1124,8 @@ TEST_F(IniFileTest, StaleTemporaryFilesOfOursAreRemoved) {
     fs::create_directory(Dir() / ".Quorvelle.ini.qvtmp-Folder");
     RemoveStaleReplacements(FileUtf8());
     std::set<std::string> expected(others.begin(), others.end());
-    expected.insert({"Quorvelle.ini", ".Quorvelle.ini.qvtmp-Folder", ".Quorvelle.ini.qvtmp-Fresh0",
-                     ".Quorvelle.ini.qvtmp-Fresh1"});
+    expected.insert(
+        {"Quorvelle.ini", ".Quorvelle.ini.qvtmp-Folder", ".Quorvelle.ini.qvtmp-Fresh0", ".Quorvelle.ini.qvtmp-Fresh1"});
     EXPECT_EQ(Entries(), expected);
     EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=Alt+F1\r\n");
     RemoveStaleReplacements(PathToUtf8(Dir() / "missing" / "Quorvelle.ini"));  // nothing there: nothing happens
