@@ -286,6 +286,8 @@ class SquattedFolder(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("making a user, and running as another, needs root")
         cls.user = "qvsq" + os.urandom(4).hex()
         run("useradd", "--system", "--no-create-home", "--user-group", "--shell", "/usr/sbin/nologin", cls.user)
         entry = pwd.getpwnam(cls.user)

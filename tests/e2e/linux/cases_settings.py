@@ -148,6 +148,8 @@ class FullDisk(ProgramTest):
         home = self.new_home()
         folder = os.path.join(home, "config", "Quorvelle")
         os.makedirs(folder)
+        if os.geteuid() != 0:
+            self.skipTest("mounting a tmpfs needs root")
         run("mount", "-t", "tmpfs", "-o", "size=64k,nr_inodes=32,mode=0755", "tmpfs", folder)
         self.addCleanup(run, "umount", "-l", folder)
         return home, folder
