@@ -215,7 +215,8 @@ private:
     void ApplyIfChanged(HotKeyRegistration& registration, HotKeyCode code);
     HotKeyCode& AppliedKey(const HotKeyRegistration& registration);
     // One balloon naming every key of `registrations` the system refused.
-    void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations);
+    // `unread`: a key text of the file that names no key, said with them.
+    void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations, const std::string& unread = {});
 
     MainFormView& controls_;
     ProgramWindow& app_;

@@ -39,7 +39,7 @@ using namespace quorvelle;
 
 int signalPipe[2] = {-1, -1};
 
-// Only tells the event loop; the loop closes the form as the Exit button does.
+// Only tells the event loop, which ends the session's way.
 void OnTerminate(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
@@ -239,7 +239,10 @@ public:
             QObject::connect(notifier, &QSocketNotifier::activated, [&form] {
                 char byte;
                 [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
-                form.Dispatch(form_event::Exit{});
+                // A session end: a write that fails goes to stderr, not
+                // to a box nobody may answer, and the program ends.
+                form.Dispatch(form_event::SessionEnd{});
+                QApplication::quit();
             });
             std::signal(SIGTERM, OnTerminate);
             std::signal(SIGINT, OnTerminate);

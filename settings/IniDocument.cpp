@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -55,11 +56,12 @@ std::string_view CutValue(std::string_view value, bool utf8) {
     return utf8 ? CutUtf8(value, kIniMaxValue) : value.substr(0, std::min(value.size(), kIniMaxValue));
 }
 
-// A UTF-16 LE file without its byte-order mark, as some editors save one:
-// it starts with a section, a comment or a key, each an ASCII unit.
-bool StartsAsUtf16WithoutBom(std::string_view bytes) {
-    if (bytes.size() < 2 || bytes[1] != '\0') return false;
-    const char c = bytes[0];
+// A UTF-16 file without its byte-order mark, as some editors save one: it
+// starts with a section, a comment or a key, each an ASCII unit, its NUL
+// second (LE) or first (BE).
+bool StartsAsUtf16WithoutBom(std::string_view bytes, bool bigEndian) {
+    if (bytes.size() < 2 || bytes[bigEndian ? 0 : 1] != '\0') return false;
+    const char c = bytes[bigEndian ? 1 : 0];
     return c == '[' || c == ';' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
@@ -151,12 +153,15 @@ IniDocument::IniDocument(std::string newline) : newline_(std::move(newline)) {}
 
 IniDocument IniDocument::Parse(std::string bytes, std::string newline) {
     IniDocument doc(std::move(newline));
-    const bool bom = std::string_view(bytes).substr(0, kUtf16LeBom.size()) == kUtf16LeBom;
-    if (bom || StartsAsUtf16WithoutBom(bytes)) {
-        doc.encoding_ = IniEncoding::Utf16Le;
-        doc.utf16Bom_ = bom;
-        const std::string_view units = std::string_view(bytes).substr(bom ? kUtf16LeBom.size() : 0);
-        doc.text_ = Utf16LeToWtf8(units);
+    const std::string_view head = std::string_view(bytes).substr(0, kUtf16LeBom.size());
+    const bool leBom = head == kUtf16LeBom;
+    const bool beBom = head == kUtf16BeBom;
+    const bool big = beBom || (!leBom && StartsAsUtf16WithoutBom(bytes, true));
+    if (leBom || big || StartsAsUtf16WithoutBom(bytes, false)) {
+        doc.encoding_ = big ? IniEncoding::Utf16Be : IniEncoding::Utf16Le;
+        doc.utf16Bom_ = leBom || beBom;
+        const std::string_view units = std::string_view(bytes).substr(doc.utf16Bom_ ? kUtf16LeBom.size() : 0);
+        doc.text_ = Utf16ToWtf8(units, big);
         if (units.size() % 2 != 0) doc.oddByte_.assign(1, units.back());
     } else {
         doc.text_ = std::move(bytes);
@@ -168,7 +173,9 @@ IniDocument IniDocument::Parse(std::string bytes, std::string newline) {
 
 std::string IniDocument::Serialize() const {
     if (encoding_ == IniEncoding::Bytes) return text_;
-    return std::string(utf16Bom_ ? kUtf16LeBom : std::string_view()) + Wtf8ToUtf16Le(text_) + oddByte_;
+    const bool big = encoding_ == IniEncoding::Utf16Be;
+    const std::string_view bom = !utf16Bom_ ? std::string_view() : big ? kUtf16BeBom : kUtf16LeBom;
+    return std::string(bom) + Wtf8ToUtf16(text_, big) + oddByte_;
 }
 
 bool IniDocument::HoldsOnlyAscii() const {

@@ -25,6 +25,7 @@ constexpr std::size_t kIniMaxValue = 2047;
 enum class IniEncoding {
     Bytes,    // 8-bit text: the ANSI code page or UTF-8, with or without a BOM
     Utf16Le,  // UTF-16 LE (Notepad's "Unicode"), with its byte-order mark or without
+    Utf16Be,  // UTF-16 BE ("Unicode big endian"), with its byte-order mark or without
 };
 
 class IniDocument {
@@ -35,8 +36,10 @@ public:
 
     // The file's bytes: UTF-16 LE when they start with its byte-order mark,
     // or without one with "[", ";" or an ASCII letter followed by a NUL (and
-    // then written back without a mark too); else 8-bit text. Parsing never
-    // fails; any bytes make a document.
+    // then written back without a mark too); UTF-16 BE the same way, its
+    // mark FE FF or a NUL then such a character; else 8-bit text. Parsing
+    // never fails; any bytes make a document. A UTF-16 file is written back
+    // in its own byte order.
     static IniDocument Parse(std::string bytes, std::string newline = "\r\n");
 
     // The bytes to write: the file as read, with the changes made since.
@@ -45,7 +48,7 @@ public:
     IniEncoding Encoding() const { return encoding_; }
     // The values of a UTF-16 file are UTF-8 here (a unit that is no
     // character as its own three bytes); those of an 8-bit file are its bytes.
-    bool IsUtf16() const { return encoding_ == IniEncoding::Utf16Le; }
+    bool IsUtf16() const { return encoding_ != IniEncoding::Bytes; }
     // An 8-bit text of ASCII alone (or none at all): the same text as UTF-16.
     bool HoldsOnlyAscii() const;
     // Makes such a text a UTF-16 LE file with its byte-order mark, for a
