@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@
 #include "linux/qt/MainWindow.h"
 #include "linux/qt/QtApplication.h"
 #include "linux/qt/QtTray.h"
+#include "linux/sway/SwayLock.h"
+#include "linux/sway/SwayReleaseWatch.h"
 #include "linux/x11/X11Connection.h"
 #include "linux/x11/X11EventFilter.h"
 #include "linux/x11/X11HotKeys.h"
@@ -103,6 +107,18 @@ MainForm* formAtExit = nullptr;
 
 void SaveSettingsAtExit() {
     if (formAtExit != nullptr) formAtExit->SaveSettingsAtSessionEnd();
+}
+
+// On sway the X11 barriers hold nothing (Xwayland's pointer is the
+// compositor's): sway's own IPC holds the cursor, for X and Wayland windows
+// alike. nullptr: not sway under Xwayland, or its socket does not answer;
+// `facts` learn whether it did.
+std::unique_ptr<sway::SwayLock> MakeSwayLock(DesktopFacts& facts) {
+    if (!facts.XServerIsXwayland || facts.SwaySocket.empty()) return nullptr;
+    auto lock = sway::SwayLock::Open();
+    facts.SwayAnswers = lock != nullptr;
+    if (!lock) std::fputs("quorvelle: SWAYSOCK is set but sway's IPC does not answer.\n", stderr);
+    return lock;
 }
 
 // No display is left for a box at the session's end: stderr says it.
@@ -199,17 +215,22 @@ public:
         QApplication& app = *app_;
 
         x11::X11KeyNames keyNames;
-        x11::X11Lock lockOs(*x);
-        const LockBackendKind backend = ChooseLockBackend(FactsOfDesktop(x->Conn()));
+        x11::X11Lock x11Lock(*x);
+        DesktopFacts facts = FactsOfDesktop(x->Conn());
+        const std::unique_ptr<sway::SwayLock> swayLock = MakeSwayLock(facts);
+        const LockBackendKind backend = ChooseLockBackend(facts);
         if (backend == LockBackendKind::None) {
             // The X windows are still seen (the caption, the auto-lock
             // list), but a lock is refused and says why.
-            lockOs.SetHoldsCursor(false);
+            x11Lock.SetHoldsCursor(false);
             std::fputs(
                 "quorvelle: this is Xwayland, where X11 cannot hold the cursor, and no backend of this desktop "
                 "was found (sway's IPC, the GNOME Shell extension); no lock will be taken.\n",
                 stderr);
         }
+        const bool onSway = backend == LockBackendKind::Sway && swayLock;
+        LockOs& lockOs = onSway ? static_cast<LockOs&>(*swayLock) : x11Lock;
+        ProgramOs& programs = onSway ? static_cast<ProgramOs&>(*swayLock) : x11Lock;
         x11::X11HotKeys hotKeys(*x);
         qt::QtTray tray;
         qt::XdgAutostart autostart;
@@ -219,20 +240,25 @@ public:
         qt::QtApplication application(window, *x);
         Utf8FileCodec codec;
         StderrLog errors;
-        FormServices services{lockOs,    window, lockOs, hotKeys,        keyNames, tray,
-                              autostart, codec,  errors, SettingsPath(), "\n"};
+        FormServices services{lockOs,    window, programs, hotKeys,        keyNames, tray,
+                              autostart, codec,  errors,   SettingsPath(), "\n"};
         services.SystemLanguage = SystemLanguage();
         MainForm form(window, application, services);
         window.SetForm(&form);
         tray.SetForm(&form);
 
-        x11::X11EventFilter filter(*x, hotKeys, lockOs,
+        x11::X11EventFilter filter(*x, hotKeys, x11Lock,
                                    [&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyPressed{slot}); });
         filter.SetOnHotKeyReleased([&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyReleased{slot}); });
         app.installNativeEventFilter(&filter);
-        lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
+        const auto onLockEvent = [&form](LockEvent event, WindowId window) {
             form.Dispatch(form_event::Lock{event, window});
-        });
+        };
+        if (onSway) {
+            swayLock->SetOnEvent(onLockEvent);
+        } else {
+            x11Lock.SetOnEvent(onLockEvent);
+        }
 
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
             auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
@@ -306,6 +332,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program's own helper on sway, started by the program itself.
+    if (argc == 2 && std::strcmp(argv[1], sway::kWatcherArgument) == 0) return sway::RunReleaseWatcher();
     LinuxStartUp host(argv[0]);
     return StartUp(std::vector<std::string>(argv + 1, argv + argc), host);
 }

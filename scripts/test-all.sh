@@ -3,7 +3,7 @@
 # checks the format and runs clang-tidy over both programs, and runs every
 # test: unit tests natively, under the sanitizers and under Wine,
 # the fuzz targets for a fixed number of runs, the benchmarks once, and the
-# end-to-end tests of both programs.
+# end-to-end tests of both programs (the Linux one on X11 and on sway).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -52,7 +52,8 @@ QUORVELLE_JOBS="$jobs" packaging/check-linux-package.sh
 QUORVELLE_JOBS="$jobs" packaging/check-windows-package.sh
 
 status=0
-for platform in linux win32; do
+# sway right after the Linux suite: the same build, on a headless sway.
+for platform in linux sway win32; do
   runner="tests/e2e/$platform/run.sh"
   if [[ -x "$runner" ]]; then
     build="build/linux"

@@ -31,16 +31,26 @@ constexpr std::uint8_t kVidModeGetMonitor = 4;
 
 }  // namespace
 
-std::string_view VidModeVendor(const unsigned char* reply, std::size_t size) {
+VidModeMonitorNames VidModeMonitor(const unsigned char* reply, std::size_t size) {
     // type, pad, sequence, length (4), vendor length, model length, hsyncs,
-    // vsyncs, 20 pad; then the syncs (4 bytes each), then the vendor.
+    // vsyncs, 20 pad; then the syncs (4 bytes each), then the vendor padded
+    // to 4 bytes, then the model.
     constexpr std::size_t kFixed = 32;
     if (reply == nullptr || size < kFixed) return {};
     const std::size_t vendorLength = reply[8];
+    const std::size_t modelLength = reply[9];
     const std::size_t syncs = static_cast<std::size_t>(reply[10]) + reply[11];
     const std::size_t vendorAt = kFixed + 4 * syncs;
     if (vendorAt + vendorLength > size) return {};
-    return {reinterpret_cast<const char*>(reply + vendorAt), vendorLength};
+    VidModeMonitorNames names;
+    names.Vendor = {reinterpret_cast<const char*>(reply + vendorAt), vendorLength};
+    const std::size_t modelAt = vendorAt + (vendorLength + 3) / 4 * 4;
+    if (modelAt + modelLength <= size) names.Model = {reinterpret_cast<const char*>(reply + modelAt), modelLength};
+    return names;
+}
+
+bool IsXwaylandMonitor(const VidModeMonitorNames& names) {
+    return names.Vendor == "XWAYLAND" || names.Model == "XWAYLAND";
 }
 
 bool IsXwayland(xcb_connection_t* c) {
@@ -60,7 +70,7 @@ bool IsXwayland(xcb_connection_t* c) {
     if (!reply) return false;
     std::uint32_t words = 0;
     std::memcpy(&words, reply.get() + 4, sizeof words);
-    return VidModeVendor(reply.get(), 32 + std::size_t{words} * 4) == "XWAYLAND";
+    return IsXwaylandMonitor(VidModeMonitor(reply.get(), 32 + std::size_t{words} * 4));
 }
 
 }  // namespace quorvelle::x11

@@ -8,13 +8,20 @@
 
 namespace quorvelle::x11 {
 
-// The XWAYLAND extension (Xwayland 23.1 and later), else the vendor that the
-// VidMode extension gives for the first monitor (older ones say "XWAYLAND").
-// RandR's output names are no sign: any server may call them so.
+// The XWAYLAND extension (Xwayland 23.1 and later), else the names that the
+// VidMode extension gives for the first monitor (older ones call it
+// "XWAYLAND": Debian 12's 22.1.9 as its model, its vendor being "The X.Org
+// Foundation"). RandR's output names are no sign: any server may call them so.
 bool IsXwayland(xcb_connection_t* connection);
 
-// The vendor string of a VidMode GetMonitor reply, as the server sent it
-// (the reply's fixed 32 bytes and what follows); empty when it holds none.
-std::string_view VidModeVendor(const unsigned char* reply, std::size_t size);
+// The vendor and model strings of a VidMode GetMonitor reply, as the server
+// sent it (the reply's fixed 32 bytes and what follows); empty where it
+// holds none.
+struct VidModeMonitorNames {
+    std::string_view Vendor;
+    std::string_view Model;
+};
+VidModeMonitorNames VidModeMonitor(const unsigned char* reply, std::size_t size);
+bool IsXwaylandMonitor(const VidModeMonitorNames& names);
 
 }  // namespace quorvelle::x11

@@ -1,7 +1,10 @@
-"""What both end-to-end suites need to run their case modules: every
-cases_*.py of a suite's folder, or only the classes and tests named."""
+"""What the end-to-end suites need to run their case modules: every
+cases_*.py of a suite's folder, or only the classes and tests named; and
+how a process they started ends."""
 import importlib
 import os
+import signal
+import subprocess
 import unittest
 
 
@@ -24,3 +27,18 @@ def load_cases(modules, names):
             raise SystemExit(f"no such case: {name}")
         suite.addTest(loader.loadTestsFromName(name, holder))
     return suite
+
+
+def end_process(p, sig=signal.SIGTERM):
+    """Ends a process the tests started, by its id: `sig`, then SIGKILL if it
+    is still there after 5 s; its pipes closed."""
+    if p.poll() is None:
+        p.send_signal(sig)
+        try:
+            p.wait(5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait(5)
+    for pipe in (p.stdin, p.stdout, p.stderr):
+        if pipe:
+            pipe.close()

@@ -219,17 +219,7 @@ def stop_session():
     shutil.rmtree(SESSION.get("tmp", "/nonexistent"), ignore_errors=True)
 
 
-def end_process(p, sig=signal.SIGTERM):
-    if p.poll() is None:
-        p.send_signal(sig)
-        try:
-            p.wait(5)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait(5)
-    for pipe in (p.stdin, p.stdout, p.stderr):
-        if pipe:
-            pipe.close()
+end_process = runner.end_process
 
 
 def program_output(home):

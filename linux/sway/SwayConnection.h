@@ -1,0 +1,46 @@
+// One connection to sway's IPC socket ($SWAYSOCK): requests answered in turn,
+// or a stream of the events it subscribed to. Only a socket of the user's own
+// sway is spoken to: the peer must run as this user.
+#pragma once
+
+#include <QByteArray>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "linux/sway/SwayIpc.h"
+
+namespace quorvelle::sway {
+
+class SwayConnection {
+public:
+    // $SWAYSOCK's socket; nullptr when it is unset, does not answer or is
+    // another user's.
+    static std::unique_ptr<SwayConnection> Open();
+    static std::unique_ptr<SwayConnection> Open(const std::string& path);
+    ~SwayConnection();
+    SwayConnection(const SwayConnection&) = delete;
+    SwayConnection& operator=(const SwayConnection&) = delete;
+
+    int Fd() const { return fd_; }
+    bool Broken() const { return broken_; }
+
+    // Sends a request and waits (a second at most) for its reply; nullopt
+    // when none came, and the connection is broken from then on.
+    std::optional<QByteArray> Request(MessageType type, const QByteArray& payload = {});
+    // Reads what has arrived without waiting; false once sway closed the
+    // connection or broke the stream.
+    bool ReadAvailable();
+    // The next whole message read.
+    std::optional<Frame> Next() { return reader_.Next(); }
+
+private:
+    explicit SwayConnection(int fd) : fd_(fd) {}
+    bool WriteAll(const QByteArray& bytes);
+
+    int fd_;
+    bool broken_ = false;
+    FrameReader reader_;
+};
+
+}  // namespace quorvelle::sway

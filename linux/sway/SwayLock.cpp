@@ -1,0 +1,187 @@
+#include "linux/sway/SwayLock.h"
+
+#include <unistd.h>
+
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+#include "core/Text.h"
+
+namespace quorvelle::sway {
+
+namespace {
+
+constexpr std::size_t kMaxTitleBytes = 254;  // as the X11 side gives it
+
+}  // namespace
+
+std::unique_ptr<SwayLock> SwayLock::Open() {
+    auto requests = SwayConnection::Open();
+    auto events = SwayConnection::Open();
+    if (!requests || !events) return nullptr;
+    const auto subscribed = events->Request(MessageType::Subscribe, SubscribePayload());
+    if (!subscribed || !CommandSucceeded("[" + *subscribed + "]")) return nullptr;
+    if (!events->Request(MessageType::Subscribe, SubscribeOutputPayload())) return nullptr;
+    const auto tree = requests->Request(MessageType::GetTree);
+    if (!tree || !ParseTree(*tree)) return nullptr;
+    return std::unique_ptr<SwayLock>(new SwayLock(std::move(requests), std::move(events)));
+}
+
+SwayLock::SwayLock(std::unique_ptr<SwayConnection> requests, std::unique_ptr<SwayConnection> events)
+    : requests_(std::move(requests)), events_(std::move(events)) {
+    notifier_ = std::make_unique<QSocketNotifier>(events_->Fd(), QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { ReadEvents(); });
+    // Events that came with the subscription's reply are already read.
+    QTimer::singleShot(0, &context_, [this] { ReadEvents(); });
+}
+
+SwayLock::~SwayLock() {
+    // The lock releases before it goes; a mapping left all the same is the watcher's.
+    Unclip();
+}
+
+SwayConnection& SwayLock::Requests() {
+    // A reply that came too late would answer the next request: a
+    // connection that waited in vain is left for a new one.
+    if (requests_->Broken()) {
+        if (auto fresh = SwayConnection::Open()) requests_ = std::move(fresh);
+    }
+    return *requests_;
+}
+
+const SwayTree& SwayLock::Tree() {
+    if (!treeFresh_ || !tree_) {
+        const auto reply = Requests().Request(MessageType::GetTree);
+        auto parsed = reply ? ParseTree(*reply) : std::nullopt;
+        // Sway gone or confused: no window, a layout of nothing.
+        tree_ = parsed ? std::move(*parsed) : SwayTree{};
+        treeFresh_ = true;
+        // Good for what is asked in this pass of the loop only.
+        QTimer::singleShot(0, &context_, [this] { treeFresh_ = false; });
+    }
+    return *tree_;
+}
+
+WindowId SwayLock::ForegroundWindow() {
+    return Tree().Focused;
+}
+
+std::string SwayLock::WindowTitle(WindowId window) {
+    const SwayWindow* w = Find(window);
+    return w ? std::string(CutUtf8(w->Title, kMaxTitleBytes)) : "";
+}
+
+std::optional<Rect> SwayLock::WindowRect(WindowId window) {
+    const SwayWindow* w = Find(window);
+    return w ? std::optional<Rect>(w->Outer) : std::nullopt;
+}
+
+std::optional<Rect> SwayLock::ClientRect(WindowId window) {
+    const SwayWindow* w = Find(window);
+    return w ? std::optional<Rect>(w->Content) : std::nullopt;
+}
+
+std::optional<Rect> SwayLock::MonitorRect(WindowId window) {
+    const SwayWindow* w = Find(window);
+    return w ? std::optional<Rect>(w->Output) : std::nullopt;
+}
+
+std::string SwayLock::ProgramOf(WindowId window) {
+    const SwayWindow* w = Find(window);
+    return w ? w->Program : "";
+}
+
+bool SwayLock::IsMinimized(WindowId window) {
+    const SwayWindow* w = Find(window);
+    return w != nullptr && !w->Visible;
+}
+
+bool SwayLock::WindowExists(WindowId window) {
+    return Find(window) != nullptr;
+}
+
+bool SwayLock::IsLockable(WindowId window) {
+    const SwayWindow* w = Find(window);
+    // Our own window and its menus are never locked.
+    return w != nullptr && w->Pid != getpid();
+}
+
+std::optional<Rect> SwayLock::CurrentClip() {
+    // Sway does not tell an input's mapping: what we set is what holds.
+    return held_ ? *held_ : DesktopRect();
+}
+
+bool SwayLock::Run(const std::string& command) {
+    const auto reply = Requests().Request(MessageType::RunCommand, QByteArray::fromStdString(command));
+    return reply && CommandSucceeded(*reply);
+}
+
+Rect SwayLock::Clip(const Rect& r) {
+    const Rect layout = DesktopRect();
+    const Rect part{std::max(r.Left, layout.Left), std::max(r.Top, layout.Top), std::min(r.Right, layout.Right),
+                    std::min(r.Bottom, layout.Bottom)};
+    if (part.Right <= part.Left || part.Bottom <= part.Top) return layout;
+    // The watcher hears of the hold first: there is no moment when the
+    // pointer is mapped and nobody would free it.
+    if (!watch_.Tell(true)) std::fputs("quorvelle: no watcher to free the pointer should the program die\n", stderr);
+    mapped_ = true;
+    if (!Run(HoldCommand(part))) {
+        // Half of it may have been taken (pointers, not touchpads).
+        Unclip();
+        return layout;
+    }
+    held_ = part;
+    return part;
+}
+
+void SwayLock::Unclip() {
+    held_.reset();
+    // Nothing of ours to undo: the user's own mappings stay as they are.
+    if (!mapped_) return;
+    // Not released (sway busy or gone): the next release, or the watcher at
+    // the end, frees it.
+    if (!Run(ReleaseCommand(DesktopRect()))) return;
+    mapped_ = false;
+    watch_.Tell(false);
+}
+
+Rect SwayLock::DesktopRect() {
+    return Tree().Layout;
+}
+
+void SwayLock::ReadEvents() {
+    const bool open = events_->ReadAvailable();
+    unsigned events = 0;
+    while (auto frame = events_->Next()) {
+        if (!frame->IsEvent()) continue;
+        treeFresh_ = false;
+        events |= LockEventsOf(*frame, watched_);
+    }
+    if (!open && notifier_) {
+        // Sway is gone, and its mappings with it.
+        notifier_->setEnabled(false);
+        held_.reset();
+        mapped_ = false;
+        events |= 1u << static_cast<unsigned>(LockEvent::DisplayChanged);
+    }
+    for (const LockEvent e :
+         {LockEvent::ForegroundChanged, LockEvent::WindowMoved, LockEvent::WindowGone, LockEvent::DisplayChanged}) {
+        if ((events & (1u << static_cast<unsigned>(e))) != 0) burst_.Add(e);
+    }
+    RunQueued();
+}
+
+void SwayLock::RunQueued() {
+    if (burst_.Empty()) return;
+    const bool watchedGone = watched_ != 0 && !WindowExists(watched_);
+    const std::optional<LockEvent> event = burst_.Take(watched_ != 0, watchedGone);
+    if (!event || !onEvent_) return;
+    // The window the event is about: the one in front for a change of it.
+    WindowId window = watched_;
+    if (*event == LockEvent::ForegroundChanged) window = ForegroundWindow();
+    if (*event == LockEvent::DisplayChanged) window = 0;
+    onEvent_(*event, window);
+}
+
+}  // namespace quorvelle::sway
