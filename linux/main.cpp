@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "linux/SingleInstance.h"
 #include "linux/UserFolders.h"
 #include "linux/XdgAutostart.h"
+#include "linux/gnome/GnomeLock.h"
 #include "linux/keys/KeyTable.h"
 #include "linux/qt/MainWindow.h"
 #include "linux/qt/QtApplication.h"
@@ -89,6 +91,14 @@ MainForm* formAtExit = nullptr;
 
 void SaveSettingsAtExit() {
     if (formAtExit != nullptr) formAtExit->SaveSettingsAtSessionEnd();
+}
+
+// On GNOME with our Shell extension running, the lock asks it to hold the
+// cursor (mutter's barriers hold it for every client, Xwayland's do not);
+// null elsewhere, where X11's barriers serve.
+std::unique_ptr<gnome::GnomeLock> MakeGnomeLock() {
+    if (!gnome::ExtensionOnSessionBus()) return nullptr;
+    return std::make_unique<gnome::GnomeLock>();
 }
 
 // No display is left for a box at the session's end: stderr says it.
@@ -177,7 +187,10 @@ public:
         QApplication& app = *app_;
 
         x11::X11KeyNames keyNames;
-        x11::X11Lock lockOs(*x);
+        x11::X11Lock x11Lock(*x);
+        const std::unique_ptr<gnome::GnomeLock> gnomeLock = MakeGnomeLock();
+        LockOs& lockOs = gnomeLock ? static_cast<LockOs&>(*gnomeLock) : x11Lock;
+        ProgramOs& programs = gnomeLock ? static_cast<ProgramOs&>(*gnomeLock) : x11Lock;
         x11::X11HotKeys hotKeys(*x);
         qt::QtTray tray;
         qt::XdgAutostart autostart;
@@ -187,21 +200,26 @@ public:
         qt::QtApplication application(window, *x);
         Utf8FileCodec codec;
         StderrLog errors;
-        FormServices services{lockOs,    window, lockOs, hotKeys,        keyNames, tray,
-                              autostart, codec,  errors, SettingsPath(), "\n"};
+        FormServices services{lockOs,    window, programs, hotKeys,        keyNames, tray,
+                              autostart, codec,  errors,   SettingsPath(), "\n"};
         services.SystemLanguage = SystemLanguage();
         MainForm form(window, application, services);
         window.SetForm(&form);
         tray.SetForm(&form);
 
-        x11::X11EventFilter filter(*x, hotKeys, lockOs,
+        x11::X11EventFilter filter(*x, hotKeys, x11Lock,
                                    [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
         filter.SetOnHotKeyReleased(
             [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKeyReleased(slot); }); });
         app.installNativeEventFilter(&filter);
-        lockOs.SetOnEvent([&form](LockEvent event, WindowId window) {
+        const auto onLockEvent = [&form](LockEvent event, WindowId window) {
             form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
-        });
+        };
+        if (gnomeLock) {
+            gnomeLock->SetOnEvent(onLockEvent);
+        } else {
+            x11Lock.SetOnEvent(onLockEvent);
+        }
 
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) == 0) {
             auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
