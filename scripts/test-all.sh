@@ -52,7 +52,8 @@ QUORVELLE_JOBS="$jobs" packaging/check-linux-package.sh
 QUORVELLE_JOBS="$jobs" packaging/check-windows-package.sh
 
 status=0
-for platform in linux win32; do
+# gnome: the Linux program's lock on a headless GNOME Shell (a few seconds).
+for platform in linux gnome win32; do
   runner="tests/e2e/$platform/run.sh"
   if [[ -x "$runner" ]]; then
     build="build/linux"

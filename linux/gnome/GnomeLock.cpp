@@ -88,8 +88,8 @@ const GnomeLock::Facts& GnomeLock::FactsOf(WindowId window) {
     const std::optional<QVariantList> r = Call("GetWindow", {QVariant::fromValue(qulonglong{window})});
     if (r && r->size() == 9) {
         const QVariantList& a = *r;
-        f = Facts{a[0].toBool(), Text(a[1]),       Text(a[2]),       a[3].toUInt(), Text(a[4]),
-                  RectOf(a[5]),  RectOf(a[6]),     RectOf(a[7]),     a[8].toBool()};
+        f = Facts{a[0].toBool(), Text(a[1]),   Text(a[2]),   a[3].toUInt(), Text(a[4]),
+                  RectOf(a[5]),  RectOf(a[6]), RectOf(a[7]), a[8].toBool()};
     }
     facts_.emplace(window, std::move(f));
     ForgetLater();
