@@ -109,9 +109,9 @@ def move(dx, dy):
     call(REMOTE, S["remote"], REMOTE + ".Session", "NotifyPointerMotionRelative", GLib.Variant("(dd)", (dx, dy)))
 
 
-def wait_pointer(expected, what):
+def wait_pointer(expected, what, timeout=3):
     """The motion sent is handled once the pointer reads where it must end."""
-    wait_until(lambda: pointer() == expected, 3, f"the pointer at {expected} ({what})",
+    wait_until(lambda: pointer() == expected, timeout, f"the pointer at {expected} ({what})",
                detail=lambda: f"pointer at {pointer()}, clip {clip()}")
 
 
@@ -220,16 +220,29 @@ def start_shell():
     auth = wait_until(lambda: [f for f in os.listdir(run_dir) if f.startswith(".mutter-Xwaylandauth.")], 10,
                       "Xwayland's auth file")
     S["xauth"] = os.path.join(run_dir, auth[0])
-    # The shell starts in the overview, where no window gets the focus.
+    # The start-up ends (its animation over) before the overview it opens,
+    # where no window gets the focus, can be left.
+    wait_until(lambda: "GNOME Shell started at" in shell_log(), 30, "the shell's start-up to end", detail=state)
     shell_property("OverviewActive", GLib.Variant("b", False))
     wait_until(lambda: shell_property("OverviewActive") is False, 10, "the overview left", detail=state)
     S["remote"] = call(REMOTE, "/org/gnome/Mutter/RemoteDesktop", REMOTE, "CreateSession", None, "(o)")[0]
     call(REMOTE, S["remote"], REMOTE + ".Session", "Start")
     S["backdrop"] = XWindow("backdrop", 0, 0, SCREEN_W, SCREEN_H)
     # From wherever it starts (the top bar, say, where no X window sees it)
-    # to the corner, which the backdrop covers.
-    move(10 * SCREEN_W, 10 * SCREEN_H)
-    wait_pointer((SCREEN_W - 1, SCREEN_H - 1), "the pointer in the bottom right corner")
+    # to the corner, which the backdrop covers. mutter may drop the first
+    # motions of a session it has only begun to set up (its device is made
+    # on the input thread), and nothing says when it is ready: the motion is
+    # sent again then, and the resends are counted and reported.
+    corner = (SCREEN_W - 1, SCREEN_H - 1)
+    for attempt in range(5):
+        move(10 * SCREEN_W, 10 * SCREEN_H)
+        try:
+            wait_pointer(corner, "the pointer in the bottom right corner", timeout=1)
+            break
+        except AssertionError:
+            if attempt == 4:
+                raise
+            S["resends"] = S.get("resends", 0) + 1
 
 
 def stop_shell():
@@ -249,18 +262,18 @@ def stop_shell():
 
 
 class Program:
-    """One run of the real program with a home of its own, insets 0: the
+    """One run of the real program with a home of its own; with insets 0 the
     clip is the window's frame."""
 
     count = 0
 
-    def __init__(self):
+    def __init__(self, settings="[Option]\nTitleHeight=0\nBorderWidth=0\n"):
         Program.count += 1
         self.home = os.path.join(WORK, f"program-{Program.count}")
         config = os.path.join(self.home, "config")
         os.makedirs(os.path.join(config, "Quorvelle"))
         with open(os.path.join(config, "Quorvelle", "Quorvelle.ini"), "w") as f:
-            f.write("[Option]\nTitleHeight=0\nBorderWidth=0\n")
+            f.write(settings)
         self.env = dict(x_env(), HOME=self.home, XDG_CONFIG_HOME=config,
                         XDG_RUNTIME_DIR=os.path.join(self.home, "run"))
         os.makedirs(self.env["XDG_RUNTIME_DIR"], mode=0o700)
@@ -291,19 +304,22 @@ class Program:
 
 class GnomeCase(unittest.TestCase):
     """A game window in front, the program running, the pointer in the game,
-    then `quorvelle --lock`."""
+    then `quorvelle --lock`: the clip is the game's frame."""
+
+    settings = "[Option]\nTitleHeight=0\nBorderWidth=0\n"
+    facet = 5  # which rectangle of the window's facts the clip is: its frame
 
     def setUp(self):
         self.game = XWindow("game", 300, 200, 400, 300)
         self.addCleanup(self.game.close)
         # Never trapped after a case: nothing of ours holds once the program is gone.
         self.addCleanup(lambda: wait_until(lambda: not clip()[0], 3, "no clip left after the case"))
-        self.program = Program()
+        self.program = Program(self.settings)
         self.addCleanup(self.program.end)
         self.game.activate()
-        self.rect = frame(self.game.id)
-        x, y, w, h = self.rect
+        x, y, w, h = frame(self.game.id)
         move_to((x + w // 2, y + h // 2))
+        self.rect = window(self.game.id)[self.facet]
         status, said = self.program.command("--lock")
         self.assertEqual(status, 0, said)
         self.wait_clip(self.rect)
@@ -398,6 +414,60 @@ class Release(GnomeCase):
         self.assert_free()
 
 
+class ClientArea(GnomeCase):
+    settings = "[Option]\nClipTo=client\n"
+    facet = 6  # the client area: frame and title bar left out
+
+    def test_holds_the_client_area(self):
+        self.assertNotEqual(self.rect, frame(self.game.id))
+        for dx, dy in ((1000, 0), (0, -1000), (-1000, 1000)):
+            self.push(dx, dy, f"held in the client area ({dx}, {dy})")
+
+
+class WholeMonitor(GnomeCase):
+    settings = "[Option]\nClipTo=monitor\n"
+    facet = 7  # the monitor that holds the window
+
+    def test_holds_the_monitor(self):
+        self.assertEqual(self.rect, (0, 0, SCREEN_W, SCREEN_H))
+
+
+NATIVE_WINDOW = """
+import sys
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+w = Gtk.Window(title=sys.argv[1])
+w.set_default_size(320, 240)
+w.connect("destroy", Gtk.main_quit)
+w.show_all()
+Gtk.main()
+"""
+
+
+class NativeWindow(unittest.TestCase):
+    """A native Wayland window (GTK on Wayland, no Xwayland) is locked as
+    well: the shell's windows, not X's, are what the lock sees."""
+
+    def test_native_window_locked(self):
+        program = Program()
+        self.addCleanup(program.end)
+        # A new window comes in front of the program's.
+        env = dict(os.environ, GDK_BACKEND="wayland", WAYLAND_DISPLAY="wayland-0")
+        native = subprocess.Popen(["/usr/bin/python3", "-c", NATIVE_WINDOW, "native"], env=env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(end_process, native)
+        wid = wait_until(lambda: focused_titled("native"), 10, "the native window in front")
+        self.assertEqual(window(wid)[3], native.pid, "the window is the native client's")
+        status, said = program.command("--lock")
+        self.assertEqual(status, 0, said)
+        wait_until(lambda: clip() == (True, wid, frame(wid)), 3, "the clip on the native window's frame",
+                   detail=lambda: f"clip {clip()}, frame {frame(wid)}")
+        # Its end ends the lock, and the clip with it.
+        end_process(native)
+        wait_until(lambda: not clip()[0], 3, "the clip released with the native window gone")
+
+
 def main():
     names = sys.argv[3:]
     loader = unittest.TestLoader()
@@ -416,6 +486,8 @@ def main():
     finally:
         stop_shell()
     failed = len(result.failures) + len(result.errors)
+    if S.get("resends"):
+        print(f"the session's first motion was sent again {S['resends']} time(s) before the pointer moved")
     print(f"{result.testsRun - failed} passed, {failed} failed")
     return 0 if result.wasSuccessful() else 1
 
