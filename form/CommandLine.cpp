@@ -109,4 +109,46 @@ bool TellsAlreadyRunning(const StartRequest& request) {
     return !request.minimized;
 }
 
+namespace {
+
+struct OutcomeRow {
+    CommandOutcome outcome;
+    std::string_view name;
+    std::string_view text;
+};
+
+constexpr OutcomeRow kOutcomes[] = {
+    {CommandOutcome::Done, "ok", ""},
+    {CommandOutcome::NoWindow, "no-window", "No lock: no window in front that can be locked"},
+    {CommandOutcome::InsetsTooLarge, "insets-too-large",
+     "No lock: the title bar height and border width leave nothing of the window"},
+    {CommandOutcome::InvalidInset, "invalid-inset", "No lock: the title bar height or border width is not a number"},
+    {CommandOutcome::CannotHoldCursor, "cannot-hold",
+     "No lock: the cursor cannot be held on this desktop (see 'Desktops' in the documentation)"},
+    {CommandOutcome::BoxOpen, "box-open", "No lock: a message box of Quorvelle is open; close it first"},
+};
+
+}  // namespace
+
+std::string_view OutcomeName(CommandOutcome outcome) {
+    for (const OutcomeRow& row : kOutcomes) {
+        if (row.outcome == outcome) return row.name;
+    }
+    return "ok";
+}
+
+std::optional<CommandOutcome> OutcomeNamed(std::string_view name) {
+    for (const OutcomeRow& row : kOutcomes) {
+        if (row.name == name) return row.outcome;
+    }
+    return std::nullopt;
+}
+
+std::string_view OutcomeText(CommandOutcome outcome) {
+    for (const OutcomeRow& row : kOutcomes) {
+        if (row.outcome == outcome) return row.text;
+    }
+    return "";
+}
+
 }  // namespace quorvelle

@@ -3,6 +3,7 @@
 // that instance, and the texts a start prints.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,26 @@ namespace quorvelle {
 
 // What `quorvelle --toggle` and the like ask of the running instance.
 enum class ControlCommand { Toggle, Lock, Unlock, Show, Exit };
+
+// What the running instance made of a command, as it answers it.
+enum class CommandOutcome {
+    Done,              // done; for --lock and --toggle, a lock is in force (or --toggle ended one)
+    NoWindow,          // no lock: nothing lockable in front
+    InsetsTooLarge,    // no lock: the insets leave nothing of the window
+    InvalidInset,      // no lock: an inset is no number
+    CannotHoldCursor,  // no lock: nothing can hold the cursor on this desktop
+    BoxOpen,           // no lock: a box of ours waits to be closed
+};
+
+// How the instance answers a command it took, before it shows anything of it.
+using CommandAnswer = std::function<void(CommandOutcome)>;
+
+// The word an outcome travels under ("ok" for Done, which every release
+// answered), and back; nullopt for a word that names none.
+std::string_view OutcomeName(CommandOutcome outcome);
+std::optional<CommandOutcome> OutcomeNamed(std::string_view name);
+// The line a command that came to nothing prints on stderr; "" for Done.
+std::string_view OutcomeText(CommandOutcome outcome);
 
 struct StartRequest {
     enum class Action {
@@ -34,6 +55,8 @@ constexpr const char* kNotRunningText = "Quorvelle is not running";
 constexpr const char* kNoAnswerText = "Quorvelle did not answer";
 constexpr int kExitNotRunning = 1;
 constexpr int kExitUsage = 2;
+// A command the instance took that came to nothing (--lock with no lock).
+constexpr int kExitNotDone = 1;
 
 // `args` without the program's own name. No arguments: Run, as always.
 StartRequest ParseCommandLine(const std::vector<std::string>& args);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "lock/CursorLock.h"
-
 namespace quorvelle {
 namespace {
 
@@ -40,47 +38,6 @@ const std::array<ControlLayout, kFormControlCount> kFormLayout = {{
     {C::edtTH,           "edtTH",          kForm,        K::Edit,         {88, 296, 49, 20},   FormFont::Form,  T::DefaultTitleHeight, 5, A::Settings, kNone,      true},
     {C::lblBorderWidth,  "Label5",         kForm,        K::Label,        {160, 300, 54, 12},  FormFont::Form,  T::BorderWidthLabel,  -1, A::Settings, C::edtBW,   true},
     {C::edtBW,           "edtBW",          kForm,        K::Edit,         {224, 296, 49, 20},  FormFont::Form,  T::DefaultBorderWidth, 6, A::Settings, kNone,      true},
-}};
-
-const std::array<FormTextRow, kTextCount> kFormTexts = {{
-    // id                          Chinese, English
-    {T::None,                     {"", ""}},
-    {T::ExitButton,               {"退出", "Exit"}},
-    {T::SettingsButton,           {"设置", "Settings"}},
-    {T::LockedWindowLabel,        {"当前锁定窗口:", "Locked window:"}},
-    {T::NoLockedWindow,           {CursorLock::kNoWindowCaption, "None"}},
-    {T::ShowKeyLabel,             {"呼出本窗口快捷键:", "Show window key:"}},
-    {T::LockKeyLabel,             {"锁定/解锁快键键:", "Lock/unlock key:"}},
-    {T::TitleHeightLabel,         {"标题栏高度:", "Title bar height:"}},
-    {T::BorderWidthLabel,         {"边框宽度:", "Border width:"}},
-    {T::DefaultTitleHeight,       {"20", "20"}},
-    {T::DefaultBorderWidth,       {"3", "3"}},
-    {T::Intro,                    {"　　你是不是在用窗口玩Diablo II？你有没有感觉到经常不小时点到窗口外面去，而使D2窗口最小化？现在好了，只要你按下“CTRL＋L”。",
-                                   "Playing Diablo II in a window? Clicking outside it by accident minimizes it. Not any more: press CTRL+L."}},
-    {T::Author,                   {"Author: Ombrelin", "Author: Ombrelin"}},
-    {T::EMail,                    {"qv@example.org", "qv@example.org"}},
-    {T::AlreadyRunningSuffix,     {"已经在运行！", " is already running!"}},
-    {T::FreeKeyLabel,             {"按住放开光标:", "Hold to free:"}},
-    {T::MenuShowForm,             {"呼出", "Show"}},
-    {T::MenuClipTo,               {"锁定范围", "Lock to"}},
-    {T::MenuClipWindow,           {"窗口", "Window"}},
-    {T::MenuClipClient,           {"客户区", "Client area"}},
-    {T::MenuClipMonitor,          {"显示器", "Monitor"}},
-    {T::MenuAutoLockProgram,      {"自动锁定此程序", "Lock this program automatically"}},
-    {T::MenuAutostart,            {"开机启动", "Start at login"}},
-    // The same two words in both, so a user who cannot read one finds it.
-    {T::MenuLanguage,             {"语言 Language", "语言 Language"}},
-    {T::MenuChinese,              {"中文", "中文"}},
-    {T::MenuEnglish,              {"English", "English"}},
-    {T::MenuExit,                 {"退出", "Exit"}},
-    {T::LockedTip,                {" - 已锁定: ", " - locked: "}},
-    {T::RefusedKeyPrefix,         {"快捷键 ", "The hot key "}},
-    {T::RefusedKeysPrefix,        {"快捷键 ", "The hot keys "}},
-    {T::RefusedKeysSeparator,     {"、", ", "}},
-    {T::RefusedKeysLastSeparator, {"、", " and "}},
-    {T::RefusedKeySuffix,         {" 无法注册，可能已被其他程序占用。", " could not be registered; another program may be using it."}},
-    {T::RefusedKeysSuffix,        {" 无法注册，可能已被其他程序占用。", " could not be registered; another program may be using them."}},
-    {T::InsetsTooLarge,           {"边框设置过大，无法锁定此窗口。", "The borders are set too large: this window cannot be locked."}},
 }};
 
 constexpr FontSpec kFonts[] = {
@@ -142,13 +99,8 @@ const FontSpec& FontOf(FormFont font) {
     return kFonts[static_cast<std::size_t>(font)];
 }
 
-std::string_view FormText(TextId id, Language language) {
-    const char* text = kFormTexts[static_cast<std::size_t>(id)].text[static_cast<std::size_t>(language)];
-    return text != nullptr ? text : "";
-}
-
 std::string_view ControlText(FormControl control, Language language) {
-    return FormText(LayoutOf(control).text, language);
+    return TextOf(LayoutOf(control).text, language);
 }
 
 FormControl LabelOf(FormControl control) {

@@ -1,6 +1,6 @@
 // The main form described once: its controls (kind, place at 96 dpi, font,
-// text, Tab order, area), its sizes and shapes, and its texts in every
-// language. Both programs build their window from these tables.
+// text id, Tab order, area) and its sizes and shapes. Both programs build
+// their window from this table; the texts are text/'s.
 #pragma once
 
 #include <array>
@@ -8,7 +8,8 @@
 #include <functional>
 #include <string_view>
 
-#include "form/Language.h"
+#include "text/Language.h"
+#include "text/Texts.h"
 
 namespace quorvelle {
 
@@ -57,48 +58,6 @@ enum class FormFont { Form, Title };
 // settings button opens and closes.
 enum class FormArea { Always, Settings };
 
-// Every text the user sees, by what it says: the form's, the tray menu's
-// and tip's, the balloons'.
-enum class TextId {
-    None,  // a control without a text of its own
-    ExitButton,
-    SettingsButton,
-    LockedWindowLabel,
-    NoLockedWindow,
-    ShowKeyLabel,
-    LockKeyLabel,
-    TitleHeightLabel,
-    BorderWidthLabel,
-    DefaultTitleHeight,
-    DefaultBorderWidth,
-    Intro,
-    Author,
-    EMail,
-    AlreadyRunningSuffix,
-    FreeKeyLabel,
-    MenuShowForm,
-    MenuClipTo,
-    MenuClipWindow,
-    MenuClipClient,
-    MenuClipMonitor,
-    MenuAutoLockProgram,
-    MenuAutostart,
-    MenuLanguage,
-    MenuChinese,
-    MenuEnglish,
-    MenuExit,
-    LockedTip,                 // between the program's name and the window's title
-    RefusedKeyPrefix,          // one key refused: prefix, key, suffix
-    RefusedKeysPrefix,         // more than one
-    RefusedKeysSeparator,      // between two keys but the last two
-    RefusedKeysLastSeparator,  // between the last two
-    RefusedKeySuffix,
-    RefusedKeysSuffix,
-    InsetsTooLarge,  // a lock not taken: the insets leave nothing of the window
-    Count
-};
-constexpr std::size_t kTextCount = static_cast<std::size_t>(TextId::Count);
-
 struct FormRect {
     int left, top, width, height;
     friend bool operator==(const FormRect&, const FormRect&) = default;
@@ -125,19 +84,11 @@ struct FontSpec {
     bool italic;
 };
 
-struct FormTextRow {
-    TextId id;
-    std::array<const char*, kLanguageCount> text;
-};
-
-// The two tables are constant-initialized where they are defined; clang-tidy
-// cannot see that from a declaration.
+// The table is constant-initialized where it is defined; clang-tidy cannot
+// see that from a declaration.
 // The form's controls, indexed by FormControl.
 // NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern const std::array<ControlLayout, kFormControlCount> kFormLayout;
-// The form's texts, indexed by TextId; None's row is empty.
-// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
-extern const std::array<FormTextRow, kTextCount> kFormTexts;
 
 constexpr const char* kDesignCaption = "frmMain";
 constexpr int kClientWidth = 289;
@@ -166,8 +117,6 @@ FittedLayout FitLabels(Language language, const std::function<int(FormControl)>&
 
 const ControlLayout& LayoutOf(FormControl control);
 const FontSpec& FontOf(FormFont font);
-// The text in `language`; "" for TextId::None.
-std::string_view FormText(TextId id, Language language = Language::Chinese);
 // A control's own text from the table.
 std::string_view ControlText(FormControl control, Language language = Language::Chinese);
 // The label whose text names `control`; Count when none does.

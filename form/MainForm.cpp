@@ -1,7 +1,7 @@
 #include "form/MainForm.h"
 
 #include "core/Exception.h"
-#include "form/Texts.h"
+#include "text/Texts.h"
 
 namespace quorvelle {
 
@@ -13,7 +13,7 @@ MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices serv
     : controls_(controls),
       app_(app),
       services_(std::move(services)),
-      lock_(services_.Lock, controls, services_.Tick),
+      lock_(services_.Lock, services_.Tick),
       autoLock_(lock_, services_.Lock, services_.Programs),
       showKey_(services_.HotKeys, HotKeySlot::Show),
       lockKey_(services_.HotKeys, HotKeySlot::Lock),
@@ -27,13 +27,13 @@ void MainForm::Create() {
     controls_.SetClientHeight(kClientHeightClosed);
     controls_.SetSettingsAreaOpen(false);
     controls_.SetTitleText(controls_.Caption() + " v" + kVersion);
-    controls_.SetIntroText(std::string(FormText(TextId::Intro)));
-    controls_.SetAuthorText(std::string(FormText(TextId::Author)));
-    controls_.SetEMailText(std::string(FormText(TextId::EMail)));
+    controls_.SetIntroText(std::string(TextOf(TextId::Intro)));
+    controls_.SetAuthorText(std::string(TextOf(TextId::Author)));
+    controls_.SetEMailText(std::string(TextOf(TextId::EMail)));
 
     tray_.Show(controls_.Caption());
 
-    app_.SetOnMinimize([this] { OnMinimized(); });
+    app_.SetOnMinimize([this] { Dispatch(form_event::Control{&MainForm::OnMinimized}); });
 
     settings_.Open(services_.SettingsPath, services_.SettingsNewline);
     settings_.Read(controls_, services_.KeyNames, services_.SettingsCodec);
@@ -114,7 +114,7 @@ void MainForm::ToggleAutoLockOfLockedProgram() {
     // A name the file cannot hold is not listed rather than written wrongly.
     if (!program.empty() && !autoLock_.LockedProgramListed() &&
         !CanListProgram(settings_.File().Document(), services_.SettingsCodec, program)) {
-        tray_.Notify(kProgramNotListedNotice);
+        tray_.Notify(Text(TextId::ProgramNotListed, language_));
         return;
     }
     autoLock_.ToggleLockedProgram();
@@ -155,25 +155,47 @@ void MainForm::OnLockEvent(LockEvent event, WindowId window) {
     if (destroyed_) return;
     lock_.OnLockEvent(event, window);
     if (event == LockEvent::ForegroundChanged) {
-        autoLock_.LockIfListed(window);
+        if (!exceptionBoxUp_) {
+            if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) HandInsets();
+            autoLock_.LockIfListed(window);
+        }
     } else {
         ConsiderAutoLock();
     }
 }
 
 void MainForm::ConsiderAutoLock() {
-    // Asks for the window in front only when it could matter.
-    if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) {
+    // Asks for the window in front only when it could matter; the box up
+    // may be the failure of the last such lock.
+    if (lock_.LockedWindow() == 0 && !exceptionBoxUp_ && !autoLock_.Programs().empty()) {
+        HandInsets();
         autoLock_.LockIfListed(services_.Lock.ForegroundWindow());
     }
 }
 
+void MainForm::HandInsets() {
+    std::string titleHeight = controls_.TitleHeightText();
+    std::string borderWidth = controls_.BorderWidthText();
+    if (titleHeight == handedTitleHeight_ && borderWidth == handedBorderWidth_) return;
+    handedTitleHeight_ = titleHeight;
+    handedBorderWidth_ = borderWidth;
+    lock_.SetInsets(ReadInset(std::move(titleHeight)), ReadInset(std::move(borderWidth)));
+}
+
+LockOutcome MainForm::ToggleLock() {
+    if (lock_.LockedWindow() == 0 && exceptionBoxUp_) return LockOutcome::Refused;
+    HandInsets();
+    return lock_.ToggleLock();
+}
+
 void MainForm::LockStarted(WindowId window, const std::string& title) {
+    controls_.SetLockCaption(title);
     autoLock_.LockStarted(window);
     tray_.ShowLocked(title);
 }
 
 void MainForm::LockEnded(WindowId window, LockEnd how) {
+    controls_.SetLockCaption(Text(TextId::NoLockedWindow, language_));
     autoLock_.LockEnded(window, how);
     // At exit the icon goes next; nothing to show on it.
     if (how != LockEnd::AtExit) tray_.ShowUnlocked();
@@ -265,6 +287,10 @@ void MainForm::InsetsTooLarge(WindowId /*window*/) {
     tray_.Notify(Text(TextId::InsetsTooLarge, language_));
 }
 
+void MainForm::CannotHoldCursor() {
+    tray_.Notify(Text(TextId::CannotHoldCursor, language_));
+}
+
 void MainForm::OnHotKeyReleased(HotKeySlot slot) {
     // Once the exit began nothing clips again, not even a hold let go.
     if (exitBegun_) return;
@@ -280,8 +306,7 @@ void MainForm::ChooseLanguage(Language language) {
 void MainForm::ShowLanguage() {
     controls_.SetLanguage(language_);
     controls_.SetIntroText(Text(TextId::Intro, language_));
-    lock_.SetNoWindowCaption(Text(TextId::NoLockedWindow, language_));
-    if (lock_.LockedWindow() == 0) controls_.SetLockCaption(lock_.NoWindowCaption());
+    if (lock_.LockedWindow() == 0) controls_.SetLockCaption(Text(TextId::NoLockedWindow, language_));
     tray_.SetLanguage(language_);
 }
 
@@ -358,30 +383,105 @@ void MainForm::ReleaseLock() {
     if (lock_.LockedWindow() != 0) ToggleLock();
 }
 
-void MainForm::OnControlCommand(ControlCommand command) {
+CommandOutcome MainForm::LockCommandOutcome(LockOutcome outcome) const {
+    switch (outcome) {
+        case LockOutcome::Locked:
+        case LockOutcome::Unlocked:
+            return CommandOutcome::Done;
+        case LockOutcome::NoWindow:
+            return CommandOutcome::NoWindow;
+        case LockOutcome::InsetsTooLarge:
+            return CommandOutcome::InsetsTooLarge;
+        case LockOutcome::CannotHoldCursor:
+            return CommandOutcome::CannotHoldCursor;
+        case LockOutcome::Refused:
+            return CommandOutcome::BoxOpen;
+    }
+    return CommandOutcome::Done;
+}
+
+void MainForm::OnControlCommand(ControlCommand command, const std::function<void(CommandOutcome)>& answer) {
     // Taken before the exit began, run after: refused all the same.
     if (exitBegun_) return;
     switch (command) {
         case ControlCommand::Toggle:
-            ToggleLock();
-            break;
         case ControlCommand::Lock:
-            TakeLock();
+        case ControlCommand::Unlock: {
+            LockOutcome outcome = LockOutcome::Unlocked;
+            try {
+                if (command == ControlCommand::Toggle ||
+                    (command == ControlCommand::Lock) == (lock_.LockedWindow() == 0)) {
+                    outcome = ToggleLock();
+                } else if (lock_.LockedWindow() != 0) {
+                    outcome = LockOutcome::Locked;
+                }
+            } catch (const std::exception& e) {
+                // The lock's own box, shown after the answer: a lock that
+                // failed only for its timer is in force all the same.
+                answer(lock_.LockedWindow() != 0 ? CommandOutcome::Done : CommandOutcome::InvalidInset);
+                ShowExceptionBox(e);
+                return;
+            }
+            answer(LockCommandOutcome(outcome));
             break;
-        case ControlCommand::Unlock:
-            ReleaseLock();
-            break;
+        }
         case ControlCommand::Show:
+            answer(CommandOutcome::Done);
             ShowMainWindow();
             break;
         case ControlCommand::Exit:
+            answer(CommandOutcome::Done);
             Exit();
             break;
     }
 }
 
 void MainForm::ShowExceptionBox(const std::exception& e) {
+    // The box is modal but the program's events go on under it; a second box
+    // would stack on the first, each behind the next.
+    if (exceptionBoxUp_) {
+        services_.Errors.Write(ExceptionBoxText(e.what()));
+        return;
+    }
+    exceptionBoxUp_ = true;
+    struct BoxDown {
+        bool& Up;
+        ~BoxDown() { Up = false; }
+    } down{exceptionBoxUp_};
     app_.ShowExceptionBox(ExceptionBoxText(e.what()));
+}
+
+void MainForm::Dispatch(const FormEvent& event) noexcept {
+    try {
+        Run(event);
+    } catch (const std::exception& e) {
+        try {
+            ShowExceptionBox(e);
+        } catch (...) {
+            // Nothing may leave into a system's callback; the box itself failed.
+        }
+    } catch (...) {
+    }
+}
+
+void MainForm::Run(const FormEvent& event) {
+    namespace e = form_event;
+    struct Handlers {
+        MainForm& form;
+        void operator()(const e::Create&) const { form.Create(); }
+        void operator()(const e::Destroy&) const { form.Destroy(); }
+        void operator()(const e::Exit&) const { form.Exit(); }
+        void operator()(const e::HotKeyPressed& h) const { form.OnHotKey(h.Slot); }
+        void operator()(const e::HotKeyReleased& h) const { form.OnHotKeyReleased(h.Slot); }
+        void operator()(const e::Lock& l) const { form.OnLockEvent(l.Event, l.Window); }
+        void operator()(const e::TrayClicked& t) const { form.OnTrayClick(t.Click); }
+        void operator()(const e::TrayMenuChosen& t) const { form.OnTrayMenuItem(t.Id); }
+        void operator()(const e::TrayMenuWanted& t) const { *t.Into = form.OfferTrayMenu(); }
+        void operator()(const e::TrayHostRestarted&) const { form.OnTrayHostRestarted(); }
+        void operator()(const e::Command& c) const { form.OnControlCommand(c.Which, *c.Answer); }
+        void operator()(const e::Control& c) const { (form.*c.Handler)(); }
+    };
+    std::visit(Handlers{*this}, event);
 }
 
 }  // namespace quorvelle

@@ -13,14 +13,15 @@
 #include "core/Version.h"
 #include "form/Autostart.h"
 #include "form/CommandLine.h"
+#include "form/FormEvent.h"
 #include "form/FormLayout.h"
-#include "form/Language.h"
 #include "hotkeys/HotKeyRegistration.h"
 #include "hotkeys/HotKeyText.h"
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
 #include "settings/LockSettings.h"
 #include "settings/Settings.h"
+#include "text/Language.h"
 #include "tray/TrayIcon.h"
 #include "tray/TrayMenu.h"
 
@@ -32,8 +33,9 @@ constexpr const char* kAppTitle = "Quorvelle";
 std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts, Language language = Language::Chinese);
 
 // The controls of frmMain the logic reads and writes.
-class MainFormView : public LockView, public SettingsControls {
+class MainFormView : public SettingsControls {
 public:
+    virtual void SetLockCaption(const std::string& caption) = 0;  // lblLockCaption
     virtual std::string Caption() = 0;
     virtual void SetCaption(const std::string& caption) = 0;
     virtual int ClientHeight() = 0;  // in the layout's 96-dpi pixels
@@ -121,7 +123,10 @@ public:
     void ShowMainWindow();
     void OnMinimized();
 
-    void ToggleLock() { lock_.ToggleLock(); }
+    // Ctrl+L: takes a lock, or ends the one in force. While an error box is
+    // up no lock is taken (a lock asked for again would only raise the same
+    // box again); ending one still works.
+    LockOutcome ToggleLock();
     void OnLockTick();
     // Foreground changes, the locked window's moves and end, display changes;
     // with no lock in force after one, the window in front may be locked by
@@ -157,26 +162,24 @@ public:
     // An item of the menu last opened was chosen; any other id is ignored.
     void OnTrayMenuItem(TrayMenuId id);
 
-    // Commands from outside (quorvelle --lock and the like).
-    void OnControlCommand(ControlCommand command);
+    // Commands from outside (quorvelle --lock and the like). `answer` hears
+    // what came of the command before anything else is shown (a box runs a
+    // loop of its own), so the sender returns at once; a command refused
+    // because the exit began is never answered.
+    void OnControlCommand(ControlCommand command, const std::function<void(CommandOutcome)>& answer);
     // A lock on the window in front, unless a lock is in force.
     void TakeLock();
     // Releases the lock in force, if any.
     void ReleaseLock();
 
-    // Runs an event handler the way the application object does: an
-    // exception that leaves it is shown in the default exception box, and the
-    // program carries on. A template, so the handlers of the lock's tick and
-    // of every event cost no allocation.
-    template <class Handler>
-    void Guarded(Handler&& handler) {
-        try {
-            std::forward<Handler>(handler)();
-        } catch (const std::exception& e) {
-            ShowExceptionBox(e);
-        }
-    }
+    // The one entry for what the systems report: runs the event's handler
+    // the way the application object does, an exception that leaves it shown
+    // in the default exception box (one box at a time: a failure while a box
+    // is up goes to the error log), and the program carries on.
+    void Dispatch(const FormEvent& event) noexcept;
 
+    // Whether the default exception box is up now.
+    bool ExceptionBoxUp() const { return exceptionBoxUp_; }
     const CursorLock& Lock() const { return lock_; }
     AutoLock& AutoLocks() { return autoLock_; }
     const HotKeyRegistration& ShowKeyRegistration() const { return showKey_; }
@@ -189,10 +192,17 @@ public:
     const TrayIcon& Tray() const { return tray_; }
 
 private:
+    void Run(const FormEvent& event);
     void ShowExceptionBox(const std::exception& e);
     void LockStarted(WindowId window, const std::string& title) override;
     void LockEnded(WindowId window, LockEnd how) override;
     void InsetsTooLarge(WindowId /*window*/) override;
+    void CannotHoldCursor() override;
+    // The lock learns the insets the edits hold now; only a changed text is
+    // read again.
+    void HandInsets();
+    // What --lock, --unlock and --toggle report: a lock in force or not.
+    CommandOutcome LockCommandOutcome(LockOutcome outcome) const;
     void ConsiderAutoLock();
     // Every text shown in language_: the window's, the tray's tip.
     void ShowLanguage();
@@ -220,9 +230,13 @@ private:
     HotKeyCode freeKeyCode_ = 0;  // the free key applied, and written at exit
     Language language_ = Language::Chinese;
     std::optional<std::string> chosenLanguage_;  // "zh"/"en" once the user chose
+    // The inset texts last handed to the lock.
+    std::optional<std::string> handedTitleHeight_;
+    std::optional<std::string> handedBorderWidth_;
     HotKeyCode appliedShowKey_ = 0;
     HotKeyCode appliedLockKey_ = 0;
     bool exitBegun_ = false;
+    bool exceptionBoxUp_ = false;
     bool destroyed_ = false;
     bool settingsSaved_ = false;
 };

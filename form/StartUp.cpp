@@ -33,9 +33,12 @@ int StartUp(const std::vector<std::string>& args, StartUpHost& host) {
     if (const std::optional<int> status = host.CheckEnvironment()) return *status;
 
     if (request.action == StartRequest::Action::Send) {
-        switch (host.Send(request.command)) {
+        CommandOutcome outcome = CommandOutcome::Done;
+        switch (host.Send(request.command, outcome)) {
             case Delivery::Delivered:
-                return 0;
+                if (outcome == CommandOutcome::Done) return 0;
+                host.Tell(StartMessage::Error, std::string(OutcomeText(outcome)));
+                return kExitNotDone;
             case Delivery::NoAnswer:
                 host.Tell(StartMessage::Error, kNoAnswerText);
                 return kExitNotRunning;
@@ -52,7 +55,7 @@ int StartUp(const std::vector<std::string>& args, StartUpHost& host) {
         if (TellsAlreadyRunning(request)) {
             const Language language = LanguageOfSettingsFile(host.SettingsFilePath(), host.SystemLanguage());
             host.ShowAlreadyRunning(std::string(kAppTitle) +
-                                    std::string(FormText(TextId::AlreadyRunningSuffix, language)));
+                                    std::string(TextOf(TextId::AlreadyRunningSuffix, language)));
         }
         return 0;
     }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "form/CommandLine.h"
-#include "form/Language.h"
+#include "text/Language.h"
 
 namespace quorvelle {
 
@@ -45,7 +45,8 @@ public:
     // Linux, an X display); an exit status when it is missing, having said
     // why.
     virtual std::optional<int> CheckEnvironment() = 0;
-    virtual Delivery Send(ControlCommand command) = 0;
+    // `outcome` is what the instance made of a delivered command.
+    virtual Delivery Send(ControlCommand command, CommandOutcome& outcome) = 0;
     virtual InstanceGuard TakeGuard() = 0;
     // Where the settings file would be, for the already-running box's
     // language (nothing is made for it); empty: none.

@@ -30,7 +30,6 @@ namespace {
 
 // A command is one short line; the answer to one taken is "ok".
 constexpr std::size_t kMaxLine = 32;
-constexpr const char* kAnswerTaken = "ok\n";
 // How long a command waits to be let in, and then for its answer: an
 // instance that takes longer is stuck, and the caller hears so.
 constexpr auto kClientTimeout = std::chrono::seconds(2);
@@ -189,7 +188,7 @@ std::string InstancePath(uid_t user, const std::string& display) {
     return folder + "/" + InstanceName(user, display);
 }
 
-Delivery SendToInstance(const std::string& path, ControlCommand command) {
+Delivery SendToInstance(const std::string& path, ControlCommand command, CommandOutcome& outcome) {
     const Connected connected = Connect(path, Clock::now() + kClientTimeout);
     if (connected.Status == Connected::Result::Busy) return Delivery::NoAnswer;
     Fd fd(connected.Fd);
@@ -212,7 +211,10 @@ Delivery SendToInstance(const std::string& path, ControlCommand command) {
         answer.append(buffer, static_cast<std::size_t>(n));
         if (answer.size() > kMaxLine) return Delivery::NoAnswer;
     }
-    return answer == kAnswerTaken ? Delivery::Delivered : Delivery::NoAnswer;
+    const std::optional<CommandOutcome> said = OutcomeNamed(std::string_view(answer).substr(0, answer.find('\n')));
+    if (!said || answer.size() != answer.find('\n') + 1) return Delivery::NoAnswer;
+    outcome = *said;
+    return Delivery::Delivered;
 }
 
 SingleInstance::~SingleInstance() {
@@ -280,7 +282,7 @@ struct CommandListener::Connection {
     std::string Line;
 };
 
-CommandListener::CommandListener(int listener, std::function<void(ControlCommand)> onCommand,
+CommandListener::CommandListener(int listener, std::function<void(ControlCommand, const CommandAnswer&)> onCommand,
                                  std::function<bool()> accepting)
     : listener_(listener),
       acceptNotifier_(new QSocketNotifier(listener_, QSocketNotifier::Read, this)),
@@ -336,13 +338,29 @@ void CommandListener::Read(int peer) {
     std::optional<ControlCommand> command;
     if (end != std::string::npos) command = CommandNamed(std::string_view(line).substr(0, end));
     if (command && accepting_ && !accepting_()) command.reset();
-    if (command) {
-        [[maybe_unused]] const ssize_t sent = ::send(peer, kAnswerTaken, std::strlen(kAnswerTaken), MSG_NOSIGNAL);
+    if (!command) {
+        Drop(peer);
+        return;
     }
-    Drop(peer);
-    // Answered first, then done: the sender returns at once, even when the
-    // command opens a box.
-    if (command) QTimer::singleShot(0, this, [this, c = *command] { onCommand_(c); });
+    // The line is read: neither more bytes nor the clock may act on this
+    // connection while the command runs (a box it opens runs a loop).
+    found->second->Notifier->setEnabled(false);
+    found->second->Timer->stop();
+    // The command answers before it shows anything, so its sender learns
+    // what came of it and returns at once; one it refuses goes unanswered,
+    // which the sender takes as no instance running.
+    auto answered = std::make_shared<bool>(false);
+    onCommand_(*command, [this, peer, answered](CommandOutcome outcome) {
+        if (*answered) return;
+        *answered = true;
+        const std::string line = std::string(OutcomeName(outcome)) + "\n";
+        [[maybe_unused]] const ssize_t sent = ::send(peer, line.data(), line.size(), MSG_NOSIGNAL);
+        Drop(peer);
+    });
+    if (!*answered) {
+        *answered = true;
+        Drop(peer);
+    }
 }
 
 }  // namespace quorvelle::qt

@@ -36,7 +36,8 @@ std::string InstanceName(uid_t user, const std::string& display);
 std::string InstancePath(uid_t user, const std::string& display);
 
 using Delivery = quorvelle::Delivery;
-Delivery SendToInstance(const std::string& path, ControlCommand command);
+// `outcome`: what the instance made of a delivered command.
+Delivery SendToInstance(const std::string& path, ControlCommand command, CommandOutcome& outcome);
 
 class SingleInstance {
 public:
@@ -61,8 +62,8 @@ private:
     int listener_ = -1;
 };
 
-// Takes the commands that arrive at the instance's socket and hands each,
-// once its sender has had the answer, to `onCommand` on the event loop. A
+// Takes the commands that arrive at the instance's socket and hands each to
+// `onCommand` on the event loop, which answers its sender with the outcome. A
 // few connections at a time, each given a short while for its line: a peer
 // that connects and says nothing holds no slot for long, and many of them
 // cannot keep the event loop busy.
@@ -73,7 +74,7 @@ public:
 
     // While `accepting` says no (the exit has begun), a command is closed
     // unanswered, which its sender takes as no instance running.
-    CommandListener(int listener, std::function<void(ControlCommand)> onCommand,
+    CommandListener(int listener, std::function<void(ControlCommand, const CommandAnswer&)> onCommand,
                     std::function<bool()> accepting = nullptr);
     ~CommandListener() override;
 
@@ -86,7 +87,7 @@ private:
 
     int listener_;
     QSocketNotifier* acceptNotifier_;
-    std::function<void(ControlCommand)> onCommand_;
+    std::function<void(ControlCommand, const CommandAnswer&)> onCommand_;
     std::function<bool()> accepting_;
     std::map<int, std::unique_ptr<Connection>> connections_;
 };

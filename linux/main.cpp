@@ -31,6 +31,8 @@
 #include "linux/x11/X11EventFilter.h"
 #include "linux/x11/X11HotKeys.h"
 #include "linux/x11/X11Lock.h"
+#include "linux/x11/X11ServerKind.h"
+#include "lock/LockBackend.h"
 
 namespace {
 
@@ -60,6 +62,18 @@ std::optional<std::string> ReachableDisplay() {
 std::string EnvironmentValue(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? value : "";
+}
+
+// What this session says of itself, for the choice of the lock's backend.
+DesktopFacts FactsOfDesktop(xcb_connection_t* x) {
+    DesktopFacts facts;
+    facts.WaylandDisplay = EnvironmentValue("WAYLAND_DISPLAY");
+    facts.SessionType = EnvironmentValue("XDG_SESSION_TYPE");
+    facts.CurrentDesktop = EnvironmentValue("XDG_CURRENT_DESKTOP");
+    facts.SwaySocket = EnvironmentValue("SWAYSOCK");
+    facts.XServerIsXwayland = x11::IsXwayland(x);
+    facts.GnomeExtensionOnBus = gnome::ExtensionOnSessionBus();
+    return facts;
 }
 
 void PrintLine(std::FILE* to, const std::string& text) {
@@ -95,9 +109,9 @@ void SaveSettingsAtExit() {
 
 // On GNOME with our Shell extension running, the lock asks it to hold the
 // cursor (mutter's barriers hold it for every client, Xwayland's do not);
-// null elsewhere, where X11's barriers serve.
-std::unique_ptr<gnome::GnomeLock> MakeGnomeLock() {
-    if (!gnome::ExtensionOnSessionBus()) return nullptr;
+// null for the other backends.
+std::unique_ptr<gnome::GnomeLock> MakeGnomeLock(LockBackendKind backend) {
+    if (backend != LockBackendKind::GnomeShell) return nullptr;
     return std::make_unique<gnome::GnomeLock>();
 }
 
@@ -146,7 +160,9 @@ public:
         return std::nullopt;
     }
 
-    Delivery Send(ControlCommand command) override { return qt::SendToInstance(instanceName_, command); }
+    Delivery Send(ControlCommand command, CommandOutcome& outcome) override {
+        return qt::SendToInstance(instanceName_, command, outcome);
+    }
 
     InstanceGuard TakeGuard() override {
         instance_.emplace(instanceName_);
@@ -188,7 +204,17 @@ public:
 
         x11::X11KeyNames keyNames;
         x11::X11Lock x11Lock(*x);
-        const std::unique_ptr<gnome::GnomeLock> gnomeLock = MakeGnomeLock();
+        const LockBackendKind backend = ChooseLockBackend(FactsOfDesktop(x->Conn()));
+        if (backend == LockBackendKind::None) {
+            // The X windows are still seen (the caption, the auto-lock
+            // list), but a lock is refused and says why.
+            x11Lock.SetHoldsCursor(false);
+            std::fputs(
+                "quorvelle: this is Xwayland, where X11 cannot hold the cursor, and no backend of this desktop "
+                "was found (sway's IPC, the GNOME Shell extension); no lock will be taken.\n",
+                stderr);
+        }
+        const std::unique_ptr<gnome::GnomeLock> gnomeLock = MakeGnomeLock(backend);
         LockOs& lockOs = gnomeLock ? static_cast<LockOs&>(*gnomeLock) : x11Lock;
         ProgramOs& programs = gnomeLock ? static_cast<ProgramOs&>(*gnomeLock) : x11Lock;
         x11::X11HotKeys hotKeys(*x);
@@ -208,12 +234,11 @@ public:
         tray.SetForm(&form);
 
         x11::X11EventFilter filter(*x, hotKeys, x11Lock,
-                                   [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKey(slot); }); });
-        filter.SetOnHotKeyReleased(
-            [&form](HotKeySlot slot) { form.Guarded([&form, slot] { form.OnHotKeyReleased(slot); }); });
+                                   [&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyPressed{slot}); });
+        filter.SetOnHotKeyReleased([&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyReleased{slot}); });
         app.installNativeEventFilter(&filter);
         const auto onLockEvent = [&form](LockEvent event, WindowId window) {
-            form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+            form.Dispatch(form_event::Lock{event, window});
         };
         if (gnomeLock) {
             gnomeLock->SetOnEvent(onLockEvent);
@@ -226,7 +251,7 @@ public:
             QObject::connect(notifier, &QSocketNotifier::activated, [&form] {
                 char byte;
                 [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
-                form.Guarded([&form] { form.Exit(); });
+                form.Dispatch(form_event::Exit{});
             });
             std::signal(SIGTERM, OnTerminate);
             std::signal(SIGINT, OnTerminate);
@@ -236,12 +261,14 @@ public:
         formAtExit = &form;
         std::atexit(SaveSettingsAtExit);
 
-        form.Guarded([&form] { form.Create(); });
+        form.Dispatch(form_event::Create{});
         std::optional<qt::CommandListener> commands;
         if (instance_ && instance_->Listener() >= 0) {
             commands.emplace(
                 instance_->Listener(),
-                [&form](ControlCommand command) { form.Guarded([&form, command] { form.OnControlCommand(command); }); },
+                [&form](ControlCommand command, const CommandAnswer& answer) {
+                    form.Dispatch(form_event::Command{command, &answer});
+                },
                 [&form] { return form.AcceptsCommands(); });
         }
         if (minimized) {
@@ -250,7 +277,7 @@ public:
             window.ShowFirstTime();
         }
         QApplication::exec();
-        form.Guarded([&form] { form.Destroy(); });
+        form.Dispatch(form_event::Destroy{});
         formAtExit = nullptr;  // the form ends with main; the handler runs later
         return 0;
     }

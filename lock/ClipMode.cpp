@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "core/AsciiCase.h"
 #include "core/Text.h"
@@ -10,14 +11,13 @@ namespace quorvelle {
 
 namespace {
 
-// Rectangle arithmetic wraps in 32 bits, as the Windows rectangle record of
-// earlier releases did, so extreme insets give the clip they gave there and
-// are never undefined behaviour.
-std::int32_t Add(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t Sub(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+// An edge computed in 64 bits, held to the 32-bit range: extreme insets
+// never wrap round into a rectangle that looks valid. Held to the range,
+// edges that crossed still cross (or meet), so a rectangle the insets eat up
+// stays one with no area.
+std::int32_t Edge(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
 }
 
 // The overlap's area, or the gap's distance (as a negative) when there is none.
@@ -52,9 +52,9 @@ std::optional<ClipMode> ParseClipMode(std::string_view text) {
 
 Rect ModeClip(ClipMode mode, const Rect& geometry, std::int32_t titleHeight, std::int32_t borderWidth) {
     if (mode != ClipMode::Window) return geometry;
-    // Negative insets enlarge the rectangle; it is passed as computed.
-    return Rect{Add(geometry.Left, borderWidth), Add(geometry.Top, Add(borderWidth, titleHeight)),
-                Sub(geometry.Right, borderWidth), Sub(geometry.Bottom, borderWidth)};
+    const std::int64_t border = borderWidth;
+    return Rect{Edge(geometry.Left + border), Edge(geometry.Top + border + titleHeight), Edge(geometry.Right - border),
+                Edge(geometry.Bottom - border)};
 }
 
 std::optional<Rect> MonitorHolding(const Rect& window, const std::vector<Rect>& monitors) {

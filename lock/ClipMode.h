@@ -26,6 +26,8 @@ std::optional<ClipMode> ParseClipMode(std::string_view text);
 
 // The clip a mode gives from the one rectangle it is made from: the outer
 // rectangle in Window mode, the client area or the monitor in the others.
+// No inset wraps round: an edge past the 32-bit range is held at its end,
+// so insets larger than the window give a rectangle with no area.
 Rect ModeClip(ClipMode mode, const Rect& geometry, std::int32_t titleHeight, std::int32_t borderWidth);
 
 // Of `monitors`, the one that holds the largest part of `window`; with none

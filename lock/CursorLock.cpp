@@ -45,30 +45,50 @@ void CursorLock::SetTimer(bool enabled) {
     timerEnabled_ = enabled;
 }
 
-void CursorLock::ToggleLock() {
+Inset ReadInset(std::string text) {
+    const std::optional<std::int32_t> value = TryParseInset(text);
+    return Inset{std::move(text), value};
+}
+
+void CursorLock::SetInsets(Inset titleHeight, Inset borderWidth) {
+    titleHeightInset_ = std::move(titleHeight);
+    borderWidthInset_ = std::move(borderWidth);
+}
+
+LockOutcome CursorLock::ToggleLock() {
     if (lockedWindow_ != 0) {
         EndLock(LockEnd::ByUser);
-        return;
+        return LockOutcome::Unlocked;
     }
-    Take(0, chosenMode_);
+    return Take(0, chosenMode_);
 }
 
-void CursorLock::LockWindow(WindowId window, ClipMode mode) {
-    if (lockedWindow_ != 0 || window == 0) return;
-    Take(window, mode);
+LockOutcome CursorLock::LockWindow(WindowId window, ClipMode mode) {
+    if (lockedWindow_ != 0) return LockOutcome::Locked;
+    if (window == 0) return LockOutcome::NoWindow;
+    return Take(window, mode);
 }
 
-void CursorLock::Take(WindowId window, ClipMode mode) {
+LockOutcome CursorLock::Take(WindowId window, ClipMode mode) {
+    // Said before anything else: neither the window in front nor the insets
+    // change it.
+    if (!os_.HoldsCursor()) {
+        if (listener_ != nullptr) listener_->CannotHoldCursor();
+        return LockOutcome::CannotHoldCursor;
+    }
     // Only the window's own rectangle is shrunk by the insets; the other
     // modes take none, so a bad inset text cannot stop them.
     if (mode == ClipMode::Window) {
-        titleHeight_ = ParseInset(controls_.TitleHeightText());
-        borderWidth_ = ParseInset(controls_.BorderWidthText());
+        const auto value = [](const Inset& inset) {
+            return inset.Value ? *inset.Value : ParseInset(inset.Text);  // throws for text that is no number
+        };
+        titleHeight_ = value(titleHeightInset_);
+        borderWidth_ = value(borderWidthInset_);
     }
     if (window == 0) window = os_.ForegroundWindow();
     // Nothing in front, or only the desktop, a panel or one of ours: a
     // lock there would hold the cursor to the whole screen shrunk.
-    if (window == 0 || !os_.IsLockable(window)) return;
+    if (window == 0 || !os_.IsLockable(window)) return LockOutcome::NoWindow;
     if (mode == ClipMode::Window) {
         // A window the insets eat up entirely would be "locked" with the
         // cursor free; say why instead. A rectangle not readable now is no
@@ -76,25 +96,24 @@ void CursorLock::Take(WindowId window, ClipMode mode) {
         const std::optional<Rect> outer = os_.WindowRect(window);
         if (outer && !HasArea(ModeClip(mode, *outer, titleHeight_, borderWidth_))) {
             if (listener_ != nullptr) listener_->InsetsTooLarge(window);
-            return;
+            return LockOutcome::InsetsTooLarge;
         }
     }
     lockedWindow_ = window;
     lockedMode_ = mode;
     windowClip_.reset();
     const std::string title = os_.WindowTitle(window);
-    controls_.SetLockCaption(title);
     os_.StartWatching(window);
     Update(window, Check::InForce);
     // Told before the timer, which may fail: the lock is in force all the same.
     if (listener_ != nullptr) listener_->LockStarted(window, title);
     // Last: without a timer the lock still follows events, only unhealed.
     SetTimer(true);
+    return LockOutcome::Locked;
 }
 
 void CursorLock::EndLock(LockEnd how) {
     const WindowId window = lockedWindow_;
-    controls_.SetLockCaption(noWindowCaption_);
     lockedWindow_ = 0;
     heldFree_ = false;
     windowClip_.reset();
@@ -176,11 +195,12 @@ void CursorLock::Update(WindowId foreground, Check check) {
     // A failed read applies nothing new: the last good clip stands, and with
     // none there is nothing to apply.
     if (!windowClip_) return;
-    if (!HasArea(*windowClip_)) {
-        // The window became smaller than its insets while locked: a clip
-        // with no area would hold the cursor on a line (X11 keeps one pixel)
-        // or on nothing the system can say; it goes free until the window
-        // grows again.
+    if (!HasArea(*windowClip_) || !HasArea(PartOn(*windowClip_, os_.DesktopRect()))) {
+        // The window became smaller than its insets while locked, or lies
+        // wholly off the desktop (the screen shrank under it, a monitor went):
+        // the system would hold the cursor on a line or a corner of the
+        // desktop (X11 keeps one pixel). It goes free until the window grows
+        // again or comes back on.
         ReleaseOurClip();
         return;
     }

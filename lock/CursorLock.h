@@ -31,6 +31,10 @@ public:
     virtual std::optional<Rect> MonitorRect(WindowId window) = 0;
     virtual bool IsMinimized(WindowId window) = 0;
     virtual bool WindowExists(WindowId window) = 0;
+    // False where nothing can hold the cursor on this desktop (a Wayland
+    // session with no backend that confines the real pointer): no lock is
+    // then taken, since one would be shown in force with the cursor free.
+    virtual bool HoldsCursor() { return true; }
     // False for what is no program's window to lock: the desktop, a taskbar,
     // dock or panel, and our own windows and menus.
     virtual bool IsLockable(WindowId /*window*/) { return true; }
@@ -49,15 +53,6 @@ public:
     // state and its end as events; one window at a time.
     virtual void StartWatching(WindowId window) = 0;
     virtual void StopWatching() = 0;
-};
-
-// The controls of the form that the lock reads and writes.
-class LockView {
-public:
-    virtual ~LockView() = default;
-    virtual std::string TitleHeightText() = 0;                    // edtTH
-    virtual std::string BorderWidthText() = 0;                    // edtBW
-    virtual void SetLockCaption(const std::string& caption) = 0;  // lblLockCaption
 };
 
 // The lock's 100 ms tick, which heals a lost clip.
@@ -90,22 +85,45 @@ public:
     // No lock was taken on `window`: the insets leave nothing of it to hold
     // the cursor in.
     virtual void InsetsTooLarge(WindowId /*window*/) {}
+    // No lock was taken: nothing can hold the cursor on this desktop.
+    virtual void CannotHoldCursor() {}
 };
+
+// What an attempt to take or end a lock came to.
+enum class LockOutcome {
+    Locked,            // a lock is in force now
+    Unlocked,          // the lock in force ended
+    NoWindow,          // nothing lockable in front
+    InsetsTooLarge,    // the insets leave nothing of the window
+    CannotHoldCursor,  // nothing can hold the cursor on this desktop
+    Refused,           // not asked now: the program waits on the user (a box is open)
+};
+
+// An inset as its edit holds it, read once when the text changes: its value,
+// or none with the text kept for the error a lock then reports.
+struct Inset {
+    std::string Text;
+    std::optional<std::int32_t> Value;
+};
+Inset ReadInset(std::string Text);
 
 class CursorLock {
 public:
-    static constexpr const char* kNoWindowCaption = "无";
+    CursorLock(LockOs& os, LockTick& tick) : os_(os), tick_(tick) {}
 
-    CursorLock(LockOs& os, LockView& controls, LockTick& tick) : os_(os), controls_(controls), tick_(tick) {}
+    // The insets the next lock in the window mode takes.
+    void SetInsets(Inset titleHeight, Inset borderWidth);
 
     // Takes a lock on the window in front with the chosen mode, or ends the
     // lock in force. What cannot be locked (no window, the desktop, a panel,
     // our own windows; see LockOs::IsLockable) takes no lock, and neither do
-    // insets that leave no area of the window (the listener is told).
-    void ToggleLock();
+    // insets that leave no area of the window (the listener is told). An
+    // inset that is no number throws Exception("'<text>' is not a valid
+    // integer value") and takes no lock.
+    LockOutcome ToggleLock();
     // Takes a lock on `window`, the one in front, as ToggleLock would take
     // it but in `mode`; with a lock in force or no window, nothing.
-    void LockWindow(WindowId window, ClipMode mode);
+    LockOutcome LockWindow(WindowId window, ClipMode mode);
     // The safety net: reads everything again and heals a lost clip.
     void OnLockTick();
 
@@ -127,9 +145,6 @@ public:
     void ReleaseAtExit();
 
     void SetListener(LockListener* listener) { listener_ = listener; }
-    // The caption shown while no lock is in force, in the interface's language.
-    void SetNoWindowCaption(std::string caption) { noWindowCaption_ = std::move(caption); }
-    const std::string& NoWindowCaption() const { return noWindowCaption_; }
     // The mode the next lock taken by the hot key uses.
     void SetClipMode(ClipMode mode) { chosenMode_ = mode; }
     ClipMode ChosenClipMode() const { return chosenMode_; }
@@ -149,7 +164,7 @@ private:
     enum class Check { Changes, InForce, Reapply };
 
     // `window` 0: the one in front.
-    void Take(WindowId window, ClipMode mode);
+    LockOutcome Take(WindowId window, ClipMode mode);
     void EndLock(LockEnd how);
     std::optional<Rect> ReadClip();
     void Update(WindowId foreground, Check check);
@@ -158,10 +173,10 @@ private:
     void SetTimer(bool enabled);
 
     LockOs& os_;
-    LockView& controls_;
     LockTick& tick_;
     LockListener* listener_ = nullptr;
-    std::string noWindowCaption_ = kNoWindowCaption;
+    Inset titleHeightInset_{"20", 20};
+    Inset borderWidthInset_{"3", 3};
     ClipMode chosenMode_ = ClipMode::Window;
     ClipMode lockedMode_ = ClipMode::Window;
     WindowId lockedWindow_ = 0;

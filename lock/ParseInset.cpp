@@ -45,7 +45,9 @@ std::optional<std::int32_t> TryParseInset(std::string_view text) {
     }
     auto bits = static_cast<std::uint32_t>(value);
     if (negative) bits = 0u - bits;
-    return static_cast<std::int32_t>(bits);
+    const auto inset = static_cast<std::int32_t>(bits);
+    if (inset < 0) return std::nullopt;
+    return inset;
 }
 
 std::int32_t ParseInset(std::string_view text) {

@@ -22,7 +22,7 @@ tidy() {
 }
 
 echo "clang-tidy: portable code and the Linux program"
-tidy -p build/linux "$PWD/(core|form|hotkeys|lock|settings|tray|linux)/.*\.cpp$"
+tidy -p build/linux "$PWD/(core|form|hotkeys|lock|settings|tray|text|linux)/.*\.cpp$"
 
 echo "clang-tidy: the Windows program"
 # clang reads the MinGW build's commands as they are, with the cross

@@ -1,6 +1,6 @@
 #include "tray/TrayIcon.h"
 
-#include "form/Texts.h"
+#include "text/Texts.h"
 
 namespace quorvelle {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/Geometry.h"
-#include "form/Language.h"
+#include "text/Language.h"
 #include "tray/TrayMenu.h"
 
 namespace quorvelle {

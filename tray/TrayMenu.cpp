@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "form/Texts.h"
+#include "text/Texts.h"
 
 namespace quorvelle {
 

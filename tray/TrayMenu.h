@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "form/Language.h"
 #include "lock/ClipMode.h"
+#include "text/Language.h"
 
 namespace quorvelle {
 

@@ -88,7 +88,19 @@ void AppWindow::Activate() {
 
 void AppWindow::ShowMessage(const std::string& text, UINT flags) {
     TaskWindowsDisabled modal;
-    IgnoreResult(MessageBoxW(hwnd_, Widen(text).c_str(), Widen(title_).c_str(), flags));
+    // Owned by the zero-sized application window, the box was the form's
+    // sibling: a click on the form raised the form over it. An owned window
+    // stays above its owner, and the window manager keeps it so.
+    HWND owner = mainForm_ ? mainForm_ : hwnd_;
+    IgnoreResult(MessageBoxW(owner, Widen(text).c_str(), Widen(title_).c_str(), flags));
+}
+
+bool AppWindow::ActivateBoxOver(HWND owner) {
+    if (!owner || IsWindowEnabled(owner)) return false;
+    HWND box = GetLastActivePopup(owner);
+    if (!box || box == owner || !IsWindowVisible(box) || !IsWindowEnabled(box)) return false;
+    IgnoreResult(SetForegroundWindow(box));
+    return true;
 }
 
 void AppWindow::ShowExceptionBox(const std::string& text) {
@@ -114,11 +126,14 @@ LRESULT AppWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_ACTIVATE:
-            // Whoever brings the application window to the front means the form.
-            if (LOWORD(wParam) != WA_INACTIVE && mainForm_ && IsWindowVisible(mainForm_) &&
-                IsWindowEnabled(mainForm_)) {
-                IgnoreResult(SetActiveWindow(mainForm_));
-                return 0;
+            // Whoever brings the application window to the front means the
+            // form, or the box over it.
+            if (LOWORD(wParam) != WA_INACTIVE && mainForm_ && IsWindowVisible(mainForm_)) {
+                if (IsWindowEnabled(mainForm_)) {
+                    IgnoreResult(SetActiveWindow(mainForm_));
+                    return 0;
+                }
+                if (ActivateBoxOver(mainForm_)) return 0;
             }
             break;
         default:

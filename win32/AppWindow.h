@@ -23,8 +23,12 @@ public:
     void SetMainForm(HWND form) { mainForm_ = form; }
     // Minimizes the program: the application window and with it the form.
     void Minimize();
-    // A message box owned by the application window, under the title.
+    // A message box under the title, owned by the form (the application
+    // window before there is one), so that the form never comes over it.
     void ShowMessage(const std::string& text, UINT flags);
+    // With a box of ours up, it comes in front instead of `owner`, which it
+    // disables: true when it did.
+    static bool ActivateBoxOver(HWND owner);
 
     std::string Title() override { return title_; }
     void Show() override;

@@ -1,5 +1,6 @@
 #include "win32/ControlChannel.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,10 +14,23 @@ constexpr const wchar_t* kControlClass = L"QuorvelleControl";
 // Marks our WM_COPYDATA among any other that may arrive.
 constexpr ULONG_PTR kCommandTag = 0x51564331;  // "QVC1"
 constexpr DWORD kMaxCommandBytes = 16;
+// The answers: a command done, refused because the instance is ending, or
+// come to nothing for one of the other outcomes, from kFirstOtherOutcome on.
 constexpr LRESULT kTaken = 1;
 constexpr LRESULT kEnding = 2;
-// Posted to ourselves: the command runs once the sender has its answer.
-constexpr UINT kRunCommand = WM_APP + 1;
+constexpr LRESULT kFirstOtherOutcome = 3;
+
+LRESULT AnswerOf(CommandOutcome outcome) {
+    if (outcome == CommandOutcome::Done) return kTaken;
+    return kFirstOtherOutcome + static_cast<LRESULT>(outcome) - 1;
+}
+
+std::optional<CommandOutcome> OutcomeOfAnswer(DWORD_PTR answer) {
+    if (answer == static_cast<DWORD_PTR>(kTaken)) return CommandOutcome::Done;
+    const auto last = static_cast<DWORD_PTR>(AnswerOf(CommandOutcome::BoxOpen));
+    if (answer < static_cast<DWORD_PTR>(kFirstOtherOutcome) || answer > last) return std::nullopt;
+    return static_cast<CommandOutcome>(answer - kFirstOtherOutcome + 1);
+}
 constexpr DWORD kFindWindowMs = 3000;
 constexpr UINT kAnswerTimeoutMs = 5000;
 
@@ -27,7 +41,7 @@ bool InstanceMutexExists() {
     return true;
 }
 
-Delivery SendTo(HWND target, std::string& name) {
+Delivery SendTo(HWND target, std::string& name, CommandOutcome& outcome) {
     // So that --show may bring the instance's window to the front.
     DWORD pid = 0;
     IgnoreResult(GetWindowThreadProcessId(target, &pid));
@@ -41,12 +55,15 @@ Delivery SendTo(HWND target, std::string& name) {
         return GetLastError() == ERROR_TIMEOUT ? Delivery::NoAnswer : Delivery::NotRunning;
     }
     if (answer == static_cast<DWORD_PTR>(kEnding)) return Delivery::NotRunning;
-    return answer == static_cast<DWORD_PTR>(kTaken) ? Delivery::Delivered : Delivery::NoAnswer;
+    const std::optional<CommandOutcome> said = OutcomeOfAnswer(answer);
+    if (!said) return Delivery::NoAnswer;
+    outcome = *said;
+    return Delivery::Delivered;
 }
 
 }  // namespace
 
-Delivery SendToRunningInstance(ControlCommand command) {
+Delivery SendToRunningInstance(ControlCommand command, CommandOutcome& outcome) {
     // Only opened, never made: a sender must not look like an instance.
     if (!InstanceMutexExists()) return Delivery::NotRunning;
     // The instance makes its window just after the mutex; one starting now
@@ -64,14 +81,14 @@ Delivery SendToRunningInstance(ControlCommand command) {
     std::string name(CommandName(command));
     Delivery result = Delivery::NotRunning;
     for (; target != nullptr; target = FindWindowExW(HWND_MESSAGE, target, kControlClass, nullptr)) {
-        const Delivery delivery = SendTo(target, name);
+        const Delivery delivery = SendTo(target, name, outcome);
         if (delivery == Delivery::Delivered) return delivery;
         if (delivery == Delivery::NoAnswer) result = delivery;  // one is there, but did not answer
     }
     return result;
 }
 
-ControlWindow::ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand,
+ControlWindow::ControlWindow(HINSTANCE instance, std::function<void(ControlCommand, const CommandAnswer&)> onCommand,
                              std::function<bool()> accepting)
     : onCommand_(std::move(onCommand)), accepting_(std::move(accepting)) {
     // Message-only: never shown, never enumerated with the desktop's windows.
@@ -92,21 +109,24 @@ LRESULT ControlWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         const auto command = CommandNamed(std::string_view(static_cast<const char*>(data->lpData), data->cbData));
         if (!command) return 0;
         if (accepting_ && !accepting_()) return kEnding;
-        pending_.push_back(*command);
-        IgnoreResult(PostMessageW(hwnd_, kRunCommand, 0, 0));
-        return kTaken;
+        // The command runs now and replies with its outcome before it shows
+        // anything (a box runs a loop of its own), so the sender learns what
+        // came of it and returns at once.
+        LRESULT result = kEnding;  // unanswered: refused as the exit began
+        bool answered = false;
+        if (onCommand_) {
+            onCommand_(*command, [&result, &answered](CommandOutcome outcome) {
+                if (answered) return;
+                answered = true;
+                result = AnswerOf(outcome);
+                IgnoreResult(ReplyMessage(result));
+            });
+        }
+        return result;
     }
     if (msg == WM_CLOSE) {
         // Anyone may send it; the channel lives as long as the program, or
         // every later command would find no instance.
-        return 0;
-    }
-    if (msg == kRunCommand) {
-        // Only what was taken runs: a stray post finds nothing pending.
-        if (pending_.empty()) return 0;
-        const ControlCommand command = pending_.front();
-        pending_.pop_front();
-        if (onCommand_) onCommand_(command);
         return 0;
     }
     return Window::OnMessage(msg, wParam, lParam);

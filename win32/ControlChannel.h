@@ -1,10 +1,9 @@
 // Commands from outside on Windows (`quorvelle.exe --toggle` and the like):
 // the single-instance mutex says whether an instance runs, and a window of
-// its own, message-only, takes the command as WM_COPYDATA and runs it from
-// its message loop after the sender has had its answer.
+// its own, message-only, takes the command as WM_COPYDATA, runs it and
+// replies with what came of it before it shows anything.
 #pragma once
 
-#include <deque>
 #include <functional>
 
 #include "form/CommandLine.h"
@@ -17,22 +16,22 @@ namespace quorvelle::win32 {
 // Held by the instance for the life of its process.
 constexpr const wchar_t* kInstanceMutexName = L"Quorvelle";
 
-Delivery SendToRunningInstance(ControlCommand command);
+// `outcome`: what the instance made of a delivered command.
+Delivery SendToRunningInstance(ControlCommand command, CommandOutcome& outcome);
 
 class ControlWindow final : private Window {
 public:
     // While `accepting` says no (the exit has begun), a command is refused
     // with an answer its sender takes as no instance running.
-    ControlWindow(HINSTANCE instance, std::function<void(ControlCommand)> onCommand,
+    ControlWindow(HINSTANCE instance, std::function<void(ControlCommand, const CommandAnswer&)> onCommand,
                   std::function<bool()> accepting = nullptr);
     ~ControlWindow() override;
 
 private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    std::function<void(ControlCommand)> onCommand_;
+    std::function<void(ControlCommand, const CommandAnswer&)> onCommand_;
     std::function<bool()> accepting_;
-    std::deque<ControlCommand> pending_;
 };
 
 }  // namespace quorvelle::win32

@@ -118,7 +118,9 @@ public:
     }
 
     std::optional<int> CheckEnvironment() override { return std::nullopt; }
-    Delivery Send(ControlCommand command) override { return SendToRunningInstance(command); }
+    Delivery Send(ControlCommand command, CommandOutcome& outcome) override {
+        return SendToRunningInstance(command, outcome);
+    }
 
     InstanceGuard TakeGuard() override {
         // The handle stays open, and the mutex held, until the process ends.
@@ -149,12 +151,14 @@ public:
         MainForm form(window, app, services);
 
         window.Attach(form, hotKeys);
-        tray.SetOnMenuItem([&form](TrayMenuId id) { form.Guarded([&form, id] { form.OnTrayMenuItem(id); }); });
+        tray.SetOnMenuItem([&form](TrayMenuId id) { form.Dispatch(form_event::TrayMenuChosen{id}); });
 
-        form.Guarded([&form] { form.Create(); });
+        form.Dispatch(form_event::Create{});
         ControlWindow control(
             instance_,
-            [&form](ControlCommand command) { form.Guarded([&form, command] { form.OnControlCommand(command); }); },
+            [&form](ControlCommand command, const CommandAnswer& answer) {
+                form.Dispatch(form_event::Command{command, &answer});
+            },
             [&form] { return form.AcceptsCommands(); });
         window.CenterOnScreen();
         // Tray-only, as a shortcut set to start minimized has always made it.
@@ -162,7 +166,7 @@ public:
 
         const int exitCode = RunMessageLoop(window.Hwnd());
 
-        form.Guarded([&form] { form.Destroy(); });
+        form.Dispatch(form_event::Destroy{});
         window.Detach();
         tray.SetOnMenuItem(nullptr);
         return exitCode;

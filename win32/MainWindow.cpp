@@ -418,21 +418,18 @@ void MainWindow::SetHotKeyOf(FormControl c, HotKeyCode code) {
 
 void MainWindow::Forward(void (MainForm::*handler)()) {
     if (!form_) return;
-    MainForm& form = *form_;
-    form.Guarded([&form, handler] { (form.*handler)(); });
+    form_->Dispatch(form_event::Control{handler});
 }
 
 void MainWindow::ReleaseFreeKey() {
     freeKeyWatch_.Stop();
     if (!form_) return;
-    MainForm& form = *form_;
-    form.Guarded([&form] { form.OnHotKeyReleased(HotKeySlot::Free); });
+    form_->Dispatch(form_event::HotKeyReleased{HotKeySlot::Free});
 }
 
 void MainWindow::ForwardLockEvent(LockEvent event, WindowId window) {
     if (!form_) return;
-    MainForm& form = *form_;
-    form.Guarded([&form, event, window] { form.OnLockEvent(event, window); });
+    form_->Dispatch(form_event::Lock{event, window});
 }
 
 void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -517,8 +514,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_HOTKEY:
             if (form_ && hotKeys_) {
                 if (const auto slot = hotKeys_->SlotOf(wParam)) {
-                    MainForm& form = *form_;
-                    form.Guarded([&form, slot] { form.OnHotKey(*slot); });
+                    form_->Dispatch(form_event::HotKeyPressed{*slot});
                     if (*slot == HotKeySlot::Free && !freeKeyWatch_.Start(hwnd_, hotKeys_->KeyOf(*slot)))
                         ReleaseFreeKey();
                 }
@@ -527,8 +523,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case Win32Tray::kCallbackMessage:
             if (form_) {
                 if (const auto click = Win32Tray::ClickOf(lParam)) {
-                    MainForm& form = *form_;
-                    form.Guarded([&form, click] { form.OnTrayClick(*click); });
+                    form_->Dispatch(form_event::TrayClicked{*click});
                 }
             }
             return 0;
@@ -559,6 +554,10 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focus = GetFocus();
                 if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+            } else if (AppWindow::ActivateBoxOver(hwnd_)) {
+                // The form brought in front under a box of ours (a click on
+                // it, the task list) hands the front to the box: the form
+                // takes no input while the box is up.
             } else {
                 IgnoreResult(SetFocus(TakesFocus(lastFocus_) ? lastFocus_ : ControlHwnd(FormControl::btnExit)));
             }
@@ -573,10 +572,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             if (msg == taskbarCreated && taskbarCreated != 0) {
                 // The shell came back: our icon went with the old one.
-                if (form_) {
-                    MainForm& form = *form_;
-                    form.Guarded([&form] { form.OnTrayHostRestarted(); });
-                }
+                if (form_) form_->Dispatch(form_event::TrayHostRestarted{});
                 return 0;
             }
             break;

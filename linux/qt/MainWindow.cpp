@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "core/Exception.h"
+#include "linux/x11/X11LockTick.h"
 
 namespace quorvelle::qt {
 
 namespace {
-
-constexpr int kLockTickInterval = 100;
 
 QColor ClBtnFace() {
     return QGuiApplication::palette().color(QPalette::Window);
@@ -210,7 +209,8 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     }
     if (!focusable.empty()) Widget(focusable.front()->control)->setFocus();
 
-    lockTick_.setInterval(kLockTickInterval);
+    // Events heal the lock at once: the tick is only the safety net.
+    lockTick_.setInterval(x11::kLockTickPeriod);
     lockTick_.setTimerType(Qt::PreciseTimer);
 
     auto* btnSetKey = static_cast<QPushButton*>(Widget(FormControl::btnSetKey));
@@ -227,7 +227,7 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
 }
 
 void MainWindow::Run(void (MainForm::*handler)()) {
-    if (form_ != nullptr) form_->Guarded([this, handler] { (form_->*handler)(); });
+    if (form_ != nullptr) form_->Dispatch(form_event::Control{handler});
 }
 
 void MainWindow::CenterOnScreen() {
@@ -279,7 +279,7 @@ void MainWindow::SetLanguage(Language language) {
         }
         if (l.kind == ControlKind::HotKeyEdit) {
             static_cast<HotKeyEdit*>(Widget(l.control))
-                ->SetNoKeyText(std::string(FormText(TextId::NoLockedWindow, language)));
+                ->SetNoKeyText(std::string(TextOf(TextId::NoLockedWindow, language)));
         }
     }
     // Longer texts widen their labels, and the form with them.

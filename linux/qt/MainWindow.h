@@ -1,6 +1,6 @@
 // frmMain on Qt: the form's components built from its description, and the
 // view of them the portable form reads and writes. Events go to MainForm, through
-// its Guarded, and nowhere else.
+// its Dispatch, and nowhere else.
 #pragma once
 
 #include <QFrame>

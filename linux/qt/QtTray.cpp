@@ -140,17 +140,17 @@ void QtTray::RebuildHostMenu() {
     qDeleteAll(groups);
     for (QMenu* submenu : submenus) submenu->deleteLater();
     TrayMenu offered;
-    Run([this, &offered] { offered = form_->OfferTrayMenu(); });
+    Run(form_event::TrayMenuWanted{&offered});
     AddItems(hostMenu_, offered);
 }
 
-void QtTray::Run(const std::function<void()>& handler) {
-    if (form_ != nullptr) form_->Guarded(handler);
+void QtTray::Run(const FormEvent& event) {
+    if (form_ != nullptr) form_->Dispatch(event);
 }
 
 void QtTray::Click(TrayClick click) {
     // Out of Qt's mouse handling first: the handler may open a menu or a box.
-    QTimer::singleShot(0, &context_, [this, click] { Run([this, click] { form_->OnTrayClick(click); }); });
+    QTimer::singleShot(0, &context_, [this, click] { Run(form_event::TrayClicked{click}); });
 }
 
 void QtTray::ShowIcon(const std::string& tip, TrayIconKind kind) {
@@ -280,8 +280,7 @@ void QtTray::AddItems(QMenu& menu, const TrayMenu& items) {
         const TrayMenuId id = item.Id;
         // The core decides what the item does, marks included: Qt's own
         // toggle of the mark dies with this menu.
-        QObject::connect(action, &QAction::triggered, &context_,
-                         [this, id] { Run([this, id] { form_->OnTrayMenuItem(id); }); });
+        QObject::connect(action, &QAction::triggered, &context_, [this, id] { Run(form_event::TrayMenuChosen{id}); });
     }
 }
 

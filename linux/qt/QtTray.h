@@ -59,7 +59,7 @@ private:
     void ShowOwnNotice(const QString& title, const QString& text, bool byIcon);
     void PlaceNotice(bool byIcon);
 
-    void Run(const std::function<void()>& handler);
+    void Run(const FormEvent& event);
     void AddItems(QMenu& menu, const TrayMenu& items);
     void Click(TrayClick click);
     // The menu a host shows itself, made again from what the core offers now.

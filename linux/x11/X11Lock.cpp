@@ -31,7 +31,7 @@ void X11Lock::ReadEvents(bool fromSocket) {
             OnXEvent(e);
             std::free(e);
         }
-        if (pendingEvents_ == 0) break;
+        if (burst_.Empty()) break;
         // Its requests' replies may bring more events with them.
         RunQueued();
         fromSocket = false;
@@ -42,27 +42,25 @@ void X11Lock::ReadEvents(bool fromSocket) {
 }
 
 void X11Lock::Queue(LockEvent event) {
-    const bool idle = pendingEvents_ == 0;
-    pendingEvents_ |= 1u << static_cast<unsigned>(event);
-    if (idle && !reading_) QTimer::singleShot(0, &context_, [this] { RunQueued(); });
+    if (burst_.Add(event) && !reading_) QTimer::singleShot(0, &context_, [this] { RunQueued(); });
 }
 
 void X11Lock::RunQueued() {
-    const unsigned pending = pendingEvents_;
-    pendingEvents_ = 0;
-    if (pending == 0) return;
-    const auto has = [pending](LockEvent e) { return (pending & (1u << static_cast<unsigned>(e))) != 0; };
+    if (burst_.Empty()) return;
     const WindowId watched = watch_.Settle();
-    if (!onEvent_) return;
-    // One call says it all: each later kind reads what the earlier ones would.
-    if (watched != 0 && (watch_.WatchedGone() || has(LockEvent::WindowGone))) {
-        onEvent_(LockEvent::WindowGone, watched);
-    } else if (has(LockEvent::DisplayChanged)) {
-        onEvent_(LockEvent::DisplayChanged, 0);
-    } else if (has(LockEvent::ForegroundChanged)) {
-        onEvent_(LockEvent::ForegroundChanged, ForegroundWindow());
-    } else if (has(LockEvent::WindowMoved) && watched != 0) {
-        onEvent_(LockEvent::WindowMoved, watched);
+    const std::optional<LockEvent> event = burst_.Take(watched != 0, watch_.WatchedGone());
+    if (!event || !onEvent_) return;
+    switch (*event) {
+        case LockEvent::WindowGone:
+        case LockEvent::WindowMoved:
+            onEvent_(*event, watched);
+            break;
+        case LockEvent::DisplayChanged:
+            onEvent_(*event, 0);
+            break;
+        case LockEvent::ForegroundChanged:
+            onEvent_(*event, ForegroundWindow());
+            break;
     }
 }
 

@@ -20,6 +20,7 @@
 #include "linux/x11/X11WindowWatch.h"
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
+#include "lock/LockEventBurst.h"
 
 namespace quorvelle::x11 {
 
@@ -40,6 +41,11 @@ public:
     bool ReadsOwnEvents() const { return own_ != nullptr; }
     // One X event the lock may need; true when it was for the lock alone.
     bool OnXEvent(const xcb_generic_event_t* event);
+
+    // Under Xwayland with no backend that holds the real pointer, the lock
+    // still sees the X windows but takes no lock on them.
+    void SetHoldsCursor(bool holds) { holdsCursor_ = holds; }
+    bool HoldsCursor() override { return holdsCursor_; }
 
     WindowId ForegroundWindow() override { return watch_.ForegroundWindow(); }
     std::string WindowTitle(WindowId window) override { return watch_.WindowTitle(window); }
@@ -67,8 +73,9 @@ private:
     // Owns the deferred calls: none runs once the lock is gone.
     QObject context_;
     std::function<void(LockEvent, WindowId)> onEvent_;
-    unsigned pendingEvents_ = 0;  // LockEvent bits, run together
-    bool reading_ = false;        // inside ReadEvents: the queued events run at its end
+    LockEventBurst burst_;
+    bool reading_ = false;  // inside ReadEvents: the queued events run at its end
+    bool holdsCursor_ = true;
     std::unique_ptr<X11Connection> own_;
     X11Connection& x_;  // own_, or Qt's when there is none
     X11WindowWatch watch_;

@@ -15,6 +15,7 @@
 
 #include "core/Geometry.h"
 #include "linux/x11/X11Connection.h"
+#include "linux/x11/X11LockTick.h"
 
 namespace quorvelle::x11 {
 
@@ -76,9 +77,5 @@ private:
     bool mayHaveLeft_ = true;
     std::chrono::steady_clock::time_point seenInside_{};
 };
-
-// How long the pointer is taken to be where it was last seen inside the clip
-// when no event says otherwise.
-inline constexpr std::chrono::milliseconds kPointerTrust{1000};
 
 }  // namespace quorvelle::x11

@@ -34,6 +34,12 @@ std::string Latin1ToUtf8(const std::string& in) {
     return out;
 }
 
+// `r` less the given margins, each cut to what no sum can overflow.
+Rect ShrinkBy(const Rect& r, std::uint32_t left, std::uint32_t right, std::uint32_t top, std::uint32_t bottom) {
+    const auto cut = [](std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7fff)); };
+    return Rect{r.Left + cut(left), r.Top + cut(top), r.Right - cut(right), r.Bottom - cut(bottom)};
+}
+
 // A request whose failure (the window already gone) is expected and ignored:
 // its error is discarded instead of reaching Qt's error log.
 void IgnoreFailure(xcb_connection_t* c, xcb_void_cookie_t cookie) {
@@ -207,7 +213,7 @@ void X11WindowWatch::OnPropertyChanged(xcb_window_t window, xcb_atom_t atom) {
         return;
     }
     if (window != watched_.Window || window == XCB_NONE) return;
-    if (atom == x_.Atom("_NET_FRAME_EXTENTS")) {
+    if (atom == x_.Atom("_NET_FRAME_EXTENTS") || atom == x_.Atom("_GTK_FRAME_EXTENTS")) {
         rectDirty_ = true;
         Queue(LockEvent::WindowMoved);
     } else if (atom == x_.Atom("WM_STATE")) {
@@ -396,7 +402,15 @@ std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
     auto* t = xcb_translate_coordinates_reply(c, translateCookie, nullptr);
     std::optional<Rects> r;
     if (g != nullptr && t != nullptr) {
-        const Rect client{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
+        Rect client{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
+        // A window that draws its own frame (GTK's header bars) has an
+        // invisible shadow around it inside its X window; what is seen, and
+        // clicked, is the X window without it.
+        if (const auto shadow = x_.GetCardinals(w, x_.Atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+            shadow && shadow->size() >= 4) {
+            const Rect seen = ShrinkBy(client, (*shadow)[0], (*shadow)[1], (*shadow)[2], (*shadow)[3]);
+            if (seen.Right > seen.Left && seen.Bottom > seen.Top) client = seen;
+        }
         // As GetWindowRect counts a window's border, the outer rectangle
         // holds the X border of the client or of its frame.
         Rect outer{client.Left - g->border_width, client.Top - g->border_width, client.Right + g->border_width,
@@ -446,9 +460,12 @@ bool X11WindowWatch::StillManaged() {
     xcb_connection_t* c = x_.Conn();
     auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, watched_.Window), nullptr);
     if (a == nullptr) return false;
-    const bool viewable = a->map_state == XCB_MAP_STATE_VIEWABLE;
+    // Still mapped, if under a frame not on the screen (a new window manager
+    // taking it into its frame, the old one letting it go): only the client's
+    // own unmap withdraws it (ICCCM 4.1.4).
+    const bool mapped = a->map_state != XCB_MAP_STATE_UNMAPPED;
     std::free(a);
-    if (viewable) return true;
+    if (mapped) return true;
     // Without a window manager only the client itself unmaps.
     if (wmCheck_.Window == XCB_NONE) return false;
     // A window manager unmaps the clients it iconifies or hides on another

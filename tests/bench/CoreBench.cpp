@@ -53,7 +53,7 @@ BENCHMARK(BM_TextToHotKeyCode)->Arg(0)->Arg(1);
 // every 100 ms.
 void BM_LockTickInForce(benchmark::State& state) {
     LockWorld world;
-    CursorLock lock(world.os, world.controls, world.controls);
+    CursorLock lock(world.os, world.controls);
     lock.ToggleLock();
     for (auto _ : state) lock.OnLockTick();
 }
@@ -63,7 +63,7 @@ BENCHMARK(BM_LockTickInForce);
 // the clip is asked for again on every tick until it holds.
 void BM_LockTickRefused(benchmark::State& state) {
     LockWorld world;
-    CursorLock lock(world.os, world.controls, world.controls);
+    CursorLock lock(world.os, world.controls);
     world.os.Refusals.push_back(world.os.Desktop);
     lock.ToggleLock();
     for (auto _ : state) {
@@ -76,7 +76,7 @@ BENCHMARK(BM_LockTickRefused);
 // A foreground change away and back: released, then clipped again.
 void BM_LockForegroundAwayAndBack(benchmark::State& state) {
     LockWorld world;
-    CursorLock lock(world.os, world.controls, world.controls);
+    CursorLock lock(world.os, world.controls);
     lock.ToggleLock();
     for (auto _ : state) {
         world.os.Foreground = 2;
@@ -92,7 +92,7 @@ BENCHMARK(BM_LockForegroundAwayAndBack);
 void BM_AutoLockConsiderUnlisted(benchmark::State& state) {
     LockWorld world;
     Programs programs;
-    CursorLock lock(world.os, world.controls, world.controls);
+    CursorLock lock(world.os, world.controls);
     AutoLock autoLock(lock, world.os, programs);
     std::vector<AutoLockProgram> list;
     for (int i = 0; i < 50; ++i) list.push_back({"Game" + std::to_string(i) + ".exe", ClipMode::Client});

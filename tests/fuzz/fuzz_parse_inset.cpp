@@ -1,7 +1,8 @@
 // The inset conversion against a model of its grammar written apart from it:
 // spaces, an optional sign, then decimal digits, or hexadecimal digits after
 // "$", "x", "X", "0x" or "0X"; a NUL ends the text. Hexadecimal takes up to
-// 32 bits and wraps into the signed range; decimal must fit it. The model
+// 32 bits and wraps into the signed range; decimal must fit it; a value below
+// 0 is no inset. The model
 // checks the digits as a whole and reads them with std::from_chars, not digit
 // by digit as the conversion does.
 #include <charconv>
@@ -46,12 +47,17 @@ std::optional<std::int32_t> Model(std::string_view text) {
     if (rest.size() > (base == 16 ? 8u : 10u)) return std::nullopt;
     std::uint64_t value = 0;
     std::from_chars(rest.data(), rest.data() + rest.size(), value, base);
+    std::int32_t result = 0;
     if (base == 16) {
         const auto bits = static_cast<std::uint32_t>(negative ? (0x100000000ull - value) : value);
-        return static_cast<std::int32_t>(bits);
+        result = static_cast<std::int32_t>(bits);
+    } else {
+        if (value > (negative ? 0x80000000ull : 0x7FFFFFFFull)) return std::nullopt;
+        result =
+            static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
     }
-    if (value > (negative ? 0x80000000ull : 0x7FFFFFFFull)) return std::nullopt;
-    return static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value));
+    if (result < 0) return std::nullopt;
+    return result;
 }
 
 }  // namespace

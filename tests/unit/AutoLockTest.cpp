@@ -39,7 +39,7 @@ struct Desk : LockListener {
     test::FakeLockOs os{log};
     test::FakeControls controls{log};
     test::FakeProgramOs programs;
-    CursorLock lock{os, controls, controls};
+    test::ViewedLock lock{os, controls, controls};
     AutoLock autoLock{lock, os, programs};
 
     Desk() {
@@ -164,6 +164,7 @@ TEST(AutoLock, ALockThatFailsShowsItsErrorOnceNotOnEveryReturn) {
     Desk d;
     d.autoLock.SetPrograms({{"game.exe", ClipMode::Window}});
     d.controls.TH = "abc";
+    d.lock.HandInsets();
     EXPECT_THROW(d.Front(kGame), Exception);
     EXPECT_EQ(d.lock.LockedWindow(), 0u);
     d.Front(kEditor);
@@ -178,7 +179,12 @@ TEST(AutoLock, AWindowThatCannotBeLockedIsNotLockedNorAskedAgain) {
         int Notices;
     };
     const Case cases[] = {
-        {"insets larger than the window", [](Desk& d) { d.controls.TH = "600"; }, 1},
+        {"insets larger than the window",
+         [](Desk& d) {
+             d.controls.TH = "600";
+             d.lock.HandInsets();
+         },
+         1},
         {"a panel or one of ours", [](Desk& d) { d.os.Unlockable = {kGame}; }, 0},
     };
     for (const auto& c : cases) {

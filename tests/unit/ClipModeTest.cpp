@@ -31,8 +31,12 @@ TEST(ClipMode, OnlyTheWindowModeTakesTheInsets) {
         Rect Clip;
     } cases[] = {
         {ClipMode::Window, 20, 3, {103, 123, 897, 697}},
-        {ClipMode::Window, -10, 10, {110, 100, 890, 690}},
         {ClipMode::Window, 0, 0, geometry},
+        // Computed in 64 bits and held to the 32-bit range: no wrap round
+        // into a rectangle with an area.
+        {ClipMode::Window, INT32_MAX, 1, {101, INT32_MAX, 899, 699}},
+        {ClipMode::Window, INT32_MAX, INT32_MAX, {INT32_MAX, INT32_MAX, 900 - INT32_MAX, 700 - INT32_MAX}},
+        {ClipMode::Window, 0, INT32_MIN, {100 + INT32_MIN, 100 + INT32_MIN, INT32_MAX, INT32_MAX}},
         {ClipMode::Client, 20, 3, geometry},
         {ClipMode::Monitor, 20, 3, geometry},
     };

@@ -84,7 +84,7 @@ struct World {
     test::CallLog log;
     test::FakeLockOs os{log};
     test::FakeControls controls{log};
-    CursorLock lock{os, controls, controls};
+    test::ViewedLock lock{os, controls, controls};
 
     World() {
         os.Rects[kGame] = kGameRect;
@@ -201,7 +201,7 @@ protected:
     World w;
     test::FakeLockOs& os = w.os;
     test::FakeControls& controls = w.controls;
-    CursorLock& lock = w.lock;
+    test::ViewedLock& lock = w.lock;
 };
 
 TEST_F(CursorLockTest, WhatIsInForceAfterEachEvent) {
@@ -333,6 +333,31 @@ TEST_F(CursorLockTest, AWindowThatShrinksBelowItsInsetsWhileLockedIsFreeUntilItG
     });
 }
 
+TEST_F(CursorLockTest, AWindowWhollyOffTheDesktopConfinesNothingUntilItComesBack) {
+    // The display step puts the game at kMovedRect (200,200 to 600,500).
+    const Rect shrunk{0, 0, 160, 120};  // kMovedRect wholly beyond its corner
+    const Rect offRight{1100, 100, 1500, 400};
+    const Rect onlyFrameOn{-800, 100, 2, 500};  // its clip (inside the frame) wholly off
+    RunSequences({
+        {"the screen shrinks under the window, and grows again",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Display, shrunk, kFree, 1), Do(Act::Tick, kFree, 0),
+          Do(Act::Tick, kFree, 0), With(Act::Display, kDesktop, kMovedClip, 1), Do(Act::Tick, kMovedClip, 0)}},
+        {"moved off the desktop and back",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Move, offRight, kFree, 1), Do(Act::Tick, kFree, 0),
+          With(Act::Move, kMovedRect, kMovedClip, 1)}},
+        {"only the frame on the desktop",
+         {Do(Act::Lock, kGameClip, 1), With(Act::Move, onlyFrameOn, kFree, 1), Do(Act::Tick, kFree, 0)}},
+        {"moved off unseen: the tick frees it",
+         {Do(Act::Lock, kGameClip, 1), With(Act::MoveUnseen, offRight, kGameClip, 0), Do(Act::Tick, kFree, 1)}},
+        {"off the desktop behind another window, back in front: still free, and held once back on",
+         {Do(Act::Lock, kGameClip, 1), Front(kOther, kFree, 1), With(Act::MoveUnseen, offRight, kFree, 0),
+          Front(kGame, kFree, 0), With(Act::Move, kMovedRect, kMovedClip, 1)}},
+        {"locked while off the desktop: in force, holding nothing",
+         {Step{Act::MoveUnseen, kFree, 0, offRight, 0, false}, Do(Act::Lock, kFree, 0), Do(Act::Tick, kFree, 0),
+          With(Act::Move, kMovedRect, kMovedClip, 1), Ends(Act::Toggle, 1)}},
+    });
+}
+
 TEST_F(CursorLockTest, OnlyAClipTheSystemHoldsIsReportedInForce) {
     os.Refusals.push_back(kDesktop);
     lock.ToggleLock();
@@ -389,35 +414,22 @@ TEST_F(CursorLockTest, LockRecordsTheWindowItsTitleAndTheInsets) {
     EXPECT_EQ(os.SystemClip, kGameClip);
 }
 
-TEST_F(CursorLockTest, InsetsAreReadOnceAndNegativeOnesEnlargeTheClip) {
-    controls.TH = "-10";
+TEST_F(CursorLockTest, InsetsAreReadOnce) {
+    controls.TH = "0";
     controls.BW = "$A";
     os.Foreground = kGame;
     lock.ToggleLock();
-    EXPECT_EQ(os.SystemClip, (Rect{110, 100, 890, 690}));
+    EXPECT_EQ(os.SystemClip, (Rect{110, 110, 890, 690}));
     controls.TH = "999";  // edits while locked change nothing
     controls.BW = "abc";
     os.Rects[kGame] = kMovedRect;
     lock.WindowMoved(kGame);
-    EXPECT_EQ(os.SystemClip, (Rect{210, 200, 590, 490}));
-    controls.TH = "-20";
-    controls.BW = "-5";
+    EXPECT_EQ(os.SystemClip, (Rect{210, 210, 590, 490}));
+    controls.TH = "20";
+    controls.BW = "5";
     lock.ToggleLock();
     lock.ToggleLock();
-    EXPECT_EQ(os.Clips.back(), (Rect{195, 175, 605, 505}));
-}
-
-TEST_F(CursorLockTest, ExtremeInsetsWrapInsteadOfFailing) {
-    // Both the left and the top edge wrap past the 32-bit range, and what
-    // comes out still has an area, so it is passed on as computed.
-    controls.TH = "-99";
-    controls.BW = "2147483647";
-    os.Foreground = kGame;
-    lock.ToggleLock();
-    ASSERT_EQ(os.Clips.size(), 1u);
-    EXPECT_EQ(os.Clips[0].Left, static_cast<std::int32_t>(100u + 2147483647u));
-    EXPECT_EQ(os.Clips[0].Top, INT32_MIN);
-    EXPECT_EQ(lock.LockedWindow(), kGame);
+    EXPECT_EQ(os.Clips.back(), (Rect{205, 225, 595, 495}));
 }
 
 // What the lock tells its listener, as "started(window,title)",
@@ -449,8 +461,12 @@ TEST_F(CursorLockTest, InsetsThatLeaveNoAreaTakeNoLockAndSaySo) {
         {"title and borders exactly the height", "294", "3", ClipMode::Window, false},
         {"one pixel row left", "293", "3", ClipMode::Window, true},
         {"borders exactly the width", "0", "200", ClipMode::Window, false},
-        {"borders nearly the width, a negative title height", "-100", "199", ClipMode::Window, true},
-        {"insets so large they wrap", "2147483647", "2147483647", ClipMode::Window, false},
+        {"borders one pixel row short of the height", "0", "149", ClipMode::Window, true},
+        {"both insets the largest there is", "2147483647", "2147483647", ClipMode::Window, false},
+        {"the largest title height and a border", "2147483647", "1", ClipMode::Window, false},
+        {"the largest title height alone", "2147483647", "0", ClipMode::Window, false},
+        {"the largest border", "0", "2147483647", ClipMode::Window, false},
+        {"the largest border in hexadecimal", "0", "$7FFFFFFF", ClipMode::Window, false},
         {"the client area takes no inset", "400", "3", ClipMode::Client, true},
         {"nor does the monitor", "400", "3", ClipMode::Monitor, true},
     };
@@ -564,6 +580,11 @@ TEST_F(CursorLockTest, InvalidInsetLeavesNoLockAndNoClip) {
         {"abc", "3", "'abc' is not a valid integer value", 0},
         {"", "3", "'' is not a valid integer value", 0},
         {"25", "3px", "'3px' is not a valid integer value", 25},  // the title height is already taken
+        // An inset below 0 would let the cursor out past the window's edges.
+        {"-1", "3", "'-1' is not a valid integer value", 0},
+        {"20", "-2147483648", "'-2147483648' is not a valid integer value", 20},
+        {"$FFFFFFFF", "3", "'$FFFFFFFF' is not a valid integer value", 0},
+        {"-$10", "3", "'-$10' is not a valid integer value", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Message);
@@ -785,8 +806,8 @@ TEST(CursorLockFromTheForm, EveryWayToLockRefusesTheSameAndOnlyTheInsetsSaySo) {
         std::function<void(MainForm&, WindowId front)> Ask;
     } asks[] = {
         {"Ctrl+L", [](MainForm& f, WindowId) { f.OnHotKey(HotKeySlot::Lock); }},
-        {"--toggle", [](MainForm& f, WindowId) { f.OnControlCommand(ControlCommand::Toggle); }},
-        {"--lock", [](MainForm& f, WindowId) { f.OnControlCommand(ControlCommand::Lock); }},
+        {"--toggle", [](MainForm& f, WindowId) { test::SendCommand(f, ControlCommand::Toggle); }},
+        {"--lock", [](MainForm& f, WindowId) { test::SendCommand(f, ControlCommand::Lock); }},
         {"an auto-lock", [](MainForm& f, WindowId front) { f.OnLockEvent(LockEvent::ForegroundChanged, front); }},
     };
     for (const auto& ask : asks) {

@@ -62,6 +62,8 @@ public:
     std::set<WindowId> Minimized;
     std::set<WindowId> Gone;
     std::set<WindowId> Unlockable;  // the desktop, panels, our own windows
+    bool Holds = true;              // false: nothing on this desktop holds the cursor
+    bool HoldsCursor() override { return Holds; }
     std::deque<Rect> Refusals;
     Rect Desktop{0, 0, 1024, 768};
     std::optional<Rect> SystemClip;  // none: the cursor is free
@@ -409,5 +411,51 @@ struct FormFakes {
         return FormServices{lockOs, tick, programs, hotKeyOs, names, tray, autostart, codec, errors, settingsPath};
     }
 };
+
+// The lock as the form drives it, for the tests of the lock alone: the
+// edits' insets handed to it before each lock is taken, the caption set from
+// its start and end, and every event passed on to the test's own listener.
+class ViewedLock : public CursorLock, private LockListener {
+public:
+    ViewedLock(LockOs& os, FakeControls& controls, LockTick& tick) : CursorLock(os, tick), controls_(controls) {
+        CursorLock::SetListener(this);
+    }
+    LockOutcome ToggleLock() {
+        HandInsets();
+        return CursorLock::ToggleLock();
+    }
+    LockOutcome LockWindow(WindowId window, ClipMode mode) {
+        HandInsets();
+        return CursorLock::LockWindow(window, mode);
+    }
+    void HandInsets() { SetInsets(ReadInset(controls_.TH), ReadInset(controls_.BW)); }
+    void SetListener(LockListener* listener) { listener_ = listener; }
+
+private:
+    void LockStarted(WindowId window, const std::string& title) override {
+        controls_.SetLockCaption(title);
+        if (listener_ != nullptr) listener_->LockStarted(window, title);
+    }
+    void LockEnded(WindowId window, LockEnd how) override {
+        controls_.SetLockCaption("无");
+        if (listener_ != nullptr) listener_->LockEnded(window, how);
+    }
+    void InsetsTooLarge(WindowId window) override {
+        if (listener_ != nullptr) listener_->InsetsTooLarge(window);
+    }
+    void CannotHoldCursor() override {
+        if (listener_ != nullptr) listener_->CannotHoldCursor();
+    }
+
+    FakeControls& controls_;
+    LockListener* listener_ = nullptr;
+};
+
+// A command from outside as the channel gives it; what the form answered.
+inline std::optional<CommandOutcome> SendCommand(MainForm& form, ControlCommand command) {
+    std::optional<CommandOutcome> answered;
+    form.OnControlCommand(command, [&answered](CommandOutcome outcome) { answered = outcome; });
+    return answered;
+}
 
 }  // namespace quorvelle::test

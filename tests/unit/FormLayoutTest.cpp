@@ -28,11 +28,11 @@ TEST(FormLayout, EachTableIsIndexedByItsOwnIds) {
     for (std::size_t i = 0; i < kFormControlCount; ++i) {
         EXPECT_EQ(static_cast<std::size_t>(kFormLayout[i].control), i) << kFormLayout[i].name;
     }
-    for (std::size_t i = 0; i < kTextCount; ++i) EXPECT_EQ(static_cast<std::size_t>(kFormTexts[i].id), i);
+    for (std::size_t i = 0; i < kTextCount; ++i) EXPECT_EQ(static_cast<std::size_t>(kTexts[i].id), i);
 }
 
 TEST(FormLayout, EveryTextHasEveryLanguage) {
-    for (const FormTextRow& row : kFormTexts) {
+    for (const TextRow& row : kTexts) {
         for (std::size_t lang = 0; lang < kLanguageCount; ++lang) {
             ASSERT_NE(row.text[lang], nullptr) << static_cast<int>(row.id);
             EXPECT_EQ(std::string(row.text[lang]).empty(), row.id == TextId::None) << static_cast<int>(row.id);
@@ -45,7 +45,7 @@ TEST(FormLayout, ControlsCarryTheFormsTexts) {
         {FormControl::btnExit, "退出"},
         {FormControl::btnSetKey, "设置"},
         {FormControl::lblLockedWindow, "当前锁定窗口:"},
-        {FormControl::lblLockCaption, CursorLock::kNoWindowCaption},
+        {FormControl::lblLockCaption, "无"},
         {FormControl::lblShowKey, "呼出本窗口快捷键:"},
         {FormControl::lblLockKey, "锁定/解锁快键键:"},
         {FormControl::lblTitleHeight, "标题栏高度:"},
@@ -59,8 +59,8 @@ TEST(FormLayout, ControlsCarryTheFormsTexts) {
         {FormControl::memShow, ""},
     };
     for (const auto& [control, text] : cases) EXPECT_EQ(ControlText(control), text) << LayoutOf(control).name;
-    EXPECT_EQ(FormText(TextId::Intro).substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
-    EXPECT_EQ(FormText(TextId::AlreadyRunningSuffix), "已经在运行！");
+    EXPECT_EQ(TextOf(TextId::Intro).substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
+    EXPECT_EQ(TextOf(TextId::AlreadyRunningSuffix), "已经在运行！");
 }
 
 TEST(FormLayout, ComponentNamesStayInTheTable) {

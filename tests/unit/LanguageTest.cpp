@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "form/Language.h"
 #include "form/MainForm.h"
-#include "form/Texts.h"
 #include "settings/IniDocument.h"
 #include "settings/Settings.h"
 #include "tests/support/AsciiKeyNames.h"
 #include "tests/unit/Fakes.h"
+#include "text/Language.h"
+#include "text/Texts.h"
 #include "tray/TrayIcon.h"
 
 namespace quorvelle {
@@ -111,9 +111,9 @@ TEST(Texts, EveryIdHasBothLanguagesAndTheChineseColumnIsTodaysTexts) {
     for (std::size_t i = 1; i < kTextCount; ++i) {
         SCOPED_TRACE(i);
         const TextId id = static_cast<TextId>(i);
-        EXPECT_EQ(kFormTexts[i].id, id);  // a row per id, in order
-        EXPECT_NE(FormText(id, Language::Chinese), "");
-        EXPECT_NE(FormText(id, Language::English), "");
+        EXPECT_EQ(kTexts[i].id, id);  // a row per id, in order
+        EXPECT_NE(TextOf(id, Language::Chinese), "");
+        EXPECT_NE(TextOf(id, Language::English), "");
     }
     const struct {
         TextId Id;
@@ -128,7 +128,7 @@ TEST(Texts, EveryIdHasBothLanguagesAndTheChineseColumnIsTodaysTexts) {
         {TextId::BorderWidthLabel, "边框宽度:", "Border width:"},
         {TextId::SettingsButton, "设置", "Settings"},
         {TextId::ExitButton, "退出", "Exit"},
-        {TextId::NoLockedWindow, CursorLock::kNoWindowCaption, "None"},
+        {TextId::NoLockedWindow, "无", "None"},
         {TextId::AlreadyRunningSuffix, "已经在运行！", " is already running!"},
         {TextId::Intro,
          "　　你是不是在用窗口玩Diablo "

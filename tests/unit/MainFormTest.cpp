@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <utility>
 
 #include "form/MainForm.h"
 #include "settings/FileReplace.h"
@@ -18,6 +19,9 @@ namespace fs = std::filesystem;
 
 using test::FileBytes;
 using test::PutFile;
+
+// An answer nobody listens to, for commands whose outcome a case ignores.
+const CommandAnswer kUnheard = [](CommandOutcome) {};
 
 class MainFormTest : public ::testing::Test, protected test::FormFakes {
 protected:
@@ -40,7 +44,7 @@ TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys
     EXPECT_EQ(controls.CaptionText, "Quorvelle");
     EXPECT_EQ(controls.Height, 215);
     EXPECT_EQ(controls.Title, "Quorvelle v0.2");
-    EXPECT_EQ(controls.Intro, FormText(TextId::Intro));
+    EXPECT_EQ(controls.Intro, TextOf(TextId::Intro));
     EXPECT_EQ(controls.Intro.substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
     EXPECT_EQ(controls.Author, "Author: Ombrelin");
     EXPECT_NE(controls.EMail.find("@example.org"), std::string::npos);
@@ -92,7 +96,7 @@ TEST_F(MainFormTest, FailedWriteAtExitShowsTheBoxAndStopsAtThatWrite) {
     PutFile(ini, before);
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     form->Create();
-    form->Guarded([&] { form->Destroy(); });
+    form->Dispatch(form_event::Destroy{});
     ASSERT_EQ(app.Boxes.size(), 1u);
     EXPECT_EQ(app.Boxes[0], "Unable to write to " + PathToUtf8(ini) + ".");
     EXPECT_TRUE(hotKeyOs.Registered.empty());  // the steps before the write all ran
@@ -112,9 +116,9 @@ TEST_F(MainFormTest, CommandsAndHotKeysWhileTheWriteFailureBoxIsUpAreRefused) {
     app.WhileBoxUp = [&] {
         log.clear();
         EXPECT_FALSE(form->AcceptsCommands());
-        form->OnControlCommand(ControlCommand::Toggle);
-        form->OnControlCommand(ControlCommand::Lock);
-        form->OnControlCommand(ControlCommand::Show);
+        test::SendCommand(*form, ControlCommand::Toggle);
+        test::SendCommand(*form, ControlCommand::Lock);
+        test::SendCommand(*form, ControlCommand::Show);
         form->OnHotKey(HotKeySlot::Lock);
         form->OnHotKey(HotKeySlot::Show);
         form->OnTrayClick(TrayClick::Left);
@@ -123,10 +127,8 @@ TEST_F(MainFormTest, CommandsAndHotKeysWhileTheWriteFailureBoxIsUpAreRefused) {
         EXPECT_EQ(log, test::CallLog{});  // no clip, no window shown
         EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     };
-    form->Guarded([&] {
-        form->Exit();
-        form->Destroy();
-    });
+    form->Dispatch(form_event::Exit{});
+    form->Dispatch(form_event::Destroy{});
     ASSERT_EQ(app.Boxes.size(), 1u);
 }
 
@@ -139,7 +141,7 @@ TEST_F(MainFormTest, OnceTheExitBeganCommandsAndHotKeysAreRefused) {
     log.clear();
     for (ControlCommand c :
          {ControlCommand::Toggle, ControlCommand::Lock, ControlCommand::Show, ControlCommand::Exit}) {
-        form->OnControlCommand(c);
+        test::SendCommand(*form, c);
     }
     form->OnHotKey(HotKeySlot::Lock);
     form->OnHotKey(HotKeySlot::Show);
@@ -152,7 +154,7 @@ TEST_F(MainFormTest, AtTheSessionsEndAFailedWriteGoesToTheLogNotABox) {
     PutFile(ini, before);
     fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     form->Create();
-    form->Guarded([&] { form->EndSession(); });
+    form->EndSession();
     EXPECT_TRUE(app.Boxes.empty());
     EXPECT_EQ(errors.Lines, std::vector<std::string>{"Unable to write to " + PathToUtf8(ini) + "."});
     EXPECT_TRUE(hotKeyOs.Registered.empty());  // the steps before the write all ran
@@ -377,7 +379,7 @@ TEST_F(MainFormTest, ControlCommandsLockUnlockToggleShowAndExit) {
     for (const Case& c : cases) {
         if ((form->Lock().LockedWindow() != 0) != c.LockedBefore) form->ToggleLock();
         log.clear();
-        form->OnControlCommand(c.Command);
+        test::SendCommand(*form, c.Command);
         EXPECT_EQ(form->Lock().LockedWindow() != 0, c.LockedAfter) << CommandName(c.Command) << " " << c.LockedBefore;
         EXPECT_EQ(log, c.Calls) << CommandName(c.Command) << " " << c.LockedBefore;
     }
@@ -386,7 +388,7 @@ TEST_F(MainFormTest, ControlCommandsLockUnlockToggleShowAndExit) {
     // Exit closes the form as the button does; the settings are written when
     // the form is destroyed after the loop.
     controls.BW = "7";
-    form->OnControlCommand(ControlCommand::Exit);
+    test::SendCommand(*form, ControlCommand::Exit);
     EXPECT_TRUE(controls.Closed);
     form->Destroy();
     EXPECT_NE(FileBytes(ini).find("BorderWidth=7\r\n"), std::string::npos);
@@ -471,19 +473,81 @@ TEST_F(MainFormTest, TenThousandKeyChangesLeaveOnlyTheCurrentRegistration) {
     EXPECT_TRUE(hotKeyOs.Registered.empty());
 }
 
-TEST_F(MainFormTest, GuardedShowsTheMessageWithItsFullStopAndCarriesOn) {
+TEST_F(MainFormTest, ADispatchedEventThatFailsShowsTheMessageWithItsFullStopAndCarriesOn) {
     form->Create();
     controls.TH = "abc";
     lockOs.Foreground = 0x100;
-    form->Guarded([&] { form->ToggleLock(); });
+    form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});
     ASSERT_EQ(app.Boxes.size(), 1u);
     EXPECT_EQ(app.Boxes[0], "'abc' is not a valid integer value.");
     EXPECT_EQ(form->Lock().LockedWindow(), 0u);
     EXPECT_TRUE(lockOs.Clips.empty());
     controls.TH = "20";
-    form->Guarded([&] { form->ToggleLock(); });
+    form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});
     EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
     EXPECT_EQ(app.Boxes.size(), 1u);
+}
+
+TEST_F(MainFormTest, WhileTheInsetBoxIsUpNoWayToLockRaisesAnotherAndReleasingStillWorks) {
+    const struct {
+        const char* Name;
+        FormEvent Ask;
+    } asks[] = {
+        {"Ctrl+L", form_event::HotKeyPressed{HotKeySlot::Lock}},
+        {"--toggle", form_event::Command{ControlCommand::Toggle, &kUnheard}},
+        {"--lock", form_event::Command{ControlCommand::Lock, &kUnheard}},
+        {"an auto-lock", form_event::Lock{LockEvent::ForegroundChanged, 0x100}},
+    };
+    for (const auto& ask : asks) {
+        SCOPED_TRACE(ask.Name);
+        test::FormFakes fakes;
+        test::FakeControls view{fakes.log};
+        test::FakeApp boxes{fakes.log};
+        test::TempDir folder{"quorvelle-boxes"};
+        MainForm f(view, boxes, fakes.Services(view, PathToUtf8(folder.Path() / kSettingsFileName)));
+        f.Create();
+        fakes.lockOs.Rects[0x100] = {100, 100, 900, 700};
+        fakes.lockOs.Foreground = 0x100;
+        fakes.programs.Programs[0x100] = "game.exe";
+        f.AutoLocks().SetPrograms({{"game.exe", ClipMode::Window}});
+        view.TH = "";
+        int asked = 0;
+        bool under = false;  // a box raised under the box asks no more
+        boxes.WhileBoxUp = [&] {
+            if (std::exchange(under, true)) return;
+            EXPECT_TRUE(f.ExceptionBoxUp());
+            // Pressed again and again under the box: nothing more.
+            for (int i = 0; i < 3; ++i, ++asked) f.Dispatch(ask.Ask);
+        };
+        f.Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});
+        EXPECT_EQ(asked, 3);
+        EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"'' is not a valid integer value."});
+        EXPECT_TRUE(fakes.errors.Lines.empty());
+        EXPECT_FALSE(f.ExceptionBoxUp());
+        EXPECT_EQ(f.Lock().LockedWindow(), 0u);
+        // The box gone, the next try says it again: one box at a time.
+        boxes.WhileBoxUp = nullptr;
+        f.Dispatch(ask.Ask);
+        EXPECT_EQ(boxes.Boxes.size(), 2u);
+    }
+}
+
+TEST_F(MainFormTest, AFailureWhileABoxIsUpGoesToTheLogAndALockInForceStillEnds) {
+    form->Create();
+    lockOs.Foreground = 0x100;
+    form->ToggleLock();
+    ASSERT_EQ(form->Lock().LockedWindow(), 0x100u);
+    // An answer that fails stands for any handler that throws.
+    const CommandAnswer first = [](CommandOutcome) { throw Exception("first"); };
+    const CommandAnswer second = [](CommandOutcome) { throw Exception("Not enough timers available"); };
+    app.WhileBoxUp = [&] {
+        form->Dispatch(form_event::Command{ControlCommand::Show, &second});
+        form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});  // the lock in force ends under the box
+        EXPECT_EQ(form->Lock().LockedWindow(), 0u);
+    };
+    form->Dispatch(form_event::Command{ControlCommand::Show, &first});
+    EXPECT_EQ(app.Boxes, std::vector<std::string>{"first."});
+    EXPECT_EQ(errors.Lines, std::vector<std::string>{"Not enough timers available."});
 }
 
 TEST_F(MainFormTest, TheTrayIconFollowsTheLockHoweverItEnds) {
@@ -684,7 +748,13 @@ TEST_F(MainFormTest, AProgramNameTheFileCannotHoldIsNotListedAndANoticeSaysSo) {
     programs.Programs[0x100] = "\xE6\xB8\xB8\xE6\x88\x8F.exe";  // 游戏.exe
     f.ToggleLock();
     f.ToggleAutoLockOfLockedProgram();
-    EXPECT_EQ(tray.Notices, std::vector<std::string>{kProgramNotListedNotice});
+    EXPECT_EQ(tray.Notices, std::vector<std::string>{Text(TextId::ProgramNotListed, Language::Chinese)});
+    EXPECT_EQ(f.AutoLocks().Programs().size(), 1u);
+    // In the language chosen, as every notice is.
+    f.ChooseLanguage(Language::English);
+    f.ToggleAutoLockOfLockedProgram();
+    EXPECT_EQ(tray.Notices.back(),
+              "This program cannot be added to the auto-lock list: the settings file's encoding cannot hold its name.");
     EXPECT_EQ(f.AutoLocks().Programs().size(), 1u);
     f.Destroy();
     EXPECT_EQ(FileBytes(ini).substr(0, original.size()), original);
@@ -692,4 +762,81 @@ TEST_F(MainFormTest, AProgramNameTheFileCannotHoldIsNotListedAndANoticeSaysSo) {
 }
 
 }  // namespace
+TEST_F(MainFormTest, ALockCommandAnswersWhetherALockIsInForceBeforeAnyBox) {
+    form->Create();
+    lockOs.Titles[0x100] = "Game";
+    struct Case {
+        const char* Name;
+        WindowId Foreground;
+        bool Panel;  // what is in front is no program's window
+        const char* TitleHeight;
+        bool Holds;  // something on this desktop holds the cursor
+        ControlCommand Command;
+        CommandOutcome Answer;
+        bool Locked;
+    };
+    const auto lock = ControlCommand::Lock, toggle = ControlCommand::Toggle;
+    const Case cases[] = {
+        {"a window in front", 0x100, false, "20", true, lock, CommandOutcome::Done, true},
+        {"toggled on", 0x100, false, "20", true, toggle, CommandOutcome::Done, true},
+        {"nothing in front", 0, false, "20", true, lock, CommandOutcome::NoWindow, false},
+        {"only a panel in front", 0x100, true, "20", true, toggle, CommandOutcome::NoWindow, false},
+        {"insets too large", 0x100, false, "900", true, lock, CommandOutcome::InsetsTooLarge, false},
+        {"no desktop backend", 0x100, false, "20", false, lock, CommandOutcome::CannotHoldCursor, false},
+        {"an inset that is no number", 0x100, false, "abc", true, toggle, CommandOutcome::InvalidInset, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (form->Lock().LockedWindow() != 0) form->ToggleLock();
+        lockOs.Foreground = c.Foreground;
+        lockOs.Unlockable.clear();
+        if (c.Panel) lockOs.Unlockable.insert(c.Foreground);
+        lockOs.Holds = c.Holds;
+        controls.TH = c.TitleHeight;
+        log.clear();
+        std::vector<std::string> order;
+        form->OnControlCommand(c.Command, [&](CommandOutcome outcome) {
+            order.push_back("answer " + std::string(OutcomeName(outcome)));
+            EXPECT_EQ(outcome, c.Answer);
+        });
+        for (const std::string& call : log) {
+            if (call.rfind("ExceptionBox", 0) == 0) order.push_back("box");
+        }
+        EXPECT_EQ(form->Lock().LockedWindow() != 0, c.Locked);
+        ASSERT_FALSE(order.empty());
+        EXPECT_EQ(order.front().rfind("answer", 0), 0u);  // answered first, then any box
+        EXPECT_EQ(controls.LockCaption, c.Locked ? "Game" : "无");
+    }
+    // A lock in force: --lock and --unlock each report success.
+    lockOs.Foreground = 0x100;
+    controls.TH = "20";
+    EXPECT_EQ(test::SendCommand(*form, ControlCommand::Lock), CommandOutcome::Done);
+    EXPECT_EQ(test::SendCommand(*form, ControlCommand::Lock), CommandOutcome::Done);
+    EXPECT_EQ(test::SendCommand(*form, ControlCommand::Unlock), CommandOutcome::Done);
+    EXPECT_EQ(test::SendCommand(*form, ControlCommand::Unlock), CommandOutcome::Done);
+}
+
+TEST_F(MainFormTest, WhereNothingHoldsTheCursorNoLockIsShownAndANoticeSaysWhy) {
+    form->Create();
+    lockOs.Foreground = 0x100;
+    lockOs.Titles[0x100] = "Game";
+    lockOs.Holds = false;
+    for (Language language : {Language::Chinese, Language::English}) {
+        form->ChooseLanguage(language);
+        tray.Notices.clear();
+        log.clear();
+        form->ToggleLock();
+        form->OnHotKey(HotKeySlot::Lock);
+        EXPECT_EQ(form->Lock().LockedWindow(), 0u);
+        EXPECT_EQ(tray.Notices, std::vector<std::string>(2, Text(TextId::CannotHoldCursor, language)));
+        EXPECT_EQ(controls.LockCaption, Text(TextId::NoLockedWindow, language));
+        // No clip asked for, no locked icon, no timer.
+        for (const std::string& call : log) {
+            EXPECT_EQ(call.find("ClipCursor"), std::string::npos) << call;
+            EXPECT_EQ(call.find("ShowLockedIcon"), std::string::npos) << call;
+            EXPECT_NE(call, "TimerOn");
+        }
+    }
+}
+
 }  // namespace quorvelle

@@ -6,7 +6,7 @@
 namespace quorvelle {
 namespace {
 
-TEST(ParseInset, AcceptsThePlatformForms) {
+TEST(ParseInset, AcceptsThePlatformFormsOfAnInsetFrom0Up) {
     struct Case {
         const char* Text;
         std::int32_t Value;
@@ -18,19 +18,16 @@ TEST(ParseInset, AcceptsThePlatformForms) {
         {"007", 7},
         {"   42", 42},
         {"+5", 5},
-        {"-5", -5},
-        {"  -17", -17},
+        {"-0", 0},
+        {"  -000", 0},
         {"$1F", 31},
         {"x1f", 31},
         {"X10", 16},
         {"0x10", 16},
         {"0XfF", 255},
-        {"-$10", -16},
+        {"-$0", 0},
         {"2147483647", 2147483647},
-        {"-2147483648", INT32_MIN},
         {"$7FFFFFFF", 2147483647},
-        {"$FFFFFFFF", -1},  // hexadecimal takes all 32 bits
-        {"$80000000", INT32_MIN},
         {"$00000000000001", 1},
     };
     for (const auto& c : cases) {
@@ -40,9 +37,10 @@ TEST(ParseInset, AcceptsThePlatformForms) {
 }
 
 TEST(ParseInset, RejectsEverythingElseWithTheConversionMessage) {
-    const char* bad[] = {"",    "abc",  " ",     "-",          "+",           "$",          "0x",  "x",
-                         "12 ", "\t12", "1 2",   "1.5",        "1e3",         "--1",        "+-1", "- 1",
-                         "$G",  "0x1g", "12abc", "2147483648", "-2147483649", "$100000000", "$-1", "１２"};
+    const char* bad[] = {"", "abc", " ", "-", "+", "$", "0x", "x", "12 ", "\t12", "1 2", "1.5", "1e3", "--1", "+-1",
+                         "- 1", "$G", "0x1g", "12abc", "2147483648", "-2147483649", "$100000000", "$-1", "１２",
+                         // No inset is below 0, whichever form gives it.
+                         "-1", "-5", "  -17", "-2147483648", "-$10", "$FFFFFFFF", "$80000000", "-$7FFFFFFF"};
     for (const char* text : bad) {
         EXPECT_FALSE(TryParseInset(text).has_value()) << '"' << text << '"';
         try {

@@ -17,6 +17,7 @@ class FakeStartUpHost : public StartUpHost {
 public:
     std::optional<int> EnvironmentMissing;
     Delivery Answer = Delivery::Delivered;
+    CommandOutcome Outcome = CommandOutcome::Done;
     InstanceGuard Guard = InstanceGuard::Acquired;
     int FormStatus = 0;
     CallLog Calls;
@@ -30,8 +31,9 @@ public:
         Calls.push_back("CheckEnvironment");
         return EnvironmentMissing;
     }
-    Delivery Send(ControlCommand command) override {
+    Delivery Send(ControlCommand command, CommandOutcome& outcome) override {
         Calls.push_back("Send " + std::string(CommandName(command)));
+        outcome = Outcome;
         return Answer;
     }
     InstanceGuard TakeGuard() override {
@@ -178,4 +180,28 @@ TEST(StartUp, WithNoSettingsFileAtAllTheBoxIsInTheSystemsLanguage) {
 }
 
 }  // namespace
+TEST(StartUp, ACommandThatCameToNothingSaysWhyAndFails) {
+    struct Row {
+        CommandOutcome Outcome;
+        int Status;
+    };
+    const Row rows[] = {
+        {CommandOutcome::Done, 0},         {CommandOutcome::NoWindow, 1},         {CommandOutcome::InsetsTooLarge, 1},
+        {CommandOutcome::InvalidInset, 1}, {CommandOutcome::CannotHoldCursor, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(OutcomeName(row.Outcome)));
+        FakeStartUpHost host;
+        host.Outcome = row.Outcome;
+        EXPECT_EQ(StartUp({"--lock"}, host), row.Status);
+        std::vector<std::string> expected = {"CheckEnvironment", "Send lock"};
+        if (row.Outcome != CommandOutcome::Done) expected.push_back("Error: " + std::string(OutcomeText(row.Outcome)));
+        EXPECT_EQ(host.Calls, expected);
+        // Each travels under a word of its own and comes back as itself.
+        EXPECT_EQ(OutcomeNamed(OutcomeName(row.Outcome)), row.Outcome);
+    }
+    EXPECT_EQ(OutcomeName(CommandOutcome::Done), "ok");  // what every release answered
+    EXPECT_EQ(OutcomeNamed("maybe"), std::nullopt);
+}
+
 }  // namespace quorvelle

@@ -16,7 +16,7 @@
 #include <cstdlib>
 
 #include "form/FormLayout.h"
-#include "form/Language.h"
+#include "text/Language.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     for (const quorvelle::ControlLayout& c : quorvelle::kFormLayout) {
         const auto parentIndex = static_cast<std::size_t>(c.parent);
         QWidget* parent = parentIndex < made.size() && made[parentIndex] ? made[parentIndex] : &window;
-        const std::string_view text = quorvelle::FormText(c.text, language);
+        const std::string_view text = quorvelle::TextOf(c.text, language);
         QWidget* w = Make(c, parent, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         w->setGeometry(c.rect.left, c.rect.top, c.rect.width, c.rect.height);
         w->setEnabled(c.enabled);

@@ -37,6 +37,28 @@ class Control(ProgramTest):
         # None of these started anything.
         self.assertEqual(instance_sockets(), [])
 
+    def test_a_lock_command_that_takes_no_lock_says_why_and_fails(self):
+        # The insets leave nothing of a 400x300 window, then are no number:
+        # each --lock answers 1 with the reason, and nothing is held.
+        for settings, reason in (("[Option]\nTitleHeight=400\n",
+                                  "No lock: the title bar height and border width leave nothing of the window\n"),
+                                 ("[Option]\nTitleHeight=abc\n",
+                                  "No lock: the title bar height or border width is not a number\n")):
+            with self.subTest(settings=settings):
+                q = self.program(settings=settings)
+                t = self.target()
+                t.activate()
+                q.processed()
+                for command in ("--lock", "--toggle"):
+                    self.assertEqual(q.command(command), (1, "", reason))
+                    q.processed()
+                    self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
+                    while q.box():
+                        q.dismiss(q.box())
+                self.assertEqual(q.command("--exit"), (0, "", ""))
+                self.assertEqual(q.wait_exit(), 0)
+                t.close()
+
     def test_toggle_lock_unlock_and_exit_drive_the_running_instance(self):
         q = self.program()
         t = self.target()

@@ -57,12 +57,11 @@ class Lock(ProgramTest):
         box = wait_until(q.box, 5, "the error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
         self.assertGreater(red_pixels(box), 50, "no stop icon")
-        # Hot keys go on under the box: Ctrl+L again fails again, in a second box.
+        # Ctrl+L again under the box does nothing: one box at a time, and
+        # no lock taken meanwhile.
         xdo("key", "ctrl+l")
-        wait_until(lambda: len(q.boxes()) == 2, 5, "a second error box")
-        # No clip was taken: had the first Ctrl+L locked, the second would
-        # have released instead of failing again.
         q.processed()
+        self.assertEqual(len(q.boxes()), 1)
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
         while q.box():
             q.dismiss(q.box())
@@ -124,13 +123,13 @@ class Lock(ProgramTest):
         wait_until(lambda: confined_to(resized)[2:] == (resized[2] - 1, resized[3] - 1), 1, f"the clip at {resized}")
         self.assertConfined(resized)
 
-    def test_a_warp_outside_by_another_client_comes_back_within_a_tick(self):
+    def test_a_warp_outside_by_another_client_comes_back_at_once(self):
         self.program()
         t = self.target()
         l, top, r, b = self.lock_on(t)
         run(XHELPER, "warp", str(SCREEN_W - 10), str(SCREEN_H - 10))
-        # A deadline, not a measure: a warp passes barriers, only the tick
-        # brings the pointer back.
+        # A deadline, not a measure: a warp passes barriers; its crossing of
+        # the window's edge brings the pointer back.
         wait_until(lambda: pointer() == (r - 1, b - 1), 1, "the pointer brought back", step=0.01)
 
     def test_a_warp_into_the_inset_strip_comes_back_within_the_slow_check(self):
@@ -140,7 +139,8 @@ class Lock(ProgramTest):
         t = self.target()
         l, top, r, b = self.lock_on(t)
         run(XHELPER, "warp", str(l + 10), str(top - 1))
-        wait_until(lambda: pointer() == (l + 10, top), 1.5, "the pointer brought back below the strip", step=0.02)
+        # The look's period (1 s) and as much again for a loaded machine.
+        wait_until(lambda: pointer() == (l + 10, top), 2, "the pointer brought back below the strip", step=0.02)
 
     def test_a_burst_of_moves_and_raises_leaves_the_clip_at_the_last_place(self):
         """Moves that come while the lock reads the window, and changes of
@@ -237,6 +237,35 @@ class ScreenResize(unittest.TestCase):
         self.assertIsNone(q.poll())
 
 
+    def test_a_window_left_off_the_shrunk_screen_holds_nothing_until_it_is_back(self):
+        """A monitor unplugged or its resolution lowered: the locked window
+        ends wholly beyond the screen's edge; the pointer is free on the
+        whole screen, and held again once the window is back on it."""
+        x = OwnServer(self, 1024, 768)
+        game = x.window("Game", 700, 520, 300, 200)
+        x.run("xrandr", "--newmode", "640x480", "25.18", "640", "656", "752", "800", "480", "490", "492", "525",
+              "-hsync", "-vsync")
+        x.run("xrandr", "--addmode", "screen", "640x480")
+        q = x.program()
+        x.focus(game)
+        x.run("xdotool", "key", "ctrl+l")
+        held = (703, 543, 997, 717)  # no frame: the window shrunk by 3/23/3/3
+        wait_until(lambda: x.held_to(held), 5, "the clip at the game")
+        x.run("xrandr", "--output", "screen", "--mode", "640x480", "--fb", "640x480")
+        wait_until(lambda: x.root_size() == (640, 480), 5, "the screen at 640x480")
+        # Free on the whole small screen, whichever way it is pushed.
+        wait_until(lambda: x.push(320, 240, -2000, -2000) == (0, 0) and x.push(320, 240, 2000, 2000) == (639, 479),
+                   2, "the pointer free on the small screen", detail=lambda: f"pushed to {x.push(320, 240, -2000, -2000)}")
+        # And left where it is: no look of the safety net pulls it to a corner.
+        x.run(XHELPER, "warp", "320", "240")
+        time.sleep(2.5)  # the scenario's time: more than two of the safety net's looks
+        self.assertEqual(pointer(x.env), (320, 240))
+        x.run("xrandr", "--output", "screen", "--mode", "1024x768", "--fb", "1024x768")
+        wait_until(lambda: x.root_size() == (1024, 768), 5, "the screen at 1024x768 again")
+        wait_until(lambda: x.held_to(held), 2, "the clip at the game again", detail=lambda: x.confined_to(held))
+        self.assertIsNone(q.poll())
+
+
 class ClipModes(ProgramTest):
     def test_client_mode_holds_the_client_area_and_takes_no_inset(self):
         # A bad inset text would stop a Window lock; the client area takes none.
@@ -258,6 +287,44 @@ class ClipModes(ProgramTest):
         t = self.target()
         clip = self.lock_on(t)
         self.assertTrue(wait_for(lambda: held_to(clip), 2), confined_to(clip))
+
+
+    def shadowed_game(self, mode):
+        """A window that draws its own frame, locked in `mode`; returns it and
+        a function giving the rectangle that mode holds for a given shadow."""
+        q = self.program(settings=f"[Option]\nClipTo={mode}\n")
+        t = self.target("Header bar", 140, 120, 440, 340, shadow=(20, 20, 15, 25))
+
+        def held(shadow):
+            l, top, r, b = client_rect(t.id)
+            seen = (l + shadow[0], top + shadow[2], r - shadow[1], b - shadow[3])
+            if mode == "client":
+                return seen
+            extents = run("xprop", "-id", str(t.id), "_NET_FRAME_EXTENTS", check=False)
+            if "=" in extents:
+                el, er, et, eb = (int(v) for v in extents.split("=")[1].split(","))
+                return shrink((seen[0] - el, seen[1] - et, seen[2] + er, seen[3] + eb))
+            # A manager that frames it and names no extents: the frame holds the shadow.
+            return shrink(frame_rect(t.id) if frame_rect(t.id) != client_rect(t.id) else seen)
+        t.activate()
+        xdo("key", "ctrl+l")
+        return q, t, held
+
+    def test_a_window_drawing_its_own_frame_is_held_without_its_shadow(self):
+        """GTK's header bars: the X window holds an invisible shadow, given in
+        _GTK_FRAME_EXTENTS; the clip is what is seen, in each mode, and
+        follows the shadow as it changes (gone when maximized or tiled)."""
+        for mode in ("window", "client"):
+            with self.subTest(mode=mode):
+                q, t, held = self.shadowed_game(mode)
+                wait_until(lambda: held_to(held((20, 20, 15, 25))), 2, f"the clip inside the shadow ({mode})",
+                           detail=lambda: f"held to {confined_to(held((20, 20, 15, 25)))}, window {client_rect(t.id)}")
+                run("xprop", "-id", str(t.id), "-f", "_GTK_FRAME_EXTENTS", "32c", "-set", "_GTK_FRAME_EXTENTS",
+                    "0,0,0,0")
+                wait_until(lambda: held_to(held((0, 0, 0, 0))), 2, f"the clip at the window without shadow ({mode})",
+                           detail=lambda: f"held to {confined_to(held((0, 0, 0, 0)))}, window {client_rect(t.id)}")
+                t.close()
+                q.end()
 
 
 class TwoMonitors(ProgramTest):

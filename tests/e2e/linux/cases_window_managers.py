@@ -104,6 +104,35 @@ def lock_in_front(x, win):
     x.run("xdotool", "key", "ctrl+l")
 
 
+class WindowManagerReplaced(unittest.TestCase):
+    """openbox --replace, as after a change of its theme: the old manager
+    lets every window go, the new one frames it again. The locked window is
+    still the same window, and the lock holds it through the change."""
+
+    def test_the_lock_stays_through_openbox_replace(self):
+        x = OwnServer(self, 1024, 768, "openbox")
+        q = x.program()
+        game = x.window("Game", 100, 100, 400, 300)
+        managed(x, game)
+        lock_in_front(x, game)
+        wait_until(lambda: x.held_to(shrink(x.frame_rect(game))), 5, "the lock on the framed game")
+        check = x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+        new = x.start(["openbox", "--replace", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: x.manager.poll() is not None, 10, "the old openbox gone")
+        wait_until(lambda: "#" in x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK") and
+                   x.run("xprop", "-root", "_NET_SUPPORTING_WM_CHECK") != check, 10, "the new openbox managing")
+        managed(x, game)
+        run(XHELPER, "wmsync", str(game), env=x.env)
+        wait_until(lambda: x.held_to(shrink(x.frame_rect(game))), 5, "the lock on the game in its new frame",
+                   detail=lambda: f"held to {x.confined_to(shrink(x.frame_rect(game)))}, front "
+                                  f"{x.run('xprop', '-root', '_NET_ACTIVE_WINDOW')}, game {game:#x}")
+        # Still the lock taken before: Ctrl+L ends it rather than taking one.
+        x.run("xdotool", "key", "ctrl+l")
+        wait_until(lambda: not x.held_to(shrink(x.frame_rect(game))), 5, "the lock ended by Ctrl+L")
+        self.assertIsNone(q.poll())
+        self.assertIsNone(new.poll())
+
+
 class FrameWithoutExtents(unittest.TestCase):
     """i3 frames its windows but names no _NET_FRAME_EXTENTS: Window mode
     holds the frame shrunk by the insets, not the client."""

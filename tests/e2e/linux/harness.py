@@ -411,11 +411,16 @@ def wait_managed(win, what):
 class TargetWindow:
     """A plain X window of the tests' own helper, framed by the window manager."""
 
-    def __init__(self, title, x, y, w, h, instance=None, kind=None):
+    def __init__(self, title, x, y, w, h, instance=None, kind=None, shadow=None):
         """instance: the WM_CLASS instance name, the program name Wine gives;
-        kind: an EWMH window type (dock, desktop)."""
+        kind: an EWMH window type (dock, desktop); shadow: (left, right, top,
+        bottom), a window that draws its own frame with an invisible shadow
+        of that size (_GTK_FRAME_EXTENTS)."""
         extra = [instance or "-", kind] if kind else ([instance] if instance else [])
-        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)] + extra,
+        command = "window"
+        if shadow:
+            command, extra = "shadowed", [str(v) for v in shadow]
+        self.proc = subprocess.Popen([XHELPER, command, title, str(x), str(y), str(w), str(h)] + extra,
                                      env=SESSION["env"], stdout=subprocess.PIPE, text=True)
         self.id = int(self.proc.stdout.readline())
         if kind:
@@ -780,8 +785,8 @@ class ProgramTest(unittest.TestCase):
     def new_home(self):
         return tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
 
-    def target(self, title="Target", x=100, y=100, w=400, h=300, instance=None, kind=None):
-        t = TargetWindow(title, x, y, w, h, instance, kind)
+    def target(self, title="Target", x=100, y=100, w=400, h=300, instance=None, kind=None, shadow=None):
+        t = TargetWindow(title, x, y, w, h, instance, kind, shadow)
         self.addCleanup(t.close)
         return t
 

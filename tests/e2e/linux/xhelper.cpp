@@ -6,6 +6,9 @@
 //                           then waits
 //   withdrawable TITLE X Y W H   the same window, withdrawn (ICCCM) on a line
 //                           "withdraw" on its input, mapped again on "map"
+//   shadowed TITLE X Y W H L R T B   the same window drawing its own frame:
+//                           no decorations (Motif hints), an invisible shadow
+//                           of L R T B pixels given in _GTK_FRAME_EXTENTS
 //   keylog TITLE X Y W H    the same window, printing "key KEYCODE STATE" for
 //                           each key press it gets
 //   tap KEY[+KEY...] [N]    presses the keys (XKB names: LCTL+AC09) in order
@@ -154,11 +157,11 @@ void WaitWithdrawing(xcb_window_t win) {
     }
 }
 
-enum class Kind { Plain, LogKeys, Withdrawable };
+enum class Kind { Plain, LogKeys, Withdrawable, Shadowed };
 
 int Window(int argc, char** argv, Kind kind) {
     const bool logKeys = kind == Kind::LogKeys;
-    if (argc < 7) return 2;
+    if (argc < (kind == Kind::Shadowed ? 11 : 7)) return 2;
     const char* title = argv[2];
     const int x = atoi(argv[3]), y = atoi(argv[4]), w = atoi(argv[5]), h = atoi(argv[6]);
     const xcb_window_t win = xcb_generate_id(c);
@@ -172,7 +175,7 @@ int Window(int argc, char** argv, Kind kind) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(strlen(title)), title);
     // Instance and class, each ending in a NUL, as ICCCM has them.
-    const std::string instance = argc > 7 && strcmp(argv[7], "-") != 0 ? argv[7] : "qvtarget";
+    const std::string instance = kind != Kind::Shadowed && argc > 7 && strcmp(argv[7], "-") != 0 ? argv[7] : "qvtarget";
     const std::string wmClass = instance + '\0' + "QvTarget" + '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(wmClass.size()), wmClass.data());
@@ -184,7 +187,17 @@ int Window(int argc, char** argv, Kind kind) {
     hints[3] = static_cast<uint32_t>(w);
     hints[4] = static_cast<uint32_t>(h);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-    if (argc > 8) {
+    if (kind == Kind::Shadowed) {
+        // Drawn by itself: no frame of the window manager's (Motif hints,
+        // decorations off), its shadow's margins in _GTK_FRAME_EXTENTS.
+        const uint32_t motif[5] = {2, 0, 0, 0, 0};  // MWM_HINTS_DECORATIONS, none
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, Atom("_MOTIF_WM_HINTS"), Atom("_MOTIF_WM_HINTS"), 32, 5,
+                            motif);
+        uint32_t extents[4];
+        for (int i = 0; i < 4; ++i) extents[i] = static_cast<uint32_t>(atoi(argv[7 + i]));
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, Atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4,
+                            extents);
+    } else if (argc > 8) {
         const std::string type =
             std::string("_NET_WM_WINDOW_TYPE_") + (strcmp(argv[8], "dock") == 0 ? "DOCK" : "DESKTOP");
         const xcb_atom_t atom = Atom(type.c_str());
@@ -698,7 +711,7 @@ int main(int argc, char** argv) {
     if (argc < 2) {
         fprintf(stderr,
                 "usage: qv_xhelper "
-                "window|keylog|withdrawable|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
+                "window|shadowed|keylog|withdrawable|tap|group|grab|pointer|push|absolute|ping|wmsync|owner|ticks|warp|"
                 "motion|latency|warpback ...\n");
         return 2;
     }
@@ -712,6 +725,7 @@ int main(int argc, char** argv) {
     if (cmd == "window") return Window(argc, argv, Kind::Plain);
     if (cmd == "keylog") return Window(argc, argv, Kind::LogKeys);
     if (cmd == "withdrawable") return Window(argc, argv, Kind::Withdrawable);
+    if (cmd == "shadowed") return Window(argc, argv, Kind::Shadowed);
     if (cmd == "tap") return Tap(argc, argv);
     if (cmd == "group") return Group(argc, argv);
     if (cmd == "grab") return Grab(argc, argv);

@@ -53,6 +53,19 @@ class T05Control(Case):
             app.kill()
             target.close()
 
+    def test_a_lock_command_that_takes_no_lock_says_why_and_fails(self):
+        app = App("no-lock", ini=b"[Option]\r\nTitleHeight=400\r\n").start()
+        target = TestWindow("QvNoLockTarget", 200, 150, 400, 300)
+        try:
+            target.activate()
+            self.assertEqual(quorvelle("--lock"),
+                             (1, "", "No lock: the title bar height and border width leave nothing of the window\n"))
+            self.assertEqual(app.label(96, 152), "无")
+            self.assertEqual(S.clip(), S.screen())
+        finally:
+            app.kill()
+            target.close()
+
     def test_minimized_start_is_tray_only_and_show_brings_it_or_starts_it(self):
         app = App("control-min")
         app.proc = S.spawn(["wine", app.exe, "--minimized"])

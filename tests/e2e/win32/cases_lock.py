@@ -144,7 +144,7 @@ class T02Lock(Case):
         box = S.box()
         self.assertEqual(box["text"], "'abc' is not a valid integer value.")
         self.assertEqual(box["icon"], "yes")
-        self.assertEqual(box["owner"], APPWIN)
+        self.assertEqual(box["owner"], FORM)
         # The form takes input again once the handler has ended: no lock,
         # whose caption would show at once.
         self.assertTrue(poll(lambda: S.window(FORM)["enabled"], 3))
@@ -187,13 +187,13 @@ class T19LockHolds(Case):
         # code says which windows are no program's.
         app = self.app("own").start()
         self.assertTrue(poll(lambda: S.foreground() == FORM, 5), "form not in front: %s" % S.foreground())
-        self.assertEqual(quorvelle("--lock")[0], 0)
+        self.assertEqual(quorvelle("--lock"), NO_WINDOW_TO_LOCK)
         self.assertFalse(poll(lambda: app.label(96, 152) != "无", 1.5), "locked onto our own form")
         menu = open_tray_menu()
         self.assertIsNotNone(menu, "no tray menu")
         self.addCleanup(lambda: S.xdo("key", "Escape"))
         in_front = S.probe("foreground")
-        self.assertEqual(quorvelle("--lock")[0], 0)
+        self.assertEqual(quorvelle("--lock"), NO_WINDOW_TO_LOCK)
         self.assertFalse(poll(lambda: app.label(96, 152) != "无", 1.5), "locked onto %s" % in_front)
         self.assertEqual(S.clip(), S.screen())
 
@@ -207,9 +207,13 @@ class T19LockHolds(Case):
         poll(lambda: (S.xdo("windowactivate", "--sync", xid) or True) and S.foreground().startswith("#32769"), 5,
              0.3)
         self.assertTrue(S.foreground().startswith("#32769"), "in front: %s" % S.foreground())
-        self.assertEqual(quorvelle("--lock")[0], 0)
+        self.assertEqual(quorvelle("--lock"), NO_WINDOW_TO_LOCK)
         self.assertFalse(poll(lambda: app.label(96, 152) != "无", 1.5), "locked onto the desktop window")
         self.assertEqual(S.clip(), S.screen())
+
+
+# What --lock answers when nothing in front can be locked.
+NO_WINDOW_TO_LOCK = (1, "", "No lock: no window in front that can be locked\n")
 
 
 class T09ClipModes(Case):

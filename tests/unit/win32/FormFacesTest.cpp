@@ -105,10 +105,10 @@ TEST(FormFaces, EveryTextIsDrawnInAFaceThatExistsHasItsGlyphsAndFits) {
     MainWindow window(instance, app);
     // The texts the form gives its labels and memo as it is created.
     window.SetTitleText(std::string(kAppTitle) + " v" + kVersion);
-    window.SetIntroText(std::string(FormText(TextId::Intro)));
-    window.SetAuthorText(std::string(FormText(TextId::Author)));
-    window.SetEMailText(std::string(FormText(TextId::EMail)));
-    window.SetLockCaption(CursorLock::kNoWindowCaption);
+    window.SetIntroText(std::string(TextOf(TextId::Intro)));
+    window.SetAuthorText(std::string(TextOf(TextId::Author)));
+    window.SetEMailText(std::string(TextOf(TextId::EMail)));
+    window.SetLockCaption("无");
     int checked = 0;
     for (HWND control : Children(window.Hwnd())) {
         wchar_t buffer[512] = {};

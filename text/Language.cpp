@@ -1,4 +1,4 @@
-#include "form/Language.h"
+#include "text/Language.h"
 
 #include "core/AsciiCase.h"
 
