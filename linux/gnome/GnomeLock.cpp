@@ -54,8 +54,9 @@ GnomeLock::GnomeLock() : bus_(QDBusConnection::sessionBus()) {
     bus_.connect(service, path, iface, QStringLiteral("WindowGone"), this, SLOT(OnWindowGone(qulonglong)));
     bus_.connect(service, path, iface, QStringLiteral("ClipDropped"), this, SLOT(OnClipDropped(qulonglong)));
     bus_.connect(service, path, iface, QStringLiteral("DesktopChanged"), this, SLOT(OnDesktopChanged()));
-    auto* watcher = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForUnregistration, this);
+    auto* watcher = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceUnregistered, this, &GnomeLock::OnExtensionGone);
+    connect(watcher, &QDBusServiceWatcher::serviceRegistered, this, &GnomeLock::OnExtensionBack);
 }
 
 std::optional<QVariantList> GnomeLock::Call(const char* method, const QVariantList& args) {
@@ -220,7 +221,13 @@ void GnomeLock::OnExtensionGone() {
     // Nothing holds the cursor any more (the extension was turned off): the
     // lock ends as if its window had closed, rather than show a lock that
     // holds nothing.
+    extensionOnBus_ = false;
     if (watched_ != 0) Tell(LockEvent::WindowGone, watched_);
+}
+
+void GnomeLock::OnExtensionBack() {
+    extensionOnBus_ = true;
+    Forget();
 }
 
 }  // namespace quorvelle::gnome

@@ -46,6 +46,9 @@ public:
     std::string ProgramOf(WindowId window) override;
     bool IsMinimized(WindowId window) override;
     bool WindowExists(WindowId window) override;
+    // False while the extension is off the bus (turned off, or the shell
+    // restarting): nothing holds the cursor then.
+    bool HoldsCursor() override { return extensionOnBus_; }
     bool IsLockable(WindowId window) override;
     std::optional<Rect> CurrentClip() override;
     Rect Clip(const Rect& r) override;
@@ -61,6 +64,7 @@ private slots:
     void OnClipDropped(qulonglong window);
     void OnDesktopChanged();
     void OnExtensionGone();
+    void OnExtensionBack();
 
 private:
     struct Facts {
@@ -90,6 +94,7 @@ private:
     std::optional<WindowId> focus_;
     std::optional<Rect> desktop_;
     bool forgetQueued_ = false;
+    bool extensionOnBus_ = true;
 };
 
 }  // namespace quorvelle::gnome

@@ -407,6 +407,26 @@ class Release(GnomeCase):
         self.wait_released()
         self.assert_free()
 
+    def test_extension_turned_off(self):
+        def extension(command):
+            r = subprocess.run(["gnome-extensions", command, UUID], capture_output=True, text=True, timeout=15)
+            self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
+        extension("disable")
+        try:
+            wait_until(lambda: not has_owner(SERVICE[0]), 5, "the extension off the bus")
+            # Its barriers went with it, and the lock ends: nothing holds.
+            self.assert_free()
+            status, said = self.program.command("--lock")
+            self.assertEqual(status, 1, f"a lock claimed with nothing to hold the cursor: {said}")
+            self.assertIn("cannot be held", said)
+        finally:
+            extension("enable")
+            wait_until(lambda: has_owner(SERVICE[0]), 10, "the extension back on the bus")
+        # Back on, it holds the cursor again.
+        self.assertEqual(self.program.command("--lock")[0], 0)
+        self.wait_clip(self.rect)
+
     def test_program_killed(self):
         self.program.end(signal.SIGKILL)
         # The extension sees the program leave the bus and drops its barriers.
