@@ -14,16 +14,10 @@ export default class QuorvelleExtension extends Extension {
     enable() {
         this._undo = Service.exportService(Gio, GLib, bus => new Service.ShellService({
             ...bus,
-            lock: Lock,
-            display: global.display,
-            windows: () => global.get_window_actors().map(a => a.meta_window),
-            directions: Meta.BarrierDirection,
-            windowTypes: Meta.WindowType,
+            ...Service.shellParts(Lock, Meta, Main, global),
             makeBarrier: line => new Meta.Barrier({backend: global.backend, ...line}),
-            pointer: () => global.get_pointer().slice(0, 2),
             warpPointer: (x, y) => (global.stage.context?.get_backend() ?? Clutter.get_default_backend())
                 .get_default_seat().warp_pointer(x, y),
-            layoutManager: Main.layoutManager,
         }));
     }
 

@@ -253,6 +253,20 @@ var ShellService = class {
     }
 };
 
+// What both entry points hand the service from GNOME Shell, but for the
+// parts that differ by version (the barrier's constructor, the seat).
+function shellParts(lock, Meta, Main, shellGlobal) {
+    return {
+        lock,
+        display: shellGlobal.display,
+        windows: () => shellGlobal.get_window_actors().map(a => a.meta_window),
+        directions: Meta.BarrierDirection,
+        windowTypes: Meta.WindowType,
+        pointer: () => shellGlobal.get_pointer().slice(0, 2),
+        layoutManager: Main.layoutManager,
+    };
+}
+
 // Puts `service` on the session bus under BUS_NAME; returns what undoes it.
 // The callers' unique names are watched so that a caller's end drops its
 // clip within the bus's own notice.
@@ -319,4 +333,4 @@ function exportService(Gio, GLib, makeService) {
     };
 }
 
-// module exports: BUS_NAME OBJECT_PATH INTERFACE_XML API_VERSION ShellService exportService
+// module exports: BUS_NAME OBJECT_PATH INTERFACE_XML API_VERSION ShellService shellParts exportService

@@ -6,7 +6,7 @@ import System from 'system';
 const folder = System.programArgs[0];
 const wanted = {
     'lock.js': ['clipRect', 'barrierLines', 'pointInside', 'ClipKeeper'],
-    'service.js': ['BUS_NAME', 'OBJECT_PATH', 'INTERFACE_XML', 'ShellService', 'exportService'],
+    'service.js': ['BUS_NAME', 'OBJECT_PATH', 'INTERFACE_XML', 'ShellService', 'shellParts', 'exportService'],
 };
 let passed = 0, failed = 0;
 for (const [file, names] of Object.entries(wanted)) {

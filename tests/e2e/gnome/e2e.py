@@ -21,6 +21,8 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "linux"))
+from harness import end_process  # noqa: E402
 from xserver import wait_until  # noqa: E402
 
 import gi  # noqa: E402
@@ -154,18 +156,6 @@ class XWindow:
 
     def close(self):
         end_process(self.proc)
-
-
-def end_process(p, sig=signal.SIGTERM):
-    if p.poll() is None:
-        p.send_signal(sig)
-        try:
-            p.wait(5)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait(5)
-    if p.stdout:
-        p.stdout.close()
 
 
 def start_system_bus():
