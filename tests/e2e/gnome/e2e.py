@@ -143,9 +143,9 @@ def move_to(point):
 class XWindow:
     """A test window of qv_xhelper: a plain X top-level."""
 
-    def __init__(self, title, x, y, w, h):
+    def __init__(self, title, x, y, w, h, instance="qvtarget"):
         self.title = title
-        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h)], env=x_env(),
+        self.proc = subprocess.Popen([XHELPER, "window", title, str(x), str(y), str(w), str(h), instance], env=x_env(),
                                      stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         self.xid = int(self.proc.stdout.readline())
         self.id = wait_until(lambda: focused_titled(title), 10, f"the window {title!r} in front")
@@ -440,6 +440,28 @@ class WholeMonitor(GnomeCase):
 
     def test_holds_the_monitor(self):
         self.assertEqual(self.rect, (0, 0, SCREEN_W, SCREEN_H))
+
+
+class AutoLock(unittest.TestCase):
+    """A listed program's window is locked as it comes in front: the program
+    names come from the shell (the X window's WM_CLASS instance here)."""
+
+    def test_a_listed_program_is_locked_as_it_comes_in_front(self):
+        program = Program("[AutoLock]\ngame.exe=Client\n")
+        self.addCleanup(program.end)
+        game = XWindow("Game", 200, 150, 400, 300, instance="game.exe")
+        self.addCleanup(game.close)
+        self.assertEqual(window(game.id)[2], "game.exe")
+        client = window(game.id)[6]
+        wait_until(lambda: clip() == (True, game.id, client), 3, "the listed program's window locked",
+                   detail=lambda: f"clip {clip()}; program {program.state()}")
+        other = XWindow("Other", 700, 400, 200, 200)
+        wait_until(lambda: not clip()[0], 3, "free while another window is in front")
+        other.close()
+        wait_until(lambda: clip() == (True, game.id, client), 5, "held again with the game back in front")
+        # Its end ends the lock.
+        game.close()
+        wait_until(lambda: not clip()[0], 3, "free with the game gone")
 
 
 NATIVE_WINDOW = """
