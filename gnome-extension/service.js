@@ -100,7 +100,10 @@ var ShellService = class {
         if (!w) return [false, '', '', 0, '', none, none, none, false];
         const frame = w.get_frame_rect();
         const client = w.frame_rect_to_client_rect(frame);
-        const monitor = this._shell.display.get_monitor_geometry(w.get_monitor());
+        // A window on no monitor (being moved off every one) gets the desktop.
+        const index = w.get_monitor();
+        const monitor = index >= 0 ? this._shell.display.get_monitor_geometry(index)
+            : {x: 0, y: 0, width: this.desktop()[2], height: this.desktop()[3]};
         const program = w.get_wm_class_instance() || w.get_wm_class() || w.get_gtk_application_id() || '';
         return [true, w.get_title() || '', program, Math.max(w.get_pid(), 0), this._kind(w),
             rectTuple(frame), rectTuple(client), rectTuple(monitor), Boolean(w.minimized)];

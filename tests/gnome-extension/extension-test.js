@@ -126,7 +126,7 @@ class FakeWindow extends FakeSignals {
     get_pid() { return this.props.pid ?? -1; }
     get_window_type() { return this.props.type ?? TYPES.NORMAL; }
     get_frame_rect() { return this.frame; }
-    get_monitor() { return 0; }
+    get_monitor() { return this.props.monitor ?? 0; }
 
     frame_rect_to_client_rect(f) {
         return {x: f.x + 2, y: f.y + 30, width: f.width - 4, height: f.height - 32};
@@ -137,7 +137,7 @@ function fakeShell() {
     const display = new FakeSignals();
     display.focus_window = null;
     display.get_size = () => [1280, 720];
-    display.get_monitor_geometry = () => ({x: 0, y: 0, width: 1280, height: 720});
+    display.get_monitor_geometry = i => [{x: 0, y: 0, width: 1280, height: 720}, {x: 1280, y: 0, width: 800, height: 600}][i];
     const shell = {
         lock: Lock,
         display,
@@ -191,6 +191,11 @@ function fakeShell() {
     check('program falls back to the app id, pid to 0', s.window(8).slice(2, 5), ['org.example.Other', 0, 'normal']);
     check('a dock says so', s.window(9).slice(2, 5), ['Panel', 0, 'dock']);
     check('an unknown window does not exist', s.window(99)[0], false);
+    shell.all.push(new FakeWindow(10, {x: 1300, y: 10, width: 100, height: 100}, {monitor: 1}),
+        new FakeWindow(11, {x: 5000, y: 10, width: 100, height: 100}, {monitor: -1}));
+    check('the monitor holding the window', s.window(10)[7], [1280, 0, 800, 600]);
+    check('on no monitor: the desktop', s.window(11)[7], [0, 0, 1280, 720]);
+    shell.all.splice(3, 2);
     check('desktop', s.desktop(), [0, 0, 1280, 720]);
 
     check('clip on a window behind refused', s.clip(':1.5', 8, 400, 300, 300, 200), false);
