@@ -33,11 +33,12 @@ export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/confi
        XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/run"
 unset DISPLAY WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 # mutter wants /tmp/.X11-unix writable by all (1777); a tmpfs of this run's
-# own there leaves the machine's as it is.
+# own there leaves the machine's as it is (made first where none is yet).
 # What the buses and the services they start say goes to a file, shown when
 # the suite fails.
 unshare --mount --propagation private -- /bin/sh -c \
-  'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec dbus-run-session -- "$0" "$@"' \
+  'mkdir -p -m 1777 /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix &&
+   exec dbus-run-session -- "$0" "$@"' \
   "$python" "$here/e2e.py" "$build" "$work" "$@" 2>"$work/stderr" | tee "$work/stdout"
 status=${PIPESTATUS[0]}
 if ((status != 0)); then
