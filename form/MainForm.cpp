@@ -325,6 +325,10 @@ void MainForm::OnTrayClick(TrayClick click) {
     }
 }
 
+void MainForm::OnContextMenu() {
+    OnTrayClick(TrayClick::Right);
+}
+
 TrayMenu MainForm::CurrentTrayMenu() {
     TrayMenuState state;
     state.Autostart = services_.Autostart.Enabled();

@@ -153,6 +153,9 @@ public:
     void OnHotKeyReleased(HotKeySlot slot);
 
     void OnTrayClick(TrayClick click);
+    // A right click on the window opens the tray's menu there: with no tray
+    // on the desktop it is the only way to the menu's choices.
+    void OnContextMenu();
     void OnTrayHostRestarted() { tray_.HostRestarted(); }
     // The menu as it stands now, autostart read from where the system keeps it.
     TrayMenu CurrentTrayMenu();

@@ -273,6 +273,13 @@ public:
         }
         if (minimized) {
             window.CenterOnScreen();  // only the tray icon for now; centred when it comes
+            // With no tray an icon alone would leave nothing to reach the
+            // program by: an iconic window in the task list instead, put
+            // away to the tray once one comes, unless it was opened meanwhile.
+            if (!qt::TrayAvailable()) {
+                window.showMinimized();
+                qt::HideWhenTrayAppears(window);
+            }
         } else {
             window.ShowFirstTime();
         }

@@ -527,6 +527,11 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 }
             }
             return 0;
+        case WM_CONTEXTMENU:
+            // On the form or a label (the edits keep menus of their own, which
+            // never reach here): the tray's menu, at the cursor.
+            Forward(&MainForm::OnContextMenu);
+            return 0;
         case WM_SYSCOMMAND:
             // Minimizing the form minimizes the program.
             if ((wParam & 0xFFF0) == SC_MINIMIZE) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -224,6 +225,11 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     connect(lockKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnLockKeyMayHaveChanged); });
     connect(freeKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnFreeKeyMayHaveChanged); });
     connect(&lockTick_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* e) {
+    e->accept();
+    Run(&MainForm::OnContextMenu);
 }
 
 void MainWindow::Run(void (MainForm::*handler)()) {
