@@ -375,6 +375,26 @@ class Follow(GnomeCase):
         self.push(0, 1000, "and its bottom edge")
         self.push(-1000, -1000, "and its top left corner")
 
+    def test_follows_a_resized_window(self):
+        x, y, w, h = self.rect
+        subprocess.run(["xdotool", "windowsize", str(self.game.xid), "250", "150"], env=x_env(),
+                       capture_output=True, timeout=10)
+        resized = wait_until(lambda: frame(self.game.id) if frame(self.game.id) != self.rect else None, 5,
+                             "the window resized")
+        self.assertLess(resized[2], w)
+        self.rect = resized
+        self.wait_clip(resized)
+        self.push(1000, 1000, "held at the resized window's bottom right corner")
+
+    def test_minimized_and_back(self):
+        subprocess.run(["xdotool", "windowminimize", str(self.game.xid)], env=x_env(), capture_output=True,
+                       timeout=10)
+        wait_until(lambda: window(self.game.id)[8], 5, "the window minimized")
+        self.wait_released()
+        self.game.activate()
+        self.wait_clip(self.rect)
+        self.push(-1000, 0, "held again at the left edge")
+
 
 class Release(GnomeCase):
     def test_released_while_another_is_in_front_and_back_on_its_return(self):
@@ -422,6 +442,16 @@ class Release(GnomeCase):
         # The extension sees the program leave the bus and drops its barriers.
         self.wait_released(timeout=1)
         self.assert_free()
+
+
+class NoLock(unittest.TestCase):
+    def test_own_window_in_front_takes_no_lock(self):
+        program = Program()
+        self.addCleanup(program.end)
+        self.assertEqual(window(focus())[3], program.proc.pid)
+        status, said = program.command("--lock")
+        self.assertEqual(status, 1, said)
+        self.assertFalse(clip()[0])
 
 
 class ClientArea(GnomeCase):
