@@ -70,7 +70,7 @@ var ShellService = class {
         this._barriers = [];
         this._clipWindow = null;
         this._clipSignals = [];
-        this._watcher = null;  // {owner, window, signals}
+        this._watchers = new Map();  // caller -> {window, signals}
         this._names = new Map();  // unique name -> watch handle
         this._displaySignals = [
             shell.display.connect('notify::focus-window', () => this._focusChanged()),
@@ -81,7 +81,7 @@ var ShellService = class {
 
     destroy() {
         this._dropClip(false);
-        this._unwatch();
+        for (const sender of [...this._watchers.keys()]) this._unwatch(sender);
         for (const id of this._displaySignals) this._shell.display.disconnect(id);
         this._displaySignals = [];
         this._shell.layoutManager.disconnect(this._layoutSignal);
@@ -154,38 +154,38 @@ var ShellService = class {
     }
 
     // What the caller's lock follows: the window's moves, resizes, its
-    // minimizing and return, and its end. One window, one caller at a time.
+    // minimizing and return, and its end. One window per caller; a caller
+    // touches only its own watch.
     watch(sender, id) {
         const w = this._find(id);
-        this._unwatch();
+        this._unwatch(sender);
         if (!sender || !w) return false;
         this._keepName(sender);
         const changed = () => this._shell.emit('WindowChanged', '(t)', [id]);
-        this._watcher = {
-            owner: sender,
+        this._watchers.set(sender, {
             window: w,
             signals: [
                 w.connect('position-changed', changed),
                 w.connect('size-changed', changed),
                 w.connect('notify::minimized', changed),
                 w.connect('unmanaged', () => {
-                    this._unwatch();
+                    this._unwatch(sender);
                     this._shell.emit('WindowGone', '(t)', [id]);
                 }),
             ],
-        };
+        });
         return true;
     }
 
     unwatch(sender) {
-        if (this._watcher && this._watcher.owner === sender) this._unwatch();
+        this._unwatch(sender);
     }
 
     // A caller left the bus (it exited, crashed or was killed): nothing of
     // its stays.
     nameVanished(name) {
         if (this._keeper.dropsOnVanished(name)) this._dropClip(true);
-        if (this._watcher && this._watcher.owner === name) this._unwatch();
+        this._unwatch(name);
         const handle = this._names.get(name);
         if (handle !== undefined) {
             this._names.delete(name);
@@ -232,10 +232,11 @@ var ShellService = class {
         this._clipSignals = [];
     }
 
-    _unwatch() {
-        if (!this._watcher) return;
-        for (const s of this._watcher.signals) this._watcher.window.disconnect(s);
-        this._watcher = null;
+    _unwatch(sender) {
+        const watcher = this._watchers.get(sender);
+        if (!watcher) return;
+        for (const s of watcher.signals) watcher.window.disconnect(s);
+        this._watchers.delete(sender);
     }
 
     _find(id) {

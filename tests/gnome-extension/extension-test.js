@@ -270,6 +270,11 @@ function fakeShell() {
     check('monitors told', shell.emitted.pop(), ['DesktopChanged']);
     s.unwatch(':1.9');
     check('another caller cannot end the watch', game.connected, 4);
+    check('another caller watches a window of its own', s.watch(':1.9', 7), true);
+    s.unwatch(':1.9');
+    check('... and ends only its own watch', game.connected, 4);
+    check('another caller watching nothing', s.watch(':1.9', 99), false);
+    check('... leaves ours', game.connected, 4);
     shell.emitted = [];
     game.fire('unmanaged');
     check('its end told once, watch over', [shell.emitted, game.connected], [[['WindowGone', 7]], 0]);
