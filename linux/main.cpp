@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -183,9 +184,15 @@ public:
         const std::string config = qt::ConfigHome();
         return config.empty() ? "" : config + "/" + kAppTitle + "/" + kSettingsFileName;
     }
+    // A Chinese locale with no face for Chinese (no CJK font installed, say
+    // a bare system without the package's recommendations) shows English;
+    // a Language chosen in the settings is shown as chosen.
     Language SystemLanguage() override {
-        return LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
-                                     EnvironmentValue("LANG"));
+        const Language locale = LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
+                                                      EnvironmentValue("LANG"));
+        if (locale != Language::Chinese) return locale;
+        StartQt();
+        return ShowableLanguage(locale, !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
     }
 
     void ShowAlreadyRunning(const std::string& text) override {

@@ -9,6 +9,7 @@
 // other byte, in the file's own encoding.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -81,6 +82,18 @@ public:
     std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
     std::vector<std::string> Sections() const;
 
+    // Every key line of the first section of that name, in file order,
+    // repeated keys too: `visit(key, value)`, the value as Get reads it.
+    // Both are views into the text, valid until the document next changes.
+    template <typename Visit>
+    void VisitKeyLines(std::string_view section, const Visit& visit) const {
+        std::size_t index = 0;
+        if (!FindSection(section, &index)) return;
+        for (const KeyLine& line : KeyLines(index)) visit(NameOf(index, line), ValueOf(index, line));
+    }
+    // How many key lines that section has.
+    std::size_t KeyLineCount(std::string_view section) const;
+
 private:
     // A key line as the index holds it, from its section's body: its name,
     // the trimmed text before "=". The rest of the line is found when the
@@ -96,18 +109,24 @@ private:
         std::size_t EqualsEnd = 0;   // first byte after "="
         std::size_t ValueBegin = 0;  // first byte after "=" and its blanks
     };
+    // Offsets alone, so that a file of many thousand sections makes no
+    // allocation a section.
     struct Section {
-        std::size_t Header = 0;  // first byte of its "[...]" line
-        std::size_t Body = 0;    // first byte after that line's end
-        std::string Name;
-        mutable std::vector<KeyLine> Keys;  // its key lines in file order, once Indexed
-        mutable bool Indexed = false;
+        std::size_t Header = 0;       // first byte of its "[...]" line
+        std::size_t Body = 0;         // first byte after that line's end
+        std::uint32_t NameBegin = 0;  // the trimmed name, from Header
+        std::uint32_t NameSize = 0;
+        mutable std::uint32_t Keys = 0;  // its key lines' slot in keyLines_ + 1, once read
+        mutable bool Indexed = false;    // those key lines hold for the text as it is
     };
 
     void Index();
+    void ForgetLookUps();
+    std::string_view NameOf(const Section& section) const;
     const std::vector<KeyLine>& KeyLines(std::size_t section) const;
     KeyText TextOf(std::size_t section, const KeyLine& key) const;
     std::string_view NameOf(std::size_t section, const KeyLine& key) const;
+    std::string_view ValueOf(std::size_t section, const KeyLine& key) const;
     std::size_t BodyEnd(std::size_t index) const;
     const Section* FindSection(std::string_view name, std::size_t* index = nullptr) const;
     std::optional<KeyText> FindKey(std::size_t section, std::string_view key) const;
@@ -121,6 +140,17 @@ private:
     std::size_t textStart_ = 0;  // past a UTF-8 byte-order mark
     std::string newline_;
     std::vector<Section> sections_;
+    // The key lines of each section read so far, in file order.
+    mutable std::vector<std::vector<KeyLine>> keyLines_;
+    // The last few section names looked up, and where they are.
+    static constexpr std::size_t kNoSection = SIZE_MAX;
+    struct LookedUp {
+        std::string Name;
+        std::size_t Index = kNoSection;
+        bool Used = false;
+    };
+    mutable std::array<LookedUp, 4> looked_;
+    mutable std::size_t nextLooked_ = 0;
 };
 
 }  // namespace quorvelle

@@ -161,7 +161,9 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
                 w = MakeMemo(parent, l.rect);
                 break;
             case ControlKind::HotKeyEdit:
-                w = new HotKeyEdit(names, keycodeToVk, parent);
+                w = new HotKeyEdit(names, keycodeToVk,
+                                   l.control == FormControl::hkFree ? EditRule::FreeKey : EditRule::ShowAndLock,
+                                   parent);
                 w->setGeometry(ToQRect(l.rect));
                 break;
             case ControlKind::Edit:

@@ -57,14 +57,21 @@ class Lock(ProgramTest):
         box = wait_until(q.box, 5, "the error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
         self.assertGreater(red_pixels(box), 50, "no stop icon")
-        # Ctrl+L again under the box does nothing: one box at a time, and
-        # no lock taken meanwhile.
+        # One box at a time: Ctrl+L and --lock under it do nothing.
         xdo("key", "ctrl+l")
+        self.assertEqual(q.command("--lock"),
+                         (1, "", "No lock: a message box of Quorvelle is open; close it first\n"))
         q.processed()
         self.assertEqual(len(q.boxes()), 1)
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
-        while q.box():
-            q.dismiss(q.box())
+        q.dismiss(q.box())
+        self.assertIsNone(q.box())
+        # Gone, the next Ctrl+L fails again in a box of its own: no lock was taken.
+        xdo("key", "ctrl+l")
+        box = wait_until(q.box, 5, "the error box again")
+        q.processed()
+        self.assertEqual(len(q.boxes()), 1)
+        q.dismiss(box)
         self.assertIsNone(q.proc.poll())
 
     def test_insets_larger_than_the_window_take_no_lock_and_say_why(self):
