@@ -24,6 +24,7 @@
 #include "linux/SingleInstance.h"
 #include "linux/UserFolders.h"
 #include "linux/XdgAutostart.h"
+#include "linux/gnome/GnomeLock.h"
 #include "linux/keys/KeyTable.h"
 #include "linux/qt/MainWindow.h"
 #include "linux/qt/QtApplication.h"
@@ -75,6 +76,8 @@ DesktopFacts FactsOfDesktop(xcb_connection_t* x) {
     facts.CurrentDesktop = EnvironmentValue("XDG_CURRENT_DESKTOP");
     facts.SwaySocket = EnvironmentValue("SWAYSOCK");
     facts.XServerIsXwayland = x11::IsXwayland(x);
+    // Asked only where it could matter: the bus costs an X11 start nothing.
+    if (facts.XServerIsXwayland) facts.GnomeExtensionOnBus = gnome::ExtensionOnSessionBus();
     return facts;
 }
 
@@ -119,6 +122,14 @@ std::unique_ptr<sway::SwayLock> MakeSwayLock(DesktopFacts& facts) {
     facts.SwayAnswers = lock != nullptr;
     if (!lock) std::fputs("quorvelle: SWAYSOCK is set but sway's IPC does not answer.\n", stderr);
     return lock;
+}
+
+// On GNOME with our Shell extension running, the lock asks it to hold the
+// cursor (mutter's barriers hold it for every client, Xwayland's do not);
+// null for the other backends.
+std::unique_ptr<gnome::GnomeLock> MakeGnomeLock(LockBackendKind backend) {
+    if (backend != LockBackendKind::GnomeShell) return nullptr;
+    return std::make_unique<gnome::GnomeLock>();
 }
 
 // No display is left for a box at the session's end: stderr says it.
@@ -228,9 +239,14 @@ public:
                 "was found (sway's IPC, the GNOME Shell extension); no lock will be taken.\n",
                 stderr);
         }
+        const std::unique_ptr<gnome::GnomeLock> gnomeLock = MakeGnomeLock(backend);
         const bool onSway = backend == LockBackendKind::Sway && swayLock;
-        LockOs& lockOs = onSway ? static_cast<LockOs&>(*swayLock) : x11Lock;
-        ProgramOs& programs = onSway ? static_cast<ProgramOs&>(*swayLock) : x11Lock;
+        LockOs& lockOs = onSway      ? static_cast<LockOs&>(*swayLock)
+                         : gnomeLock ? static_cast<LockOs&>(*gnomeLock)
+                                     : x11Lock;
+        ProgramOs& programs = onSway      ? static_cast<ProgramOs&>(*swayLock)
+                              : gnomeLock ? static_cast<ProgramOs&>(*gnomeLock)
+                                          : x11Lock;
         x11::X11HotKeys hotKeys(*x);
         qt::QtTray tray;
         qt::XdgAutostart autostart;
@@ -256,6 +272,8 @@ public:
         };
         if (onSway) {
             swayLock->SetOnEvent(onLockEvent);
+        } else if (gnomeLock) {
+            gnomeLock->SetOnEvent(onLockEvent);
         } else {
             x11Lock.SetOnEvent(onLockEvent);
         }
