@@ -33,7 +33,9 @@ that window is in front and free when another one comes in front. It lives in
 the tray, can start with the session, and takes commands (--toggle, --lock,
 --unlock) from desktop shortcuts and scripts.
 
-It needs an X11 session; under Wayland it locks X11 windows through XWayland.")
+It holds the cursor with pointer barriers in an X11 session, and on GNOME
+through the GNOME Shell extension this package installs, to be
+turned on with gnome-extensions enable quorvelle@quorvelle.github.io.")
   # The libraries come from dpkg-shlibdeps; Qt loads its X11 platform plugin
   # at run time, which no linked library names.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -20,7 +20,8 @@ namespace form_event {
 
 struct Create {};
 struct Destroy {};
-struct Exit {};  // the Exit button, a session end's signal
+struct Exit {};        // the Exit button
+struct SessionEnd {};  // the session is ending: failures logged, no box
 struct HotKeyPressed {
     HotKeySlot Slot;
 };
@@ -51,9 +52,9 @@ struct Control {  // a control of the window: a button, an edit, the tick
 
 }  // namespace form_event
 
-using FormEvent =
-    std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::HotKeyPressed,
-                 form_event::HotKeyReleased, form_event::Lock, form_event::TrayClicked, form_event::TrayMenuChosen,
-                 form_event::TrayMenuWanted, form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
+using FormEvent = std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::SessionEnd,
+                               form_event::HotKeyPressed, form_event::HotKeyReleased, form_event::Lock,
+                               form_event::TrayClicked, form_event::TrayMenuChosen, form_event::TrayMenuWanted,
+                               form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
 
 }  // namespace quorvelle

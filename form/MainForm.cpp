@@ -54,7 +54,7 @@ void MainForm::Create() {
     lockKey_.Register(appliedLockKey_);
     // No free key is the default: nothing to register.
     if (!HotKeyCodeToText(freeKeyCode_, services_.KeyNames).empty()) freeKey_.Register(freeKeyCode_);
-    NotifyRefused({&showKey_, &lockKey_, &freeKey_});
+    NotifyRefused({&showKey_, &lockKey_, &freeKey_}, holdAndLanguageRead_.UnreadFreeKey);
 
     // A listed program may be in front already.
     ConsiderAutoLock();
@@ -87,7 +87,7 @@ void MainForm::SaveSettings() {
         WriteLockSettings(document, services_.SettingsCodec, lockSettingsRead_,
                           LockSettings{lock_.ChosenClipMode(), autoLock_.Programs(), {}});
         WriteHoldAndLanguage(document, services_.KeyNames, services_.SettingsCodec, holdAndLanguageRead_,
-                             HoldAndLanguageSettings{freeKeyCode_, chosenLanguage_});
+                             HoldAndLanguageSettings{freeKeyCode_, chosenLanguage_, {}, {}});
     });
 }
 
@@ -201,8 +201,10 @@ void MainForm::LockEnded(WindowId window, LockEnd how) {
     if (how != LockEnd::AtExit) tray_.ShowUnlocked();
 }
 
-void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations) {
+void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations,
+                             const std::string& unread) {
     std::vector<std::string> refused;
+    if (!unread.empty()) refused.push_back(unread);  // a text that names no key: nothing could be asked for
     for (const HotKeyRegistration* registration : registrations) {
         if (!registration->Refused()) continue;
         const HotKeySlot slot = registration->Slot();
@@ -323,6 +325,10 @@ void MainForm::OnTrayClick(TrayClick click) {
             ShowMainWindow();
             break;
     }
+}
+
+void MainForm::OnContextMenu() {
+    OnTrayClick(TrayClick::Right);
 }
 
 TrayMenu MainForm::CurrentTrayMenu() {
@@ -471,6 +477,7 @@ void MainForm::Run(const FormEvent& event) {
         void operator()(const e::Create&) const { form.Create(); }
         void operator()(const e::Destroy&) const { form.Destroy(); }
         void operator()(const e::Exit&) const { form.Exit(); }
+        void operator()(const e::SessionEnd&) const { form.EndSession(); }
         void operator()(const e::HotKeyPressed& h) const { form.OnHotKey(h.Slot); }
         void operator()(const e::HotKeyReleased& h) const { form.OnHotKeyReleased(h.Slot); }
         void operator()(const e::Lock& l) const { form.OnLockEvent(l.Event, l.Window); }

@@ -153,6 +153,9 @@ public:
     void OnHotKeyReleased(HotKeySlot slot);
 
     void OnTrayClick(TrayClick click);
+    // A right click on the window opens the tray's menu there: with no tray
+    // on the desktop it is the only way to the menu's choices.
+    void OnContextMenu();
     void OnTrayHostRestarted() { tray_.HostRestarted(); }
     // The menu as it stands now, autostart read from where the system keeps it.
     TrayMenu CurrentTrayMenu();
@@ -212,7 +215,8 @@ private:
     void ApplyIfChanged(HotKeyRegistration& registration, HotKeyCode code);
     HotKeyCode& AppliedKey(const HotKeyRegistration& registration);
     // One balloon naming every key of `registrations` the system refused.
-    void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations);
+    // `unread`: a key text of the file that names no key, said with them.
+    void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations, const std::string& unread = {});
 
     MainFormView& controls_;
     ProgramWindow& app_;

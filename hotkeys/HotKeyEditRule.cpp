@@ -21,6 +21,56 @@ EditModifiers ApplyTypingRule(EditModifiers typed, CombinationSet invalid, EditM
     return typed;
 }
 
+std::uint8_t ModifierKeyOf(std::uint8_t vk) {
+    switch (vk) {
+        case kVkShift:
+        case 0xA0:
+        case 0xA1:
+            return kVkShift;
+        case kVkCtrl:
+        case 0xA2:
+        case 0xA3:
+            return kVkCtrl;
+        case kVkAlt:
+        case 0xA4:
+        case 0xA5:
+            return kVkAlt;
+        default:
+            return 0;
+    }
+}
+
+EditModifiers ModifierFlagOfKey(std::uint8_t vk) {
+    switch (ModifierKeyOf(vk)) {
+        case kVkShift:
+            return kEditShift;
+        case kVkCtrl:
+            return kEditCtrl;
+        case kVkAlt:
+            return kEditAlt;
+        default:
+            return 0;
+    }
+}
+
+bool IsModifierAlone(HotKeyCode code) {
+    return code <= 0xFF && ModifierKeyOf(static_cast<std::uint8_t>(code)) != 0;
+}
+
+bool IsFunctionKey(std::uint8_t vk) {
+    return vk >= 0x70 && vk <= 0x87;
+}
+
+HotKeyCode TypedCode(EditRule rule, std::uint8_t key, EditModifiers typed) {
+    if (const std::uint8_t modifier = ModifierKeyOf(key); modifier != 0) {
+        // Only the free key holds one, and only alone: with another held it
+        // is part of a combination not yet typed.
+        return rule == EditRule::FreeKey && CombinationOf(typed) == Combination::None ? modifier : 0;
+    }
+    if (rule == EditRule::FreeKey && IsFunctionKey(key)) return EditStateToCode(key, typed);
+    return EditStateToCode(key, ApplyTypingRule(typed));
+}
+
 HotKeyCode EditStateToCode(std::uint8_t key, EditModifiers mods) {
     HotKeyCode code = key;
     if (mods & kEditShift) code |= kCodeShift;

@@ -40,6 +40,34 @@ Combination CombinationOf(EditModifiers mods);
 EditModifiers ApplyTypingRule(EditModifiers typed, CombinationSet invalid = kEditForbidden,
                               EditModifiers modifiers = kEditAddedModifiers);
 
+// The two rules the form's edits follow: the show and lock keys' (the one
+// above: a key alone or with Shift gets Ctrl, so no typed letter is taken
+// from every program), and the free key's, which is held, not typed: it
+// takes a function key (F1 to F24) alone or with Shift as typed, and a
+// modifier alone; any other key follows the show and lock keys' rule.
+enum class EditRule : std::uint8_t { ShowAndLock, FreeKey };
+
+// The virtual keys a modifier held alone is kept as (Shift, Ctrl, Alt).
+constexpr std::uint8_t kVkShift = 0x10;
+constexpr std::uint8_t kVkCtrl = 0x11;
+constexpr std::uint8_t kVkAlt = 0x12;
+
+// The modifier key `vk` is, as one of the three above (the left and right
+// keys, 0xA0 to 0xA5, give theirs); 0 for any other key.
+std::uint8_t ModifierKeyOf(std::uint8_t vk);
+// The modifier flag of one of the three modifier keys; 0 for others.
+EditModifiers ModifierFlagOfKey(std::uint8_t vk);
+// Whether `code` is a modifier key alone (Shift, Ctrl or Alt, either side),
+// with no modifier bit.
+bool IsModifierAlone(HotKeyCode code);
+bool IsFunctionKey(std::uint8_t vk);
+
+// The code an edit with `rule` holds once `key` is typed with the modifiers
+// `typed` held (kEditExt passes as with ApplyTypingRule); a modifier key is
+// typed when it is let go with nothing typed since it went down, and gives 0
+// but for the free key alone.
+HotKeyCode TypedCode(EditRule rule, std::uint8_t key, EditModifiers typed);
+
 // HotKey read and write of the edit.
 HotKeyCode EditStateToCode(std::uint8_t key, EditModifiers mods);
 void CodeToEditState(HotKeyCode code, std::uint8_t& key, EditModifiers& mods);

@@ -15,8 +15,13 @@ const KeyNameEntry KeyNames[15] = {
     {0x26, "Up"},   {0x27, "Right"}, {0x28, "Down"},  {0x2D, "Ins"},  {0x2E, "Del"},
 };
 
+const KeyNameEntry ModifierKeyNames[3] = {{0x10, "Shift"}, {0x11, "Ctrl"}, {0x12, "Alt"}};
+
 std::string KeyByteName(std::uint8_t key, KeyNameSource& names) {
     for (const auto& entry : KeyNames) {
+        if (entry.Key == key) return entry.Name;
+    }
+    for (const auto& entry : ModifierKeyNames) {
         if (entry.Key == key) return entry.Name;
     }
     if ((key >= 0x30 && key <= 0x39) || (key >= 0x41 && key <= 0x5A)) return std::string(1, static_cast<char>(key));

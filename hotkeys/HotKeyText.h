@@ -62,12 +62,16 @@ struct KeyNameEntry {
 // Constant-initialized where it is defined, which clang-tidy cannot see here.
 // NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
 extern const KeyNameEntry KeyNames[15];
+// The three modifier keys by the names of their prefixes, the same on every
+// system (Wine calls Ctrl "Control"): a modifier alone is a free key.
+// NOLINTNEXTLINE(bugprone-dynamic-static-initializers)
+extern const KeyNameEntry ModifierKeyNames[3];
 constexpr std::string_view kShiftPrefix = "Shift+";
 constexpr std::string_view kCtrlPrefix = "Ctrl+";
 constexpr std::string_view kAltPrefix = "Alt+";
 constexpr std::string_view kCaretPrefix = "^";  // read as Ctrl, never written
 
-// The name of a key byte alone: fixed table, digits, letters, numeric pad,
+// The name of a key byte alone: fixed tables, digits, letters, numeric pad,
 // function keys, else the system's name.
 std::string KeyByteName(std::uint8_t key, KeyNameSource& names);
 

@@ -30,7 +30,7 @@ namespace {
 
 // A command is one short line; the answer to one taken is "ok".
 constexpr std::size_t kMaxLine = 32;
-// How long a command waits to be let in, and then for its answer: an
+// How long a command waits in all, to be let in and for its answer: an
 // instance that takes longer is stuck, and the caller hears so.
 constexpr auto kClientTimeout = std::chrono::seconds(2);
 // How long a start waits for the holder of the lock to listen.
@@ -180,21 +180,22 @@ std::string InstancePath(uid_t user, const std::string& display) {
     const std::string folder = InstanceFolder(user);
     if (folder.empty()) {
         std::fprintf(stderr,
-                     "quorvelle: /tmp/quorvelle-%u is not a folder of this user's alone; running without the "
-                     "one-instance guard and the commands.\n",
-                     static_cast<unsigned>(user));
+                     "quorvelle: neither /tmp/quorvelle-%u nor %s is a folder of this user's alone; running "
+                     "without the one-instance guard and the commands.\n",
+                     static_cast<unsigned>(user), StateFolder().c_str());
         return "";
     }
     return folder + "/" + InstanceName(user, display);
 }
 
 Delivery SendToInstance(const std::string& path, ControlCommand command, CommandOutcome& outcome) {
-    const Connected connected = Connect(path, Clock::now() + kClientTimeout);
+    // One deadline for being let in and for the answer both.
+    const auto deadline = Clock::now() + kClientTimeout;
+    const Connected connected = Connect(path, deadline);
     if (connected.Status == Connected::Result::Busy) return Delivery::NoAnswer;
     Fd fd(connected.Fd);
     // Someone else's socket under our name is no instance of ours: it hears nothing.
     if (fd.Get() < 0 || !PeerIsUs(fd.Get())) return Delivery::NotRunning;
-    const auto deadline = Clock::now() + kClientTimeout;
     const std::string line = std::string(CommandName(command)) + "\n";
     // The line fits any socket buffer; a send that cannot go now finds the queue stuck.
     if (!WaitFor(fd.Get(), POLLOUT, deadline)) return Delivery::NoAnswer;

@@ -51,14 +51,27 @@ bool PrivateToUser(const struct stat& seen, uid_t user) {
     return S_ISDIR(seen.st_mode) && seen.st_uid == user && (seen.st_mode & kGroupAndOthers) == 0;
 }
 
-std::string InstanceFolder(uid_t user, const std::string& runRoot, const std::string& tmpRoot) {
+std::string StateFolderOf(const char* xdgStateHome, const std::string& home) {
+    if (xdgStateHome && xdgStateHome[0] == '/') return std::string(xdgStateHome) + "/quorvelle";
+    return home.empty() ? "" : home + "/.cache/quorvelle";
+}
+
+std::string StateFolder() {
+    return StateFolderOf(std::getenv("XDG_STATE_HOME"), HomeFolder());
+}
+
+std::string InstanceFolder(uid_t user, const std::string& runRoot, const std::string& tmpRoot,
+                           const std::string& stateFolder) {
     std::string run = runRoot + "/" + std::to_string(user);
     if (LstatPrivate(run, user)) return run;
-    const std::string tmp = tmpRoot + "/quorvelle-" + std::to_string(user);
+    std::string tmp = tmpRoot + "/quorvelle-" + std::to_string(user);
     // Made with our mode when missing; one already there is taken only as
     // lstat finds it, never through a link someone planted.
-    if (::mkdir(tmp.c_str(), kUserOnly) != 0 && errno != EEXIST) return "";
-    return LstatPrivate(tmp, user) ? tmp : "";
+    if ((::mkdir(tmp.c_str(), kUserOnly) == 0 || errno == EEXIST) && LstatPrivate(tmp, user)) return tmp;
+    // Anyone may take that name in /tmp first; no one but the user makes a
+    // folder in the user's home.
+    if (stateFolder.empty() || !MakeUserFolder(stateFolder)) return "";
+    return LstatPrivate(stateFolder, user) ? stateFolder : "";
 }
 
 }  // namespace quorvelle::qt

@@ -27,11 +27,20 @@ bool MakeUserFolder(const std::string& folder);
 // folder (no link), owned by `user`, closed to the group and to others.
 bool PrivateToUser(const struct stat& seen, uid_t user);
 
+// $XDG_STATE_HOME/quorvelle when that is absolute, else ~/.cache/quorvelle;
+// empty with no home.
+std::string StateFolder();
+std::string StateFolderOf(const char* xdgStateHome, const std::string& home);
+
 // The folder for the instance's socket: <runRoot>/<uid> (/run/user/<uid>,
 // made by the login manager) when it is there and private; else
-// <tmpRoot>/quorvelle-<uid>, made 0700 when missing. Empty when the one it
-// would use is not private to the user (someone else made it, or opened it
-// up): then no socket is put there.
-std::string InstanceFolder(uid_t user, const std::string& runRoot = "/run/user", const std::string& tmpRoot = "/tmp");
+// <tmpRoot>/quorvelle-<uid>, made 0700 when missing; else, when that one is
+// not private to the user (another user put a folder, link, FIFO or file
+// there first, or it was opened up), a folder in the user's own home that
+// no other user can make: `stateFolder` (StateFolder()), made 0700 when
+// missing. Empty when none of them is private: then no socket is put there.
+// The program and its commands ask in the same way and find the same one.
+std::string InstanceFolder(uid_t user, const std::string& runRoot = "/run/user", const std::string& tmpRoot = "/tmp",
+                           const std::string& stateFolder = StateFolder());
 
 }  // namespace quorvelle::qt

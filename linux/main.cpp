@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "linux/SingleInstance.h"
 #include "linux/UserFolders.h"
 #include "linux/XdgAutostart.h"
+#include "linux/gnome/GnomeLock.h"
 #include "linux/keys/KeyTable.h"
 #include "linux/qt/MainWindow.h"
 #include "linux/qt/QtApplication.h"
@@ -42,7 +44,7 @@ using namespace quorvelle;
 
 int signalPipe[2] = {-1, -1};
 
-// Only tells the event loop; the loop closes the form as the Exit button does.
+// Only tells the event loop, which ends the session's way.
 void OnTerminate(int) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = write(signalPipe[1], &byte, 1);
@@ -74,6 +76,8 @@ DesktopFacts FactsOfDesktop(xcb_connection_t* x) {
     facts.CurrentDesktop = EnvironmentValue("XDG_CURRENT_DESKTOP");
     facts.SwaySocket = EnvironmentValue("SWAYSOCK");
     facts.XServerIsXwayland = x11::IsXwayland(x);
+    // Asked only where it could matter: the bus costs an X11 start nothing.
+    if (facts.XServerIsXwayland) facts.GnomeExtensionOnBus = gnome::ExtensionOnSessionBus();
     return facts;
 }
 
@@ -118,6 +122,14 @@ std::unique_ptr<sway::SwayLock> MakeSwayLock(DesktopFacts& facts) {
     facts.SwayAnswers = lock != nullptr;
     if (!lock) std::fputs("quorvelle: SWAYSOCK is set but sway's IPC does not answer.\n", stderr);
     return lock;
+}
+
+// On GNOME with our Shell extension running, the lock asks it to hold the
+// cursor (mutter's barriers hold it for every client, Xwayland's do not);
+// null for the other backends.
+std::unique_ptr<gnome::GnomeLock> MakeGnomeLock(LockBackendKind backend) {
+    if (backend != LockBackendKind::GnomeShell) return nullptr;
+    return std::make_unique<gnome::GnomeLock>();
 }
 
 // No display is left for a box at the session's end: stderr says it.
@@ -188,9 +200,15 @@ public:
         const std::string config = qt::ConfigHome();
         return config.empty() ? "" : config + "/" + kAppTitle + "/" + kSettingsFileName;
     }
+    // A Chinese locale with no face for Chinese (no CJK font installed, say
+    // a bare system without the package's recommendations) shows English;
+    // a Language chosen in the settings is shown as chosen.
     Language SystemLanguage() override {
-        return LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
-                                     EnvironmentValue("LANG"));
+        const Language locale = LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
+                                                      EnvironmentValue("LANG"));
+        if (locale != Language::Chinese) return locale;
+        StartQt();
+        return ShowableLanguage(locale, !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
     }
 
     void ShowAlreadyRunning(const std::string& text) override {
@@ -221,9 +239,14 @@ public:
                 "was found (sway's IPC, the GNOME Shell extension); no lock will be taken.\n",
                 stderr);
         }
+        const std::unique_ptr<gnome::GnomeLock> gnomeLock = MakeGnomeLock(backend);
         const bool onSway = backend == LockBackendKind::Sway && swayLock;
-        LockOs& lockOs = onSway ? static_cast<LockOs&>(*swayLock) : x11Lock;
-        ProgramOs& programs = onSway ? static_cast<ProgramOs&>(*swayLock) : x11Lock;
+        LockOs& lockOs = onSway      ? static_cast<LockOs&>(*swayLock)
+                         : gnomeLock ? static_cast<LockOs&>(*gnomeLock)
+                                     : x11Lock;
+        ProgramOs& programs = onSway      ? static_cast<ProgramOs&>(*swayLock)
+                              : gnomeLock ? static_cast<ProgramOs&>(*gnomeLock)
+                                          : x11Lock;
         x11::X11HotKeys hotKeys(*x);
         qt::QtTray tray;
         qt::XdgAutostart autostart;
@@ -249,6 +272,8 @@ public:
         };
         if (onSway) {
             swayLock->SetOnEvent(onLockEvent);
+        } else if (gnomeLock) {
+            gnomeLock->SetOnEvent(onLockEvent);
         } else {
             x11Lock.SetOnEvent(onLockEvent);
         }
@@ -258,7 +283,10 @@ public:
             QObject::connect(notifier, &QSocketNotifier::activated, [&form] {
                 char byte;
                 [[maybe_unused]] const ssize_t n = read(signalPipe[0], &byte, 1);
-                form.Dispatch(form_event::Exit{});
+                // A session end: a write that fails goes to stderr, not
+                // to a box nobody may answer, and the program ends.
+                form.Dispatch(form_event::SessionEnd{});
+                QApplication::quit();
             });
             std::signal(SIGTERM, OnTerminate);
             std::signal(SIGINT, OnTerminate);
@@ -280,6 +308,13 @@ public:
         }
         if (minimized) {
             window.CenterOnScreen();  // only the tray icon for now; centred when it comes
+            // With no tray an icon alone would leave nothing to reach the
+            // program by: an iconic window in the task list instead, put
+            // away to the tray once one comes, unless it was opened meanwhile.
+            if (!qt::TrayAvailable()) {
+                window.showMinimized();
+                qt::HideWhenTrayAppears(window);
+            }
         } else {
             window.ShowFirstTime();
         }

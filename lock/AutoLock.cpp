@@ -11,6 +11,11 @@ std::string ProgramBaseName(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+void AutoLock::SetPrograms(std::vector<AutoLockProgram> programs) {
+    list_ = std::move(programs);
+    programs_.SetProgramsListed(!list_.empty());
+}
+
 std::optional<ClipMode> AutoLock::ModeOf(std::string_view program) const {
     if (program.empty()) return std::nullopt;
     for (const AutoLockProgram& entry : list_) {
@@ -53,6 +58,7 @@ bool AutoLock::ToggleLockedProgram() {
     } else {
         list_.push_back({lockedProgram_, lock_.LockedMode()});
     }
+    programs_.SetProgramsListed(!list_.empty());
     return true;
 }
 

@@ -22,6 +22,9 @@ public:
     // The base name of the program behind the window ("game.exe"); "" when it
     // cannot be known (the process is another user's, or elevated).
     virtual std::string ProgramOf(WindowId window) = 0;
+    // Whether the list has a name now; told on every change of the list, so
+    // that a system that must look for what comes in front looks only then.
+    virtual void SetProgramsListed(bool /*listed*/) {}
 };
 
 struct AutoLockProgram {
@@ -37,7 +40,7 @@ class AutoLock {
 public:
     AutoLock(CursorLock& lock, LockOs& os, ProgramOs& programs) : lock_(lock), os_(os), programs_(programs) {}
 
-    void SetPrograms(std::vector<AutoLockProgram> programs) { list_ = std::move(programs); }
+    void SetPrograms(std::vector<AutoLockProgram> programs);
     const std::vector<AutoLockProgram>& Programs() const { return list_; }
     // The mode `program` is listed with, names compared without regard to
     // ASCII case; nullopt when it is not listed (or unknown, "").

@@ -1,8 +1,9 @@
 // The cursor lock: which window is locked, and what clip should be in force
 // for it at every moment. Events (foreground changed, the window moved, gone,
-// the display changed) move it at once; a 100 ms tick heals what the events
-// missed or what others undid. The system's clip changes only when what should
-// be in force changes or was lost.
+// the display changed) move it at once; the platform's tick (100 ms on
+// Windows, a second on X11) heals what the events missed or what others
+// undid. The system's clip changes only when what should be in force changes
+// or was lost.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,7 @@ public:
     virtual void StopWatching() = 0;
 };
 
-// The lock's 100 ms tick, which heals a lost clip.
+// The lock's tick, which heals a lost clip; its period is the platform's.
 class LockTick {
 public:
     virtual ~LockTick() = default;

@@ -27,6 +27,15 @@ appstreamcli validate --no-net "$scratch"/usr/share/metainfo/*.metainfo.xml
 desktop-file-validate "$scratch"/usr/share/applications/*.desktop
 echo "desktop-file-validate: passed"
 
+# The GNOME Shell extension where GNOME Shell looks for system-wide ones, in
+# a folder named by its uuid, with every file its entry point loads.
+extensions="$scratch/usr/share/gnome-shell/extensions"
+uuid="$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["uuid"])' "$extensions"/*/metadata.json)"
+for f in metadata.json extension.js lock.js service.js; do
+  [[ -f $extensions/$uuid/$f ]] || { echo "check-linux-package: no $f in $extensions/$uuid" >&2; exit 1; }
+done
+echo "GNOME Shell extension: $uuid"
+
 # The hardening lintian no longer checks: a position-independent executable,
 # relocations read-only and bound at start, the stack protector, fortified
 # calls.

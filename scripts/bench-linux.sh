@@ -8,13 +8,14 @@
 #     DURATION seconds (default 60): CPU as a share of one core and wake-ups
 #     a second, beside the bare window with a 100 ms timer in the same run;
 #     the X server's wake-ups a second with the program locked against the
-#     same span without it; X requests per tick of both (each behind xtrace
+#     same span without it; X requests a second of both (each behind xtrace
 #     for this one);
 #   - the delay from a change of the active window to the barriers being
 #     applied or removed, over 500 changes each way, beside the window
 #     manager's own delay from the request to _NET_ACTIVE_WINDOW;
 #   - the delay from a warp out of the locked window by another client to the
-#     pointer being back inside, over 500 warps;
+#     pointer being back inside, over 500 warps, and from a warp into the
+#     inset strip (which only the once-a-second look finds), over 30;
 #   - while a relative pointer moves at 1000 Hz inside the locked window for
 #     20 s: CPU of the program and of the X server, beside the same run with
 #     no lock.
@@ -40,7 +41,6 @@ build, duration, work, xvfb_pid = sys.argv[1], float(sys.argv[2]), sys.argv[3], 
 program = os.path.join(build, "quorvelle")
 helper = os.path.join(build, "tests", "e2e", "linux", "qv_xhelper")
 bare = os.path.join(build, "tests", "e2e", "linux", "qv_bare_qt")
-tick = 0.1
 started = []
 
 
@@ -266,6 +266,14 @@ try:
     lost = sum(1 for l in lines if l == "lost")
     if back:
         print(f"a warp out of the window by another client -> pointer back inside: {dist(back)}, lost {lost}")
+    # A warp into the inset strip above the clip, inside the window: it
+    # crosses no edge, and only the once-a-second look brings it back.
+    lines = out(helper, "warpback", str(cl + 10), str(ct - 1), str((cl + cr) // 2), str((ct + cb) // 2), "30",
+                str(cl), str(ct), str(cr), str(cb)).split("\n")
+    back = [float(l.split()[1]) for l in lines if l.startswith("back ")]
+    lost = sum(1 for l in lines if l == "lost")
+    if back:
+        print(f"a warp into the inset strip by another client -> pointer back inside: {dist(back)}, lost {lost}")
 
     # A relative pointer at 1000 Hz inside the locked window, and the same
     # with no lock in force, in turn, twice each.
@@ -301,7 +309,7 @@ try:
           f"caused by quorvelle {x_locked - x_without:.1f}")
     stop(bare_tick)
 
-    # X requests per tick, each program behind an xtrace of its own: the
+    # X requests a second, each program behind an xtrace of its own: the
     # program locked, its window in front and the pointer still; the bare
     # window with its timer.
     span = min(duration, 20.0)
@@ -336,9 +344,8 @@ try:
         r0, t0 = requests(), time.monotonic()
         time.sleep(span)
         r1, t1 = requests(), time.monotonic()
-        ticks = (t1 - t0) / tick
         print(f"X requests, {name}{' locked, window in front, pointer still' if title == 'Quorvelle' else ''}: "
-              f"{r1 - r0} over {ticks:.0f} ticks = {(r1 - r0) / ticks:.3f} per tick")
+              f"{r1 - r0} over {t1 - t0:.0f} s = {(r1 - r0) / (t1 - t0):.2f} a second")
         stop(p)
         stop(tracer)
 finally:

@@ -20,21 +20,38 @@ case "$purpose" in
     exit 2
     ;;
 esac
-mapfile -t wanted < <(cat "${lists[@]}" | sed 's/#.*//' | awk 'NF' | sort -u)
-missing=()
-for p in "${wanted[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+# A list holding the line "# deps.sh: without recommended packages" is
+# installed without them: a desktop's packages would bring a whole desktop.
+marker='# deps.sh: without recommended packages'
+with=() without=()
+for list in "${lists[@]}"; do
+  if grep -qxF "$marker" "$list"; then without+=("$list"); else with+=("$list"); fi
 done
-if ((${#missing[@]})); then
+# The packages of the given lists that are not installed yet.
+missing_in() {
+  (($#)) || return 0
+  local p
+  while read -r p; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done < <(cat "$@" | sed 's/#.*//' | awk 'NF' | sort -u)
+}
+mapfile -t missing < <(missing_in "${with[@]}")
+mapfile -t missing_bare < <(missing_in "${without[@]}")
+if ((${#missing[@]} + ${#missing_bare[@]})); then
   sudo=""
   if [[ $(id -u) -ne 0 ]]; then
     if ! command -v sudo >/dev/null; then
-      echo "deps.sh: these packages are missing: ${missing[*]}" >&2
+      echo "deps.sh: these packages are missing: ${missing[*]} ${missing_bare[*]}" >&2
       echo "deps.sh: run this as root, or install sudo, to install them" >&2
       exit 1
     fi
     sudo="sudo"
   fi
   $sudo apt-get update
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${apt_options[@]}" "${missing[@]}"
+  if ((${#missing[@]})); then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${apt_options[@]}" "${missing[@]}"
+  fi
+  if ((${#missing_bare[@]})); then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing_bare[@]}"
+  fi
 fi

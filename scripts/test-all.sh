@@ -52,8 +52,9 @@ QUORVELLE_JOBS="$jobs" packaging/check-linux-package.sh
 QUORVELLE_JOBS="$jobs" packaging/check-windows-package.sh
 
 status=0
-# sway right after the Linux suite: the same build, on a headless sway.
-for platform in linux sway win32; do
+# sway and GNOME right after the Linux suite: the same build, on a headless
+# sway and a headless GNOME Shell.
+for platform in linux sway gnome win32; do
   runner="tests/e2e/$platform/run.sh"
   if [[ -x "$runner" ]]; then
     build="build/linux"

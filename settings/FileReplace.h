@@ -2,6 +2,7 @@
 // calls; one implementation per system. Paths are UTF-8.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace quorvelle {
@@ -36,9 +37,35 @@ FileRead ReadWholeFile(const std::string& path);
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes);
 
 // Removes the temporary files a write of `path` left behind when it was
-// killed: only names of the exact form that write uses, ".<name>.XXXXXX" in
+// killed: only names of the exact form that write uses, ".<name>.qvtmp-XXXXXX" in
 // the folder of the file it replaces, and only those older than a minute,
 // since another instance (another display) may be writing the same file.
 void RemoveStaleReplacements(const std::string& path);
+
+// The lock of a file's read, merge and replace: an advisory lock (flock on
+// POSIX, LockFileEx on Windows) of ".<name>.lock" beside the file (beside
+// the file a link names), made when missing and left there. Two instances
+// that write the same file at once (two displays ending together) run one
+// after the other. Taken for its life; where none can be had (a folder this
+// user may not write, or another holder beyond kLockWait) the write goes on
+// without it.
+inline constexpr const char* kLockSuffix = ".lock";
+inline constexpr std::chrono::milliseconds kLockWait{5000};
+
+class FileLock {
+public:
+    explicit FileLock(const std::string& path, std::chrono::milliseconds wait = kLockWait);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Held() const;
+
+private:
+#ifdef _WIN32
+    void* handle_ = nullptr;  // a HANDLE
+#else
+    int handle_ = -1;  // a descriptor
+#endif
+};
 
 }  // namespace quorvelle

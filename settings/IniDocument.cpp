@@ -8,6 +8,7 @@
 
 #include "core/AsciiCase.h"
 #include "core/Text.h"
+#include "settings/FoldedNames.h"
 #include "settings/Utf16Text.h"
 
 namespace quorvelle {
@@ -16,6 +17,7 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -54,11 +56,12 @@ std::string_view CutValue(std::string_view value, bool utf8) {
     return utf8 ? CutUtf8(value, kIniMaxValue) : value.substr(0, std::min(value.size(), kIniMaxValue));
 }
 
-// A UTF-16 LE file without its byte-order mark, as some editors save one:
-// it starts with a section, a comment or a key, each an ASCII unit.
-bool StartsAsUtf16WithoutBom(std::string_view bytes) {
-    if (bytes.size() < 2 || bytes[1] != '\0') return false;
-    const char c = bytes[0];
+// A UTF-16 file without its byte-order mark, as some editors save one: it
+// starts with a section, a comment or a key, each an ASCII unit, its NUL
+// second (LE) or first (BE).
+bool StartsAsUtf16WithoutBom(std::string_view bytes, bool bigEndian) {
+    if (bytes.size() < 2 || bytes[bigEndian ? 0 : 1] != '\0') return false;
+    const char c = bytes[bigEndian ? 1 : 0];
     return c == '[' || c == ';' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
@@ -71,52 +74,6 @@ bool IsKeyName(std::string_view name) {
     return Trim(name) == name && name.find_first_of("\r\n=") == std::string_view::npos &&
            (name.empty() || (name.front() != ';' && name.front() != '['));
 }
-
-// The names kept so far, ASCII case ignored: one look-up a name, so that a
-// section of many thousand keys reads in one pass. The table holds the
-// index of each kept name in the caller's list and folds as it hashes and
-// compares: one allocation for the count given, none a name.
-class FoldedNames {
-public:
-    // Up to kFew names, as most sections have, are compared in turn, with
-    // no table at all.
-    explicit FoldedNames(std::size_t count) {
-        if (count <= kFew) return;
-        std::size_t size = 16;
-        while (size < 2 * count) size *= 2;
-        slots_.resize(size);
-    }
-
-    // True, and `index` kept, unless a name the same but for ASCII case is
-    // kept already; `nameAt` gives a kept index's name. The indexes kept are
-    // 0, 1, 2 and on, in turn.
-    template <typename NameAt>
-    bool Insert(std::string_view name, std::size_t index, const NameAt& nameAt) {
-        if (slots_.empty()) {
-            for (std::size_t i = 0; i < index; ++i) {
-                if (EqualsIgnoringAsciiCase(nameAt(i), name)) return false;
-            }
-            return true;
-        }
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == 0) {
-                slots_[i] = static_cast<std::uint32_t>(index + 1);
-                return true;
-            }
-            if (EqualsIgnoringAsciiCase(nameAt(slots_[i] - 1), name)) return false;
-        }
-    }
-
-private:
-    static std::size_t Hash(std::string_view name) {
-        std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
-        for (const char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3ull;
-        return static_cast<std::size_t>(hash ^ (hash >> 32));
-    }
-    static constexpr std::size_t kFew = 8;
-    std::vector<std::uint32_t> slots_;  // a kept index + 1; 0 for a free slot
-};
 
 // Names in file order, each once, the first spelling kept.
 std::vector<std::string> FirstOfEach(const std::vector<std::string_view>& names) {
@@ -178,18 +135,33 @@ Line LineAt(std::string_view text, std::size_t begin) {
     return line;
 }
 
+// The number of "[" that start a line from `from` on: at most as many
+// sections follow, so that the table is sized once.
+std::size_t CountLineBrackets(std::string_view text, std::size_t from) {
+    std::size_t count = 0;
+    for (const char *p = text.data() + from, *end = text.data() + text.size();;) {
+        p = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p)));
+        if (p == nullptr) return count;
+        if (p == text.data() || IsEol(p[-1])) ++count;
+        ++p;
+    }
+}
+
 }  // namespace
 
 IniDocument::IniDocument(std::string newline) : newline_(std::move(newline)) {}
 
 IniDocument IniDocument::Parse(std::string bytes, std::string newline) {
     IniDocument doc(std::move(newline));
-    const bool bom = std::string_view(bytes).substr(0, kUtf16LeBom.size()) == kUtf16LeBom;
-    if (bom || StartsAsUtf16WithoutBom(bytes)) {
-        doc.encoding_ = IniEncoding::Utf16Le;
-        doc.utf16Bom_ = bom;
-        const std::string_view units = std::string_view(bytes).substr(bom ? kUtf16LeBom.size() : 0);
-        doc.text_ = Utf16LeToWtf8(units);
+    const std::string_view head = std::string_view(bytes).substr(0, kUtf16LeBom.size());
+    const bool leBom = head == kUtf16LeBom;
+    const bool beBom = head == kUtf16BeBom;
+    const bool big = beBom || (!leBom && StartsAsUtf16WithoutBom(bytes, true));
+    if (leBom || big || StartsAsUtf16WithoutBom(bytes, false)) {
+        doc.encoding_ = big ? IniEncoding::Utf16Be : IniEncoding::Utf16Le;
+        doc.utf16Bom_ = leBom || beBom;
+        const std::string_view units = std::string_view(bytes).substr(doc.utf16Bom_ ? kUtf16LeBom.size() : 0);
+        doc.text_ = Utf16ToWtf8(units, big);
         if (units.size() % 2 != 0) doc.oddByte_.assign(1, units.back());
     } else {
         doc.text_ = std::move(bytes);
@@ -201,7 +173,9 @@ IniDocument IniDocument::Parse(std::string bytes, std::string newline) {
 
 std::string IniDocument::Serialize() const {
     if (encoding_ == IniEncoding::Bytes) return text_;
-    return std::string(utf16Bom_ ? kUtf16LeBom : std::string_view()) + Wtf8ToUtf16Le(text_) + oddByte_;
+    const bool big = encoding_ == IniEncoding::Utf16Be;
+    const std::string_view bom = !utf16Bom_ ? std::string_view() : big ? kUtf16BeBom : kUtf16LeBom;
+    return std::string(bom) + Wtf8ToUtf16(text_, big) + oddByte_;
 }
 
 bool IniDocument::HoldsOnlyAscii() const {
@@ -221,7 +195,12 @@ bool IniDocument::ConvertToUtf16() {
 // the one pass that first reads the section.
 void IniDocument::Index() {
     sections_.clear();
+    keyLines_.clear();
+    ForgetLookUps();
     const std::string_view text = text_;
+    // Most files have a handful of sections; one with many is counted once
+    // rather than grown and moved again and again.
+    constexpr std::size_t kFewSections = 64;
     std::size_t pos = textStart_;
     while (pos < text.size()) {
         const void* hit = std::memchr(text.data() + pos, '[', text.size() - pos);
@@ -234,13 +213,31 @@ void IniDocument::Index() {
             continue;
         }
         const Line line = LineAt(text, bracket);
-        const std::string_view trimmed = Trim(text.substr(bracket, line.End - bracket));
+        const std::string_view header = text.substr(bracket, line.End - bracket);
+        const std::string_view trimmed = Trim(header);
         const std::size_t close = trimmed.rfind(']');
-        if (close != std::string_view::npos && close > 0) {
-            sections_.push_back({begin, line.Next(), std::string(Trim(trimmed.substr(1, close - 1))), {}, false});
+        // A name is held as 32-bit offsets: a header line of 4 GiB is none.
+        if (close != std::string_view::npos && close > 0 && line.End - begin <= UINT32_MAX) {
+            const std::string_view name = Trim(trimmed.substr(1, close - 1));
+            // An empty name may be a view of nothing at all: it is held at the header.
+            const std::size_t nameBegin =
+                name.empty() ? 0 : static_cast<std::size_t>(name.data() - text.data()) - begin;
+            if (sections_.size() == kFewSections) {
+                sections_.reserve(kFewSections + CountLineBrackets(text, bracket));
+            }
+            sections_.push_back({begin, line.Next(), static_cast<std::uint32_t>(nameBegin),
+                                 static_cast<std::uint32_t>(name.size()), 0, false});
         }
         pos = line.Next();
     }
+}
+
+void IniDocument::ForgetLookUps() {
+    for (LookedUp& l : looked_) l.Used = false;
+}
+
+std::string_view IniDocument::NameOf(const Section& section) const {
+    return std::string_view(text_).substr(section.Header + section.NameBegin, section.NameSize);
 }
 
 // The one rule for a key line: its first character that is no blank is no
@@ -250,8 +247,14 @@ void IniDocument::Index() {
 // reading its bytes.
 const std::vector<IniDocument::KeyLine>& IniDocument::KeyLines(std::size_t index) const {
     const Section& section = sections_[index];
-    if (section.Indexed) return section.Keys;
-    section.Keys.clear();
+    if (section.Keys == 0) {
+        keyLines_.emplace_back();
+        section.Keys = static_cast<std::uint32_t>(keyLines_.size());
+    }
+    // Held only until the next section is first read, which may move it.
+    std::vector<KeyLine>& keys = keyLines_[section.Keys - 1];
+    if (section.Indexed) return keys;
+    keys.clear();
     const std::string_view text = text_;
     // Offsets within a section are 32-bit: a section of 4 GiB or more is
     // read up to there.
@@ -266,11 +269,10 @@ const std::vector<IniDocument::KeyLine>& IniDocument::KeyLines(std::size_t index
         if (eq == nullptr) continue;
         std::size_t nameEnd = static_cast<std::size_t>(static_cast<const char*>(eq) - text.data());
         while (nameEnd > first && IsBlank(text[nameEnd - 1])) --nameEnd;
-        section.Keys.push_back(
-            {static_cast<std::uint32_t>(first - section.Body), static_cast<std::uint32_t>(nameEnd - first)});
+        keys.push_back({static_cast<std::uint32_t>(first - section.Body), static_cast<std::uint32_t>(nameEnd - first)});
     }
     section.Indexed = true;
-    return section.Keys;
+    return keys;
 }
 
 std::string_view IniDocument::NameOf(std::size_t section, const KeyLine& key) const {
@@ -300,13 +302,26 @@ std::size_t IniDocument::BodyEnd(std::size_t index) const {
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view name, std::size_t* index) const {
-    for (std::size_t i = 0; i < sections_.size(); ++i) {
-        if (EqualIgnoreCase(sections_[i].Name, name)) {
-            if (index) *index = i;
-            return &sections_[i];
+    // The start asks for a few names many times over: each is looked for
+    // through the sections once.
+    std::size_t found = kNoSection;
+    const auto cached = std::find_if(looked_.begin(), looked_.end(),
+                                     [name](const LookedUp& l) { return l.Used && EqualIgnoreCase(l.Name, name); });
+    if (cached != looked_.end()) {
+        found = cached->Index;
+    } else {
+        for (std::size_t i = 0; i < sections_.size(); ++i) {
+            if (sections_[i].NameSize == name.size() && EqualIgnoreCase(NameOf(sections_[i]), name)) {
+                found = i;
+                break;
+            }
         }
+        looked_[nextLooked_] = {std::string(name), found, true};
+        nextLooked_ = (nextLooked_ + 1) % looked_.size();
     }
-    return nullptr;
+    if (found == kNoSection) return nullptr;
+    if (index) *index = found;
+    return &sections_[found];
 }
 
 // The first key line of that name: names no line has (blanks around them,
@@ -382,7 +397,8 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
         const std::size_t header = text_.size() + before.size();
         const std::size_t body = header + section.size() + 2 + eol.size();
         text_ += Join({before, "[", section, "]", eol, key, "=", ValueText(value, quote), eol});
-        sections_.push_back({header, body, std::string(section), {}, false});
+        sections_.push_back({header, body, 1, static_cast<std::uint32_t>(section.size()), 0, false});
+        ForgetLookUps();  // one may have found it missing
         return true;
     }
 
@@ -439,26 +455,30 @@ std::vector<std::string> IniDocument::Keys(std::string_view section) const {
 }
 
 std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::string_view section) const {
-    std::size_t index = 0;
-    if (!FindSection(section, &index)) return {};
     std::vector<std::pair<std::string, std::string>> out;
-    const std::vector<KeyLine>& lines = KeyLines(index);
-    FoldedNames kept(lines.size());
+    FoldedNames kept(KeyLineCount(section));
     const auto nameAt = [&out](std::size_t i) { return std::string_view(out[i].first); };
-    for (const KeyLine& line : lines) {
-        const std::string_view name = NameOf(index, line);
-        if (!kept.Insert(name, out.size(), nameAt)) continue;
-        const KeyText text = TextOf(index, line);
-        const std::string_view raw = std::string_view(text_).substr(text.ValueBegin, text.End - text.ValueBegin);
-        out.emplace_back(std::string(name), std::string(CutValue(Unquoted(raw), IsUtf16())));
-    }
+    VisitKeyLines(section, [&](std::string_view name, std::string_view value) {
+        if (kept.Insert(name, out.size(), nameAt)) out.emplace_back(name, value);
+    });
     return out;
+}
+
+std::size_t IniDocument::KeyLineCount(std::string_view section) const {
+    std::size_t index = 0;
+    return FindSection(section, &index) ? KeyLines(index).size() : 0;
+}
+
+std::string_view IniDocument::ValueOf(std::size_t section, const KeyLine& key) const {
+    const KeyText text = TextOf(section, key);
+    const std::string_view raw = std::string_view(text_).substr(text.ValueBegin, text.End - text.ValueBegin);
+    return CutValue(Unquoted(raw), IsUtf16());
 }
 
 std::vector<std::string> IniDocument::Sections() const {
     std::vector<std::string_view> names;
     names.reserve(sections_.size());
-    for (const Section& s : sections_) names.emplace_back(s.Name);
+    for (const Section& s : sections_) names.emplace_back(NameOf(s));
     return FirstOfEach(names);
 }
 

@@ -9,6 +9,7 @@
 // other byte, in the file's own encoding.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,7 @@ constexpr std::size_t kIniMaxValue = 2047;
 enum class IniEncoding {
     Bytes,    // 8-bit text: the ANSI code page or UTF-8, with or without a BOM
     Utf16Le,  // UTF-16 LE (Notepad's "Unicode"), with its byte-order mark or without
+    Utf16Be,  // UTF-16 BE ("Unicode big endian"), with its byte-order mark or without
 };
 
 class IniDocument {
@@ -34,8 +36,10 @@ public:
 
     // The file's bytes: UTF-16 LE when they start with its byte-order mark,
     // or without one with "[", ";" or an ASCII letter followed by a NUL (and
-    // then written back without a mark too); else 8-bit text. Parsing never
-    // fails; any bytes make a document.
+    // then written back without a mark too); UTF-16 BE the same way, its
+    // mark FE FF or a NUL then such a character; else 8-bit text. Parsing
+    // never fails; any bytes make a document. A UTF-16 file is written back
+    // in its own byte order.
     static IniDocument Parse(std::string bytes, std::string newline = "\r\n");
 
     // The bytes to write: the file as read, with the changes made since.
@@ -44,7 +48,7 @@ public:
     IniEncoding Encoding() const { return encoding_; }
     // The values of a UTF-16 file are UTF-8 here (a unit that is no
     // character as its own three bytes); those of an 8-bit file are its bytes.
-    bool IsUtf16() const { return encoding_ == IniEncoding::Utf16Le; }
+    bool IsUtf16() const { return encoding_ != IniEncoding::Bytes; }
     // An 8-bit text of ASCII alone (or none at all): the same text as UTF-16.
     bool HoldsOnlyAscii() const;
     // Makes such a text a UTF-16 LE file with its byte-order mark, for a
@@ -81,6 +85,18 @@ public:
     std::vector<std::pair<std::string, std::string>> Entries(std::string_view section) const;
     std::vector<std::string> Sections() const;
 
+    // Every key line of the first section of that name, in file order,
+    // repeated keys too: `visit(key, value)`, the value as Get reads it.
+    // Both are views into the text, valid until the document next changes.
+    template <typename Visit>
+    void VisitKeyLines(std::string_view section, const Visit& visit) const {
+        std::size_t index = 0;
+        if (!FindSection(section, &index)) return;
+        for (const KeyLine& line : KeyLines(index)) visit(NameOf(index, line), ValueOf(index, line));
+    }
+    // How many key lines that section has.
+    std::size_t KeyLineCount(std::string_view section) const;
+
 private:
     // A key line as the index holds it, from its section's body: its name,
     // the trimmed text before "=". The rest of the line is found when the
@@ -96,18 +112,24 @@ private:
         std::size_t EqualsEnd = 0;   // first byte after "="
         std::size_t ValueBegin = 0;  // first byte after "=" and its blanks
     };
+    // Offsets alone, so that a file of many thousand sections makes no
+    // allocation a section.
     struct Section {
-        std::size_t Header = 0;  // first byte of its "[...]" line
-        std::size_t Body = 0;    // first byte after that line's end
-        std::string Name;
-        mutable std::vector<KeyLine> Keys;  // its key lines in file order, once Indexed
-        mutable bool Indexed = false;
+        std::size_t Header = 0;       // first byte of its "[...]" line
+        std::size_t Body = 0;         // first byte after that line's end
+        std::uint32_t NameBegin = 0;  // the trimmed name, from Header
+        std::uint32_t NameSize = 0;
+        mutable std::uint32_t Keys = 0;  // its key lines' slot in keyLines_ + 1, once read
+        mutable bool Indexed = false;    // those key lines hold for the text as it is
     };
 
     void Index();
+    void ForgetLookUps();
+    std::string_view NameOf(const Section& section) const;
     const std::vector<KeyLine>& KeyLines(std::size_t section) const;
     KeyText TextOf(std::size_t section, const KeyLine& key) const;
     std::string_view NameOf(std::size_t section, const KeyLine& key) const;
+    std::string_view ValueOf(std::size_t section, const KeyLine& key) const;
     std::size_t BodyEnd(std::size_t index) const;
     const Section* FindSection(std::string_view name, std::size_t* index = nullptr) const;
     std::optional<KeyText> FindKey(std::size_t section, std::string_view key) const;
@@ -121,6 +143,17 @@ private:
     std::size_t textStart_ = 0;  // past a UTF-8 byte-order mark
     std::string newline_;
     std::vector<Section> sections_;
+    // The key lines of each section read so far, in file order.
+    mutable std::vector<std::vector<KeyLine>> keyLines_;
+    // The last few section names looked up, and where they are.
+    static constexpr std::size_t kNoSection = SIZE_MAX;
+    struct LookedUp {
+        std::string Name;
+        std::size_t Index = kNoSection;
+        bool Used = false;
+    };
+    mutable std::array<LookedUp, 4> looked_;
+    mutable std::size_t nextLooked_ = 0;
 };
 
 }  // namespace quorvelle

@@ -45,6 +45,7 @@ IniFile IniFile::Load(std::string path, const std::string& newline) {
 }
 
 void IniFile::Save() const {
+    const FileLock lock(path_);
     // A file that is there but could not be read must not be replaced by
     // one that holds only our values.
     if (read_.Status == FileRead::Result::Unreadable || !ReplaceFileAtomically(path_, document_.Serialize())) {
@@ -56,6 +57,10 @@ void IniFile::SaveChanges(const std::function<void(IniDocument&)>& changes) {
     const auto fail = [this] { throw Exception("Unable to write to " + path_); };
     if (read_.Status == FileRead::Result::Unreadable) fail();
     changes(document_);
+    // Read again, changed and replaced under the file's lock: another
+    // instance ending at the same time writes before or after, and the one
+    // after makes its changes in what the first wrote.
+    const FileLock lock(path_);
     FileRead now = ReadWholeFile(path_);
     if (Stamp::Of(now.Status, now.Bytes) != read_) {
         if (now.Status == FileRead::Result::Unreadable) fail();

@@ -1,9 +1,9 @@
 #include "settings/LockSettings.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "core/AsciiCase.h"
+#include "settings/FoldedNames.h"
 #include "settings/Utf16Text.h"
 
 namespace quorvelle {
@@ -29,6 +29,29 @@ std::optional<std::string> KeyFor(IniDocument& document, FileTextCodec& fileCode
     return std::nullopt;
 }
 
+// The list as the file gives it, in one pass: the same program spelt twice
+// (ASCII case aside) is listed once, the first line deciding, as for any
+// key. A name stays a view of its line until it is listed.
+class ListReader {
+public:
+    // For at most `most` programs.
+    ListReader(LockSettings& read, std::size_t most) : read_(read), listed_(most) {
+        read_.Programs.reserve(most);
+        read_.Keys.reserve(most);
+    }
+
+    void Add(std::string_view program, std::string_view key, ClipMode mode) {
+        const auto nameAt = [this](std::size_t i) { return std::string_view(read_.Programs[i].Name); };
+        if (program.empty() || !listed_.Insert(program, read_.Programs.size(), nameAt)) return;
+        read_.Programs.push_back({std::string(program), mode});
+        read_.Keys.push_back({std::string(program), std::string(key)});
+    }
+
+private:
+    LockSettings& read_;
+    FoldedNames listed_;
+};
+
 }  // namespace
 
 ClipMode ClipModeSetting(const std::optional<std::string>& value) {
@@ -37,16 +60,10 @@ ClipMode ClipModeSetting(const std::optional<std::string>& value) {
 }
 
 std::vector<AutoLockProgram> ReadAutoLockList(const std::vector<AutoLockLine>& lines) {
-    std::vector<AutoLockProgram> list;
-    std::unordered_set<std::string> seen;  // names folded to ASCII lower case
-    for (const AutoLockLine& line : lines) {
-        std::string folded = line.Program;
-        for (char& c : folded) c = AsciiLower(c);
-        // The same program spelt twice: the first line decides, as for any key.
-        if (line.Program.empty() || !seen.insert(std::move(folded)).second) continue;
-        list.push_back({line.Program, ClipModeSetting(line.Value)});
-    }
-    return list;
+    LockSettings read;
+    ListReader list(read, lines.size());
+    for (const AutoLockLine& line : lines) list.Add(line.Program, line.Program, ClipModeSetting(line.Value));
+    return std::move(read.Programs);
 }
 
 AutoLockChanges ChangedAutoLocks(const std::vector<AutoLockProgram>& read, const std::vector<AutoLockProgram>& now) {
@@ -66,19 +83,33 @@ LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& fileCo
     LockSettings read;
     const std::optional<std::string> clipTo = document.Get(kSectionOption, kKeyClipTo);
     read.ClipTo = ClipModeSetting(clipTo ? std::optional<std::string>(codec.FromFile(*clipTo)) : std::nullopt);
-    std::vector<AutoLockLine> lines;
-    for (const auto& [key, fileValue] : document.Entries(kSectionAutoLock)) {
-        const std::string value = codec.FromFile(fileValue);
-        std::string program = codec.FromFile(key);
-        const bool otherReading = !document.IsUtf16() && !IsAscii(key) && IsUtf8(key) && program != key;
-        read.Keys.push_back({program, key});
-        lines.push_back({std::move(program), value});
-        if (otherReading) {
-            read.Keys.push_back({key, key});
-            lines.push_back({key, value});
+    // Every code page reads ASCII as ASCII: most names and every mode go
+    // from the line to the list without a conversion.
+    const auto fromFile = [&codec](std::string_view bytes) {
+        return IsAscii(bytes) ? std::string(bytes) : codec.FromFile(std::string(bytes));
+    };
+    // One line may list two programs.
+    ListReader list(read, 2 * document.KeyLineCount(kSectionAutoLock));
+    // A long list repeats a few modes line after line.
+    std::string_view lastValue;
+    ClipMode lastMode = ClipMode::Window;
+    bool anyValue = false;
+    document.VisitKeyLines(kSectionAutoLock, [&](std::string_view key, std::string_view value) {
+        if (!anyValue || value != lastValue) {
+            const std::optional<ClipMode> asIs = ParseClipMode(value);
+            lastMode = asIs || IsAscii(value) ? asIs.value_or(ClipMode::Window) : ClipModeSetting(fromFile(value));
+            lastValue = value;
+            anyValue = true;
         }
-    }
-    read.Programs = ReadAutoLockList(lines);
+        const ClipMode mode = lastMode;
+        if (IsAscii(key)) {
+            list.Add(key, key, mode);
+            return;
+        }
+        const std::string program = codec.FromFile(std::string(key));
+        list.Add(program, key, mode);
+        if (!document.IsUtf16() && IsUtf8(key) && program != key) list.Add(key, key, mode);
+    });
     return read;
 }
 

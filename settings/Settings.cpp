@@ -67,7 +67,10 @@ HoldAndLanguageSettings ReadHoldAndLanguage(const IniDocument& document, KeyName
     FileTextCodec& codec = CodecFor(document, fileCodec);
     HoldAndLanguageSettings read;
     if (const auto key = document.Get(kSectionHotKey, kKeyFreeKey)) {
-        read.FreeKey = TextToHotKeyCode(codec.FromFile(*key), names);
+        read.FreeKeyInFile = key;
+        const std::string text = codec.FromFile(*key);
+        read.FreeKey = TextToHotKeyCode(text, names);
+        if (read.FreeKey == 0 && !text.empty()) read.UnreadFreeKey = text;
     }
     if (const auto language = document.Get(kSectionOption, kKeyLanguage)) {
         const std::string value = codec.FromFile(*language);
@@ -81,7 +84,9 @@ HoldAndLanguageSettings ReadHoldAndLanguage(const IniDocument& document, KeyName
 void WriteHoldAndLanguage(IniDocument& document, KeyNameSource& names, FileTextCodec& fileCodec,
                           const HoldAndLanguageSettings& read, const HoldAndLanguageSettings& now) {
     FileTextCodec& codec = CodecFor(document, fileCodec);
-    if (document.Get(kSectionHotKey, kKeyFreeKey) || now.FreeKey != 0) {
+    const auto inFile = document.Get(kSectionHotKey, kKeyFreeKey);
+    const bool asRead = inFile && inFile == read.FreeKeyInFile && read.UnreadFreeKey.empty();
+    if (now.FreeKey != read.FreeKey || asRead) {
         document.Set(kSectionHotKey, kKeyFreeKey, codec.ToFile(HotKeyCodeToText(now.FreeKey, names)));
     }
     if (now.Language && now.Language != read.Language) document.Set(kSectionOption, kKeyLanguage, *now.Language);

@@ -99,13 +99,19 @@ struct HoldAndLanguageSettings {
     // "zh" or "en" (read in any case); none when the file names no
     // language we know, which then stays in the file as it was.
     std::optional<std::string> Language;
+    // The file's FreeKey when it names no key (Foo, Ctrl+): kept in the file
+    // as it stands, and named among the keys that were refused.
+    std::string UnreadFreeKey;
+    std::optional<std::string> FreeKeyInFile;  // its bytes as read; none when missing
 
     friend bool operator==(const HoldAndLanguageSettings&, const HoldAndLanguageSettings&) = default;
 };
 HoldAndLanguageSettings ReadHoldAndLanguage(const IniDocument& document, KeyNameSource& names, FileTextCodec& codec);
-// FreeKey in its text form, as the other keys are, when the file had one or
-// a key is chosen now; Language only when the user chose one that differs
-// from what was read.
+// FreeKey in its text form when this run chose another key than was read,
+// or when the file still holds the key as read (in the form this program
+// writes it), as the other keys are; a value written into the file
+// meanwhile, or one that names no key, stays. Language only when the user chose one that differs from
+// what was read.
 void WriteHoldAndLanguage(IniDocument& document, KeyNameSource& names, FileTextCodec& codec,
                           const HoldAndLanguageSettings& read, const HoldAndLanguageSettings& now);
 

@@ -58,12 +58,13 @@ std::pair<std::uint32_t, std::size_t> DecodeUtf8(std::string_view s, std::size_t
 
 }  // namespace
 
-std::string Utf16LeToWtf8(std::string_view bytes) {
+std::string Utf16ToWtf8(std::string_view bytes, bool bigEndian) {
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 2);
+    const std::size_t low = bigEndian ? 1 : 0;
     const auto unit = [&](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]) |
-                                          (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + low]) |
+                                          (static_cast<unsigned char>(bytes[i + 1 - low]) << 8));
     };
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         std::uint32_t u = unit(i);
@@ -79,14 +80,16 @@ std::string Utf16LeToWtf8(std::string_view bytes) {
     return out;
 }
 
-std::string Wtf8ToUtf16Le(std::string_view text) {
+std::string Wtf8ToUtf16(std::string_view text, bool bigEndian) {
     // No byte makes more than one unit of two bytes: written in place, then
     // cut to the size made. ASCII, most of a settings file, is one unit a byte.
     std::string out(text.size() * 2, '\0');
     std::size_t size = 0;
-    const auto put = [&out, &size](std::uint32_t u) {
-        out[size++] = static_cast<char>(u & 0xFF);
-        out[size++] = static_cast<char>(u >> 8);
+    const std::size_t low = bigEndian ? 1 : 0;
+    const auto put = [&out, &size, low](std::uint32_t u) {
+        out[size + low] = static_cast<char>(u & 0xFF);
+        out[size + 1 - low] = static_cast<char>(u >> 8);
+        size += 2;
     };
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);

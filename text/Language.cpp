@@ -35,6 +35,10 @@ Language LanguageOfLangId(std::uint16_t langId) {
     return (langId & kPrimaryMask) == kLangChinese ? Language::Chinese : Language::English;
 }
 
+Language ShowableLanguage(Language system, bool chineseFaceInstalled) {
+    return system == Language::Chinese && !chineseFaceInstalled ? Language::English : system;
+}
+
 Language ChooseLanguage(std::optional<Language> setting, Language system) {
     return setting.value_or(system);
 }

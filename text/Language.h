@@ -30,6 +30,10 @@ Language LanguageOfEnvironment(std::string_view lcAll, std::string_view lcMessag
 // language, the low ten bits, is Chinese (LANG_CHINESE, 0x04) or not.
 Language LanguageOfLangId(std::uint16_t langId);
 
+// The system's language as the program can show it: Chinese only where an
+// installed face holds its characters, English rather than boxes.
+Language ShowableLanguage(Language system, bool chineseFaceInstalled);
+
 // The setting when it names a language, else the system's.
 Language ChooseLanguage(std::optional<Language> setting, Language system);
 

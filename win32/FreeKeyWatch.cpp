@@ -26,4 +26,19 @@ void FreeKeyWatch::Stop() {
     key_ = 0;
 }
 
+void FreeKeyWatch::Poll(HWND window, std::uint8_t virtualKey) {
+    if (virtualKey == polled_ && (virtualKey == 0 || window == pollWindow_)) return;
+    if (polled_ != 0) IgnoreResult(KillTimer(pollWindow_, kPollTimerId));
+    polled_ = 0;
+    // Without a timer the key does nothing, as a hot key the system refused.
+    if (virtualKey == 0 || SetTimer(window, kPollTimerId, kIntervalMs, nullptr) == 0) return;
+    pollWindow_ = window;
+    polled_ = virtualKey;
+}
+
+std::uint8_t FreeKeyWatch::PolledKeyWentDown() const {
+    if (polled_ == 0 || key_ != 0) return 0;
+    return (GetAsyncKeyState(polled_) & 0x8000) != 0 ? polled_ : 0;
+}
+
 }  // namespace quorvelle::win32

@@ -391,6 +391,8 @@ void MainWindow::SetEnabled(bool enabled) {
     } else {
         IgnoreResult(KillTimer(hwnd_, kLockTick));
     }
+    lockTickOn_ = enabled;
+    PollFreeKey();
 }
 
 std::string MainWindow::Text(FormControl c) const {
@@ -427,6 +429,16 @@ void MainWindow::ReleaseFreeKey() {
     form_->Dispatch(form_event::HotKeyReleased{HotKeySlot::Free});
 }
 
+void MainWindow::PressFreeKey(std::uint8_t key) {
+    if (!form_) return;
+    form_->Dispatch(form_event::HotKeyPressed{HotKeySlot::Free});
+    if (!freeKeyWatch_.Start(hwnd_, key)) ReleaseFreeKey();
+}
+
+void MainWindow::PollFreeKey() {
+    freeKeyWatch_.Poll(hwnd_, lockTickOn_ && hotKeys_ ? hotKeys_->PolledFreeKey() : 0);
+}
+
 void MainWindow::ForwardLockEvent(LockEvent event, WindowId window) {
     if (!form_) return;
     form_->Dispatch(form_event::Lock{event, window});
@@ -454,8 +466,61 @@ void MainWindow::HotKeyMayHaveChanged(HWND edit) {
     if (edit == ControlHwnd(FormControl::hkFree)) Forward(&MainForm::OnFreeKeyMayHaveChanged);
 }
 
+namespace {
+
+EditModifiers ModifiersHeld() {
+    EditModifiers held = 0;
+    if (GetKeyState(VK_SHIFT) < 0) held |= kEditShift;
+    if (GetKeyState(VK_CONTROL) < 0) held |= kEditCtrl;
+    if (GetKeyState(VK_MENU) < 0) held |= kEditAlt;
+    return held;
+}
+
+}  // namespace
+
+bool MainWindow::TypeInFreeKeyEdit(UINT msg, WPARAM wParam, LPARAM lParam) {
+    const bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+    const bool up = msg == WM_KEYUP || msg == WM_SYSKEYUP;
+    if (!down && !up) return false;
+    const auto vk = static_cast<std::uint8_t>(wParam);
+    const std::uint8_t modifier = ModifierKeyOf(vk);
+    const EditModifiers held = ModifiersHeld();
+    if (modifier != 0) {
+        const bool repeat = (lParam & (1L << 30)) != 0;
+        if (down && !repeat) {
+            // Down with no other modifier: it may be let go alone.
+            const EditModifiers others = static_cast<EditModifiers>(held & ~ModifierFlagOfKey(modifier));
+            freeEditModifier_ = others == 0 ? modifier : 0;
+        } else if (up && freeEditModifier_ == modifier &&
+                   (held & static_cast<EditModifiers>(~ModifierFlagOfKey(modifier))) == 0) {
+            // Let go alone: the edit holds it, once the control has drawn
+            // the release.
+            freeEditModifier_ = 0;
+            IgnoreResult(DefSubclassProc(ControlHwnd(FormControl::hkFree), msg, wParam, lParam));
+            SetHotKeyOf(FormControl::hkFree, TypedCode(EditRule::FreeKey, modifier, 0));
+            Forward(&MainForm::OnFreeKeyEdited);
+            return true;
+        }
+        return false;
+    }
+    if (!down) return false;
+    freeEditModifier_ = 0;
+    // The control applies the show and lock keys' rule; only where the free
+    // key's differs (a function key) is the key taken here.
+    const HotKeyCode code = TypedCode(EditRule::FreeKey, vk, held);
+    if (code == TypedCode(EditRule::ShowAndLock, vk, held)) return false;
+    SetHotKeyOf(FormControl::hkFree, code);
+    Forward(&MainForm::OnFreeKeyEdited);
+    return true;
+}
+
 LRESULT CALLBACK MainWindow::HotKeyEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,
                                             DWORD_PTR self) {
+    auto* window = reinterpret_cast<MainWindow*>(self);
+    if (hwnd == window->ControlHwnd(FormControl::hkFree) && window->TypeInFreeKeyEdit(msg, wParam, lParam)) {
+        window->HotKeyMayHaveChanged(hwnd);
+        return 0;
+    }
     const LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
     switch (msg) {
         case WM_KEYDOWN:
@@ -464,7 +529,7 @@ LRESULT CALLBACK MainWindow::HotKeyEditProc(HWND hwnd, UINT msg, WPARAM wParam, 
         case WM_SYSKEYUP:
         case WM_CHAR:
         case WM_KILLFOCUS:
-            reinterpret_cast<MainWindow*>(self)->HotKeyMayHaveChanged(hwnd);
+            window->HotKeyMayHaveChanged(hwnd);
             break;
         case WM_NCDESTROY:
             IgnoreResult(RemoveWindowSubclass(hwnd, HotKeyEditProc, 0));
@@ -502,7 +567,14 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             OnCommand(wParam, lParam);
             return 0;
         case WM_TIMER:
-            if (wParam == kLockTick) Forward(&MainForm::OnLockTick);
+            if (wParam == kLockTick) {
+                Forward(&MainForm::OnLockTick);
+                // The free key may have become a modifier alone, or stopped being one.
+                PollFreeKey();
+            }
+            if (wParam == FreeKeyWatch::kPollTimerId) {
+                if (const std::uint8_t key = freeKeyWatch_.PolledKeyWentDown()) PressFreeKey(key);
+            }
             if (wParam == FreeKeyWatch::kTimerId && freeKeyWatch_.KeyWentUp()) ReleaseFreeKey();
             return 0;
         case kLockEventMessage:
@@ -514,9 +586,11 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_HOTKEY:
             if (form_ && hotKeys_) {
                 if (const auto slot = hotKeys_->SlotOf(wParam)) {
-                    form_->Dispatch(form_event::HotKeyPressed{*slot});
-                    if (*slot == HotKeySlot::Free && !freeKeyWatch_.Start(hwnd_, hotKeys_->KeyOf(*slot)))
-                        ReleaseFreeKey();
+                    if (*slot == HotKeySlot::Free) {
+                        PressFreeKey(hotKeys_->KeyOf(*slot));
+                    } else {
+                        form_->Dispatch(form_event::HotKeyPressed{*slot});
+                    }
                 }
             }
             return 0;
@@ -526,6 +600,11 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                     form_->Dispatch(form_event::TrayClicked{*click});
                 }
             }
+            return 0;
+        case WM_CONTEXTMENU:
+            // On the form or a label (the edits keep menus of their own, which
+            // never reach here): the tray's menu, at the cursor.
+            Forward(&MainForm::OnContextMenu);
             return 0;
         case WM_SYSCOMMAND:
             // Minimizing the form minimizes the program.

@@ -72,6 +72,10 @@ private:
     void ForwardLockEvent(LockEvent event, WindowId window);
     // The free key is up, or cannot be watched: the lock clips again.
     void ReleaseFreeKey();
+    // The free key went down: its hold starts and its release is watched.
+    void PressFreeKey(std::uint8_t key);
+    // Reads a free key that is a modifier alone while a lock is in force.
+    void PollFreeKey();
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnPaint();
     // The hot-key control sends no change notice for every change (Wine's
@@ -80,6 +84,11 @@ private:
     static LRESULT CALLBACK HotKeyEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                            DWORD_PTR self);
     void HotKeyMayHaveChanged(HWND edit);
+    // The free key's edit takes a function key or a modifier alone, which the
+    // control's rules cannot tell from a letter: the keys where its rule
+    // differs from the control's are taken here before the control sees
+    // them. True when one was.
+    bool TypeInFreeKeyEdit(UINT msg, WPARAM wParam, LPARAM lParam);
     bool TakesFocus(HWND control) const;
 
     int Scale(int value) const;
@@ -111,6 +120,9 @@ private:
     FittedLayout fitted_ = FitLabels(Language::Chinese, [](FormControl) { return 0; });
     int clientHeight_ = kClientHeightOpen;
     bool settingHotKey_ = false;
+    bool lockTickOn_ = false;  // a lock is in force
+    // The modifier key down alone in the free key's edit, nothing since; 0: none.
+    std::uint8_t freeEditModifier_ = 0;
     HWND lastFocus_ = nullptr;
     FreeKeyWatch freeKeyWatch_;
 };

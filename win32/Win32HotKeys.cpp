@@ -1,8 +1,18 @@
 #include "win32/Win32HotKeys.h"
 
+#include "hotkeys/HotKeyEditRule.h"
+
 namespace quorvelle::win32 {
 
 bool Win32HotKeys::Register(HotKeySlot slot, HotKeyCode code) {
+    if (slot == HotKeySlot::Free) {
+        polledFreeKey_ = 0;
+        if (IsModifierAlone(code)) {
+            Unregister(slot);
+            polledFreeKey_ = static_cast<std::uint8_t>(code);
+            return true;
+        }
+    }
     Held& held = HeldOf(slot);
     // An atom of this name means an earlier registration may be in force.
     // When another program owns the name and we hold nothing, this releases
@@ -25,6 +35,7 @@ bool Win32HotKeys::Register(HotKeySlot slot, HotKeyCode code) {
 }
 
 void Win32HotKeys::Unregister(HotKeySlot slot) {
+    if (slot == HotKeySlot::Free) polledFreeKey_ = 0;
     Held& held = HeldOf(slot);
     if (held.Atom == 0) return;
     IgnoreResult(UnregisterHotKey(window_, held.Atom));

@@ -21,6 +21,10 @@ public:
     std::optional<HotKeySlot> SlotOf(WPARAM id) const;
     // The virtual key `slot` holds; 0 for none.
     std::uint8_t KeyOf(HotKeySlot slot) const;
+    // The free key when it is a modifier alone (Shift, Ctrl, Alt), which no
+    // hot key can report: its state is read while a lock is in force; 0
+    // for none.
+    std::uint8_t PolledFreeKey() const { return polledFreeKey_; }
 
 private:
     struct Held {
@@ -36,6 +40,7 @@ private:
     Held show_{L"ShowKey"};
     Held lock_{L"LockKey"};
     Held free_{L"FreeKey"};
+    std::uint8_t polledFreeKey_ = 0;
 };
 
 }  // namespace quorvelle::win32

@@ -132,16 +132,6 @@ Rect Win32Lock::DesktopRect() {
 namespace {
 // The hooks' callback carries no context of its own; the process has one lock.
 Win32Lock* watcher = nullptr;
-// How often the window in front is looked at besides the hook: a listed
-// program is locked at most this late where no foreground event comes.
-constexpr UINT kForegroundLookMs = 250;
-// Where the hook is silent, the look's pace while a lock is in force: a
-// frame at 60 Hz, so the locked window's return is clipped about as soon as
-// it is drawn. It runs while the window is in front too: a short absence
-// that no look saw would otherwise wait for the tick's heal (Wine drops the
-// clip itself when another window comes in front). Half a frame shortens the
-// slowest returns by a frame and costs Wine half as much again.
-constexpr UINT kSilentHookLookMs = 16;
 }  // namespace
 
 Win32Lock::~Win32Lock() {
@@ -159,49 +149,47 @@ void Win32Lock::SetEventWindow(HWND window) {
         foregroundHook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnWinEvent, 0, 0,
                                           WINEVENT_OUTOFCONTEXT);
     }
-    lastForeground_ = ::GetForegroundWindow();
+    foreground_.Start(ToWindowId(::GetForegroundWindow()));
     PaceForegroundLook();
 }
 
 void Win32Lock::PaceForegroundLook() {
     if (eventWindow_ == nullptr) return;
-    const bool fast = hookSilent_ && watched_ != nullptr;
-    const UINT ms = fast ? kSilentHookLookMs : kForegroundLookMs;
-    if (foregroundLook_ != 0 && ms == foregroundLookMs_) return;
+    const ForegroundLook look = foreground_.Look();
+    if (look == lookRunning_ && (foregroundLook_ != 0) == (look != ForegroundLook::None)) return;
     if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));
+    foregroundLook_ = 0;
+    lookRunning_ = look;
+    if (look == ForegroundLook::None) return;
     // A thread timer: its callback runs from our own message loop. None to be
-    // had leaves the hook alone to report.
+    // had leaves the hook alone to report, and the lock's tick to heal.
+    const UINT ms = look == ForegroundLook::Fast ? kFastForegroundLookMs : kSlowForegroundLookMs;
     foregroundLook_ = SetTimer(nullptr, 0, ms, OnForegroundLook);
-    foregroundLookMs_ = foregroundLook_ != 0 ? ms : 0;
 }
 
 void CALLBACK Win32Lock::OnForegroundLook(HWND, UINT, UINT_PTR, DWORD) {
     if (watcher == nullptr) return;
-    // A working hook reports a change within moments, so one the last look
-    // found and the hook has not confirmed since was missed by it.
-    if (watcher->unconfirmed_ != nullptr) {
-        watcher->unconfirmed_ = nullptr;
-        watcher->hookSilent_ = true;
-        watcher->PaceForegroundLook();
-    }
     const HWND foreground = ::GetForegroundWindow();
-    if (foreground == watcher->lastForeground_) return;
-    if (!watcher->hookSilent_) watcher->unconfirmed_ = foreground;
-    watcher->ReportForeground(foreground);
+    if (watcher->foreground_.Looked(ToWindowId(foreground))) watcher->ReportForeground(foreground);
+    watcher->PaceForegroundLook();
 }
 
 void Win32Lock::ReportForeground(HWND window) {
-    lastForeground_ = window;
-    PaceForegroundLook();
     // Handled in turn with the other messages, never inside whatever call
     // let the report in.
     IgnoreResult(PostMessageW(eventWindow_, kLockEventMessage, static_cast<WPARAM>(LockEvent::ForegroundChanged),
                               reinterpret_cast<LPARAM>(window)));
 }
 
+void Win32Lock::SetProgramsListed(bool listed) {
+    foreground_.SetProgramsListed(listed);
+    PaceForegroundLook();
+}
+
 void Win32Lock::StartWatching(WindowId window) {
     StopWatching();
     watched_ = ToHwnd(window);
+    foreground_.SetLocked(true);
     PaceForegroundLook();
     DWORD process = 0;
     const DWORD thread = GetWindowThreadProcessId(watched_, &process);
@@ -223,6 +211,7 @@ void Win32Lock::StopWatching() {
     for (HWINEVENTHOOK h : hooks_) IgnoreResult(UnhookWinEvent(h));
     hooks_.clear();
     watched_ = nullptr;
+    foreground_.SetLocked(false);
     PaceForegroundLook();
 }
 
@@ -230,7 +219,8 @@ void CALLBACK Win32Lock::OnWinEvent(HWINEVENTHOOK, DWORD event, HWND hwnd, LONG 
     // Carets and the mouse cursor report location changes too; only windows count.
     if (watcher == nullptr || object != OBJID_WINDOW || child != CHILDID_SELF) return;
     if (event == EVENT_SYSTEM_FOREGROUND) {
-        if (hwnd == watcher->unconfirmed_) watcher->unconfirmed_ = nullptr;
+        watcher->foreground_.Reported(ToWindowId(hwnd));
+        watcher->PaceForegroundLook();
         watcher->ReportForeground(hwnd);
         return;
     }

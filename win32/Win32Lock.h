@@ -8,6 +8,7 @@
 
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
+#include "lock/ForegroundLook.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -20,10 +21,9 @@ constexpr UINT kLockEventMessage = WM_APP + 1;
 // minimizing and end come from WinEvent hooks, out of context, so they arrive
 // through our own message loop on the GUI thread. Foreground changes are
 // watched all the time, locked or not: a listed program coming in front is
-// locked by them; a slow look at the window in front backs the hook up. Where
-// the look finds a change the hook never reported (Wine sends no foreground
-// events), it looks every 16 ms while a lock is in force, so that the clip
-// follows the locked window's return at once.
+// locked by them. Where the foreground hook is silent (Wine 8 raises none of
+// the events that could say what is in front), a look at the window in front
+// takes its place, as fast and as long as ForegroundWatch says.
 class Win32Lock final : public LockOs, public ProgramOs {
 public:
     Win32Lock() = default;
@@ -50,25 +50,21 @@ public:
     Rect DesktopRect() override;
     void StartWatching(WindowId window) override;
     void StopWatching() override;
+    void SetProgramsListed(bool listed) override;
 
 private:
     static void CALLBACK OnWinEvent(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child, DWORD thread,
                                     DWORD time);
     static void CALLBACK OnForegroundLook(HWND, UINT, UINT_PTR, DWORD);
     void ReportForeground(HWND window);
-    // The look's pace for what is known now: fast only where the hook is
-    // silent and a lock is in force.
+    // Runs the look the watch asks for now.
     void PaceForegroundLook();
 
     HWND eventWindow_ = nullptr;
     HWINEVENTHOOK foregroundHook_ = nullptr;
+    ForegroundWatch foreground_;
     UINT_PTR foregroundLook_ = 0;
-    UINT foregroundLookMs_ = 0;
-    // The last change the look found before the hook reported it; the hook
-    // is taken as silent once one stays unreported for a whole look.
-    HWND unconfirmed_ = nullptr;
-    bool hookSilent_ = false;
-    HWND lastForeground_ = nullptr;  // as last reported
+    ForegroundLook lookRunning_ = ForegroundLook::None;
     HWND watched_ = nullptr;
     std::vector<HWINEVENTHOOK> hooks_;
 };

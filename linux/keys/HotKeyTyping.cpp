@@ -1,5 +1,7 @@
 #include "linux/keys/HotKeyTyping.h"
 
+#include <utility>
+
 namespace quorvelle::qt {
 
 void HotKeyTyping::Set(HotKeyCode code) {
@@ -7,21 +9,29 @@ void HotKeyTyping::Set(HotKeyCode code) {
     typing_ = false;
 }
 
-void HotKeyTyping::ModifierKey(bool pressed, EditModifiers held) {
+bool HotKeyTyping::ModifierKey(bool pressed, EditModifiers held) {
+    if (pressed) alone_ = (!typing_ && CombinationOf(held) != Combination::None && (held & (held - 1)) == 0) ? held : 0;
     if (held == 0) {
         typing_ = false;  // all up without a key: the combination held shows again
-        return;
+        const EditModifiers alone = std::exchange(alone_, 0);
+        if (pressed || alone == 0) return false;
+        const std::uint8_t vk = alone == kEditShift ? kVkShift : alone == kEditCtrl ? kVkCtrl : kVkAlt;
+        const HotKeyCode code = TypedCode(rule_, vk, 0);
+        if (code == 0) return false;
+        CodeToEditState(code, key_, mods_);
+        return true;
     }
     // A modifier going down starts a combination; one going up only changes
     // what a combination under way shows.
     if (pressed) typing_ = true;
     if (typing_) shown_ = held;
+    return false;
 }
 
 bool HotKeyTyping::KeyTyped(std::uint8_t vk, EditModifiers held) {
+    alone_ = 0;
     if (vk == 0) return false;
-    key_ = vk;
-    mods_ = ApplyTypingRule(held);
+    CodeToEditState(TypedCode(rule_, vk, held), key_, mods_);
     typing_ = false;
     return true;
 }

@@ -4,8 +4,8 @@
 
 namespace quorvelle::qt {
 
-HotKeyEdit::HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, QWidget* parent)
-    : QLineEdit(parent), names_(names), keycodeToVk_(std::move(keycodeToVk)) {
+HotKeyEdit::HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, EditRule rule, QWidget* parent)
+    : QLineEdit(parent), names_(names), keycodeToVk_(std::move(keycodeToVk)), typing_(rule) {
     setContextMenuPolicy(Qt::NoContextMenu);
     setAttribute(Qt::WA_InputMethodEnabled, false);
     Redisplay();
@@ -90,8 +90,9 @@ void HotKeyEdit::keyPressEvent(QKeyEvent* e) {
 void HotKeyEdit::keyReleaseEvent(QKeyEvent* e) {
     if (e->isAutoRepeat() || !IsModifierKey(e->key())) return;
     const EditModifiers held = ModsOf(e->modifiers()) & static_cast<EditModifiers>(~ModifierOfKey(e->key()));
-    typing_.ModifierKey(false, held);
+    const bool reported = typing_.ModifierKey(false, held);
     Redisplay();
+    if (reported) emit changed();
     emit mayHaveChanged();
 }
 

@@ -1,8 +1,8 @@
 // Our hot-key control: shows the combination it holds, takes a typed one
 // through the portable typing rule, and reports every typed change (a change
 // to no key included: Backspace, Delete or Esc alone) but never one the
-// program makes. Modifiers alone only
-// show while held.
+// program makes. Modifiers alone only show while held, but for the free
+// key's edit, which takes one let go alone.
 #pragma once
 
 #include <QLineEdit>
@@ -19,7 +19,8 @@ public:
     // The virtual key of a key event, from its key code and its X state (the
     // state carries the keyboard group).
     using KeycodeToVk = std::function<std::uint8_t(quint32 nativeScanCode, quint32 nativeModifiers)>;
-    HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, QWidget* parent = nullptr);
+    HotKeyEdit(KeyNameSource& names, KeycodeToVk keycodeToVk, EditRule rule = EditRule::ShowAndLock,
+               QWidget* parent = nullptr);
 
     HotKeyCode HotKey() const { return typing_.Code(); }
     void SetHotKey(HotKeyCode code);  // no change event

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
@@ -160,7 +161,9 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
                 w = MakeMemo(parent, l.rect);
                 break;
             case ControlKind::HotKeyEdit:
-                w = new HotKeyEdit(names, keycodeToVk, parent);
+                w = new HotKeyEdit(names, keycodeToVk,
+                                   l.control == FormControl::hkFree ? EditRule::FreeKey : EditRule::ShowAndLock,
+                                   parent);
                 w->setGeometry(ToQRect(l.rect));
                 break;
             case ControlKind::Edit:
@@ -224,6 +227,11 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     connect(lockKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnLockKeyMayHaveChanged); });
     connect(freeKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnFreeKeyMayHaveChanged); });
     connect(&lockTick_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* e) {
+    e->accept();
+    Run(&MainForm::OnContextMenu);
 }
 
 void MainWindow::Run(void (MainForm::*handler)()) {

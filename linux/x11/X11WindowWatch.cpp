@@ -402,7 +402,8 @@ std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
     auto* t = xcb_translate_coordinates_reply(c, translateCookie, nullptr);
     std::optional<Rects> r;
     if (g != nullptr && t != nullptr) {
-        Rect client{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
+        const Rect xWindow{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
+        Rect client = xWindow;
         // A window that draws its own frame (GTK's header bars) has an
         // invisible shadow around it inside its X window; what is seen, and
         // clicked, is the X window without it.
@@ -424,10 +425,13 @@ std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
             const auto side = [&extents](std::size_t i) { return static_cast<std::int32_t>((*extents)[i]); };
             outer = Rect{client.Left - side(0), client.Top - side(2), client.Right + side(1), client.Bottom + side(3)};
         } else if (frame != w) {
-            // A reparenting manager that names no extents (i3): the frame is the outer rectangle.
+            // A reparenting manager that names no extents (i3): the frame is
+            // the outer rectangle, around what is seen of the client.
             if (auto* f = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr)) {
                 const std::int32_t border = f->border_width;
-                outer = Rect{f->x, f->y, f->x + f->width + 2 * border, f->y + f->height + 2 * border};
+                const Rect all{f->x, f->y, f->x + f->width + 2 * border, f->y + f->height + 2 * border};
+                outer = Rect{client.Left - (xWindow.Left - all.Left), client.Top - (xWindow.Top - all.Top),
+                             client.Right + (all.Right - xWindow.Right), client.Bottom + (all.Bottom - xWindow.Bottom)};
                 std::free(f);
             }
         }

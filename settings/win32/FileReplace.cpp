@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::size_t kSuffixLength = 6;
 constexpr std::wstring_view kSuffixChars = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+// A mark no user gives a file of their own: the clean-up takes only ours.
+constexpr std::wstring_view kTemporaryMark = L".qvtmp-";
 
 // Closes a handle when it goes out of scope.
 struct HandleCloser {
@@ -64,7 +66,7 @@ PathParts Split(const std::wstring& path) {
     return {std::wstring_view(path).substr(0, slash + 1), std::wstring_view(path).substr(slash + 1)};
 }
 
-// ".<name>." and six letters or digits: the same form as on POSIX systems.
+// ".<name>.qvtmp-" and six letters or digits: the same form as on POSIX systems.
 std::wstring TemporaryName(const PathParts& target) {
     static std::uint64_t state = 0;
     if (state == 0) {
@@ -80,13 +82,13 @@ std::wstring TemporaryName(const PathParts& target) {
         state ^= state << 17;
         c = kSuffixChars[state % kSuffixChars.size()];
     }
-    return Join({target.Folder, L".", target.Name, L".", std::wstring_view(suffix, kSuffixLength)});
+    return Join({target.Folder, L".", target.Name, kTemporaryMark, std::wstring_view(suffix, kSuffixLength)});
 }
 
 bool IsTemporaryName(std::wstring_view entry, std::wstring_view name) {
-    const std::size_t prefix = name.size() + 2;
+    const std::size_t prefix = 1 + name.size() + kTemporaryMark.size();
     if (entry.size() != prefix + kSuffixLength || entry[0] != L'.' || entry.substr(1, name.size()) != name ||
-        entry[prefix - 1] != L'.') {
+        entry.substr(1 + name.size(), kTemporaryMark.size()) != kTemporaryMark) {
         return false;
     }
     return entry.substr(prefix).find_first_not_of(kSuffixChars) == std::wstring_view::npos;
@@ -105,11 +107,27 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 
 // The profile functions' way, for a file in a folder where no temporary file
 // can be made (a file given write access inside Program Files): the file
-// itself truncated and written. Its attributes and ACL stay.
+// itself written over. Its attributes and ACL stay. What the file grows by
+// goes first, so that a full disk leaves the old bytes whole; the cut to the
+// new length comes last, once every new byte is down.
 bool WriteInPlace(const std::wstring& target, const std::string& bytes) {
-    HandleCloser file{CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, TRUNCATE_EXISTING,
+    HandleCloser file{CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr)};
-    return file.h != INVALID_HANDLE_VALUE && WriteAll(file.h, bytes) && FlushFileBuffers(file.h);
+    LARGE_INTEGER size{};
+    if (file.h == INVALID_HANDLE_VALUE || !GetFileSizeEx(file.h, &size)) return false;
+    const auto oldSize = static_cast<std::size_t>(size.QuadPart);
+    const auto seek = [&file](std::size_t to) {
+        LARGE_INTEGER at{};
+        at.QuadPart = static_cast<LONGLONG>(to);
+        return SetFilePointerEx(file.h, at, nullptr, FILE_BEGIN) != 0;
+    };
+    if (bytes.size() > oldSize && !(seek(oldSize) && WriteAll(file.h, bytes.substr(oldSize)))) {
+        if (seek(oldSize)) SetEndOfFile(file.h);  // what got down of the tail goes again
+        return false;
+    }
+    if (!seek(0) || !WriteAll(file.h, bytes.substr(0, std::min(oldSize, bytes.size())))) return false;
+    if (bytes.size() < oldSize && !(seek(bytes.size()) && SetEndOfFile(file.h))) return false;
+    return FlushFileBuffers(file.h) != 0;
 }
 
 // A write in flight of another instance is younger than this (100 ns units).
@@ -163,7 +181,11 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
         created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (created == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
     }
-    if (created == INVALID_HANDLE_VALUE) return exists && WriteInPlace(target, bytes);
+    // Only a folder this user may not write is a reason to write in place;
+    // a full disk, a quota or too many open files leave the old file as it is.
+    if (created == INVALID_HANDLE_VALUE) {
+        return GetLastError() == ERROR_ACCESS_DENIED && exists && WriteInPlace(target, bytes);
+    }
     bool ok = false;
     {
         HandleCloser file{created};
@@ -184,7 +206,7 @@ void RemoveStaleReplacements(const std::string& path) {
     const std::wstring target = Widen(path);
     const PathParts parts = Split(target);
     WIN32_FIND_DATAW entry{};
-    HANDLE find = FindFirstFileW(Join({parts.Folder, L".", parts.Name, L".*"}).c_str(), &entry);
+    HANDLE find = FindFirstFileW(Join({parts.Folder, L".", parts.Name, kTemporaryMark, L"*"}).c_str(), &entry);
     if (find == INVALID_HANDLE_VALUE) return;
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
@@ -196,6 +218,44 @@ void RemoveStaleReplacements(const std::string& path) {
         }
     } while (FindNextFileW(find, &entry));
     FindClose(find);
+}
+
+FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
+    const std::wstring target = Widen(path);
+    const PathParts parts = Split(target);
+    const std::wstring name = Join({parts.Folder, L".", parts.Name, Widen(kLockSuffix)});
+    constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN, nullptr);
+    // Read alone will do where another user made it.
+    if (file == INVALID_HANDLE_VALUE) {
+        file = CreateFileW(name.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (file == INVALID_HANDLE_VALUE) return;  // a folder this user may not write: the write goes on
+    // Another instance holds it for the time its write takes; one that hangs
+    // must not keep this one from ending.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(wait.count());
+    for (;;) {
+        OVERLAPPED at{};
+        if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+            handle_ = file;
+            return;
+        }
+        if (GetLastError() != ERROR_LOCK_VIOLATION || GetTickCount64() >= deadline) break;
+        Sleep(5);
+    }
+    CloseHandle(file);
+}
+
+FileLock::~FileLock() {
+    if (handle_ == nullptr) return;
+    OVERLAPPED at{};
+    UnlockFileEx(handle_, 0, 1, 0, &at);
+    CloseHandle(handle_);
+}
+
+bool FileLock::Held() const {
+    return handle_ != nullptr;
 }
 
 }  // namespace quorvelle

@@ -29,9 +29,21 @@ struct Controls : test::FakeSettingsControls {
 // (as a later [AutoLock] section may hold). Placement 0 puts the values
 // first, in sections of their own; 1 puts each value at the end of a half
 // of the list, so that every key is looked for through 512 KiB of lines.
+// The pathological ones: 2 puts about 70,000 tiny sections of other names
+// before the values, 3 repeats the name [Option] as often after them.
 std::string BigFile(int placement) {
     const std::string keys = "ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n";
     const std::string insets = "TitleHeight=20\r\nBorderWidth=3\r\n";
+    const std::string values = "[HotKey]\r\n" + keys + "[Option]\r\n" + insets;
+    if (placement >= 2) {
+        std::string file = placement == 3 ? values : std::string();
+        for (int i = 0; file.size() < kFileSize - 2 * values.size(); ++i) {
+            file += placement == 2 ? "[S" + std::to_string(i % 100000) + "]\r\nk=1\r\n" : "[Option]\r\nk=1\r\n";
+        }
+        if (placement == 2) file += values;
+        file.resize(kFileSize, ';');
+        return file;
+    }
     std::string list;
     for (int i = 0; list.size() < kFileSize / 2 - 64; ++i) list += "game" + std::to_string(i) + ".exe=Client\r\n";
     std::string file = placement == 0 ? "[HotKey]\r\n" + keys + "[Option]\r\n" + insets + "[AutoLock]\r\n" + list + list
@@ -84,7 +96,7 @@ void BM_SettingsRead(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_SettingsRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SettingsRead)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 // The whole start: the four values and the lock's settings, the 1 MiB list
 // of programs included (placement 0), or the four values each at the end of
@@ -104,7 +116,7 @@ void BM_StartRead(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_StartRead)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StartRead)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainReplace(benchmark::State& state) {
     Folder folder;

@@ -53,38 +53,48 @@ std::string LowerAscii(std::string_view s) {
 using Units = std::u32string;
 using UnitsView = std::u32string_view;
 
-std::size_t Head(const std::string& bytes, bool utf16) {
-    if (utf16) return bytes.substr(0, 2) == "\xFF\xFE" ? 2 : 0;  // a UTF-16 file may have no mark
+using quorvelle::IniEncoding;
+
+std::size_t Head(const std::string& bytes, IniEncoding encoding) {
+    // A UTF-16 file may have no mark.
+    if (encoding == IniEncoding::Utf16Le) return bytes.substr(0, 2) == "\xFF\xFE" ? 2 : 0;
+    if (encoding == IniEncoding::Utf16Be) return bytes.substr(0, 2) == "\xFE\xFF" ? 2 : 0;
     return bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
 }
 
-// UTF-16 without its mark: a section, comment or key first, an ASCII unit.
-bool StartsAsUtf16(const std::string& bytes) {
-    if (bytes.substr(0, 2) == "\xFF\xFE") return true;
-    if (bytes.size() < 2 || bytes[1] != '\0') return false;
-    const char c = bytes[0];
-    return c == '[' || c == ';' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+// UTF-16 without its mark: a section, comment or key first, an ASCII unit,
+// its NUL second (LE) or first (BE).
+IniEncoding EncodingOf(const std::string& bytes) {
+    if (bytes.substr(0, 2) == "\xFF\xFE") return IniEncoding::Utf16Le;
+    if (bytes.substr(0, 2) == "\xFE\xFF") return IniEncoding::Utf16Be;
+    const auto asciiFirst = [](char c) {
+        return c == '[' || c == ';' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    };
+    if (bytes.size() >= 2 && bytes[0] == '\0' && asciiFirst(bytes[1])) return IniEncoding::Utf16Be;
+    if (bytes.size() >= 2 && bytes[1] == '\0' && asciiFirst(bytes[0])) return IniEncoding::Utf16Le;
+    return IniEncoding::Bytes;
 }
 
-Units ToUnits(const std::string& bytes, bool utf16) {
+Units ToUnits(const std::string& bytes, IniEncoding encoding) {
     Units units;
     units.reserve(bytes.size());
-    if (!utf16) {
-        for (std::size_t i = Head(bytes, false); i < bytes.size(); ++i) {
+    if (encoding == IniEncoding::Bytes) {
+        for (std::size_t i = Head(bytes, encoding); i < bytes.size(); ++i) {
             units.push_back(static_cast<char32_t>(static_cast<unsigned char>(bytes[i])));
         }
         return units;
     }
-    for (std::size_t i = Head(bytes, true); i + 1 < bytes.size(); i += 2) {
-        units.push_back(static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
-                                              (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    const std::size_t low = encoding == IniEncoding::Utf16Be ? 1 : 0;
+    for (std::size_t i = Head(bytes, encoding); i + 1 < bytes.size(); i += 2) {
+        units.push_back(static_cast<char32_t>(static_cast<unsigned char>(bytes[i + low]) |
+                                              (static_cast<unsigned char>(bytes[i + 1 - low]) << 8)));
     }
     return units;
 }
 
-std::string Edges(const std::string& bytes, bool utf16) {
-    std::string edges = bytes.substr(0, Head(bytes, utf16));
-    if (utf16 && bytes.size() % 2) edges += bytes.back();
+std::string Edges(const std::string& bytes, IniEncoding encoding) {
+    std::string edges = bytes.substr(0, Head(bytes, encoding));
+    if (encoding != IniEncoding::Bytes && bytes.size() % 2) edges += bytes.back();
     return edges;
 }
 
@@ -346,7 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Read and written back unchanged: the same bytes.
     IniDocument doc = IniDocument::Parse(bytes);
     Check(doc.Serialize() == bytes);
-    Check(doc.IsUtf16() == StartsAsUtf16(bytes));
+    Check(doc.Encoding() == EncodingOf(bytes));
     Values values = AllValues(doc);
     CheckSameAsItsBytes(bytes, values);
     const Values read = values;
@@ -373,7 +383,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(doc.Get(change.Section, change.Key) == ReadsBackAs(change.Value, doc.IsUtf16()));
         }
         const std::string after = doc.Serialize();
-        const bool units16 = doc.IsUtf16();
+        const IniEncoding units16 = doc.Encoding();
         Check(Edges(after, units16) == Edges(before, units16));
         const Units unitsBefore = ToUnits(before, units16);
         const Units unitsAfter = ToUnits(after, units16);

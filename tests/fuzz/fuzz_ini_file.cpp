@@ -54,12 +54,16 @@ void Put(const std::string& path, std::string_view bytes) {
     Check(static_cast<bool>(out));
 }
 
+// The names in the folder but ".", ".." and the lock file a save takes,
+// which stays by design.
 std::size_t Entries(const std::string& folder) {
     std::size_t n = 0;
     DIR* dir = opendir(folder.c_str());
     Check(dir != nullptr);
-    while (const dirent* entry = readdir(dir))
-        n += entry->d_name[0] != '.' || std::string_view(entry->d_name).size() > 2;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        n += name != "." && name != ".." && !(name.front() == '.' && name.ends_with(quorvelle::kLockSuffix));
+    }
     closedir(dir);
     return n;
 }

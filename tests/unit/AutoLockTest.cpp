@@ -231,5 +231,21 @@ TEST(AutoLock, TheCheckItemListsOrUnlistsTheLockedProgram) {
     EXPECT_FALSE(d.autoLock.ToggleLockedProgram());
 }
 
+TEST(AutoLock, TheSystemIsToldWhetherTheListHasANameOnEveryChange) {
+    Desk d;
+    EXPECT_EQ(d.programs.Listed, true);
+    d.autoLock.SetPrograms({});
+    EXPECT_EQ(d.programs.Listed, false);
+    // The check item lists the first name, and unlisting it empties the list.
+    d.Front(kGame);
+    d.lock.ToggleLock();
+    EXPECT_TRUE(d.autoLock.ToggleLockedProgram());
+    EXPECT_EQ(d.programs.Listed, true);
+    EXPECT_TRUE(d.autoLock.ToggleLockedProgram());
+    EXPECT_EQ(d.programs.Listed, false);
+    d.autoLock.SetPrograms({{"game.exe", ClipMode::Client}});
+    EXPECT_EQ(d.programs.Listed, true);
+}
+
 }  // namespace
 }  // namespace quorvelle

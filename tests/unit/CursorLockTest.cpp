@@ -25,7 +25,7 @@ const std::optional<Rect> kFree;
 enum class Act {
     Lock,           // ToggleLock with the game in front
     Toggle,         // ToggleLock
-    Tick,           // the 100 ms tick
+    Tick,           // the lock's tick
     Front,          // `window` comes in front, reported
     FrontUnseen,    // `window` comes in front, no event (the tick must see it)
     Move,           // the game's rectangle becomes `rect`, reported

@@ -130,6 +130,9 @@ public:
         auto it = Programs.find(w);
         return it == Programs.end() ? std::string() : it->second;
     }
+    // What the auto-lock last said of its list; nullopt before it said anything.
+    std::optional<bool> Listed;
+    void SetProgramsListed(bool listed) override { Listed = listed; }
 };
 
 inline std::string SlotName(HotKeySlot slot) {

@@ -4,6 +4,7 @@
 // written at exit.
 #include <gtest/gtest.h>
 
+#include "core/Text.h"
 #include "form/MainForm.h"
 #include "tests/support/TestFiles.h"
 #include "tests/unit/Fakes.h"
@@ -97,6 +98,42 @@ TEST_F(FreeKeyAndLanguageTest, ARefusedFreeKeyIsNamedWithTheOthersInTheLanguageS
     EXPECT_TRUE(form->FreeKeyRegistration().Refused());
     EXPECT_EQ(tray.Notices, (std::vector<std::string>{"The hot keys Ctrl+L and Ctrl+F could not be registered; "
                                                       "another program may be using them."}));
+}
+
+// Written while the program runs (an editor, another display's instance):
+// a free key this run did not change stays as the file has it then.
+TEST_F(FreeKeyAndLanguageTest, AFreeKeyWrittenWhileRunningIsKept) {
+    Start("[HotKey]\r\nFreeKey=Ctrl+F\r\n");
+    PutFile(ini, "[HotKey]\r\nFreeKey=Alt+G\r\n");
+    form->Destroy();
+    EXPECT_EQ(FileBytes(ini),
+              "[HotKey]\r\nFreeKey=Alt+G\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\n"
+              "TitleHeight=20\r\nBorderWidth=3\r\n");
+}
+
+// A free key that names no key is kept as it stands and said with the
+// keys that could not be registered; a key chosen then replaces it.
+TEST_F(FreeKeyAndLanguageTest, AnUnreadableFreeKeyIsKeptAndNamedInTheNotice) {
+    for (const std::string text : {"Foo", "Ctrl+", " shift+ctrl+ "}) {
+        SCOPED_TRACE(text);
+        tray.Notices.clear();
+        const std::string original = "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\nFreeKey=" + text +
+                                     "\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\nLanguage=en\r\n";
+        Start(original);
+        EXPECT_EQ(controls.Free, 0u);
+        EXPECT_EQ(hotKeyOs.Registered.count(HotKeySlot::Free), 0u);
+        const std::string shown(Trim(text));
+        EXPECT_EQ(tray.Notices, (std::vector<std::string>{"The hot key " + shown +
+                                                          " could not be registered; another program may be using "
+                                                          "it."}));
+        form->Destroy();
+        EXPECT_EQ(FileBytes(ini), original);
+    }
+    Start("[HotKey]\r\nFreeKey=Foo\r\n");
+    controls.Free = kCtrlF;
+    form->OnFreeKeyEdited();
+    form->Destroy();
+    EXPECT_NE(FileBytes(ini).find("FreeKey=Ctrl+F\r\n"), std::string::npos) << FileBytes(ini);
 }
 
 TEST_F(FreeKeyAndLanguageTest, TheFreeKeySameAsTheLockKeyIsRefused) {

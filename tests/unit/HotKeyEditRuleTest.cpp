@@ -40,6 +40,48 @@ TEST(HotKeyEditRule, ModifierSetsMapToTheirCombination) {
     EXPECT_EQ(ApplyTypingRule(0, CombinationBit(Combination::Alt), kEditShift), 0);
 }
 
+TEST(HotKeyEditRule, EachEditsRuleForATypedKey) {
+    constexpr std::uint8_t kF9 = 0x78, kF24 = 0x87, kF1 = 0x70, kLetterK = 'K', kDigit = '5', kHome = 0x24;
+    const EditRule show = EditRule::ShowAndLock, free = EditRule::FreeKey;
+    const struct {
+        const char* Name;
+        EditRule Rule;
+        std::uint8_t Key;
+        EditModifiers Typed;
+        HotKeyCode Code;
+    } cases[] = {
+        {"a letter alone gets Ctrl", show, kLetterK, 0, kCodeCtrl | kLetterK},
+        {"a function key alone gets Ctrl", show, kF9, 0, kCodeCtrl | kF9},
+        {"Shift and a function key get Ctrl", show, kF9, kEditShift, kCodeShift | kCodeCtrl | kF9},
+        {"Alt and a letter as typed", show, kLetterK, kEditAlt, kCodeAlt | kLetterK},
+        {"no modifier alone", show, kVkShift, 0, 0},
+        {"free: F9 alone as typed", free, kF9, 0, kF9},
+        {"free: F1 alone", free, kF1, 0, kF1},
+        {"free: F24 alone", free, kF24, 0, kF24},
+        {"free: Shift+F9 as typed", free, kF9, kEditShift, kCodeShift | kF9},
+        {"free: Ctrl+F9 as typed", free, kF9, kEditCtrl, kCodeCtrl | kF9},
+        {"free: a letter alone still gets Ctrl", free, kLetterK, 0, kCodeCtrl | kLetterK},
+        {"free: a digit with Shift gets Ctrl", free, kDigit, kEditShift, kCodeShift | kCodeCtrl | kDigit},
+        {"free: Home alone gets Ctrl", free, kHome, 0, kCodeCtrl | kHome},
+        {"free: Shift alone", free, kVkShift, 0, kVkShift},
+        {"free: Ctrl alone", free, kVkCtrl, 0, kVkCtrl},
+        {"free: Alt alone", free, kVkAlt, 0, kVkAlt},
+        {"free: the right Shift is Shift", free, 0xA1, 0, kVkShift},
+        {"free: the left Ctrl is Ctrl", free, 0xA2, 0, kVkCtrl},
+        {"free: the right Alt is Alt", free, 0xA5, 0, kVkAlt},
+        {"free: a modifier with another held is none", free, kVkShift, kEditCtrl, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TypedCode(c.Rule, c.Key, c.Typed), c.Code) << c.Name;
+    }
+    for (HotKeyCode code : std::initializer_list<HotKeyCode>{kVkShift, kVkCtrl, kVkAlt, 0xA0, 0xA5}) {
+        EXPECT_TRUE(IsModifierAlone(code)) << code;
+    }
+    for (HotKeyCode code : std::initializer_list<HotKeyCode>{0, 0x13, 0x4010, 0x8012, 0xA6, 'K', 0x78}) {
+        EXPECT_FALSE(IsModifierAlone(code)) << code;
+    }
+}
+
 TEST(HotKeyEditState, CodeAndStateConvertBothWays) {
     EXPECT_EQ(EditStateToCode(0x4C, kEditCtrl), 16460);
     EXPECT_EQ(EditStateToCode(0x2E, kEditShift | kEditCtrl | kEditAlt | kEditExt),

@@ -57,6 +57,24 @@ TEST(HotKeyCodeToText, WritesPrefixesInFixedOrderThenTheName) {
     }
 }
 
+TEST(HotKeyCodeToText, AModifierAloneHasTheSameNameOnEverySystem) {
+    // Named otherwise by the system (Wine says "Control"), and read by the
+    // same name whatever its case; the prefixes still need their "+".
+    test::AsciiKeyNames names({{0x10, "Umschalt"}, {0x11, "Control"}, {0x12, "Menu"}, {0xA2, "Control"}});
+    const struct {
+        HotKeyCode Code;
+        const char* Text;
+    } cases[] = {{0x10, "Shift"}, {0x11, "Ctrl"}, {0x12, "Alt"}, {kCodeCtrl | 0x10, "Ctrl+Shift"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HotKeyCodeToText(c.Code, names), c.Text);
+        EXPECT_EQ(TextToHotKeyCode(c.Text, names), c.Code) << c.Text;
+    }
+    EXPECT_EQ(TextToHotKeyCode("ctrl", names), 0x11);
+    EXPECT_EQ(TextToHotKeyCode("ALT", names), 0x12);
+    EXPECT_EQ(TextToHotKeyCode("Control", names), 0xA2);  // the system's own name finds its key
+    EXPECT_EQ(TextToHotKeyCode("Ctrl+", names), 0);
+}
+
 TEST(TextToHotKeyCode, ReadsAnyCaseOrderAndRepetitionOfPrefixes) {
     test::FakeKeyNames names;
     const CodeTextCase cases[] = {

@@ -15,8 +15,13 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <future>
+#include <thread>
 #endif
 
 #include "core/Exception.h"
@@ -51,6 +56,16 @@ std::string RandomBytes(std::size_t size, std::uint32_t seed) {
         for (std::size_t b = 0; b < 4 && i + b < size; ++b) bytes[i + b] = static_cast<char>((word >> (8 * b)) & 0xFF);
     }
     return bytes;
+}
+
+// The names in a folder but a lock file a save took, which stays by design.
+std::set<std::string> NamesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = PathToUtf8(entry.path().filename());
+        if (name.front() != '.' || !name.ends_with(kLockSuffix)) names.insert(name);
+    }
+    return names;
 }
 
 enum class Enc { Bytes, Utf16 };
@@ -181,7 +196,6 @@ const ReadCase kReadCases[] = {
          for (int i = 0; i < 682; ++i) s += "\xE4\xBA\x8C";
          return s;
      }()},
-    {"Utf16BigEndianIsNotRead", Enc::Bytes, "\xFE\xFF\0[\0S\0]"s, "S", "k", std::nullopt},
 };
 
 void PrintTo(const ReadCase& c, std::ostream* os) {
@@ -376,7 +390,7 @@ TEST_P(IniWriteRules, FileSaveWritesTheBytes) {
     ini.Document().Set(c.Section, c.Key, c.Value);
     ini.Save();
     EXPECT_TRUE(FileBytes(file) == AsFile(c.Encoding, c.Expected));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(NamesIn(dir.Path()).size(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IniWriteRules, ::testing::ValuesIn(kWriteCases),
@@ -468,6 +482,33 @@ TEST(IniDocumentTest, RefusesNamesNoLineCanHold) {
     EXPECT_EQ(utf16.Serialize(), Utf16("[S]\r\n"));
 }
 
+// UTF-16 BE ("Unicode big endian"), with its mark or without: read, and
+// written back in the same byte order, added lines included.
+TEST(IniDocumentTest, Utf16BigEndianIsReadAndKeptBigEndian) {
+    const auto bigEndian = [](std::string_view utf8) {
+        std::string bytes = Utf16(utf8);
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
+        return bytes;  // FE FF first
+    };
+    const std::string text = "; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[HotKey]\r\nShowKey=Alt+F1\r\n";
+    for (const bool mark : {true, false}) {
+        SCOPED_TRACE(mark);
+        const auto file = [&](std::string_view utf8) { return bigEndian(utf8).substr(mark ? 0 : 2); };
+        const std::string bytes = file(text) + "x"s;  // an odd last byte stays too
+        IniDocument doc = IniDocument::Parse(bytes);
+        EXPECT_EQ(doc.Encoding(), IniEncoding::Utf16Be);
+        EXPECT_EQ(doc.Get("HotKey", "ShowKey"), "Alt+F1");
+        EXPECT_TRUE(doc.Serialize() == bytes);
+        EXPECT_TRUE(doc.Set("HotKey", "ShowKey", "Ctrl+\xC3\xA9"));
+        EXPECT_TRUE(doc.Set("Option", "TitleHeight", "25"));
+        EXPECT_TRUE(doc.Serialize() == file("; \xE8\xAE\xBE\xE7\xBD\xAE\r\n[HotKey]\r\nShowKey=Ctrl+\xC3\xA9\r\n"
+                                            "[Option]\r\nTitleHeight=25\r\n") +
+                                           "x"s);
+    }
+    // A section first, NUL before it: big-endian without a mark.
+    EXPECT_EQ(IniDocument::Parse("\0["s).Encoding(), IniEncoding::Utf16Be);
+}
+
 // Any units come back as they were, broken ones included; a last odd byte too.
 TEST(IniDocumentTest, Utf16UnitsThatAreNoTextComeBackAsTheyWere) {
     const std::string bytes =
@@ -501,8 +542,8 @@ TEST(IniDocumentTest, Utf16WithoutItsMarkIsReadAndKeptAsItIs) {
         EXPECT_TRUE(doc.Set("AutoLock", "\xE6\xB8\xB8\xE6\x88\x8F.exe", "Client"));  // 游戏.exe
         EXPECT_TRUE(doc.Serialize() == bytes + withoutMark("[AutoLock]\r\n\xE6\xB8\xB8\xE6\x88\x8F.exe=Client\r\n"));
     }
-    // Not so: a digit first, or a NUL that is not the second byte.
-    for (const std::string& bytes : {"1\0=2"s, "[S]\0"s, "\0["s}) {
+    // Not so: a digit first, or a NUL that is neither of the first two bytes.
+    for (const std::string& bytes : {"1\0=2"s, "[S]\0"s, "\0\0["s, std::string{'\0', '1'}}) {
         EXPECT_FALSE(IniDocument::Parse(bytes).IsUtf16()) << bytes.size();
         EXPECT_TRUE(IniDocument::Parse(bytes).Serialize() == bytes);
     }
@@ -563,11 +604,7 @@ protected:
     const fs::path& Dir() const { return dir_.Path(); }
 
     // Names in the folder, to see that no temporary file is left behind.
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_.Path())) names.insert(PathToUtf8(entry.path().filename()));
-        return names;
-    }
+    std::set<std::string> Entries() const { return NamesIn(dir_.Path()); }
 
     // Loads, changes one value and saves: the error's message, if any.
     static std::optional<std::string> SaveError(const fs::path& file, std::string_view section = "HotKey",
@@ -769,6 +806,90 @@ TEST_F(IniFileTest, FolderWithAChineseNameReadsAndWrites) {
 }
 
 // ---------------------------------------------------------------------------
+// Two writers at once: the file's lock
+
+// One holder at a time, also within one process; the lock goes with its
+// holder, and its file stays.
+TEST_F(IniFileTest, TheFileLockHasOneHolderAtATime) {
+    PutFile(File(), "[HotKey]\r\n");
+    {
+        const FileLock first(FileUtf8());
+        EXPECT_TRUE(first.Held());
+        const FileLock second(FileUtf8(), std::chrono::milliseconds(0));
+        EXPECT_FALSE(second.Held());
+    }
+    const FileLock again(FileUtf8(), std::chrono::milliseconds(0));
+    EXPECT_TRUE(again.Held());
+    EXPECT_TRUE(fs::is_regular_file(Dir() / ".Quorvelle.ini.lock"));
+    // None where the folder is missing: nothing to lock, nothing made.
+    EXPECT_FALSE(FileLock(PathToUtf8(Dir() / "missing" / "Quorvelle.ini"), std::chrono::milliseconds(0)).Held());
+}
+
+#ifndef _WIN32
+// Another instance holds the lock while it writes: the save waits for it and
+// makes its change in what that instance wrote, rather than replace it with
+// what was read before.
+TEST_F(IniFileTest, ASaveWaitsForTheLockAndMergesOntoWhatTheHolderWrote) {
+    PutFile(File(), "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+K\r\n");
+    IniFile ini = IniFile::Load(FileUtf8());
+    std::optional<FileLock> other(std::in_place, FileUtf8());
+    ASSERT_TRUE(other->Held());
+    auto saved = std::async(std::launch::async, [&ini] {
+        ini.SaveChanges([](IniDocument& doc) { doc.Set("HotKey", "ShowKey", "Alt+F1"); });
+    });
+    // It waits (well within the lock's wait) while the other holds the lock...
+    EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+    // ...which writes its own change meanwhile and lets go.
+    PutFile(File(), "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+J\r\n");
+    other.reset();
+    saved.get();
+    EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=Ctrl+J\r\n");
+}
+
+// ---------------------------------------------------------------------------
+// Failures of the disk, not of a right
+
+// A temporary file that cannot be made for want of anything but a right
+// (here a name past the system's limit; elsewhere no space, no inodes, a
+// quota) fails the save and leaves the file whole; it is no reason to write
+// in place.
+TEST_F(IniFileTest, NoTemporaryFileForAnotherReasonThanARightLeavesTheFileWhole) {
+    const long nameMax = ::pathconf(Dir().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(nameMax, 20);
+    const fs::path file = Dir() / std::string(static_cast<std::size_t>(nameMax) - 4, 'q');
+    const std::string before = "[HotKey]\r\nShowKey=Alt+F1\r\n";
+    PutFile(file, before);
+    EXPECT_FALSE(ReplaceFileAtomically(PathToUtf8(file), "[HotKey]\r\nShowKey=Ctrl+Q\r\n"));
+    EXPECT_EQ(FileBytes(file), before);
+}
+
+// Written in place, the file never gets shorter before the new bytes are
+// down: with no room for what it grows by, the old bytes stay whole. A size
+// limit of the process stands for a full disk.
+TEST_F(IniFileTest, InPlaceWriteWithNoRoomToGrowLeavesTheFileWhole) {
+    const std::string before = "[HotKey]\r\nShowKey=Alt+F1\r\n";
+    PutFile(File(), before);
+    MakeReadOnly(Dir());
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldAction = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = before.size();
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool grown = ReplaceFileAtomically(FileUtf8(), "[HotKey]\r\nShowKey=Shift+Ctrl+Alt+F12\r\n");
+    const std::string afterGrown = FileBytes(File());
+    const bool shrunk = ReplaceFileAtomically(FileUtf8(), "[HotKey]\r\nShowKey=F1\r\n");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldAction);
+    EXPECT_FALSE(grown);
+    EXPECT_EQ(afterGrown, before);
+    EXPECT_TRUE(shrunk);
+    EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=F1\r\n");
+    EXPECT_EQ(Entries(), std::set<std::string>{"Quorvelle.ini"});
+}
+#endif
+
+// ---------------------------------------------------------------------------
 // Links, owner and mode, leftovers (POSIX systems)
 
 class IniFilePosixTest : public IniFileTest {
@@ -790,7 +911,7 @@ TEST_F(IniFilePosixTest, LinkStaysALinkAndItsFileIsWritten) {
     EXPECT_TRUE(fs::is_symlink(File()));
     EXPECT_EQ(FileBytes(real / "settings.ini"), "[HotKey]\r\nShowKey=Ctrl+Q\r\n");
     EXPECT_EQ(Entries(), (std::set<std::string>{"Quorvelle.ini", "real"}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(real), fs::directory_iterator()), 1);
+    EXPECT_EQ(NamesIn(real).size(), 1u);
 }
 
 // A link to a file not there yet (a dotfiles folder, say): the file is
@@ -804,7 +925,7 @@ TEST_F(IniFilePosixTest, DanglingLinkIsWrittenThroughCreatingItsTarget) {
     EXPECT_TRUE(fs::is_symlink(File()));
     EXPECT_TRUE(fs::is_symlink(Dir() / "hop"));
     EXPECT_EQ(FileBytes(Dir() / "dotfiles" / "quorvelle.ini"), "[HotKey]\r\nShowKey=Ctrl+Q\r\n");
-    EXPECT_EQ(std::distance(fs::directory_iterator(Dir() / "dotfiles"), fs::directory_iterator()), 1);
+    EXPECT_EQ(NamesIn(Dir() / "dotfiles").size(), 1u);
 }
 
 TEST_F(IniFilePosixTest, LoopOfLinksFails) {
@@ -885,29 +1006,126 @@ TEST_F(IniFilePosixTest, AsRootALinkIsFollowedOnlyToAFileOfItsOwner) {
 }
 #endif
 
+#ifndef _WIN32
+// Run as root with a user's home, every component of the path is walked: a
+// folder link the user planted (~/.config, ~/.config/Quorvelle) to a folder
+// of root's is followed neither to read nor to write; a link of root's own,
+// or one to the user's own folder, is.
+TEST_F(IniFilePosixTest, AsRootAFolderLinkIsFollowedOnlyToAFolderOfItsOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files to another user";
+    constexpr uid_t kUser = 4321;
+    const fs::path home = Dir() / "home";
+    fs::create_directory(home);
+    ASSERT_EQ(::chown(home.c_str(), kUser, kUser), 0);
+    // root's: a folder with a settings file in it
+    const fs::path rootConfig = Dir() / "rootconf";
+    fs::create_directories(rootConfig / "Quorvelle");
+    const std::string secret = "[HotKey]\r\nShowKey=Alt+F9\r\n; root's\r\n";
+    PutFile(rootConfig / "Quorvelle" / "Quorvelle.ini", secret);
+    ASSERT_EQ(::chmod((rootConfig / "Quorvelle" / "Quorvelle.ini").c_str(), 0600), 0);
+    const auto plant = [&](const fs::path& target, const fs::path& link, uid_t owner) {
+        fs::remove(link);
+        fs::create_directory_symlink(target, link);
+        ASSERT_EQ(::lchown(link.c_str(), owner, owner), 0);
+    };
+    const fs::path settings = home / ".config" / "Quorvelle" / "Quorvelle.ini";
+    for (const fs::path& link : {home / ".config", home / "config-hop"}) {
+        SCOPED_TRACE(link);
+        // Straight, and through a second link of the user's.
+        if (link == home / ".config") {
+            plant(rootConfig, home / ".config", kUser);
+        } else {
+            plant(rootConfig, link, kUser);
+            plant(link.filename(), home / ".config", kUser);
+        }
+        EXPECT_EQ(ReadWholeFile(PathToUtf8(settings)).Status, FileRead::Result::Unreadable);
+        EXPECT_EQ(IniFile::Load(PathToUtf8(settings)).Document().Get("HotKey", "ShowKey"), std::nullopt);
+        EXPECT_EQ(SaveError(settings), ExpectedMessage(settings));
+        EXPECT_FALSE(ReplaceFileAtomically(PathToUtf8(settings), "[HotKey]\r\nShowKey=Ctrl+Q\r\n"));
+        EXPECT_EQ(FileBytes(rootConfig / "Quorvelle" / "Quorvelle.ini"), secret);
+        EXPECT_EQ(NamesIn(rootConfig / "Quorvelle").size(), 1u);
+    }
+    // The folder one deeper, ~/.config/Quorvelle, the same; nor is a file
+    // made in a folder of root's that way.
+    fs::remove(home / ".config");
+    fs::create_directory(home / ".config");
+    ASSERT_EQ(::chown((home / ".config").c_str(), kUser, kUser), 0);
+    plant(rootConfig / "Quorvelle", home / ".config" / "Quorvelle", kUser);
+    EXPECT_EQ(ReadWholeFile(PathToUtf8(settings)).Status, FileRead::Result::Unreadable);
+    EXPECT_FALSE(ReplaceFileAtomically(PathToUtf8(home / ".config" / "Quorvelle" / "new.ini"), "x"));
+    EXPECT_EQ(NamesIn(rootConfig / "Quorvelle").size(), 1u);
+    // A link of root's own is followed.
+    plant(rootConfig / "Quorvelle", home / ".config" / "Quorvelle", 0);
+    EXPECT_EQ(ReadWholeFile(PathToUtf8(settings)).Bytes, secret);
+    // One to the user's own folder is followed, to read and to write.
+    const fs::path userConfig = Dir() / "userconf";
+    fs::create_directory(userConfig);
+    PutFile(userConfig / "Quorvelle.ini", "[HotKey]\r\nShowKey=Alt+F1\r\n");
+    ASSERT_EQ(::chown(userConfig.c_str(), kUser, kUser), 0);
+    ASSERT_EQ(::chown((userConfig / "Quorvelle.ini").c_str(), kUser, kUser), 0);
+    plant(userConfig, home / ".config" / "Quorvelle", kUser);
+    EXPECT_EQ(IniFile::Load(PathToUtf8(settings)).Document().Get("HotKey", "ShowKey"), "Alt+F1");
+    EXPECT_EQ(SaveError(settings), std::nullopt);
+    EXPECT_EQ(FileBytes(userConfig / "Quorvelle.ini"), "[HotKey]\r\nShowKey=Ctrl+Q\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((userConfig / "Quorvelle.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, kUser);
+}
+
+// Reading as root goes by the same rule: a link of the user's to a file of
+// root's reads as a file that cannot be read, so that its bytes never go
+// into a file the user can read (as they would when the link is turned to
+// the user's own file between the start and the exit).
+TEST_F(IniFilePosixTest, AsRootAUsersLinkToAFileOfRootsIsNotRead) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files to another user";
+    constexpr uid_t kUser = 4321;
+    PutFile(Dir() / "shadow", "root:only\n");
+    ASSERT_EQ(::chmod((Dir() / "shadow").c_str(), 0600), 0);
+    PutFile(Dir() / "mine.ini", "[HotKey]\r\n");
+    ASSERT_EQ(::chown((Dir() / "mine.ini").c_str(), kUser, kUser), 0);
+    fs::create_symlink(Dir() / "shadow", File());
+    ASSERT_EQ(::lchown(File().c_str(), kUser, kUser), 0);
+    const FileRead read = ReadWholeFile(FileUtf8());
+    EXPECT_EQ(read.Status, FileRead::Result::Unreadable);
+    EXPECT_EQ(read.Bytes, "");
+    IniFile ini = IniFile::Load(FileUtf8());
+    // Turned to the user's own file before the exit: still nothing written.
+    fs::remove(File());
+    fs::create_symlink(Dir() / "mine.ini", File());
+    ASSERT_EQ(::lchown(File().c_str(), kUser, kUser), 0);
+    EXPECT_THROW(ini.SaveChanges([](IniDocument& doc) { doc.Set("HotKey", "ShowKey", "Ctrl+Q"); }), Exception);
+    EXPECT_EQ(FileBytes(Dir() / "mine.ini"), "[HotKey]\r\n");
+}
+#endif
+
 // What a killed write leaves behind goes at the next start; nothing else
 // does, whatever it is called.
 TEST_F(IniFileTest, StaleTemporaryFilesOfOursAreRemoved) {
     PutFile(File(), "[HotKey]\r\nShowKey=Alt+F1\r\n");
-    const std::vector<std::string> ours = {".Quorvelle.ini.Ab3xYz", ".Quorvelle.ini.000000"};
-    const std::vector<std::string> others = {".Quorvelle.ini.Ab3xY",
-                                             ".Quorvelle.ini.Ab3xYz7",
-                                             ".Quorvelle.ini.Ab-xYz",
+    const std::vector<std::string> ours = {".Quorvelle.ini.qvtmp-Ab3xYz", ".Quorvelle.ini.qvtmp-000000"};
+    // A user's own copies too, whatever six letters they end in.
+    const std::vector<std::string> others = {".Quorvelle.ini.backup",
+                                             ".Quorvelle.ini.Ab3xYz",
+                                             ".Quorvelle.ini.qvtmp-Ab3xY",
+                                             ".Quorvelle.ini.qvtmp-Ab3xYz7",
+                                             ".Quorvelle.ini.qvtmp-Ab-xYz",
+                                             ".Quorvelle.ini.qvtmpAb3xYz",
                                              ".Quorvelle.ini.x",
-                                             "Quorvelle.ini.Ab3xYz",
-                                             ".Other.ini.Ab3xYz",
+                                             "Quorvelle.ini.qvtmp-Ab3xYz",
+                                             ".Other.ini.qvtmp-Ab3xYz",
                                              "keep.txt"};
     for (const auto& name : ours) PutFile(Dir() / name, "partial");
     for (const auto& name : others) PutFile(Dir() / name, "not ours");
     for (const auto& entry : fs::directory_iterator(Dir())) Age(entry.path(), std::chrono::minutes(2));
     // Another instance's write in flight: young, and kept.
-    PutFile(Dir() / ".Quorvelle.ini.Fresh0", "in flight");
-    PutFile(Dir() / ".Quorvelle.ini.Fresh1", "in flight");
-    Age(Dir() / ".Quorvelle.ini.Fresh1", std::chrono::seconds(50));
-    fs::create_directory(Dir() / ".Quorvelle.ini.Folder");
+    PutFile(Dir() / ".Quorvelle.ini.qvtmp-Fresh0", "in flight");
+    PutFile(Dir() / ".Quorvelle.ini.qvtmp-Fresh1", "in flight");
+    Age(Dir() / ".Quorvelle.ini.qvtmp-Fresh1", std::chrono::seconds(50));
+    fs::create_directory(Dir() / ".Quorvelle.ini.qvtmp-Folder");
     RemoveStaleReplacements(FileUtf8());
     std::set<std::string> expected(others.begin(), others.end());
-    expected.insert({"Quorvelle.ini", ".Quorvelle.ini.Folder", ".Quorvelle.ini.Fresh0", ".Quorvelle.ini.Fresh1"});
+    expected.insert(
+        {"Quorvelle.ini", ".Quorvelle.ini.qvtmp-Folder", ".Quorvelle.ini.qvtmp-Fresh0", ".Quorvelle.ini.qvtmp-Fresh1"});
     EXPECT_EQ(Entries(), expected);
     EXPECT_EQ(FileBytes(File()), "[HotKey]\r\nShowKey=Alt+F1\r\n");
     RemoveStaleReplacements(PathToUtf8(Dir() / "missing" / "Quorvelle.ini"));  // nothing there: nothing happens
@@ -916,14 +1134,14 @@ TEST_F(IniFileTest, StaleTemporaryFilesOfOursAreRemoved) {
 TEST_F(IniFilePosixTest, StaleFilesAreLookedForWhereTheLinkPoints) {
     fs::create_directory(Dir() / "real");
     fs::create_symlink(fs::path("real") / "q.ini", File());
-    PutFile(Dir() / "real" / ".q.ini.Ab3xYz", "partial");
-    Age(Dir() / "real" / ".q.ini.Ab3xYz", std::chrono::minutes(2));
-    PutFile(Dir() / ".Quorvelle.ini.Ab3xYz", "the link's name: not what a write makes");
-    fs::create_symlink("keep.txt", Dir() / "real" / ".q.ini.Link00");
+    PutFile(Dir() / "real" / ".q.ini.qvtmp-Ab3xYz", "partial");
+    Age(Dir() / "real" / ".q.ini.qvtmp-Ab3xYz", std::chrono::minutes(2));
+    PutFile(Dir() / ".Quorvelle.ini.qvtmp-Ab3xYz", "the link's name: not what a write makes");
+    fs::create_symlink("keep.txt", Dir() / "real" / ".q.ini.qvtmp-Link00");
     RemoveStaleReplacements(FileUtf8());
-    EXPECT_FALSE(fs::exists(Dir() / "real" / ".q.ini.Ab3xYz"));
-    EXPECT_TRUE(fs::exists(Dir() / ".Quorvelle.ini.Ab3xYz"));
-    EXPECT_TRUE(fs::is_symlink(Dir() / "real" / ".q.ini.Link00"));
+    EXPECT_FALSE(fs::exists(Dir() / "real" / ".q.ini.qvtmp-Ab3xYz"));
+    EXPECT_TRUE(fs::exists(Dir() / ".Quorvelle.ini.qvtmp-Ab3xYz"));
+    EXPECT_TRUE(fs::is_symlink(Dir() / "real" / ".q.ini.qvtmp-Link00"));
 }
 
 // ---------------------------------------------------------------------------

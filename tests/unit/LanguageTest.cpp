@@ -80,6 +80,13 @@ TEST(Language, LcAllThenLcMessagesThenLangDecide) {
     }
 }
 
+TEST(Language, ChineseWithNoFaceForItIsShownInEnglish) {
+    EXPECT_EQ(ShowableLanguage(Language::Chinese, true), Language::Chinese);
+    EXPECT_EQ(ShowableLanguage(Language::Chinese, false), Language::English);
+    EXPECT_EQ(ShowableLanguage(Language::English, false), Language::English);
+    EXPECT_EQ(ShowableLanguage(Language::English, true), Language::English);
+}
+
 TEST(Language, AWindowsLanguageIdIsChineseByItsPrimaryLanguage) {
     const struct {
         std::uint16_t LangId;

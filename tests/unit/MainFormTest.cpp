@@ -282,6 +282,10 @@ TEST_F(MainFormTest, TrayClicksOpenTheMenuOrShowTheWindow) {
     log.clear();
     form->OnTrayClick(TrayClick::Left);
     EXPECT_EQ(log, (test::CallLog{"Show", "Restore", "Activate"}));
+    // A right click on the window opens the same menu where the cursor is.
+    log.clear();
+    form->Dispatch(form_event::Control{&MainForm::OnContextMenu});
+    EXPECT_EQ(log, (test::CallLog{"CursorPos", "AutostartEnabled", "PopupMenu(640,480)"}));
     form->Exit();
     EXPECT_TRUE(controls.Closed);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "core/Exception.h"
 #include "lock/ParseInset.h"
 
@@ -37,10 +39,11 @@ TEST(ParseInset, AcceptsThePlatformFormsOfAnInsetFrom0Up) {
 }
 
 TEST(ParseInset, RejectsEverythingElseWithTheConversionMessage) {
-    const char* bad[] = {"", "abc", " ", "-", "+", "$", "0x", "x", "12 ", "\t12", "1 2", "1.5", "1e3", "--1", "+-1",
-                         "- 1", "$G", "0x1g", "12abc", "2147483648", "-2147483649", "$100000000", "$-1", "１２",
-                         // No inset is below 0, whichever form gives it.
-                         "-1", "-5", "  -17", "-2147483648", "-$10", "$FFFFFFFF", "$80000000", "-$7FFFFFFF"};
+    const std::vector<const char*> bad = {
+        "", "abc", " ", "-", "+", "$", "0x", "x", "12 ", "\t12", "1 2", "1.5", "1e3", "--1", "+-1", "- 1", "$G", "0x1g",
+        "12abc", "2147483648", "-2147483649", "$100000000", "$-1", "１２",
+        // No inset is below 0, whichever form gives it.
+        "-1", "-5", "  -17", "-2147483648", "-$10", "$FFFFFFFF", "$80000000", "-$7FFFFFFF"};
     for (const char* text : bad) {
         EXPECT_FALSE(TryParseInset(text).has_value()) << '"' << text << '"';
         try {

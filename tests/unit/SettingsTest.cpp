@@ -4,6 +4,7 @@
 // controls get and what the file holds after a run that changed nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -90,7 +91,10 @@ protected:
     }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(PathToUtf8(entry.path().filename()));
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            // The lock file a save takes stays by design.
+            if (entry.path().filename() != ".Quorvelle.ini.lock") names.push_back(PathToUtf8(entry.path().filename()));
+        }
         return names;
     }
 
@@ -445,11 +449,16 @@ TEST_F(SettingsTest, ChangesMadeMeanwhileByAnotherProgramAreKept) {
 // Opening at start removes what a write killed halfway left behind (a
 // minute ago or more: a younger one may be another instance's write).
 TEST_F(SettingsTest, OpenRemovesStaleTemporaryFiles) {
-    PutFile(dir_ / ".Quorvelle.ini.k1LLed", "[HotKey]\r\nSho");
-    test::Age(dir_ / ".Quorvelle.ini.k1LLed", std::chrono::minutes(1) + std::chrono::seconds(5));
+    PutFile(dir_ / ".Quorvelle.ini.qvtmp-k1LLed", "[HotKey]\r\nSho");
     PutFile(dir_ / "Quorvelle.ini.bak", "kept");
+    PutFile(dir_ / ".Quorvelle.ini.backup", "the user's own copy");
+    for (const char* name : {".Quorvelle.ini.qvtmp-k1LLed", ".Quorvelle.ini.backup"}) {
+        test::Age(dir_ / name, std::chrono::minutes(1) + std::chrono::seconds(5));
+    }
     Read();
-    EXPECT_EQ(Entries(), std::vector<std::string>{"Quorvelle.ini.bak"});
+    std::vector<std::string> left = Entries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".Quorvelle.ini.backup", "Quorvelle.ini.bak"}));
 }
 
 }  // namespace

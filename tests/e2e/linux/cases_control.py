@@ -1,5 +1,7 @@
 """End-to-end cases: control."""
 # Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import contextlib
+import pwd
 import socket
 import stat
 import sys
@@ -252,6 +254,118 @@ class Control(ProgramTest):
             s.close()
         os.kill(q.proc.pid, signal.SIGCONT)
         self.assertEqual(q.command("--unlock"), (0, "", ""))
+
+
+class CommandDeadline(unittest.TestCase):
+    """A command waits 2 s in all: to be let in and for the answer together."""
+
+    def test_a_slow_connect_leaves_no_fresh_wait_for_the_answer(self):
+        server = OwnServer(self, 640, 480)
+        path = instance_path(server.env["DISPLAY"])
+        os.makedirs(os.path.dirname(path), mode=0o700, exist_ok=True)
+        # An instance of ours, stuck: its queue full for 1.5 s, then one
+        # connection taken and never answered.
+        listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.addCleanup(listener.close)
+        if os.path.exists(path):
+            os.unlink(path)  # a socket left by an earlier server of that number: nobody listens
+        listener.bind(path)
+        self.addCleanup(os.unlink, path)
+        listener.listen(0)
+        queued = []
+        for _ in range(64):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.setblocking(False)
+            self.addCleanup(s.close)
+            try:
+                s.connect(path)
+            except BlockingIOError:
+                break
+            queued.append(s)
+        else:
+            self.fail("the queue never filled")
+        taken = []
+        later = threading.Timer(1.5, lambda: taken.append(listener.accept()[0]))
+        later.start()
+        self.addCleanup(later.cancel)
+        begun = time.monotonic()
+        r = subprocess.run([PROGRAM, "--unlock"], env=server.env, capture_output=True, text=True, timeout=15)
+        took = time.monotonic() - begun
+        later.join()
+        for peer in taken:
+            peer.close()
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (1, "", "Quorvelle did not answer\n"))
+        print(f"command with a slow connect: {took:.2f} s", file=sys.stderr)
+        # 2 s and the program's own start; a fresh 2 s for the answer would be 3.5.
+        self.assertLess(took, 2.9)
+
+
+class SquattedFolder(unittest.TestCase):
+    """A user without /run/user/<uid> finds /tmp/quorvelle-<uid> taken by
+    another user (here root): a folder, a link, a FIFO or a file. The program
+    keeps its guard and its commands through a folder in the user's own
+    home, which the commands find the same way."""
+
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("making a user, and running as another, needs root")
+        cls.user = "qvsq" + os.urandom(4).hex()
+        run("useradd", "--system", "--no-create-home", "--user-group", "--shell", "/usr/sbin/nologin", cls.user)
+        entry = pwd.getpwnam(cls.user)
+        cls.uid, cls.gid = entry.pw_uid, entry.pw_gid
+
+    @classmethod
+    def tearDownClass(cls):
+        run("userdel", cls.user, check=False)
+
+    def test_the_program_and_its_commands_meet_in_the_home_folder(self):
+        server = OwnServer(self, 640, 480)
+        for kind in ("folder", "link", "fifo", "file"):
+            with self.subTest(kind=kind), contextlib.ExitStack() as cleanup:
+                self.squatted_case(server, kind, cleanup.callback)
+
+    def squatted_case(self, server, kind, later):
+        home = tempfile.mkdtemp(prefix="qv-squat-home-")
+        later(shutil.rmtree, home, ignore_errors=True)
+        os.chown(home, self.uid, self.gid)
+        place = f"/tmp/quorvelle-{self.uid}"
+        self.assertFalse(os.path.lexists(place), f"{place} is there already")
+        if kind == "folder":
+            os.mkdir(place, 0o755)
+            later(shutil.rmtree, place)
+        else:
+            if kind == "link":
+                os.symlink("/tmp", place)
+            elif kind == "fifo":
+                os.mkfifo(place, 0o600)
+            else:
+                open(place, "wb").close()
+            later(os.unlink, place)
+        env = {"PATH": os.environ["PATH"], "HOME": home, "DISPLAY": server.env["DISPLAY"], "LANG": "C.UTF-8"}
+        as_user = dict(env=env, user=self.uid, group=self.gid, extra_groups=[], cwd=home)
+        output = program_output(home)
+        later(output.close)
+        q = subprocess.Popen([PROGRAM], stdout=output, stderr=subprocess.STDOUT, **as_user)
+        later(end_process, q, signal.SIGKILL)
+        main = wait_until(lambda: server.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid),
+                                             "--name", "^Quorvelle$").split(), 10, "the program's window mapped",
+                          detail=lambda: program_state(q, output))
+        run(XHELPER, "ping", main[0], "2", env=server.env)
+        folder = os.path.join(home, ".cache", "quorvelle")
+        self.assertTrue(os.path.isdir(folder), program_state(q, output))
+        st = os.lstat(folder)
+        self.assertEqual((stat.S_ISDIR(st.st_mode), stat.S_IMODE(st.st_mode), st.st_uid), (True, 0o700, self.uid))
+        self.assertIn(f"quorvelle-{self.uid}-{server.env['DISPLAY']}", os.listdir(folder))
+        # The planted thing stays as it was, nothing put in it.
+        self.assertEqual(os.lstat(place).st_uid, 0)
+        if kind == "folder":
+            self.assertEqual(os.listdir(place), [])
+        r = subprocess.run([PROGRAM, "--unlock"], capture_output=True, text=True, timeout=15, **as_user)
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, "", ""))
+        r = subprocess.run([PROGRAM, "--exit"], capture_output=True, text=True, timeout=15, **as_user)
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(q.wait(10), 0)
 
 
 # Binds an abstract socket name and holds it, listening on it or not.

@@ -50,6 +50,27 @@ class Languages(ProgramTest):
                 t.close()
                 host.close()
 
+    def test_a_chinese_locale_with_no_chinese_face_speaks_english_unless_chosen(self):
+        # Fontconfig told of DejaVu alone: nothing installed draws Chinese.
+        conf = os.path.join(self.new_home(), "fonts.conf")
+        with open(conf, "w") as f:
+            f.write('<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>'
+                    '<dir>/usr/share/fonts/truetype/dejavu</dir>'
+                    f'<cachedir>{os.path.dirname(conf)}/fc-cache</cachedir></fontconfig>')
+        for settings, tip in ((None, "Quorvelle - locked: Game"), ("[Option]\nLanguage=zh\n", "Quorvelle - 已锁定: Game")):
+            with self.subTest(settings=settings):
+                host, env = self.tray()
+                q = self.program(home=self.new_home(), settings=settings,
+                                 extra_env=dict(env, LC_ALL="zh_CN.UTF-8", FONTCONFIG_FILE=conf))
+                t = self.target("Game")
+                clip = self.lock_on(t)
+                self.assertTrue(wait_for(lambda: host.tip() == tip, 3), host.tip())
+                xdo("key", "ctrl+l")
+                wait_free(clip)
+                q.end()
+                t.close()
+                host.close()
+
     def test_language_en_gives_the_menu_in_english(self):
         host, env = self.tray()
         self.program(settings="[Option]\nLanguage=en\n", extra_env=env)

@@ -57,14 +57,21 @@ class Lock(ProgramTest):
         box = wait_until(q.box, 5, "the error box")
         self.assertEqual(q.box_text(box), ("Quorvelle", "'abc' is not a valid integer value."))
         self.assertGreater(red_pixels(box), 50, "no stop icon")
-        # Ctrl+L again under the box does nothing: one box at a time, and
-        # no lock taken meanwhile.
+        # One box at a time: Ctrl+L and --lock under it do nothing.
         xdo("key", "ctrl+l")
+        self.assertEqual(q.command("--lock"),
+                         (1, "", "No lock: a message box of Quorvelle is open; close it first\n"))
         q.processed()
         self.assertEqual(len(q.boxes()), 1)
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
-        while q.box():
-            q.dismiss(q.box())
+        q.dismiss(q.box())
+        self.assertIsNone(q.box())
+        # Gone, the next Ctrl+L fails again in a box of its own: no lock was taken.
+        xdo("key", "ctrl+l")
+        box = wait_until(q.box, 5, "the error box again")
+        q.processed()
+        self.assertEqual(len(q.boxes()), 1)
+        q.dismiss(box)
         self.assertIsNone(q.proc.poll())
 
     def test_insets_larger_than_the_window_take_no_lock_and_say_why(self):
@@ -303,9 +310,10 @@ class ClipModes(ProgramTest):
             extents = run("xprop", "-id", str(t.id), "_NET_FRAME_EXTENTS", check=False)
             if "=" in extents:
                 el, er, et, eb = (int(v) for v in extents.split("=")[1].split(","))
-                return shrink((seen[0] - el, seen[1] - et, seen[2] + er, seen[3] + eb))
-            # A manager that frames it and names no extents: the frame holds the shadow.
-            return shrink(frame_rect(t.id) if frame_rect(t.id) != client_rect(t.id) else seen)
+            else:  # a manager that names none (i3): its frame around the window
+                f = frame_rect(t.id)
+                el, et, er, eb = l - f[0], top - f[1], f[2] - r, f[3] - b
+            return shrink((seen[0] - el, seen[1] - et, seen[2] + er, seen[3] + eb))
         t.activate()
         xdo("key", "ctrl+l")
         return q, t, held
@@ -317,14 +325,18 @@ class ClipModes(ProgramTest):
         for mode in ("window", "client"):
             with self.subTest(mode=mode):
                 q, t, held = self.shadowed_game(mode)
-                wait_until(lambda: held_to(held((20, 20, 15, 25))), 2, f"the clip inside the shadow ({mode})",
-                           detail=lambda: f"held to {confined_to(held((20, 20, 15, 25)))}, window {client_rect(t.id)}")
-                run("xprop", "-id", str(t.id), "-f", "_GTK_FRAME_EXTENTS", "32c", "-set", "_GTK_FRAME_EXTENTS",
-                    "0,0,0,0")
-                wait_until(lambda: held_to(held((0, 0, 0, 0))), 2, f"the clip at the window without shadow ({mode})",
-                           detail=lambda: f"held to {confined_to(held((0, 0, 0, 0)))}, window {client_rect(t.id)}")
-                t.close()
-                q.end()
+                try:
+                    wait_until(lambda: held_to(held((20, 20, 15, 25))), 2, f"the clip inside the shadow ({mode})",
+                               detail=lambda: f"held to {confined_to(held((20, 20, 15, 25)))}, "
+                                              f"window {client_rect(t.id)}")
+                    run("xprop", "-id", str(t.id), "-f", "_GTK_FRAME_EXTENTS", "32c", "-set", "_GTK_FRAME_EXTENTS",
+                        "0,0,0,0")
+                    wait_until(lambda: held_to(held((0, 0, 0, 0))), 2, f"the clip without the shadow ({mode})",
+                               detail=lambda: f"held to {confined_to(held((0, 0, 0, 0)))}, "
+                                              f"window {client_rect(t.id)}")
+                finally:
+                    t.close()
+                    q.end()
 
 
 class TwoMonitors(ProgramTest):

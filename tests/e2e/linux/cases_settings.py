@@ -139,6 +139,145 @@ class Settings(ProgramTest):
         self.assertEqual(q.settings(), original)
 
 
+class FullDisk(ProgramTest):
+    """The settings folder on a small tmpfs of the test's own, filled up
+    before the exit: the write fails, the box says so, and the file stays
+    whole. Mounted for the test alone and unmounted after it."""
+
+    def mounted_home(self):
+        home = self.new_home()
+        folder = os.path.join(home, "config", "Quorvelle")
+        os.makedirs(folder)
+        if os.geteuid() != 0:
+            self.skipTest("mounting a tmpfs needs root")
+        run("mount", "-t", "tmpfs", "-o", "size=64k,nr_inodes=32,mode=0755", "tmpfs", folder)
+        self.addCleanup(run, "umount", "-l", folder)
+        return home, folder
+
+    @staticmethod
+    def fill(folder):
+        """Takes every inode and every block left: (files, bytes) made."""
+        made, size, i = 0, 0, 0
+        while True:
+            try:
+                open(os.path.join(folder, f"filler{i}"), "wb").close()
+                made += 1
+                i += 1
+            except OSError:
+                break
+        # The blocks, into a file made before the inodes ran out.
+        with open(os.path.join(folder, "filler0"), "wb", buffering=0) as f:
+            chunk = b"x" * 4096
+            while True:
+                try:
+                    size += f.write(chunk)
+                except OSError:
+                    break
+        return made, size
+
+    def exit_with_box(self, q):
+        q.click_exit()
+        box = wait_until(q.box, 5, "the write-error box", detail=q.state)
+        self.assertEqual(q.box_text(box), ("Quorvelle", f"Unable to write to {q.ini}."))
+        q.dismiss(box)
+        self.assertEqual(q.wait_exit(), 0)
+
+    def test_no_room_for_the_temporary_file_leaves_the_file_whole(self):
+        # The exit adds the values missing from the file: the file grows.
+        original = b"; mine\n" + b"; " + b"p" * 4000 + b"\n[HotKey]\nShowKey=Ctrl+W\n"
+        home, folder = self.mounted_home()
+        q = self.program(home=home, settings=original)
+        self.fill(folder)
+        self.exit_with_box(q)
+        self.assertEqual(q.settings(), original)
+        self.assertEqual(sorted(n for n in os.listdir(folder) if not n.startswith("filler")), ["Quorvelle.ini"])
+
+    def test_in_place_write_with_no_room_to_grow_leaves_the_file_whole(self):
+        # A folder this user may not write: written in place. Just under a
+        # page, the file needs one more for the lines the exit adds.
+        original = b"; " + b"p" * (4090 - 29) + b"\n[HotKey]\nShowKey=Ctrl+W\n"
+        self.assertLess(len(original), 4096)
+        home, folder = self.mounted_home()
+        q = self.program(home=home, settings=original)
+        self.fill(folder)
+        os.chmod(folder, 0o555)
+        self.exit_with_box(q)
+        self.assertEqual(q.settings(), original)
+
+
+class SharedFile(unittest.TestCase):
+    """Two displays of one user share the settings file; each program changes
+    a value of its own, and both are ended at once, as at a log-out of both:
+    the second write makes its change in what the first wrote."""
+
+    ROUNDS = 5
+
+    def setUp(self):
+        self.servers = [OwnServer(self, 800, 600), OwnServer(self, 800, 600)]
+        self.home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
+        os.makedirs(os.path.join(self.home, "run"), mode=0o700)
+        self.ini = os.path.join(self.home, "config", "Quorvelle", "Quorvelle.ini")
+        os.makedirs(os.path.dirname(self.ini))
+
+    def start(self, server, output):
+        env = dict(server.env, HOME=self.home, XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+                   XDG_RUNTIME_DIR=os.path.join(self.home, "run"))
+        q = subprocess.Popen([PROGRAM], env=env, stdout=output, stderr=subprocess.STDOUT)
+        self.addCleanup(end_process, q, signal.SIGKILL)
+        main = wait_until(lambda: server.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid),
+                                             "--name", "^Quorvelle$").split(), 10, "the program's window mapped",
+                          detail=lambda: program_state(q, output))[0]
+        run(XHELPER, "ping", main, "2", env=server.env)
+        return q, main
+
+    @staticmethod
+    def type_into(server, main, x, key):
+        """The settings area opened, then `key` typed at the end of the edit at x."""
+        server.run("xdotool", "mousemove", "--window", main, str(16 + 40), str(176 + 12), "click", "1")
+        wait_until(lambda: "Height: 329" in server.run("xwininfo", "-id", main), 5, "the settings area open")
+        server.run("xdotool", "mousemove", "--window", main, str(x), str(296 + 10), "click", "1")
+        server.run("xdotool", "windowfocus", main)
+        server.run("xdotool", "key", "--window", main, "End", key)
+        run(XHELPER, "ping", main, "2", env=server.env)  # the keys are handled before the answers
+
+    def test_two_programs_ended_at_once_keep_both_changes(self):
+        output = program_output(self.home)
+        self.addCleanup(output.close)
+        lost = []
+        for i in range(self.ROUNDS):
+            with open(self.ini, "wb") as f:
+                f.write(b"[HotKey]\nShowKey=Ctrl+W\n[Option]\nTitleHeight=20\nBorderWidth=3\n")
+            (a, main_a), (b, main_b) = (self.start(server, output) for server in self.servers)
+            self.type_into(self.servers[0], main_a, 224 + 20, "5")  # edtBW: 3 -> 35
+            self.type_into(self.servers[1], main_b, 88 + 20, "7")  # edtTH: 20 -> 207
+            a.send_signal(signal.SIGTERM)
+            b.send_signal(signal.SIGTERM)
+            for q in (a, b):
+                self.assertEqual(wait_until(lambda q=q: q.poll() is not None, 10, "the program ended",
+                                            detail=lambda q=q: program_state(q, output)) and q.returncode, 0)
+            with open(self.ini, "rb") as f:
+                values = ini_values(f.read())
+            if (values[("option", "titleheight")], values[("option", "borderwidth")]) != ("207", "35"):
+                lost.append((i, values[("option", "titleheight")], values[("option", "borderwidth")]))
+        print(f"shared file: {len(lost)} of {self.ROUNDS} rounds lost a change", file=sys.stderr)
+        self.assertEqual(lost, [])
+
+
+class TerminatedUnwritable(ProgramTest):
+    """SIGTERM ends a session: with the file unwritable the failure goes to
+    stderr and the program ends, no box left waiting for a click."""
+
+    def test_sigterm_with_a_read_only_file_says_it_on_stderr_and_ends(self):
+        original = b"[HotKey]\nShowKey=Ctrl+Q\n"
+        q = self.program(settings=original)
+        os.chmod(q.ini, 0o444)
+        q.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(wait_until(lambda: q.proc.poll() is not None, 10, "the program ended", detail=q.state)
+                         and q.proc.returncode, 0)
+        self.assertIn(f"quorvelle: Unable to write to {q.ini}.", q.state())
+        self.assertEqual(q.settings(), original)
+
+
 class SessionEnd(unittest.TestCase):
     """The X server goes away under the program, as at the end of the session:
     the settings file (which needs no X) is written all the same."""
@@ -184,7 +323,8 @@ class SessionEnd(unittest.TestCase):
             written = f.read()
         self.assertEqual(written, utf16("; \u8bbe\u7f6e\r\n[HotKey]\r\nShowKey=\"Ctrl+W\"\r\nLockKey=Ctrl+L\r\n"
                                         "[Option]\r\nTitleHeight=25\r\nBorderWidth=35\r\n[Tail]\r\nx=1\r\n"))
-        self.assertEqual([n for n in os.listdir(os.path.dirname(ini)) if n != "Quorvelle.ini"], [])
+        # The lock file of the write stays; nothing else may.
+        self.assertEqual(sorted(os.listdir(os.path.dirname(ini))), [".Quorvelle.ini.lock", "Quorvelle.ini"])
 
 
 if __name__ == "__main__":

@@ -256,5 +256,61 @@ class NoTray(ProgramTest):
         self.assertIsNone(q.poll())
 
 
+class FormMenu(ProgramTest):
+    def test_a_right_click_on_the_window_opens_the_tray_menu_there(self):
+        q = self.program()
+        self.assertIsNone(q.menu())
+        q.click(200, 205, "3")  # below the buttons, on the form itself
+        menu = wait_until(q.menu, 5, "the menu at the click")
+        # Its choices are the tray menu's: Down, Down, Right opens 锁定范围.
+        xdo("key", "Escape")
+        wait_until(lambda: q.menu() is None, 5, "the menu closed")
+        self.assertNotEqual(menu, q.main)
+
+
+class NoTrayMinimizedStart(ProgramTest):
+    """`--minimized` (the autostart entry's start) on a desktop with no
+    notification area: an iconic window in the task list, not nothing."""
+
+    def test_a_minimized_start_waits_iconic_for_a_tray_unless_opened(self):
+        for opened in (False, True):
+            with self.subTest(opened=opened):
+                srv = OwnServer(self, 800, 600)
+                srv.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                wait_until(lambda: int(srv.run(XHELPER, "owner", "WM_S0") or 0) and
+                           "_NET_SUPPORTING_WM_CHECK(WINDOW)" in srv.run("xprop", "-root"), 10,
+                           "openbox on its own server")
+                q = srv.program("--minimized", mapped=False)
+                main = next(int(w) for w in srv.run("xdotool", "search", "--all", "--pid", str(q.pid),
+                                                    "--name", "^Quorvelle$").split()
+                            if "Width: 289" in srv.run("xwininfo", "-id", w))
+
+                def wm_state():
+                    out = srv.run("xprop", "-id", str(main), "WM_STATE")
+                    return next((l.split(":", 1)[1].strip() for l in out.splitlines() if "window state" in l), None)
+
+                def listed():
+                    return f"{main:#x}" in srv.run("xprop", "-root", "_NET_CLIENT_LIST")
+
+                wait_until(lambda: wm_state() == "Iconic" and listed(), 5, "an iconic window in the task list")
+                if opened:
+                    srv.run("xdotool", "windowactivate", str(main))
+                    wait_until(lambda: wm_state() == "Normal", 5, "the window opened from the task list")
+                srv.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+                           "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                if opened:
+                    # Opened meanwhile, it stays where the user put it.
+                    wait_until(lambda: srv.run(XHELPER, "owner", "_NET_SYSTEM_TRAY_S0") not in ("", "0"), 10,
+                               "the tray")
+                    srv.run(XHELPER, "ping", str(main), "2")
+                    self.assertEqual(wm_state(), "Normal")
+                    self.assertTrue(listed())
+                else:
+                    wait_until(lambda: not listed() and "IsUnMapped" in srv.run("xwininfo", "-id", str(main)), 10,
+                               "the window put away to the tray that came")
+                self.assertIsNone(q.poll())
+
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

@@ -878,16 +878,17 @@ class OwnServer:
         self.test.addCleanup(end_process, p, signal.SIGKILL)
         return p
 
-    def program(self):
+    def program(self, *args, mapped=True):
         home = tempfile.mkdtemp(prefix="home-", dir=SESSION["tmp"])
         os.makedirs(os.path.join(home, "run"), mode=0o700)
         env = dict(self.env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                    XDG_RUNTIME_DIR=os.path.join(home, "run"))
         output = program_output(home)
         self.test.addCleanup(output.close)
-        q = subprocess.Popen([PROGRAM], env=env, stdout=output, stderr=subprocess.STDOUT)
+        q = subprocess.Popen([PROGRAM, *args], env=env, stdout=output, stderr=subprocess.STDOUT)
         self.test.addCleanup(end_process, q, signal.SIGKILL)
-        main = wait_until(lambda: self.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid),
+        shown = ["--onlyvisible"] if mapped else []
+        main = wait_until(lambda: self.run("xdotool", "search", "--all", *shown, "--pid", str(q.pid),
                                            "--name", "^Quorvelle$").split(), 10, "the program's window mapped",
                           detail=lambda: program_state(q, output))
         # Its hot keys are grabbed once it answers.

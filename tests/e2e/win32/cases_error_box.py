@@ -18,6 +18,10 @@ def stacked_above(upper, lower):
     return int(upper) in order and int(lower) in order and order.index(int(upper)) > order.index(int(lower))
 
 
+# What a lock command answers while the box is up.
+BOX_OPEN = (1, "", "No lock: a message box of Quorvelle is open; close it first\n")
+
+
 class T22ErrorBox(Case):
     def test_one_box_at_a_time_above_the_form_and_lock_keys_do_nothing_under_it(self):
         app = self.app("one-box", b"[Option]\r\nTitleHeight=\r\n").start()
@@ -31,8 +35,8 @@ class T22ErrorBox(Case):
         box_xid = S.xid("#32770", TITLE, timeout=10)
         for _ in range(2):
             S.xdo("key", "--window", box_xid, "ctrl+l")
-            self.assertEqual(quorvelle("--lock")[0], 0)
-            self.assertEqual(quorvelle("--toggle")[0], 0)
+            self.assertEqual(quorvelle("--lock"), BOX_OPEN)
+            self.assertEqual(quorvelle("--toggle"), BOX_OPEN)
         self.assertFalse(poll(lambda: len(boxes()) > 1, 2), "boxes %s" % boxes())
         # A click on the disabled form leaves the box above it, in front.
         form_xid = S.xid(FORM, timeout=10)

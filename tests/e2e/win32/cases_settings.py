@@ -80,9 +80,9 @@ class T04SettingsKept(Case):
 
     def test_stale_temporary_files_are_removed_at_start(self):
         app = self.app("stale", b"[HotKey]\r\nShowKey=Ctrl+W\r\n")
-        stale = os.path.join(app.dir, ".Quorvelle.ini.k1LLed")
-        other = os.path.join(app.dir, ".Quorvelle.ini.bak")
-        young = os.path.join(app.dir, ".Quorvelle.ini.Fresh0")
+        stale = os.path.join(app.dir, ".Quorvelle.ini.qvtmp-k1LLed")
+        other = os.path.join(app.dir, ".Quorvelle.ini.backup")  # the user's own: six letters, no mark
+        young = os.path.join(app.dir, ".Quorvelle.ini.qvtmp-Fresh0")
         for path in (stale, other, young):
             with open(path, "wb") as f:
                 f.write(b"[HotKey]\r\nSho")
@@ -96,7 +96,7 @@ class T04SettingsKept(Case):
         self.assertTrue(os.path.exists(other))
         self.assertTrue(app.exit())
         self.assertEqual(sorted(n for n in os.listdir(app.dir) if n.startswith(".")),
-                         [".Quorvelle.ini.Fresh0", ".Quorvelle.ini.bak"])
+                         [".Quorvelle.ini.backup", ".Quorvelle.ini.lock", ".Quorvelle.ini.qvtmp-Fresh0"])
 
     def test_a_change_made_while_running_is_kept(self):
         app = self.app("meanwhile", b"[HotKey]\r\nShowKey=Ctrl+W\r\n").start()

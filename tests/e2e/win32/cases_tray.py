@@ -5,6 +5,19 @@ import sys
 from harness import *  # noqa: F401,F403
 
 
+class T23FormMenu(Case):
+    def test_a_right_click_on_the_form_opens_the_tray_menu(self):
+        app = self.app("form-menu").start()
+        form = S.window(FORM)
+        left = form["rect"][0]
+        # On the form between its two buttons (x 97 to 192 in the client area).
+        S.click_at(left + 150, form["rect"][3] - 20, 3)
+        menus = poll(lambda: [w for w in S.windows("#32768") if w["visible"]], 5)
+        self.assertTrue(menus, "no menu: " + app.state())
+        S.xdo("key", "Escape")
+        self.assertTrue(poll(lambda: not [w for w in S.windows("#32768") if w["visible"]], 5))
+
+
 class T08TrayState(Case):
     def test_the_tip_and_the_picture_follow_the_lock(self):
         app = self.app("traystate").start()

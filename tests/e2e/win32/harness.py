@@ -10,7 +10,8 @@ here are ended, by their id; the prefix's wineserver is ours alone.
     e2e.py BUILD_DIR [NAME...]       run the suite (or the named classes/tests)
     e2e.py BUILD_DIR --shots DIR     only save the window at both heights
     e2e.py BUILD_DIR --measure       start-up time and memory beside a bare program
-    e2e.py BUILD_DIR --lock-figures  the delay from a foreground change to the clip following
+    e2e.py BUILD_DIR --lock-figures  the delay from a foreground change to the clip following, and
+                                     the CPU and wake-ups of the program and the Wine server while idle
 """
 import os
 import re
@@ -730,11 +731,81 @@ def lock_figures(changes=1000):
             print("foreground change -> clip %s: n=%d median=%.1f ms %s max=%.1f ms" %
                   (names[kind], len(values), values[len(values) // 2], p99, values[-1]))
         print("(Wine %s, tick 100 ms)" % S.run(["wine", "--version"]).strip())
-        return 0
+        target.activate()
+        poll(lambda: S.clip() == want, 3, 0.05)
+        idle_figures("locked, its window in front")
+        other.activate()
+        poll(lambda: S.clip() == S.screen(), 3, 0.05)
+        idle_figures("locked, another window in front")
+        target.key("ctrl+l", lambda: S.clip() == S.screen())
+        idle_figures("unlocked, no program listed")
     finally:
         app.kill()
         other.close()
         target.close()
+    listing = App("figures-listed", b"[AutoLock]\r\ngame.exe=Client\r\n").start()
+    try:
+        idle_figures("unlocked, a program listed")
+    finally:
+        listing.kill()
+    return 0
+
+
+def prefix_processes():
+    """{comm: unix pid} of the processes running in this run's prefix."""
+    found = {}
+    want = ("WINEPREFIX=" + S.env["WINEPREFIX"]).encode()
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if want not in f.read().split(b"\0"):
+                    continue
+            with open("/proc/%s/comm" % pid) as f:
+                found[f.read().strip()] = int(pid)
+        except OSError:
+            pass
+    return found
+
+
+def cpu_and_wakeups(pid):
+    """CPU seconds and context switches (each a wake-up from a sleep or a
+    preemption) of all threads of a process so far."""
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    coarse = (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    fine, switches = 0, 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        try:
+            # Nanoseconds on the CPU: finer than the clock ticks of stat.
+            with open("/proc/%d/task/%s/schedstat" % (pid, task)) as f:
+                fine += int(f.read().split()[0])
+            with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+                switches += sum(int(line.split()[1]) for line in f
+                                if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")))
+        except OSError:
+            pass
+    # Threads that ended are in stat alone.
+    return max(fine / 1e9, coarse), switches
+
+
+def idle_figures(state, seconds=20):
+    """CPU and wake-ups a second of quorvelle.exe and the Wine server over
+    `seconds` with nothing happening. Figures, not a test."""
+    procs = prefix_processes()
+    pids = [("quorvelle.exe", procs.get("quorvelle.exe")),
+            ("Wine server", procs.get("wineserver64") or procs.get("wineserver"))]
+    if not all(pid for _, pid in pids):
+        print("idle, %s: processes not found (%s)" % (state, sorted(procs)))
+        return
+    time.sleep(1.0)  # what the last step started settles
+    before = [cpu_and_wakeups(pid) for _, pid in pids]
+    t0 = time.monotonic()
+    time.sleep(seconds)
+    span = time.monotonic() - t0
+    after = [cpu_and_wakeups(pid) for _, pid in pids]
+    print("idle, %s, %.0f s: %s" % (state, span, ", ".join(
+        "%s %.2f %% of a core, %.1f wake-ups/s" % (name, 100 * (a[0] - b[0]) / span, (a[1] - b[1]) / span)
+        for (name, _), b, a in zip(pids, before, after))))
 
 
 def measure(runs=9):

@@ -20,19 +20,19 @@ struct Step {
     bool Reported;
 };
 
-void Type(const char* name, const std::vector<Step>& steps) {
-    test::AsciiKeyNames names;
-    HotKeyTyping edit;
+void Type(const char* name, const std::vector<Step>& steps, EditRule rule = EditRule::ShowAndLock) {
+    test::AsciiKeyNames names({{0x10, "Shift"}, {0x11, "Ctrl"}, {0x12, "Alt"}});
+    HotKeyTyping edit(rule);
     edit.Set(kDefaultLockKey);
     int i = 0;
     for (const Step& s : steps) {
         bool reported = false;
         switch (s.What) {
             case Step::Down:
-                edit.ModifierKey(true, s.Held);
+                reported = edit.ModifierKey(true, s.Held);
                 break;
             case Step::Up:
-                edit.ModifierKey(false, s.Held);
+                reported = edit.ModifierKey(false, s.Held);
                 break;
             case Step::Key:
                 reported = edit.KeyTyped(s.Vk, s.Held);
@@ -62,6 +62,40 @@ TEST(HotKeyTyping, AModifierAloneChangesNothingUntilAKeyComes) {
                                             {Step::Up, 0, 0, "Ctrl+L", kCtrlL, false}});
     Type("the focus leaves with Alt down",
          {{Step::Down, 0, kEditAlt, "Alt+", kCtrlL, false}, {Step::FocusOut, 0, 0, "Ctrl+L", kCtrlL, false}});
+}
+
+TEST(HotKeyTyping, TheFreeKeysEditTakesAFunctionKeyOrAModifierAlone) {
+    constexpr HotKeyCode kF9 = 0x78, kShiftF9 = 0x2078, kShift = 0x10, kCtrl = 0x11, kAlt = 0x12;
+    const EditRule free = EditRule::FreeKey;
+    Type("F9 alone stays F9", {{Step::Key, 0x78, 0, "F9", kF9, true}}, free);
+    Type("Shift+F9 as typed",
+         {{Step::Down, 0, kEditShift, "Shift+", kCtrlL, false},
+          {Step::Key, 0x78, kEditShift, "Shift+F9", kShiftF9, true}},
+         free);
+    Type("a letter alone still gets Ctrl", {{Step::Key, 'K', 0, "Ctrl+K", kCtrlK, true}}, free);
+    Type("Shift pressed and let go alone",
+         {{Step::Down, 0, kEditShift, "Shift+", kCtrlL, false}, {Step::Up, 0, 0, "Shift", kShift, true}}, free);
+    Type("Ctrl alone", {{Step::Down, 0, kEditCtrl, "Ctrl+", kCtrlL, false}, {Step::Up, 0, 0, "Ctrl", kCtrl, true}},
+         free);
+    Type("Alt alone", {{Step::Down, 0, kEditAlt, "Alt+", kCtrlL, false}, {Step::Up, 0, 0, "Alt", kAlt, true}}, free);
+    Type("two modifiers are no modifier alone",
+         {{Step::Down, 0, kEditShift, "Shift+", kCtrlL, false},
+          {Step::Down, 0, kEditShift | kEditCtrl, "Shift+Ctrl+", kCtrlL, false},
+          {Step::Up, 0, kEditShift, "Shift+", kCtrlL, false},
+          {Step::Up, 0, 0, "Ctrl+L", kCtrlL, false}},
+         free);
+    Type("a modifier let go after a key keeps the key",
+         {{Step::Down, 0, kEditAlt, "Alt+", kCtrlL, false},
+          {Step::Key, 'K', kEditAlt, "Alt+K", kAltK, true},
+          {Step::Up, 0, 0, "Alt+K", kAltK, false}},
+         free);
+    Type("the focus leaves with Shift down",
+         {{Step::Down, 0, kEditShift, "Shift+", kCtrlL, false},
+          {Step::FocusOut, 0, 0, "Ctrl+L", kCtrlL, false},
+          {Step::Up, 0, 0, "Ctrl+L", kCtrlL, false}},
+         free);
+    // The show and lock keys' edits take neither.
+    Type("F9 gets Ctrl in the lock key's edit", {{Step::Key, 0x78, 0, "Ctrl+F9", 0x4078, true}});
 }
 
 TEST(HotKeyTyping, AKeyTakesTheCombinationThroughTheTypingRule) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "linux/UserFolders.h"
 #include "tests/support/TestFiles.h"
@@ -54,7 +55,8 @@ protected:
     fs::path Tmp() const { return dir_.Path() / "tmp"; }
     fs::path RunOfUser() const { return Run() / std::to_string(::getuid()); }
     fs::path TmpOfUser() const { return Tmp() / ("quorvelle-" + std::to_string(::getuid())); }
-    std::string Chosen() const { return InstanceFolder(::getuid(), Run().string(), Tmp().string()); }
+    fs::path State() const { return dir_.Path() / "home" / ".cache" / "quorvelle"; }
+    std::string Chosen() const { return InstanceFolder(::getuid(), Run().string(), Tmp().string(), State().string()); }
 
     void SetUp() override {
         fs::create_directory(Run());
@@ -82,26 +84,66 @@ TEST_F(InstanceFolderTest, ElseAFolderOfOurOwnInTheTemporaryFolderMade0700) {
     EXPECT_EQ(Chosen(), TmpOfUser().string());
 }
 
-TEST_F(InstanceFolderTest, NoFolderWhereSomeoneElsePlantedOrOpenedOne) {
-    // Opened up (by us or by mistake): others could have put a socket in it.
-    fs::create_directory(TmpOfUser());
-    ::chmod(TmpOfUser().c_str(), 0777);
-    EXPECT_EQ(Chosen(), "");
-    fs::remove(TmpOfUser());
-    // A link to a folder of ours is still a link, which someone else may have made.
-    fs::create_directory(dir_.Path() / "elsewhere");
-    ::chmod((dir_.Path() / "elsewhere").c_str(), 0700);
-    fs::create_directory_symlink(dir_.Path() / "elsewhere", TmpOfUser());
-    EXPECT_EQ(Chosen(), "");
-    fs::remove(TmpOfUser());
+// Whatever is at the /tmp place and fails its check (opened up, a link, a
+// FIFO, a file, another user's folder), the folder in the user's home takes
+// its place, made 0700; the thing planted stays as it is.
+TEST_F(InstanceFolderTest, ASquattedTemporaryPlaceGivesTheFolderInTheHome) {
+    const fs::path elsewhere = dir_.Path() / "elsewhere";
+    fs::create_directory(elsewhere);
+    ::chmod(elsewhere.c_str(), 0700);
+    const struct {
+        const char* Name;
+        std::function<void()> Plant;
+        bool NeedsRoot;
+    } cases[] = {
+        // Opened up (by us or by mistake): others could have put a socket in it.
+        {"opened up", [this] { fs::create_directory(TmpOfUser()), ::chmod(TmpOfUser().c_str(), 0777); }, false},
+        // A link to a folder of ours is still a link, which someone else may have made.
+        {"link", [&] { fs::create_directory_symlink(elsewhere, TmpOfUser()); }, false},
+        {"fifo", [this] { ::mkfifo(TmpOfUser().c_str(), 0600); }, false},
+        {"file", [this] { test::PutFile(TmpOfUser(), ""); }, false},
+        {"another user's folder",
+         [this] {
+             fs::create_directory(TmpOfUser());
+             ::chmod(TmpOfUser().c_str(), 0700);
+             ASSERT_EQ(::chown(TmpOfUser().c_str(), kOtherUser, kOtherUser), 0);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.NeedsRoot && ::geteuid() != 0) continue;  // giving a folder to another user needs root
+        c.Plant();
+        const fs::file_status planted = fs::symlink_status(TmpOfUser());
+        const mode_t mask = ::umask(0);
+        EXPECT_EQ(Chosen(), State().string());
+        ::umask(mask);
+        EXPECT_EQ(ModeOf(State()), 0700u);
+        EXPECT_EQ(Chosen(), State().string());  // the commands find the same one
+        EXPECT_EQ(fs::symlink_status(TmpOfUser()).type(), planted.type());
+        fs::remove(TmpOfUser());
+        fs::remove_all(dir_.Path() / "home");
+    }
+}
+
+// Where the folder in the home fails its check too, or there is no home,
+// there is no folder: no socket goes anywhere another user could reach.
+TEST_F(InstanceFolderTest, NoFolderWhenTheHomesFolderIsNoPrivateOneEither) {
     test::PutFile(TmpOfUser(), "");
+    fs::create_directories(State());
+    ::chmod(State().c_str(), 0755);
     EXPECT_EQ(Chosen(), "");
-    fs::remove(TmpOfUser());
-    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
-    fs::create_directory(TmpOfUser());
-    ::chmod(TmpOfUser().c_str(), 0700);
-    ASSERT_EQ(::chown(TmpOfUser().c_str(), kOtherUser, kOtherUser), 0);
+    fs::remove(State());
+    fs::create_directory_symlink(Tmp(), State());
     EXPECT_EQ(Chosen(), "");
+    EXPECT_EQ(InstanceFolder(::getuid(), Run().string(), Tmp().string(), ""), "");
+}
+
+TEST(StateFolder, FromTheVariableOrTheHomesCacheAndNoneWithoutEither) {
+    EXPECT_EQ(StateFolderOf("/x/state", "/home/u"), "/x/state/quorvelle");
+    EXPECT_EQ(StateFolderOf(nullptr, "/home/u"), "/home/u/.cache/quorvelle");
+    EXPECT_EQ(StateFolderOf("relative", "/home/u"), "/home/u/.cache/quorvelle");
+    EXPECT_EQ(StateFolderOf(nullptr, ""), "");
 }
 
 TEST(PrivateToUser, AFolderOwnedByTheUserClosedToEveryoneElse) {

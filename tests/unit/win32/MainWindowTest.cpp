@@ -176,6 +176,35 @@ TEST(MainWindow, AHotKeyClearedWithoutANoticeIsReleasedAtOnce) {
     window.Detach();
 }
 
+TEST(MainWindow, ADisplayChangeFreesALockLeftOffTheDesktopAndHoldsItAgainOnceBack) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    AppWindow app(instance, "Quorvelle");
+    MainWindow window(instance, app);
+    test::TempDir temp{"quorvelle-window"};
+    test::FormFakes fakes;
+    test::FakeApp program{fakes.log};
+    MainForm form(window, program, fakes.Services(window, PathToUtf8(temp.Path() / kSettingsFileName)));
+    form.Create();
+    Win32HotKeys hotKeys;
+    window.Attach(form, hotKeys);
+    constexpr WindowId kGame = 0x100;
+    const Rect large{0, 0, 1024, 768}, small{0, 0, 640, 480};
+    fakes.lockOs.Desktop = large;
+    fakes.lockOs.Rects[kGame] = Rect{700, 520, 1000, 720};
+    fakes.lockOs.Foreground = kGame;
+    form.ToggleLock();
+    ASSERT_TRUE(fakes.lockOs.SystemClip.has_value());
+    // A monitor's resolution lowered: the window is wholly off the desktop.
+    fakes.lockOs.Desktop = small;
+    SendMessageW(window.Hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(640, 480));
+    EXPECT_EQ(fakes.lockOs.SystemClip, std::nullopt);
+    fakes.lockOs.Desktop = large;
+    SendMessageW(window.Hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+    EXPECT_EQ(fakes.lockOs.SystemClip, (Rect{703, 543, 997, 717}));
+    form.ToggleLock();
+    window.Detach();
+}
+
 RECT PlaceInParent(HWND control) {
     RECT r{};
     GetWindowRect(control, &r);
