@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,8 @@ namespace quorvelle::sway {
 namespace {
 
 constexpr std::size_t kMaxTitleBytes = 254;  // as the X11 side gives it
+// A loop that never sleeps still reads the tree again this often.
+constexpr auto kTreeLife = std::chrono::milliseconds(20);
 
 }  // namespace
 
@@ -34,6 +37,13 @@ SwayLock::SwayLock(std::unique_ptr<SwayConnection> requests, std::unique_ptr<Swa
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { ReadEvents(); });
     // Events that came with the subscription's reply are already read.
     QTimer::singleShot(0, &context_, [this] { ReadEvents(); });
+    // The tree read is good for what one wake-up of the loop handles: what
+    // woke it came after sway's changes it is about (a command sent once a
+    // window had the focus), and a later wake-up reads it again.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &context_,
+                         [this] { treeFresh_ = false; });
+    }
 }
 
 SwayLock::~SwayLock() {
@@ -51,14 +61,14 @@ SwayConnection& SwayLock::Requests() {
 }
 
 const SwayTree& SwayLock::Tree() {
-    if (!treeFresh_ || !tree_) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!treeFresh_ || !tree_ || now - treeRead_ > kTreeLife) {
         const auto reply = Requests().Request(MessageType::GetTree);
         auto parsed = reply ? ParseTree(*reply) : std::nullopt;
         // Sway gone or confused: no window, a layout of nothing.
         tree_ = parsed ? std::move(*parsed) : SwayTree{};
         treeFresh_ = true;
-        // Good for what is asked in this pass of the loop only.
-        QTimer::singleShot(0, &context_, [this] { treeFresh_ = false; });
+        treeRead_ = now;
     }
     return *tree_;
 }

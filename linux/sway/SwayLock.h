@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -54,8 +55,8 @@ public:
 
 private:
     SwayLock(std::unique_ptr<SwayConnection> requests, std::unique_ptr<SwayConnection> events);
-    // The tree as it is now, read once for everything asked in one pass of
-    // the event loop; an event read since makes it stale.
+    // The tree as it is now, read once for everything asked in one wake-up
+    // of the event loop; an event read since makes it stale.
     const SwayTree& Tree();
     const SwayWindow* Find(WindowId window) { return Tree().Find(window); }
     SwayConnection& Requests();
@@ -70,6 +71,7 @@ private:
     std::function<void(LockEvent, WindowId)> onEvent_;
     std::optional<SwayTree> tree_;
     bool treeFresh_ = false;
+    std::chrono::steady_clock::time_point treeRead_;
     LockEventBurst burst_;
     WindowId watched_ = 0;
     std::optional<Rect> held_;  // the region we mapped the pointer to

@@ -305,6 +305,10 @@ class Program:
                    "the program answering its commands", detail=self.state)
         if self.proc.poll() is not None:
             raise AssertionError(f"the program ended at its start: {self.state()}")
+        # With no tray on this sway its window shows, and takes the focus
+        # when it maps: a game is focused after that.
+        wait_until(lambda: any(w["pid"] == self.proc.pid for w in windows()), 10, "the program's window",
+                   detail=self.state)
 
     def state(self):
         self.output.seek(0)
