@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "form/CommandLine.h"
 #include "form/StartUp.h"
@@ -33,6 +34,9 @@ private:
     std::function<void(ControlCommand)> onCommand_;
     std::function<bool()> accepting_;
     std::deque<ControlCommand> pending_;
+    // The tests' round trips waiting for the queue to be handled.
+    std::vector<HWND> waiting_;
+    int processedRounds_ = 0;
 };
 
 }  // namespace quorvelle::win32

@@ -1,7 +1,9 @@
 """What both end-to-end suites need to run their case modules: every
-cases_*.py of a suite's folder, or only the classes and tests named."""
+cases_*.py of a suite's folder, or only the classes and tests named; and
+the count of the retries that stay."""
 import importlib
 import os
+import sys
 import unittest
 
 
@@ -24,3 +26,33 @@ def load_cases(modules, names):
             raise SystemExit(f"no such case: {name}")
         suite.addTest(loader.loadTestsFromName(name, holder))
     return suite
+
+
+# Retries that stay, where a system really drops a first event: each is
+# counted with the test it happened in, and the suite prints them at its end,
+# so a retry cannot hide a fault a user would meet.
+RETRIES = []
+_current = {"test": None}
+
+
+def retried(what):
+    """Records one retry of `what` in the running test and says so at once."""
+    RETRIES.append((_current["test"], what))
+    print(f"\nretry {len(RETRIES)} in {_current['test']}: {what}", file=sys.stderr)
+
+
+def retry_summary():
+    """The line each suite prints before its last: the count and, for each
+    test that needed one, its name and what was retried."""
+    if not RETRIES:
+        return "retries: 0"
+    named = "; ".join(f"{test}: {what}" for test, what in RETRIES)
+    return f"retries: {len(RETRIES)} ({named})"
+
+
+class Result(unittest.TextTestResult):
+    """Knows which test runs, for retried()."""
+
+    def startTest(self, test):
+        _current["test"] = test.id().split(".", 1)[-1]
+        super().startTest(test)
