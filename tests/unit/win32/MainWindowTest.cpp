@@ -165,7 +165,7 @@ TEST(MainWindow, AHotKeyClearedWithoutANoticeIsReleasedAtOnce) {
     log.clear();
     for (UINT key : {VK_BACK, VK_DELETE, VK_ESCAPE}) {
         window.SetShowKey(kDefaultShowKey);
-        form.OnShowKeyEdited();
+        form.OnKeyEdited(HotKeySlot::Show);
         log.clear();
         HWND edit = window.ControlHwnd(FormControl::hkShow);
         SendMessageW(edit, WM_KEYDOWN, key, 0);
