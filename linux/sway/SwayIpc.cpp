@@ -191,6 +191,12 @@ unsigned LockEventsOf(const Frame& event, WindowId watched) {
     return 0;
 }
 
+bool IsReload(const Frame& event) {
+    return event.Is(EventType::Workspace) &&
+           QJsonDocument::fromJson(event.Payload).object().value(QLatin1String("change")).toString() ==
+               QLatin1String("reload");
+}
+
 bool HeldAfter(bool held, const char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         if (bytes[i] == kHeldWord) held = true;

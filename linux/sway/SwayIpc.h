@@ -104,6 +104,11 @@ std::optional<SwayTree> ParseTree(const QByteArray& json);
 // is the window the lock follows (0: none).
 unsigned LockEventsOf(const Frame& event, WindowId watched);
 
+// Sway reloaded its config: the input mappings made over the IPC are gone,
+// and sway 1.7 leaves the pointer frozen where it was until the next
+// mapping: a hold in force is made again.
+bool IsReload(const Frame& event);
+
 // The words the program tells its release watcher: 'H' a mapping was set,
 // 'R' it was released. Whether one is in force after `bytes`, starting from
 // `held`; anything else is no word.

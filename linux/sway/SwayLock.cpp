@@ -156,6 +156,16 @@ void SwayLock::Unclip() {
     watch_.Tell(false);
 }
 
+void SwayLock::AfterReload() {
+    // The pointer stays frozen until a mapping comes: ours again, or the
+    // release of one that was left.
+    if (held_) {
+        if (!Run(HoldCommand(*held_))) held_.reset();  // the tick takes it again
+    } else if (mapped_) {
+        Unclip();
+    }
+}
+
 Rect SwayLock::DesktopRect() {
     return Tree().Layout;
 }
@@ -167,6 +177,7 @@ void SwayLock::ReadEvents() {
         if (!frame->IsEvent()) continue;
         treeFresh_ = false;
         events |= LockEventsOf(*frame, watched_);
+        if (IsReload(*frame)) AfterReload();
     }
     if (!open && notifier_) {
         // Sway is gone, and its mappings with it.

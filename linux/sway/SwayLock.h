@@ -62,6 +62,7 @@ private:
     SwayConnection& Requests();
     bool Run(const std::string& command);
     void ReadEvents();
+    void AfterReload();
     void RunQueued();
 
     QObject context_;  // owns the deferred calls: none runs once the lock is gone

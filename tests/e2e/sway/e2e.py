@@ -515,6 +515,15 @@ class Release(SwayCase):
         wait_until(lambda: focused() == game.id, 5, "the game shown and focused")
         wait_held(game.rect())
 
+    def test_held_again_after_sway_reloads_its_config(self):
+        """A reload drops the mappings made over the IPC, and sway 1.7 leaves
+        the pointer frozen until the next one."""
+        game, q = self.locked_game()
+        ipc().command("reload")
+        wait_held(game.rect())
+        self.assertEqual(q.command("--unlock")[0], 0)
+        wait_free()
+
     def test_unlock_releases(self):
         game, q = self.locked_game()
         self.assertEqual(q.command("--unlock")[0], 0)

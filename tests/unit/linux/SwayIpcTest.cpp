@@ -217,6 +217,13 @@ TEST(SwayIpcTest, EventsBecomeTheLockEvents) {
     EXPECT_EQ(LockEventsOf(Frame{4, "{}"}, 5), 0u);  // a reply is no event
 }
 
+TEST(SwayIpcTest, AReloadIsToldByItsWorkspaceEvent) {
+    EXPECT_TRUE(IsReload(MakeEvent(EventType::Workspace, R"({"change":"reload","current":null,"old":null})")));
+    EXPECT_FALSE(IsReload(MakeEvent(EventType::Workspace, R"({"change":"focus"})")));
+    EXPECT_FALSE(IsReload(MakeEvent(EventType::Window, R"({"change":"reload"})")));
+    EXPECT_FALSE(IsReload(MakeEvent(EventType::Workspace, "garbage")));
+}
+
 TEST(SwayIpcTest, TheWatcherKnowsWhetherAMappingIsInForce) {
     struct Case {
         bool before;
