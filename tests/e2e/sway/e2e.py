@@ -482,6 +482,22 @@ class Follow(SwayCase):
         wait_held(game.rect())
 
 
+class Outputs(SwayCase):
+    def test_monitor_mode_follows_the_output_when_its_mode_changes(self):
+        game = Game("Game")
+        q = self.program(settings="[Option]\nClipTo=Monitor\n")
+        q.lock(game)
+        wait_held(FIRST_OUTPUT)
+        self.addCleanup(ipc().command, f"output HEADLESS-1 mode {OUTPUT_W}x{OUTPUT_H}")
+        ipc().command("output HEADLESS-1 mode 1024x600")
+        wait_until(lambda: game.info()["output"] == (0, 0, 1024, 600), 5, "the output at its new size")
+        wait_held((0, 0, 1024, 600))
+        self.assertEqual(q.command("--unlock")[0], 0)
+        # Free over the layout as it is now: out of the smaller output to the other.
+        wait_until(lambda: SESSION["pointer"].absolute(LAYOUT[2] - 1, 0)[0] == LAYOUT[2] - 1, 5,
+                   "the pointer free over the new layout")
+
+
 class Release(SwayCase):
     def locked_game(self):
         """A game locked in Window mode with no insets, held: (game, program)."""
