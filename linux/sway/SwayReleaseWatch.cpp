@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "linux/sway/SwayConnection.h"
@@ -66,8 +67,12 @@ namespace {
 void Release(SwayConnection& sway) {
     const auto reply = sway.Request(MessageType::GetTree);
     const auto tree = reply ? ParseTree(*reply) : std::nullopt;
-    if (!tree) return;
-    const auto done = sway.Request(MessageType::RunCommand, QByteArray::fromStdString(ReleaseCommand(tree->Layout)));
+    // Without the layout, the half of the release that needs none.
+    const std::string command = tree ? ReleaseCommand(tree->Layout) : "input * map_to_output *";
+    // A connection that waited in vain is broken: the command takes a new one.
+    std::unique_ptr<SwayConnection> fresh = sway.Broken() ? SwayConnection::Open() : nullptr;
+    SwayConnection& to = fresh ? *fresh : sway;
+    const auto done = to.Request(MessageType::RunCommand, QByteArray::fromStdString(command));
     if (!done || !CommandSucceeded(*done)) std::fputs("quorvelle: sway did not release the pointer\n", stderr);
 }
 

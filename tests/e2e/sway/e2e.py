@@ -591,7 +591,8 @@ class FakeSway:
     """A socket that answers sway's IPC as far as the release watcher asks
     (the tree's root, commands), and records the commands it is sent."""
 
-    def __init__(self, close_at_once=False):
+    def __init__(self, close_at_once=False, tree=None):
+        self.tree = tree
         self.path = os.path.join(tempfile.mkdtemp(prefix="fake-", dir=SESSION["tmp"]), "ipc.sock")
         self.server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
         self.server.bind(self.path)
@@ -616,7 +617,9 @@ class FakeSway:
                     break
                 length, kind = struct.unpack("=II", header[6:])
                 payload = conn.recv(length, socket.MSG_WAITALL) if length else b""
-                if kind == 4:
+                if kind == 4 and self.tree is not None:
+                    answer = self.tree
+                elif kind == 4:
                     answer = json.dumps({"id": 1, "type": "root", "rect": {"x": 0, "y": 0, "width": 2560,
                                                                            "height": 720}, "nodes": []})
                 else:
@@ -655,6 +658,14 @@ class Watcher(unittest.TestCase):
         ours.close()
         self.assertEqual(p.wait(1), 0)
         self.assertEqual(sway.commands, ["input * map_to_region 0 0 2560 720, input * map_to_output *"])
+
+    def test_releases_without_a_layout_when_the_tree_cannot_be_read(self):
+        sway = FakeSway(tree="not a tree")
+        ours, p = self.watch(sway)
+        ours.sendall(b"H")
+        ours.close()
+        self.assertEqual(p.wait(1), 0)
+        self.assertEqual(sway.commands, ["input * map_to_output *"])
 
     def test_leaves_the_mappings_alone_when_the_program_released(self):
         sway = FakeSway()
