@@ -335,7 +335,7 @@ TEST_F(CursorLockTest, AWindowThatShrinksBelowItsInsetsWhileLockedIsFreeUntilItG
 
 TEST_F(CursorLockTest, AWindowWhollyOffTheDesktopConfinesNothingUntilItComesBack) {
     // The display step puts the game at kMovedRect (200,200 to 600,500).
-    const Rect shrunk{0, 0, 160, 120};     // kMovedRect wholly beyond its corner
+    const Rect shrunk{0, 0, 160, 120};  // kMovedRect wholly beyond its corner
     const Rect offRight{1100, 100, 1500, 400};
     const Rect onlyFrameOn{-800, 100, 2, 500};  // its clip (inside the frame) wholly off
     RunSequences({

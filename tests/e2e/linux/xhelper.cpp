@@ -175,8 +175,7 @@ int Window(int argc, char** argv, Kind kind) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(strlen(title)), title);
     // Instance and class, each ending in a NUL, as ICCCM has them.
-    const std::string instance =
-        kind != Kind::Shadowed && argc > 7 && strcmp(argv[7], "-") != 0 ? argv[7] : "qvtarget";
+    const std::string instance = kind != Kind::Shadowed && argc > 7 && strcmp(argv[7], "-") != 0 ? argv[7] : "qvtarget";
     const std::string wmClass = instance + '\0' + "QvTarget" + '\0';
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(wmClass.size()), wmClass.data());
