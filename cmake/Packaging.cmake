@@ -17,7 +17,7 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   # Revision 1 of the upstream version: the package is not native to Debian,
-  # so its Debian changelog is changelog.Debian.gz; quorvelle_0.2-1_amd64.deb.
+  # so its Debian changelog is changelog.Debian.gz; quorvelle_0.3-1_amd64.deb.
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUORVELLE_DEBIAN_REVISION})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUORVELLE_MAINTAINER})
@@ -42,6 +42,8 @@ It needs an X11 session; under Wayland it locks X11 windows through XWayland.")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei | fonts-noto-cjk, fonts-liberation2 | fonts-liberation")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_STRIP_FILES ON)
+  # Everything a plain install puts in place, then the Debian-only files.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Quorvelle;ALL;/;${CMAKE_BINARY_DIR};Quorvelle;debian;/")
 endif()
 
 include(CPack)
