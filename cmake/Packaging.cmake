@@ -46,4 +46,11 @@ It needs an X11 session; under Wayland it locks X11 windows through XWayland.")
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Quorvelle;ALL;/;${CMAKE_BINARY_DIR};Quorvelle;debian;/")
 endif()
 
+# Reproducible packages: the staged files all get the last commit's time
+# (cmake/SetFileTimes.cmake), and CPack's archives take their own times from
+# SOURCE_DATE_EPOCH, which the package target's run sets the same way.
+set(CPACK_QUORVELLE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_QUORVELLE_RELEASE_EPOCH ${QUORVELLE_RELEASE_EPOCH})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/SetFileTimes.cmake)
+
 include(CPack)

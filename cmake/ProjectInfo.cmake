@@ -7,6 +7,7 @@ set(QUORVELLE_MAINTAINER "Quorvelle developers <qv@example.org>")
 # Debian changelog: a fixed date, so two builds give the same package.
 set(QUORVELLE_RELEASE_DATE 2027-01-03)
 set(QUORVELLE_RELEASE_DATE_RFC2822 "Sun, 03 Jan 2027 12:00:00 +0000")
+set(QUORVELLE_RELEASE_EPOCH 1798977600)
 # The screenshots as the main branch holds them (docs/ in this tree).
 set(QUORVELLE_SCREENSHOTS "https://raw.githubusercontent.com/quorvelle/quorvelle/main/docs")
 

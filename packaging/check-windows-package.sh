@@ -19,6 +19,15 @@ listed="$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile
 [[ $listed == "LICENSE.txt README.txt quorvelle.exe" ]] || fail "$zip holds: $listed"
 echo "zip: $build/$zip ($listed), SHA256SUMS right"
 
+# Reproducible: packed again later, from files of another time, the same bytes.
+first="$(mktemp)"
+cp "$build/$zip" "$first"
+touch -d "2001-01-01 00:00 UTC" "$build/quorvelle.exe" "$build"/win32/README.txt "$build"/win32/LICENSE.txt
+cmake --build --preset windows-mingw -j "$jobs" --target package >/dev/null
+cmp "$first" "$build/$zip" || { rm -f "$first"; fail "two packings gave different zips"; }
+rm -f "$first"
+echo "reproducible: packed twice, the same zip"
+
 rm -rf "$again"
 cmake -S . -B "$again" --toolchain "$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DQUORVELLE_TESTS=OFF -DQUORVELLE_BENCH=OFF >/dev/null
