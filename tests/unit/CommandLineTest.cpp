@@ -98,10 +98,10 @@ TEST(CommandLine, TheHelpSpeaksOfItsOwnPlatform) {
         const char* File;
         const char* NotSaid;
     };
-    for (const Case& c : {Case{HelpPlatform::Linux, "(one instance per user and display).\n",
-                               "$XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini", "beside the program"},
-                          Case{HelpPlatform::Windows, "(one instance per user).\n", "Quorvelle.ini beside the program",
-                               "display"}}) {
+    for (const Case& c :
+         {Case{HelpPlatform::Linux, "(one instance per user and display).\n",
+               "$XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini", "beside the program"},
+          Case{HelpPlatform::Windows, "(one instance per user).\n", "Quorvelle.ini beside the program", "display"}}) {
         const std::string usage = UsageText("quorvelle", c.Platform);
         EXPECT_NE(usage.find(c.Instance), std::string::npos) << usage;
         EXPECT_NE(usage.find(c.File), std::string::npos) << usage;
