@@ -13,7 +13,8 @@
 # is written.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-src="$PWD"
+# The real path: the processes left in the chroot are found by their root.
+src="$(pwd -P)"
 jobs="${QUORVELLE_JOBS:-4}"
 fail() { echo "from-nothing: $*" >&2; exit 1; }
 
@@ -90,6 +91,11 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 start=$SECONDS
+# A run killed outright may have left its mounts: never remove through them.
+if grep -q " $work[/ ]" /proc/mounts; then
+  trap - EXIT
+  fail "something is still mounted under $work (a run killed outright?); unmount it first"
+fi
 rm -rf --one-file-system "$work"
 mkdir -p "$work"
 echo "debootstrap --variant=minbase bookworm from $mirror"
