@@ -25,13 +25,14 @@ touch -d '2001-01-01 00:00 UTC' "$build/quorvelle" "$build"/linux/packaging/*
 cmake --build --preset linux-release -j "$jobs" --target package >/dev/null
 cmp "$first" "$deb" || { rm -f "$first"; echo "check-linux-package: two packings gave different packages" >&2; exit 1; }
 rm -f "$first"
+contents="$(TZ=UTC dpkg-deb -c "$deb")"
 epoch="$(git log -1 --format=%ct 2>/dev/null || true)"
 if [[ -n $epoch && -z ${SOURCE_DATE_EPOCH:-} ]]; then
   stamp="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')"
-  other="$(dpkg-deb -c "$deb" | grep -vF " $stamp " || true)"
+  other="$(grep -vF " $stamp " <<<"$contents" || true)"
   [[ -z $other ]] || { echo "check-linux-package: files not of the last commit's time ($stamp):" >&2; echo "$other" >&2; exit 1; }
 fi
-dpkg-deb -c "$deb" | grep -q ' ./usr/share/doc/quorvelle/changelog.gz$' || { echo "check-linux-package: no upstream changelog" >&2; exit 1; }
+grep -q ' ./usr/share/doc/quorvelle/changelog.gz$' <<<"$contents" || { echo "check-linux-package: no upstream changelog" >&2; exit 1; }
 echo "reproducible: packed twice, the same bytes; every file of the last commit's time"
 
 lintian --fail-on error,warning "$deb"
