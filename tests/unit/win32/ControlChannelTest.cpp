@@ -95,7 +95,8 @@ TEST(ControlChannelProcessed, AskedToWaitAnswersAfterTheTimersDueMeanwhile) {
 
 TEST(ControlChannelProcessed, RunsNoCommandAndTakesNoQuestionWithoutASender) {
     std::vector<ControlCommand> ran;
-    ControlWindow control(GetModuleHandleW(nullptr), [&ran](ControlCommand command) { ran.push_back(command); });
+    ControlWindow control(GetModuleHandleW(nullptr),
+                          [&ran](ControlCommand command, const CommandAnswer&) { ran.push_back(command); });
     Recorder recorder;
     EXPECT_EQ(Ask(nullptr), 0);
     EXPECT_EQ(Ask(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x7ffe))), 0);  // no window
