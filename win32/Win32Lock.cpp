@@ -138,6 +138,7 @@ Win32Lock::~Win32Lock() {
     StopWatching();
     if (foregroundHook_ != nullptr) IgnoreResult(UnhookWinEvent(foregroundHook_));
     if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));
+    StopFastLook();
     if (watcher == this) watcher = nullptr;
 }
 
@@ -156,15 +157,49 @@ void Win32Lock::SetEventWindow(HWND window) {
 void Win32Lock::PaceForegroundLook() {
     if (eventWindow_ == nullptr) return;
     const ForegroundLook look = foreground_.Look();
-    if (look == lookRunning_ && (foregroundLook_ != 0) == (look != ForegroundLook::None)) return;
+    const bool running = look == ForegroundLook::Fast ? fastLook_ != nullptr : foregroundLook_ != 0;
+    if (look == lookRunning_ && (running || look == ForegroundLook::None)) return;
     if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));
     foregroundLook_ = 0;
+    StopFastLook();
     lookRunning_ = look;
-    if (look == ForegroundLook::None) return;
-    // A thread timer: its callback runs from our own message loop. None to be
-    // had leaves the hook alone to report, and the lock's tick to heal.
-    const UINT ms = look == ForegroundLook::Fast ? kFastForegroundLookMs : kSlowForegroundLookMs;
-    foregroundLook_ = SetTimer(nullptr, 0, ms, OnForegroundLook);
+    if (look == ForegroundLook::Fast) {
+        // A thread of its own: a timer of 16 ms wakes the Wine server twice a
+        // look, and our message loop with it. None to be had leaves the lock's
+        // tick to follow the window in front.
+        // From what is known: a change not reported yet is on its first look.
+        fastLookSaw_ = ToHwnd(foreground_.InFront());
+        stopFastLook_ = false;
+        fastLook_ = CreateThread(nullptr, 0, RunFastLook, this, 0, nullptr);
+    } else if (look == ForegroundLook::Slow) {
+        // A thread timer: its callback runs from our own message loop. None to
+        // be had leaves the hook alone to report, and the lock's tick to heal.
+        foregroundLook_ = SetTimer(nullptr, 0, kSlowForegroundLookMs, OnForegroundLook);
+    }
+}
+
+DWORD WINAPI Win32Lock::RunFastLook(void* param) {
+    auto* lock = static_cast<Win32Lock*>(param);
+    while (!lock->stopFastLook_) {
+        // Sleep, not a wait on a handle: Wine sleeps without its server.
+        Sleep(kFastForegroundLookMs);
+        const HWND foreground = ::GetForegroundWindow();
+        if (foreground == lock->fastLookSaw_) continue;
+        lock->fastLookSaw_ = foreground;
+        lock->ReportForeground(foreground);
+    }
+    return 0;
+}
+
+void Win32Lock::StopFastLook() {
+    if (fastLook_ == nullptr) return;
+    stopFastLook_ = true;
+    // At most one look's sleep.
+    IgnoreResult(WaitForSingleObject(fastLook_, INFINITE));
+    IgnoreResult(CloseHandle(fastLook_));
+    fastLook_ = nullptr;
+    // What it reported is what the watch takes to be in front.
+    foreground_.Followed(ToWindowId(fastLookSaw_));
 }
 
 void CALLBACK Win32Lock::OnForegroundLook(HWND, UINT, UINT_PTR, DWORD) {
