@@ -158,6 +158,7 @@ public:
                 std::fputs(text.c_str(), stderr);
                 break;
             case StartMessage::Error:
+            case StartMessage::Failure:
                 PrintLine(stderr, text);
                 break;
         }

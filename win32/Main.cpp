@@ -114,6 +114,13 @@ public:
             case StartMessage::Error:
                 IgnoreResult(Print(STD_ERROR_HANDLE, text + "\n"));
                 break;
+            case StartMessage::Failure:
+                // A box of no window of ours: ours may be what failed.
+                if (!Print(STD_ERROR_HANDLE, text + "\n")) {
+                    IgnoreResult(
+                        MessageBoxW(nullptr, Widen(text).c_str(), Widen(kAppTitle).c_str(), MB_OK | MB_ICONSTOP));
+                }
+                break;
         }
     }
 
@@ -122,11 +129,7 @@ public:
         return SendToRunningInstance(command, outcome);
     }
 
-    InstanceGuard TakeGuard() override {
-        // The handle stays open, and the mutex held, until the process ends.
-        IgnoreResult(CreateMutexW(nullptr, FALSE, kInstanceMutexName));
-        return GetLastError() == ERROR_ALREADY_EXISTS ? InstanceGuard::Running : InstanceGuard::Acquired;
-    }
+    InstanceGuard TakeGuard() override { return TakeInstanceMutex(kInstanceMutexName); }
 
     std::string SettingsFilePath() override { return SettingsPath(); }
     Language SystemLanguage() override { return LanguageOfLangId(GetUserDefaultUILanguage()); }

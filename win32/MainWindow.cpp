@@ -185,9 +185,9 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
     RegisterWindowClass(instance, WindowClass{kPanelClass}, PanelProc);
     // Owned by the application window: so the form has no taskbar button.
     const auto btnFace = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    IgnoreResult(Create(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
-                        Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
-                        kClientHeightOpen, app.Hwnd()));
+    CreateOrFail(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
+                 Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                 kClientHeightOpen, app.Hwnd());
     app.SetMainForm(hwnd_);
     dpi_ = DpiOf(hwnd_);
     // Faces the system has and that draw every text the form shows.

@@ -60,7 +60,7 @@ Win32Tray::Win32Tray(HINSTANCE instance, HICON icon)
     // Without its own picture the lock still shows in the tip.
     if (lockedIcon_ == nullptr) lockedIcon_ = icon_;
     // Never shown: it only receives the menu's commands.
-    IgnoreResult(Create(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0, nullptr));
+    CreateOrFail(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0, nullptr);
 }
 
 Win32Tray::~Win32Tray() {
