@@ -22,7 +22,9 @@
 #include <thread>
 #include <utility>
 
+#include "linux/Fd.h"
 #include "linux/UserFolders.h"
+#include "linux/x11/XcbReply.h"
 
 namespace quorvelle::qt {
 
@@ -42,21 +44,6 @@ constexpr int kAcceptsPerTurn = 16;
 // X servers listen on /tmp/.X11-unix/X<n>, the abstract twin included, and
 // on TCP port 6000 + n.
 constexpr int kX11TcpPortBase = 6000;
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
 
 // False when the path does not fit a socket address.
 bool PathAddress(const std::string& path, sockaddr_un& addr, socklen_t& length) {
@@ -128,8 +115,8 @@ std::string DisplayFromVariable() {
         const char* variable = std::getenv("DISPLAY");
         return variable ? variable : "";
     }
+    const auto ownedHost = x11::TakeReply(host);
     std::string name = host ? host : "";
-    std::free(host);
     if (name == "unix") name.clear();  // "unix:1" is the local ":1"
     return name + ":" + std::to_string(display);
 }
@@ -219,13 +206,9 @@ Delivery SendToInstance(const std::string& path, ControlCommand command, Command
 }
 
 SingleInstance::~SingleInstance() {
-    if (listener_ >= 0) {
-        // Ours to remove while we hold the lock: the next instance finds no
-        // socket of a dead one.
-        ::unlink(path_.c_str());
-        ::close(listener_);
-    }
-    if (lock_ >= 0) ::close(lock_);
+    // Ours to remove while we hold the lock: the next instance finds no
+    // socket of a dead one. The socket closes, then the lock.
+    if (listener_.Valid()) ::unlink(path_.c_str());
 }
 
 SingleInstance::Guard SingleInstance::Acquire() {
@@ -249,7 +232,7 @@ SingleInstance::Guard SingleInstance::Acquire() {
         }
         return Guard::Running;
     }
-    lock_ = lock.Release();
+    lock_ = std::move(lock);
     sockaddr_un addr;
     socklen_t length = 0;
     if (!PathAddress(path_, addr, length)) return Guard::Unguarded;
@@ -261,23 +244,25 @@ SingleInstance::Guard SingleInstance::Acquire() {
         ::listen(fd.Get(), kListenBacklog) != 0) {
         return Guard::Unguarded;
     }
-    listener_ = fd.Release();
+    listener_ = std::move(fd);
     return Guard::Acquired;
 }
 
 struct CommandListener::Connection {
-    Connection(QSocketNotifier* notifier, QTimer* timer) : Notifier(notifier), Timer(timer) {}
+    Connection(Fd peer, QSocketNotifier* notifier, QTimer* timer)
+        : Peer(std::move(peer)), Notifier(notifier), Timer(timer) {}
+    // The socket closes after this body, once its notifier is off.
     ~Connection() {
         Timer->stop();
         Timer->deleteLater();
         // Its own signal may be running: Qt deletes it once that returns.
         Notifier->setEnabled(false);
         Notifier->deleteLater();
-        ::close(static_cast<int>(Notifier->socket()));
     }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    Fd Peer;
     QSocketNotifier* Notifier;
     QTimer* Timer;
     std::string Line;
@@ -301,19 +286,17 @@ void CommandListener::Accept() {
             acceptNotifier_->setEnabled(false);
             return;
         }
-        const int peer = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (peer < 0) {
+        Fd accepted(::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (!accepted.Valid()) {
             if (errno == EINTR) continue;
             return;  // none waiting (or none to be had now): the notifier comes back
         }
-        if (!PeerIsUs(peer)) {
-            ::close(peer);  // another user's: refused unheard
-            continue;
-        }
+        if (!PeerIsUs(accepted.Get())) continue;  // another user's: closed unheard
+        const int peer = accepted.Get();
         auto* notifier = new QSocketNotifier(peer, QSocketNotifier::Read, this);
         auto* timer = new QTimer(this);
         timer->setSingleShot(true);
-        connections_[peer] = std::make_unique<Connection>(notifier, timer);
+        connections_[peer] = std::make_unique<Connection>(std::move(accepted), notifier, timer);
         connect(notifier, &QSocketNotifier::activated, this, [this, peer] { Read(peer); });
         connect(timer, &QTimer::timeout, this, [this, peer] { Drop(peer); });
         timer->start(kLineTimeoutMs);

@@ -18,6 +18,7 @@
 
 #include "form/CommandLine.h"
 #include "form/StartUp.h"
+#include "linux/Fd.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -54,12 +55,12 @@ public:
 
     Guard Acquire();
     // The listening socket once acquired, else -1.
-    int Listener() const { return listener_; }
+    int Listener() const { return listener_.Get(); }
 
 private:
     std::string path_;
-    int lock_ = -1;
-    int listener_ = -1;
+    Fd lock_;  // declared first: closed after the socket
+    Fd listener_;
 };
 
 // Takes the commands that arrive at the instance's socket and hands each to
