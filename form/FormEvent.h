@@ -32,6 +32,12 @@ struct Lock {  // a foreground change, the locked window's moves and end, a disp
     LockEvent Event;
     WindowId Window;
 };
+struct KeyEdited {  // a hot-key edit's change notice
+    HotKeySlot Slot;
+};
+struct KeyMayHaveChanged {  // an edit that may have changed unannounced
+    HotKeySlot Slot;
+};
 struct TrayClicked {
     TrayClick Click;
 };
@@ -52,9 +58,10 @@ struct Control {  // a control of the window: a button, an edit, the tick
 
 }  // namespace form_event
 
-using FormEvent = std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::SessionEnd,
-                               form_event::HotKeyPressed, form_event::HotKeyReleased, form_event::Lock,
-                               form_event::TrayClicked, form_event::TrayMenuChosen, form_event::TrayMenuWanted,
-                               form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
+using FormEvent =
+    std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::SessionEnd,
+                 form_event::HotKeyPressed, form_event::HotKeyReleased, form_event::KeyEdited,
+                 form_event::KeyMayHaveChanged, form_event::Lock, form_event::TrayClicked, form_event::TrayMenuChosen,
+                 form_event::TrayMenuWanted, form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
 
 }  // namespace quorvelle

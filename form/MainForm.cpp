@@ -15,9 +15,8 @@ MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices serv
       services_(std::move(services)),
       lock_(services_.Lock, services_.Tick),
       autoLock_(lock_, services_.Lock, services_.Programs),
-      showKey_(services_.HotKeys, HotKeySlot::Show),
-      lockKey_(services_.HotKeys, HotKeySlot::Lock),
-      freeKey_(services_.HotKeys, HotKeySlot::Free),
+      keys_{KeySlot{{services_.HotKeys, HotKeySlot::Show}}, KeySlot{{services_.HotKeys, HotKeySlot::Lock}},
+            KeySlot{{services_.HotKeys, HotKeySlot::Free}}},
       tray_(services_.Tray) {
     lock_.SetListener(this);
 }
@@ -42,19 +41,20 @@ void MainForm::Create() {
     autoLock_.SetPrograms(lockSettingsRead_.Programs);
     holdAndLanguageRead_ =
         ReadHoldAndLanguage(settings_.File().Document(), services_.KeyNames, services_.SettingsCodec);
-    freeKeyCode_ = holdAndLanguageRead_.FreeKey;
-    controls_.SetFreeKey(freeKeyCode_);
+    controls_.SetFreeKey(holdAndLanguageRead_.FreeKey);
     language_ =
         quorvelle::ChooseLanguage(ParseLanguage(holdAndLanguageRead_.Language.value_or("")), services_.SystemLanguage);
     ShowLanguage();
 
-    appliedShowKey_ = controls_.ShowKey();
-    appliedLockKey_ = controls_.LockKey();
-    showKey_.Register(appliedShowKey_);
-    lockKey_.Register(appliedLockKey_);
+    for (const HotKeySlot slot : {HotKeySlot::Show, HotKeySlot::Lock}) {
+        Key(slot).Applied = EditedKey(slot);
+        Key(slot).Registration.Register(Key(slot).Applied);
+    }
+    Key(HotKeySlot::Free).Applied = holdAndLanguageRead_.FreeKey;
     // No free key is the default: nothing to register.
-    if (!HotKeyCodeToText(freeKeyCode_, services_.KeyNames).empty()) freeKey_.Register(freeKeyCode_);
-    NotifyRefused({&showKey_, &lockKey_, &freeKey_}, holdAndLanguageRead_.UnreadFreeKey);
+    const HotKeyCode freeKey = Key(HotKeySlot::Free).Applied;
+    if (!HotKeyCodeToText(freeKey, services_.KeyNames).empty()) Key(HotKeySlot::Free).Registration.Register(freeKey);
+    NotifyRefused({HotKeySlot::Show, HotKeySlot::Lock, HotKeySlot::Free}, holdAndLanguageRead_.UnreadFreeKey);
 
     // A listed program may be in front already.
     ConsiderAutoLock();
@@ -69,9 +69,7 @@ void MainForm::Destroy() {
     lock_.ReleaseAtExit();
 
     tray_.Remove();
-    showKey_.Unregister();
-    lockKey_.Unregister();
-    freeKey_.Unregister();
+    for (KeySlot& key : keys_) key.Registration.Unregister();
 
     SaveSettings();
 }
@@ -87,7 +85,7 @@ void MainForm::SaveSettings() {
         WriteLockSettings(document, services_.SettingsCodec, lockSettingsRead_,
                           LockSettings{lock_.ChosenClipMode(), autoLock_.Programs(), {}});
         WriteHoldAndLanguage(document, services_.KeyNames, services_.SettingsCodec, holdAndLanguageRead_,
-                             HoldAndLanguageSettings{freeKeyCode_, chosenLanguage_, {}, {}});
+                             HoldAndLanguageSettings{Key(HotKeySlot::Free).Applied, chosenLanguage_, {}, {}});
     });
 }
 
@@ -201,73 +199,59 @@ void MainForm::LockEnded(WindowId window, LockEnd how) {
     if (how != LockEnd::AtExit) tray_.ShowUnlocked();
 }
 
-void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations,
-                             const std::string& unread) {
+void MainForm::NotifyRefused(std::initializer_list<HotKeySlot> slots, const std::string& unread) {
     std::vector<std::string> refused;
     if (!unread.empty()) refused.push_back(unread);  // a text that names no key: nothing could be asked for
-    for (const HotKeyRegistration* registration : registrations) {
-        if (!registration->Refused()) continue;
-        const HotKeySlot slot = registration->Slot();
-        const HotKeyCode code = slot == HotKeySlot::Show   ? controls_.ShowKey()
-                                : slot == HotKeySlot::Lock ? controls_.LockKey()
-                                                           : freeKeyCode_;
-        std::string text = HotKeyCodeToText(code, services_.KeyNames);
+    for (const HotKeySlot slot : slots) {
+        const KeySlot& key = Key(slot);
+        if (!key.Registration.Refused()) continue;
+        std::string text = HotKeyCodeToText(key.Applied, services_.KeyNames);
         // No key asks for nothing: only a named key can be held elsewhere.
         if (!text.empty()) refused.push_back(std::move(text));
     }
     if (!refused.empty()) tray_.Notify(RefusedKeysNotice(refused, language_));
 }
 
-HotKeyCode& MainForm::AppliedKey(const HotKeyRegistration& registration) {
-    switch (registration.Slot()) {
+MainForm::KeySlot& MainForm::Key(HotKeySlot slot) {
+    return keys_[static_cast<std::size_t>(slot)];
+}
+
+const MainForm::KeySlot& MainForm::Key(HotKeySlot slot) const {
+    return keys_[static_cast<std::size_t>(slot)];
+}
+
+HotKeyCode MainForm::EditedKey(HotKeySlot slot) {
+    switch (slot) {
         case HotKeySlot::Show:
-            return appliedShowKey_;
+            return controls_.ShowKey();
         case HotKeySlot::Lock:
-            return appliedLockKey_;
+            return controls_.LockKey();
         case HotKeySlot::Free:
             break;
     }
-    return freeKeyCode_;
+    return controls_.FreeKey();
 }
 
-void MainForm::ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code) {
-    AppliedKey(registration) = code;
+void MainForm::ApplyKey(HotKeySlot slot, HotKeyCode code) {
+    KeySlot& key = Key(slot);
+    key.Applied = code;
     // The old key's release will never be reported once it is gone.
-    if (registration.Slot() == HotKeySlot::Free && lock_.HeldFree()) lock_.SetHeldFree(false);
+    if (slot == HotKeySlot::Free && lock_.HeldFree()) lock_.SetHeldFree(false);
     if (!HotKeyCodeToText(code, services_.KeyNames).empty()) {
-        registration.Register(code);
-        NotifyRefused({&registration});
+        key.Registration.Register(code);
+        NotifyRefused({slot});
     } else {
-        registration.Unregister();
+        key.Registration.Unregister();
     }
 }
 
-void MainForm::ApplyIfChanged(HotKeyRegistration& registration, HotKeyCode code) {
-    if (code != AppliedKey(registration)) ApplyEditedKey(registration, code);
+void MainForm::OnKeyEdited(HotKeySlot slot) {
+    ApplyKey(slot, EditedKey(slot));
 }
 
-void MainForm::OnShowKeyMayHaveChanged() {
-    ApplyIfChanged(showKey_, controls_.ShowKey());
-}
-
-void MainForm::OnLockKeyMayHaveChanged() {
-    ApplyIfChanged(lockKey_, controls_.LockKey());
-}
-
-void MainForm::OnFreeKeyMayHaveChanged() {
-    ApplyIfChanged(freeKey_, controls_.FreeKey());
-}
-
-void MainForm::OnShowKeyEdited() {
-    ApplyEditedKey(showKey_, controls_.ShowKey());
-}
-
-void MainForm::OnLockKeyEdited() {
-    ApplyEditedKey(lockKey_, controls_.LockKey());
-}
-
-void MainForm::OnFreeKeyEdited() {
-    ApplyEditedKey(freeKey_, controls_.FreeKey());
+void MainForm::OnKeyMayHaveChanged(HotKeySlot slot) {
+    const HotKeyCode code = EditedKey(slot);
+    if (code != Key(slot).Applied) ApplyKey(slot, code);
 }
 
 void MainForm::OnHotKey(HotKeySlot slot) {
@@ -480,6 +464,8 @@ void MainForm::Run(const FormEvent& event) {
         void operator()(const e::SessionEnd&) const { form.EndSession(); }
         void operator()(const e::HotKeyPressed& h) const { form.OnHotKey(h.Slot); }
         void operator()(const e::HotKeyReleased& h) const { form.OnHotKeyReleased(h.Slot); }
+        void operator()(const e::KeyEdited& k) const { form.OnKeyEdited(k.Slot); }
+        void operator()(const e::KeyMayHaveChanged& k) const { form.OnKeyMayHaveChanged(k.Slot); }
         void operator()(const e::Lock& l) const { form.OnLockEvent(l.Event, l.Window); }
         void operator()(const e::TrayClicked& t) const { form.OnTrayClick(t.Click); }
         void operator()(const e::TrayMenuChosen& t) const { form.OnTrayMenuItem(t.Id); }

@@ -3,6 +3,7 @@
 // A platform window owns one MainForm and forwards its events here.
 #pragma once
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -138,16 +139,12 @@ public:
     void SetClipMode(ClipMode mode) { lock_.SetClipMode(mode); }
     void ToggleAutoLockOfLockedProgram();
 
-    // The edit's change notice: the key in it is registered (again).
-    void OnShowKeyEdited();
-    void OnLockKeyEdited();
-    void OnFreeKeyEdited();
+    // A hot-key edit's change notice: the key in it is registered (again).
+    void OnKeyEdited(HotKeySlot slot);
     // An edit may have changed without a notice (after a key it handled,
     // when it loses the focus): acted on only when it holds another key than
     // the one last applied.
-    void OnShowKeyMayHaveChanged();
-    void OnLockKeyMayHaveChanged();
-    void OnFreeKeyMayHaveChanged();
+    void OnKeyMayHaveChanged(HotKeySlot slot);
     void OnHotKey(HotKeySlot slot);
     // A key held down was let go: only the free key's release matters.
     void OnHotKeyReleased(HotKeySlot slot);
@@ -185,9 +182,7 @@ public:
     bool ExceptionBoxUp() const { return exceptionBoxUp_; }
     const CursorLock& Lock() const { return lock_; }
     AutoLock& AutoLocks() { return autoLock_; }
-    const HotKeyRegistration& ShowKeyRegistration() const { return showKey_; }
-    const HotKeyRegistration& LockKeyRegistration() const { return lockKey_; }
-    const HotKeyRegistration& FreeKeyRegistration() const { return freeKey_; }
+    const HotKeyRegistration& KeyRegistration(HotKeySlot slot) const { return Key(slot).Registration; }
     Language ShownLanguage() const { return language_; }
     // The interface's language, chosen in the tray menu: shown at once and
     // written at exit.
@@ -210,35 +205,38 @@ private:
     // Every text shown in language_: the window's, the tray's tip.
     void ShowLanguage();
 
+    // One hot-key slot (show, lock, free): its registration and the key
+    // applied to it, which the refused notice names and the exit writes.
+    struct KeySlot {
+        HotKeyRegistration Registration;
+        HotKeyCode Applied = 0;
+    };
+    KeySlot& Key(HotKeySlot slot);
+    const KeySlot& Key(HotKeySlot slot) const;
+    // What the slot's edit holds now.
+    HotKeyCode EditedKey(HotKeySlot slot);
     // A key whose text is empty (a key byte without a name) is no key.
-    void ApplyEditedKey(HotKeyRegistration& registration, HotKeyCode code);
-    void ApplyIfChanged(HotKeyRegistration& registration, HotKeyCode code);
-    HotKeyCode& AppliedKey(const HotKeyRegistration& registration);
-    // One balloon naming every key of `registrations` the system refused.
-    // `unread`: a key text of the file that names no key, said with them.
-    void NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations, const std::string& unread = {});
+    void ApplyKey(HotKeySlot slot, HotKeyCode code);
+    // One balloon naming every key of `slots` the system refused. `unread`:
+    // a key text of the file that names no key, said with them.
+    void NotifyRefused(std::initializer_list<HotKeySlot> slots, const std::string& unread = {});
 
     MainFormView& controls_;
     ProgramWindow& app_;
     FormServices services_;
     CursorLock lock_;
     AutoLock autoLock_;
-    HotKeyRegistration showKey_;
-    HotKeyRegistration lockKey_;
-    HotKeyRegistration freeKey_;
+    std::array<KeySlot, 3> keys_;  // by HotKeySlot
     TrayIcon tray_;
     TrayMenu shownMenu_;
     SettingsStore settings_;
     LockSettings lockSettingsRead_;
     HoldAndLanguageSettings holdAndLanguageRead_;
-    HotKeyCode freeKeyCode_ = 0;  // the free key applied, and written at exit
     Language language_ = Language::Chinese;
     std::optional<std::string> chosenLanguage_;  // "zh"/"en" once the user chose
     // The inset texts last handed to the lock.
     std::optional<std::string> handedTitleHeight_;
     std::optional<std::string> handedBorderWidth_;
-    HotKeyCode appliedShowKey_ = 0;
-    HotKeyCode appliedLockKey_ = 0;
     bool exitBegun_ = false;
     bool exceptionBoxUp_ = false;
     bool destroyed_ = false;

@@ -1,5 +1,7 @@
 #include "win32/ControlChannel.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,22 @@ std::optional<CommandOutcome> OutcomeOfAnswer(DWORD_PTR answer) {
     if (answer < static_cast<DWORD_PTR>(kFirstOtherOutcome) || answer > last) return std::nullopt;
     return static_cast<CommandOutcome>(answer - kFirstOtherOutcome + 1);
 }
+// The round trip the end-to-end tests wait on: a WM_COPYDATA of this tag,
+// the sender's window as its wParam, is answered by posting kProcessedName
+// to that window once every message that reached this thread before it has
+// been handled. Not a command: nothing the program does depends on it, and
+// the registered message means nothing to any other window. Its data, when
+// it is a DWORD, asks for the answer no sooner than that many milliseconds:
+// timers due earlier (the periodic looks) have run by then.
+constexpr ULONG_PTR kProcessedTag = 0x51565031;  // "QVP1"
+constexpr const wchar_t* kProcessedName = L"Quorvelle.Processed";
+// A timer comes after every sent, posted and input message in the queue, so
+// the first one seen after the question finds them all handled.
+constexpr UINT_PTR kProcessedTimer = 1;
+constexpr DWORD kMaxProcessedDelayMs = 2000;
+constexpr UINT kPendingEvents = QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE | QS_HOTKEY;
+// A queue that never empties (a stream of input) is answered all the same.
+constexpr int kMaxProcessedRounds = 100;
 constexpr DWORD kFindWindowMs = 3000;
 constexpr UINT kAnswerTimeoutMs = 5000;
 
@@ -109,6 +127,19 @@ ControlWindow::~ControlWindow() {
 LRESULT ControlWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_COPYDATA) {
         const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (data != nullptr && data->dwData == kProcessedTag) {
+            const auto sender = reinterpret_cast<HWND>(wParam);
+            if (sender == nullptr || !IsWindow(sender)) return 0;
+            DWORD delay = USER_TIMER_MINIMUM;
+            if (data->cbData == sizeof(DWORD) && data->lpData != nullptr) {
+                std::memcpy(&delay, data->lpData, sizeof delay);
+                delay = std::clamp<DWORD>(delay, USER_TIMER_MINIMUM, kMaxProcessedDelayMs);
+            }
+            waiting_.push_back(sender);
+            processedRounds_ = 0;
+            IgnoreResult(SetTimer(hwnd_, kProcessedTimer, delay, nullptr));
+            return kTaken;
+        }
         if (data == nullptr || data->dwData != kCommandTag || data->lpData == nullptr ||
             data->cbData > kMaxCommandBytes) {
             return 0;
@@ -134,6 +165,15 @@ LRESULT ControlWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CLOSE) {
         // Anyone may send it; the channel lives as long as the program, or
         // every later command would find no instance.
+        return 0;
+    }
+    if (msg == WM_TIMER && wParam == kProcessedTimer) {
+        // A modal loop that filters messages may hand the timer over early.
+        if (HIWORD(GetQueueStatus(kPendingEvents)) != 0 && ++processedRounds_ < kMaxProcessedRounds) return 0;
+        IgnoreResult(KillTimer(hwnd_, kProcessedTimer));
+        static const UINT processed = RegisterWindowMessageW(kProcessedName);
+        for (HWND sender : waiting_) IgnoreResult(PostMessageW(sender, processed, 0, 0));
+        waiting_.clear();
         return 0;
     }
     return Window::OnMessage(msg, wParam, lParam);

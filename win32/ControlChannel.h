@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "form/CommandLine.h"
 #include "form/StartUp.h"
@@ -36,6 +37,9 @@ private:
 
     std::function<void(ControlCommand, const CommandAnswer&)> onCommand_;
     std::function<bool()> accepting_;
+    // The tests' round trips waiting for the queue to be handled.
+    std::vector<HWND> waiting_;
+    int processedRounds_ = 0;
 };
 
 }  // namespace quorvelle::win32

@@ -1,5 +1,7 @@
 #include "win32/MainWindow.h"
 
+#include <optional>
+
 #include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
 #include "win32/FaceChoice.h"
@@ -10,6 +12,20 @@
 
 namespace quorvelle::win32 {
 namespace {
+
+// The slot a hot-key edit sets; none for any other control.
+std::optional<HotKeySlot> SlotOfEdit(FormControl control) {
+    switch (control) {
+        case FormControl::hkShow:
+            return HotKeySlot::Show;
+        case FormControl::hkLock:
+            return HotKeySlot::Lock;
+        case FormControl::hkFree:
+            return HotKeySlot::Free;
+        default:
+            return std::nullopt;
+    }
+}
 
 // The class name scripts and tools find the window by; it stays as it was.
 constexpr const wchar_t* kFormClass = L"TfrmMain";
@@ -418,6 +434,10 @@ void MainWindow::SetHotKeyOf(FormControl c, HotKeyCode code) {
     settingHotKey_ = false;
 }
 
+void MainWindow::Forward(const FormEvent& event) {
+    if (form_) form_->Dispatch(event);
+}
+
 void MainWindow::Forward(void (MainForm::*handler)()) {
     if (!form_) return;
     form_->Dispatch(form_event::Control{handler});
@@ -454,16 +474,16 @@ void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     const auto id = static_cast<FormControl>(index);
     if (code == BN_CLICKED && id == FormControl::btnSetKey) Forward(&MainForm::ToggleSettingsArea);
     if (code == BN_CLICKED && id == FormControl::btnExit) Forward(&MainForm::Exit);
-    if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkShow) Forward(&MainForm::OnShowKeyEdited);
-    if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkLock) Forward(&MainForm::OnLockKeyEdited);
-    if (code == EN_CHANGE && !settingHotKey_ && id == FormControl::hkFree) Forward(&MainForm::OnFreeKeyEdited);
+    if (code == EN_CHANGE && !settingHotKey_) {
+        if (const auto slot = SlotOfEdit(id)) Forward(form_event::KeyEdited{*slot});
+    }
 }
 
 void MainWindow::HotKeyMayHaveChanged(HWND edit) {
     if (settingHotKey_) return;
-    if (edit == ControlHwnd(FormControl::hkShow)) Forward(&MainForm::OnShowKeyMayHaveChanged);
-    if (edit == ControlHwnd(FormControl::hkLock)) Forward(&MainForm::OnLockKeyMayHaveChanged);
-    if (edit == ControlHwnd(FormControl::hkFree)) Forward(&MainForm::OnFreeKeyMayHaveChanged);
+    for (const FormControl control : {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree}) {
+        if (edit == ControlHwnd(control)) Forward(form_event::KeyMayHaveChanged{*SlotOfEdit(control)});
+    }
 }
 
 namespace {
@@ -498,7 +518,7 @@ bool MainWindow::TypeInFreeKeyEdit(UINT msg, WPARAM wParam, LPARAM lParam) {
             freeEditModifier_ = 0;
             IgnoreResult(DefSubclassProc(ControlHwnd(FormControl::hkFree), msg, wParam, lParam));
             SetHotKeyOf(FormControl::hkFree, TypedCode(EditRule::FreeKey, modifier, 0));
-            Forward(&MainForm::OnFreeKeyEdited);
+            Forward(form_event::KeyEdited{HotKeySlot::Free});
             return true;
         }
         return false;
@@ -510,7 +530,7 @@ bool MainWindow::TypeInFreeKeyEdit(UINT msg, WPARAM wParam, LPARAM lParam) {
     const HotKeyCode code = TypedCode(EditRule::FreeKey, vk, held);
     if (code == TypedCode(EditRule::ShowAndLock, vk, held)) return false;
     SetHotKeyOf(FormControl::hkFree, code);
-    Forward(&MainForm::OnFreeKeyEdited);
+    Forward(form_event::KeyEdited{HotKeySlot::Free});
     return true;
 }
 

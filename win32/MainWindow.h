@@ -69,6 +69,7 @@ public:
 private:
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
     void Forward(void (MainForm::*handler)());
+    void Forward(const FormEvent& event);
     void ForwardLockEvent(LockEvent event, WindowId window);
     // The free key is up, or cannot be watched: the lock clips again.
     void ReleaseFreeKey();

@@ -220,18 +220,23 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
     auto* btnExit = static_cast<QPushButton*>(Widget(FormControl::btnExit));
     connect(btnSetKey, &QPushButton::clicked, this, [this] { Run(&MainForm::ToggleSettingsArea); });
     connect(btnExit, &QPushButton::clicked, this, [this] { Run(&MainForm::Exit); });
-    connect(showKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnShowKeyEdited); });
-    connect(lockKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnLockKeyEdited); });
-    connect(freeKeyEdit_, &HotKeyEdit::changed, this, [this] { Run(&MainForm::OnFreeKeyEdited); });
-    connect(showKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnShowKeyMayHaveChanged); });
-    connect(lockKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnLockKeyMayHaveChanged); });
-    connect(freeKeyEdit_, &HotKeyEdit::mayHaveChanged, this, [this] { Run(&MainForm::OnFreeKeyMayHaveChanged); });
+    const std::pair<HotKeyEdit*, HotKeySlot> edits[] = {
+        {showKeyEdit_, HotKeySlot::Show}, {lockKeyEdit_, HotKeySlot::Lock}, {freeKeyEdit_, HotKeySlot::Free}};
+    for (const auto& [edit, slot] : edits) {
+        connect(edit, &HotKeyEdit::changed, this, [this, slot = slot] { Run(form_event::KeyEdited{slot}); });
+        connect(edit, &HotKeyEdit::mayHaveChanged, this,
+                [this, slot = slot] { Run(form_event::KeyMayHaveChanged{slot}); });
+    }
     connect(&lockTick_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* e) {
     e->accept();
     Run(&MainForm::OnContextMenu);
+}
+
+void MainWindow::Run(const FormEvent& event) {
+    if (form_ != nullptr) form_->Dispatch(event);
 }
 
 void MainWindow::Run(void (MainForm::*handler)()) {

@@ -70,6 +70,7 @@ protected:
 
 private:
     void Run(void (MainForm::*handler)());
+    void Run(const FormEvent& event);
     // The places for the labels' texts of now in `language`.
     void FitLabelsToTexts(Language language);
 

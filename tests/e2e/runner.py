@@ -1,10 +1,11 @@
 """What the end-to-end suites need to run their case modules: every
-cases_*.py of a suite's folder, or only the classes and tests named; and
-how a process they started ends."""
+cases_*.py of a suite's folder, or only the classes and tests named; how a
+process they started ends; and the count of the retries that stay."""
 import importlib
 import os
 import signal
 import subprocess
+import sys
 import unittest
 
 
@@ -42,3 +43,33 @@ def end_process(p, sig=signal.SIGTERM):
     for pipe in (p.stdin, p.stdout, p.stderr):
         if pipe:
             pipe.close()
+
+
+# Retries that stay, where a system really drops a first event: each is
+# counted with the test it happened in, and the suite prints them at its end,
+# so a retry cannot hide a fault a user would meet.
+RETRIES = []
+_current = {"test": None}
+
+
+def retried(what):
+    """Records one retry of `what` in the running test and says so at once."""
+    RETRIES.append((_current["test"], what))
+    print(f"\nretry {len(RETRIES)} in {_current['test']}: {what}", file=sys.stderr)
+
+
+def retry_summary():
+    """The line each suite prints before its last: the count and, for each
+    test that needed one, its name and what was retried."""
+    if not RETRIES:
+        return "retries: 0"
+    named = "; ".join(f"{test}: {what}" for test, what in RETRIES)
+    return f"retries: {len(RETRIES)} ({named})"
+
+
+class Result(unittest.TextTestResult):
+    """Knows which test runs, for retried()."""
+
+    def startTest(self, test):
+        _current["test"] = test.id().split(".", 1)[-1]
+        super().startTest(test)

@@ -55,7 +55,7 @@ protected:
 
 TEST_F(FreeKeyAndLanguageTest, NoFreeKeyByDefaultRegistersNothingAndWritesNothing) {
     Start("");
-    EXPECT_FALSE(form->FreeKeyRegistration().Held());
+    EXPECT_FALSE(form->KeyRegistration(HotKeySlot::Free).Held());
     EXPECT_EQ(hotKeyOs.Registered.count(HotKeySlot::Free), 0u);
     form->Destroy();
     EXPECT_EQ(FileBytes(ini),
@@ -95,7 +95,7 @@ TEST_F(FreeKeyAndLanguageTest, TheFreeKeyHeldFreesTheLockedCursorAndLetGoClipsAg
 TEST_F(FreeKeyAndLanguageTest, ARefusedFreeKeyIsNamedWithTheOthersInTheLanguageShown) {
     hotKeyOs.HeldElsewhere = {kCtrlF, kDefaultLockKey};
     Start("[HotKey]\r\nFreeKey=Ctrl+F\r\n[Option]\r\nLanguage=en\r\n");
-    EXPECT_TRUE(form->FreeKeyRegistration().Refused());
+    EXPECT_TRUE(form->KeyRegistration(HotKeySlot::Free).Refused());
     EXPECT_EQ(tray.Notices, (std::vector<std::string>{"The hot keys Ctrl+L and Ctrl+F could not be registered; "
                                                       "another program may be using them."}));
 }
@@ -131,14 +131,14 @@ TEST_F(FreeKeyAndLanguageTest, AnUnreadableFreeKeyIsKeptAndNamedInTheNotice) {
     }
     Start("[HotKey]\r\nFreeKey=Foo\r\n");
     controls.Free = kCtrlF;
-    form->OnFreeKeyEdited();
+    form->OnKeyEdited(HotKeySlot::Free);
     form->Destroy();
     EXPECT_NE(FileBytes(ini).find("FreeKey=Ctrl+F\r\n"), std::string::npos) << FileBytes(ini);
 }
 
 TEST_F(FreeKeyAndLanguageTest, TheFreeKeySameAsTheLockKeyIsRefused) {
     Start("[HotKey]\r\nFreeKey=Ctrl+L\r\n");
-    EXPECT_TRUE(form->FreeKeyRegistration().Refused());
+    EXPECT_TRUE(form->KeyRegistration(HotKeySlot::Free).Refused());
     EXPECT_EQ(tray.Notices, (std::vector<std::string>{"快捷键 Ctrl+L 无法注册，可能已被其他程序占用。"}));
 }
 
@@ -217,7 +217,7 @@ TEST_F(FreeKeyAndLanguageTest, TheFreeKeyEditShowsTheSettingAndAKeyTypedInItIsTh
     // Typed: Ctrl+G replaces Ctrl+F, and holding it frees the locked cursor.
     constexpr HotKeyCode kCtrlG = 0x4047;
     controls.Free = kCtrlG;
-    form->OnFreeKeyEdited();
+    form->OnKeyEdited(HotKeySlot::Free);
     EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Free), kCtrlG);
     lockOs.Foreground = kGame;
     form->OnHotKey(HotKeySlot::Lock);
@@ -227,7 +227,7 @@ TEST_F(FreeKeyAndLanguageTest, TheFreeKeyEditShowsTheSettingAndAKeyTypedInItIsTh
     EXPECT_EQ(lockOs.SystemClip, kGameClip);
     // Seen again without a change notice: nothing registered twice.
     const std::size_t calls = log.size();
-    form->OnFreeKeyMayHaveChanged();
+    form->OnKeyMayHaveChanged(HotKeySlot::Free);
     EXPECT_EQ(log.size(), calls);
     form->Destroy();
     EXPECT_NE(FileBytes(ini).find("FreeKey=Ctrl+G\r\n"), std::string::npos) << FileBytes(ini);
@@ -237,7 +237,7 @@ TEST_F(FreeKeyAndLanguageTest, AFreeKeyTypedInTheEmptyEditIsRegisteredAndWritten
     Start("");
     EXPECT_EQ(controls.Free, 0u);
     controls.Free = kCtrlF;
-    form->OnFreeKeyMayHaveChanged();  // Wine's edit may send no change notice
+    form->OnKeyMayHaveChanged(HotKeySlot::Free);  // Wine's edit may send no change notice
     EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Free), kCtrlF);
     form->Destroy();
     EXPECT_EQ(FileBytes(ini),
@@ -252,7 +252,7 @@ TEST_F(FreeKeyAndLanguageTest, ClearingTheFreeKeyWhileHeldClipsAgainAndUnregiste
     form->OnHotKey(HotKeySlot::Free);
     EXPECT_EQ(lockOs.SystemClip, std::nullopt);
     controls.Free = 0;
-    form->OnFreeKeyEdited();
+    form->OnKeyEdited(HotKeySlot::Free);
     // The release of a key no longer registered would never come.
     EXPECT_EQ(lockOs.SystemClip, kGameClip);
     EXPECT_EQ(hotKeyOs.Registered.count(HotKeySlot::Free), 0u);
@@ -261,8 +261,8 @@ TEST_F(FreeKeyAndLanguageTest, ClearingTheFreeKeyWhileHeldClipsAgainAndUnregiste
 TEST_F(FreeKeyAndLanguageTest, AFreeKeyTypedThatIsTakenGetsTheRefusedKeyNotice) {
     Start("");
     controls.Free = kDefaultLockKey;
-    form->OnFreeKeyEdited();
-    EXPECT_TRUE(form->FreeKeyRegistration().Refused());
+    form->OnKeyEdited(HotKeySlot::Free);
+    EXPECT_TRUE(form->KeyRegistration(HotKeySlot::Free).Refused());
     EXPECT_EQ(tray.Notices, (std::vector<std::string>{"快捷键 Ctrl+L 无法注册，可能已被其他程序占用。"}));
 }
 

@@ -74,7 +74,7 @@ TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSetti
     EXPECT_EQ(log,
               (test::CallLog{"TimerOff", "ClipCursor(NULL)", "RemoveIcon", "Unregister(Show)", "Unregister(Lock)"}));
     EXPECT_TRUE(hotKeyOs.Registered.empty());
-    EXPECT_FALSE(form->ShowKeyRegistration().Held());
+    EXPECT_FALSE(form->KeyRegistration(HotKeySlot::Show).Held());
     EXPECT_FALSE(controls.TimerOn);
     EXPECT_EQ(FileBytes(ini),
               "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n");
@@ -83,7 +83,7 @@ TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSetti
 TEST_F(MainFormTest, ShowKeyUnregisteredByTheUserIsNotReleasedAgainAtExit) {
     form->Create();
     controls.Show = 0;
-    form->OnShowKeyEdited();
+    form->OnKeyEdited(HotKeySlot::Show);
     log.clear();
     form->Destroy();
     EXPECT_EQ(
@@ -203,24 +203,24 @@ TEST_F(MainFormTest, TheSettingsAreaIsClosedAtCreationAndFollowsTheButton) {
 TEST_F(MainFormTest, AnEditChangedWithoutANoticeIsActedOnOnce) {
     form->Create();
     log.clear();
-    form->OnShowKeyMayHaveChanged();  // nothing changed
-    form->OnLockKeyMayHaveChanged();
+    form->OnKeyMayHaveChanged(HotKeySlot::Show);  // nothing changed
+    form->OnKeyMayHaveChanged(HotKeySlot::Lock);
     EXPECT_EQ(log, test::CallLog{});
 
     controls.Lock = 0;  // cleared with Backspace, Delete or Esc, and no notice
-    form->OnLockKeyMayHaveChanged();
+    form->OnKeyMayHaveChanged(HotKeySlot::Lock);
     EXPECT_EQ(log, test::CallLog{"Unregister(Lock)"});
-    EXPECT_FALSE(form->LockKeyRegistration().Held());
-    form->OnLockKeyMayHaveChanged();  // the focus leaves: still no key
+    EXPECT_FALSE(form->KeyRegistration(HotKeySlot::Lock).Held());
+    form->OnKeyMayHaveChanged(HotKeySlot::Lock);  // the focus leaves: still no key
     EXPECT_EQ(log, test::CallLog{"Unregister(Lock)"});
 
     log.clear();
     controls.Show = 0x404B;  // Ctrl+K
-    form->OnShowKeyMayHaveChanged();
+    form->OnKeyMayHaveChanged(HotKeySlot::Show);
     EXPECT_EQ(log, (test::CallLog{"Unregister(Show)", "Register(Show,16459)"}));
     log.clear();
-    form->OnShowKeyEdited();  // the notice after it registers again, as before
-    form->OnShowKeyMayHaveChanged();
+    form->OnKeyEdited(HotKeySlot::Show);  // the notice after it registers again, as before
+    form->OnKeyMayHaveChanged(HotKeySlot::Show);
     EXPECT_EQ(log, (test::CallLog{"Unregister(Show)", "Register(Show,16459)"}));
 
     lockOs.Foreground = 0x100;
@@ -425,17 +425,17 @@ TEST_F(MainFormTest, EditChangesRegisterNamedKeysAndReleaseOthers) {
     };
     for (const auto& c : cases) {
         controls.Show = c.Code;
-        form->OnShowKeyEdited();
-        EXPECT_EQ(form->ShowKeyRegistration().Held(), c.Registered) << c.Code;
+        form->OnKeyEdited(HotKeySlot::Show);
+        EXPECT_EQ(form->KeyRegistration(HotKeySlot::Show).Held(), c.Registered) << c.Code;
         if (c.Registered) {
             EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Show), c.Code);
         }
     }
     controls.Lock = 0;
-    form->OnLockKeyEdited();
-    EXPECT_FALSE(form->LockKeyRegistration().Held());
+    form->OnKeyEdited(HotKeySlot::Lock);
+    EXPECT_FALSE(form->KeyRegistration(HotKeySlot::Lock).Held());
     controls.Lock = 0x404B;
-    form->OnLockKeyEdited();
+    form->OnKeyEdited(HotKeySlot::Lock);
     EXPECT_EQ(hotKeyOs.Registered.at(HotKeySlot::Lock), 0x404B);
 }
 
@@ -469,9 +469,9 @@ TEST_F(MainFormTest, TenThousandKeyChangesLeaveOnlyTheCurrentRegistration) {
     form->Create();
     for (int i = 0; i < 10000; ++i) {
         controls.Show = (i % 4 == 0) ? HotKeyCode{0} : static_cast<HotKeyCode>(0x4041 + i % 26);
-        form->OnShowKeyEdited();
+        form->OnKeyEdited(HotKeySlot::Show);
         controls.Lock = (i % 5 == 0) ? HotKeyCode{0x4000} : static_cast<HotKeyCode>(0x2070 + i % 12);
-        form->OnLockKeyEdited();
+        form->OnKeyEdited(HotKeySlot::Lock);
     }
     form->Destroy();
     EXPECT_TRUE(hotKeyOs.Registered.empty());
@@ -625,13 +625,13 @@ TEST_F(MainFormTest, AKeySetInTheEditThatIsRefusedSaysSoEachTime) {
     form->Create();
     hotKeyOs.HeldElsewhere = {0x4057};  // Ctrl+W
     controls.Show = 0x4057;
-    form->OnShowKeyEdited();
+    form->OnKeyEdited(HotKeySlot::Show);
     controls.Show = 0x4045;  // Ctrl+E: free
-    form->OnShowKeyEdited();
+    form->OnKeyEdited(HotKeySlot::Show);
     controls.Show = 0;  // no key: nothing to refuse
-    form->OnShowKeyEdited();
+    form->OnKeyEdited(HotKeySlot::Show);
     controls.Lock = 0x4057;
-    form->OnLockKeyEdited();
+    form->OnKeyEdited(HotKeySlot::Lock);
     EXPECT_EQ(tray.Notices, (std::vector<std::string>{"快捷键 Ctrl+W 无法注册，可能已被其他程序占用。",
                                                       "快捷键 Ctrl+W 无法注册，可能已被其他程序占用。"}));
 }

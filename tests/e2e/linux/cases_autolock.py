@@ -35,7 +35,7 @@ class AutoLocking(ProgramTest):
         self.assertIsNone(q.proc.poll())
 
     def test_ctrl_l_frees_an_auto_locked_window_for_good(self):
-        self.program(settings=self.SETTINGS)
+        q = self.program(settings=self.SETTINGS)
         other = self.target("Other", 600, 400, 300, 200)
         game = self.target("Game", 100, 100, 400, 300, instance="game.exe")
         game.activate()
@@ -46,17 +46,19 @@ class AutoLocking(ProgramTest):
         for _ in range(2):
             other.activate()
             game.activate()
-            # Within the time a lock takes, none comes.
-            self.assertFalse(wait_for(lambda: not moves_freely(client), 0.5), "locked again")
+            # The program has heard of the change and taken no lock.
+            q.processed()
+            self.assertTrue(moves_freely(client), "locked again")
         # Ctrl+L still takes an ordinary lock on it, in the chosen mode (Window).
         clip = self.lock_on(game)
         self.assertTrue(wait_for(lambda: held_to(clip), 2), confined_to(clip))
 
     def test_an_unlisted_program_is_left_alone(self):
-        self.program(settings=self.SETTINGS)
+        q = self.program(settings=self.SETTINGS)
         t = self.target("Notes", 100, 100, 400, 300, instance="notes.exe")
         t.activate()
-        self.assertFalse(wait_for(lambda: not moves_freely(client_rect(t.id)), 0.5), "locked")
+        q.processed()
+        self.assertTrue(moves_freely(client_rect(t.id)), "locked")
 
 
 if __name__ == "__main__":

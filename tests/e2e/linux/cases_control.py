@@ -9,6 +9,21 @@ import sys
 from harness import *  # noqa: F401,F403
 
 
+def fill_queue(test, path):
+    """Connections to `path` until its listen queue is full; they close at the test's end."""
+    queued = []
+    for _ in range(64):
+        s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        s.setblocking(False)
+        test.addCleanup(s.close)
+        try:
+            s.connect(path)
+        except BlockingIOError:
+            return queued
+        queued.append(s)
+    test.fail("the queue never filled")
+
+
 class Control(ProgramTest):
     """quorvelle --toggle and the like, and one instance per user and display."""
 
@@ -236,18 +251,7 @@ class Control(ProgramTest):
         self.addCleanup(os.kill, q.proc.pid, signal.SIGCONT)
         self.assertEqual(q.command("--unlock"), (1, "", "Quorvelle did not answer\n"))
         # Its queue full: the connect itself is refused for a while.
-        queued = []
-        for _ in range(64):
-            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            s.setblocking(False)
-            self.addCleanup(s.close)
-            try:
-                s.connect(path)
-            except BlockingIOError:
-                break
-            queued.append(s)
-        else:
-            self.fail("the queue never filled")
+        queued = fill_queue(self, path)
         self.assertEqual(q.command("--unlock"), (1, "", "Quorvelle did not answer\n"))
         # Gone before it wakes (silent, each would hold a slot for its second).
         for s in queued:
@@ -272,18 +276,7 @@ class CommandDeadline(unittest.TestCase):
         listener.bind(path)
         self.addCleanup(os.unlink, path)
         listener.listen(0)
-        queued = []
-        for _ in range(64):
-            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            s.setblocking(False)
-            self.addCleanup(s.close)
-            try:
-                s.connect(path)
-            except BlockingIOError:
-                break
-            queued.append(s)
-        else:
-            self.fail("the queue never filled")
+        queued = fill_queue(self, path)
         taken = []
         later = threading.Timer(1.5, lambda: taken.append(listener.accept()[0]))
         later.start()

@@ -36,19 +36,23 @@ class Languages(ProgramTest):
         self.lock_on(t)
         self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle - locked: Game 游戏", 3), host.tip())
 
+    def assert_locked_tip(self, tip, settings=None, extra_env=()):
+        """A program of its own locks onto a window "Game": the tip it shows then is `tip`."""
+        host, env = self.tray()
+        q = self.program(home=self.new_home(), settings=settings, extra_env=dict(env, **dict(extra_env)))
+        t = self.target("Game")
+        clip = self.lock_on(t)
+        self.assertTrue(wait_for(lambda: host.tip() == tip, 3), host.tip())
+        xdo("key", "ctrl+l")
+        wait_free(clip)
+        q.end()
+        t.close()
+        host.close()
+
     def test_without_the_setting_the_locale_decides(self):
         for messages, tip in (("en_US.UTF-8", "Quorvelle - locked: Game"), ("zh_TW.UTF-8", "Quorvelle - 已锁定: Game")):
             with self.subTest(messages):
-                host, env = self.tray()
-                q = self.program(home=self.new_home(), extra_env=dict(env, LC_MESSAGES=messages))
-                t = self.target("Game")
-                clip = self.lock_on(t)
-                self.assertTrue(wait_for(lambda: host.tip() == tip, 3), host.tip())
-                xdo("key", "ctrl+l")
-                wait_free(clip)
-                q.end()
-                t.close()
-                host.close()
+                self.assert_locked_tip(tip, extra_env=dict(LC_MESSAGES=messages))
 
     def test_a_chinese_locale_with_no_chinese_face_speaks_english_unless_chosen(self):
         # Fontconfig told of DejaVu alone: nothing installed draws Chinese.
@@ -59,17 +63,8 @@ class Languages(ProgramTest):
                     f'<cachedir>{os.path.dirname(conf)}/fc-cache</cachedir></fontconfig>')
         for settings, tip in ((None, "Quorvelle - locked: Game"), ("[Option]\nLanguage=zh\n", "Quorvelle - 已锁定: Game")):
             with self.subTest(settings=settings):
-                host, env = self.tray()
-                q = self.program(home=self.new_home(), settings=settings,
-                                 extra_env=dict(env, LC_ALL="zh_CN.UTF-8", FONTCONFIG_FILE=conf))
-                t = self.target("Game")
-                clip = self.lock_on(t)
-                self.assertTrue(wait_for(lambda: host.tip() == tip, 3), host.tip())
-                xdo("key", "ctrl+l")
-                wait_free(clip)
-                q.end()
-                t.close()
-                host.close()
+                self.assert_locked_tip(tip, settings=settings,
+                                       extra_env=dict(LC_ALL="zh_CN.UTF-8", FONTCONFIG_FILE=conf))
 
     def test_language_en_gives_the_menu_in_english(self):
         host, env = self.tray()

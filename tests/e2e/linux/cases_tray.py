@@ -203,15 +203,43 @@ class TrayNotice(ProgramTest):
         self.assertIsNone(q.proc.poll())
 
 
+def openbox_server(test):
+    """An X server of the test's own with openbox and no tray."""
+    srv = OwnServer(test, 800, 600)
+    srv.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wait_until(lambda: int(srv.run(XHELPER, "owner", "WM_S0") or 0) and
+               "_NET_SUPPORTING_WM_CHECK(WINDOW)" in srv.run("xprop", "-root"), 10, "openbox on its own server")
+    return srv
+
+
+def main_window_of(srv, pid, mapped=True):
+    shown = ["--onlyvisible"] if mapped else []
+    return next(int(w) for w in srv.run("xdotool", "search", "--all", *shown, "--pid", str(pid),
+                                        "--name", "^Quorvelle$").split()
+                if "Width: 289" in srv.run("xwininfo", "-id", w))
+
+
+def wm_state(srv, window):
+    out = srv.run("xprop", "-id", str(window), "WM_STATE")
+    return next((l.split(":", 1)[1].strip() for l in out.splitlines() if "window state" in l), None)
+
+
+def listed(srv, window):
+    return f"{window:#x}" in srv.run("xprop", "-root", "_NET_CLIENT_LIST")
+
+
+def start_tray(srv):
+    srv.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
+               "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
+              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
 class NoTray(ProgramTest):
     """A desktop with no notification area at all: minimizing keeps the
     window in the task list until a tray comes."""
 
     def test_minimized_stays_iconic_until_a_tray_comes_then_hides_to_it(self):
-        srv = OwnServer(self, 800, 600)
-        srv.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: int(srv.run(XHELPER, "owner", "WM_S0") or 0) and
-                   "_NET_SUPPORTING_WM_CHECK(WINDOW)" in srv.run("xprop", "-root"), 10, "openbox on its own server")
+        srv = openbox_server(self)
         # A key refused at start: the notice has no icon to stand by.
         rival = srv.start([XHELPER, "grab", "l", "ctrl"], stdout=subprocess.PIPE, text=True)
         self.assertEqual(rival.stdout.readline().strip(), "grabbed")
@@ -219,16 +247,7 @@ class NoTray(ProgramTest):
         notice = wait_until(lambda: popups(q.pid, srv.env), 5, "the refused key's notice")[0]
         self.assertEqual((notice["x"] + notice["w"], notice["y"] + notice["h"]), (800 - 8, 600 - 8),
                          "not at the bottom-right corner")
-        main = next(int(w) for w in srv.run("xdotool", "search", "--all", "--onlyvisible", "--pid", str(q.pid),
-                                            "--name", "^Quorvelle$").split()
-                    if "Width: 289" in srv.run("xwininfo", "-id", w))
-
-        def wm_state():
-            out = srv.run("xprop", "-id", str(main), "WM_STATE")
-            return next((l.split(":", 1)[1].strip() for l in out.splitlines() if "window state" in l), None)
-
-        def listed():
-            return f"{main:#x}" in srv.run("xprop", "-root", "_NET_CLIENT_LIST")
+        main = main_window_of(srv, q.pid)
 
         def settled():
             srv.run(XHELPER, "ping", str(main), "2")
@@ -237,21 +256,19 @@ class NoTray(ProgramTest):
         for round_ in ("first", "again after a restore"):
             with self.subTest(round_):
                 srv.run("xdotool", "windowminimize", "--sync", str(main))
-                wait_until(lambda: wm_state() == "Iconic", 5, "the window iconic")
+                wait_until(lambda: wm_state(srv, main) == "Iconic", 5, "the window iconic")
                 settled()
-                self.assertEqual(wm_state(), "Iconic", "minimized into nowhere")
-                self.assertTrue(listed(), "the window left the task list")
+                self.assertEqual(wm_state(srv, main), "Iconic", "minimized into nowhere")
+                self.assertTrue(listed(srv, main), "the window left the task list")
                 # Restored from the task list: a normal window again.
                 srv.run("xdotool", "windowactivate", str(main))
-                wait_until(lambda: wm_state() == "Normal" and "IsViewable" in srv.run("xwininfo", "-id", str(main)),
+                wait_until(lambda: wm_state(srv, main) == "Normal" and "IsViewable" in srv.run("xwininfo", "-id", str(main)),
                            5, "the window restored")
         srv.run("xdotool", "windowminimize", "--sync", str(main))
-        wait_until(lambda: wm_state() == "Iconic", 5, "the window iconic")
+        wait_until(lambda: wm_state(srv, main) == "Iconic", 5, "the window iconic")
         # A tray comes: the icon goes there, and the window with it.
-        srv.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                   "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
-                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        wait_until(lambda: not listed() and "IsUnMapped" in srv.run("xwininfo", "-id", str(main)), 10,
+        start_tray(srv)
+        wait_until(lambda: not listed(srv, main) and "IsUnMapped" in srv.run("xwininfo", "-id", str(main)), 10,
                    "the window hidden to the tray that came")
         self.assertIsNone(q.poll())
 
@@ -275,39 +292,24 @@ class NoTrayMinimizedStart(ProgramTest):
     def test_a_minimized_start_waits_iconic_for_a_tray_unless_opened(self):
         for opened in (False, True):
             with self.subTest(opened=opened):
-                srv = OwnServer(self, 800, 600)
-                srv.start(["openbox", "--sm-disable"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                wait_until(lambda: int(srv.run(XHELPER, "owner", "WM_S0") or 0) and
-                           "_NET_SUPPORTING_WM_CHECK(WINDOW)" in srv.run("xprop", "-root"), 10,
-                           "openbox on its own server")
+                srv = openbox_server(self)
                 q = srv.program("--minimized", mapped=False)
-                main = next(int(w) for w in srv.run("xdotool", "search", "--all", "--pid", str(q.pid),
-                                                    "--name", "^Quorvelle$").split()
-                            if "Width: 289" in srv.run("xwininfo", "-id", w))
+                main = main_window_of(srv, q.pid, mapped=False)
 
-                def wm_state():
-                    out = srv.run("xprop", "-id", str(main), "WM_STATE")
-                    return next((l.split(":", 1)[1].strip() for l in out.splitlines() if "window state" in l), None)
-
-                def listed():
-                    return f"{main:#x}" in srv.run("xprop", "-root", "_NET_CLIENT_LIST")
-
-                wait_until(lambda: wm_state() == "Iconic" and listed(), 5, "an iconic window in the task list")
+                wait_until(lambda: wm_state(srv, main) == "Iconic" and listed(srv, main), 5, "an iconic window in the task list")
                 if opened:
                     srv.run("xdotool", "windowactivate", str(main))
-                    wait_until(lambda: wm_state() == "Normal", 5, "the window opened from the task list")
-                srv.start(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
-                           "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                    wait_until(lambda: wm_state(srv, main) == "Normal", 5, "the window opened from the task list")
+                start_tray(srv)
                 if opened:
                     # Opened meanwhile, it stays where the user put it.
                     wait_until(lambda: srv.run(XHELPER, "owner", "_NET_SYSTEM_TRAY_S0") not in ("", "0"), 10,
                                "the tray")
                     srv.run(XHELPER, "ping", str(main), "2")
-                    self.assertEqual(wm_state(), "Normal")
-                    self.assertTrue(listed())
+                    self.assertEqual(wm_state(srv, main), "Normal")
+                    self.assertTrue(listed(srv, main))
                 else:
-                    wait_until(lambda: not listed() and "IsUnMapped" in srv.run("xwininfo", "-id", str(main)), 10,
+                    wait_until(lambda: not listed(srv, main) and "IsUnMapped" in srv.run("xwininfo", "-id", str(main)), 10,
                                "the window put away to the tray that came")
                 self.assertIsNone(q.poll())
 

@@ -684,9 +684,9 @@ class Quorvelle:
         self.click_tray_icon("3")
         menu = wait_for(self.menu, 2.5)
         if menu is None:
-            # A right click right after start is now and then lost (cause not
-            # found): said in the log, and clicked again as a user would.
-            print(f"\ntray menu: no menu after one right click; {self.windows_state()}", file=sys.stderr)
+            # Counted, named in the suite's last lines, and clicked again as
+            # a user would.
+            runner.retried(f"no tray menu after one right click; {self.windows_state()}")
             self.click_tray_icon("3")
             menu = wait_until(self.menu, 5, "the tray menu", detail=self.windows_state)
         self.processed()
@@ -1005,10 +1005,11 @@ def run_cases(modules):
         # Inside: a session that fails half-way still ends what it started.
         start_session()
         suite = runner.load_cases(modules, names)
-        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
+        result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout, resultclass=runner.Result).run(suite)
     finally:
         stop_session()
     failed = len(result.failures) + len(result.errors)
     passed = result.testsRun - failed - len(result.skipped)
+    print(runner.retry_summary())
     print(f"{passed} passed, {failed} failed")
     return 0 if failed == 0 and result.testsRun > 0 else 1

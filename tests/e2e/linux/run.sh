@@ -47,12 +47,15 @@ for m in $matrix; do
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-passed=0 failed=0
+passed=0 failed=0 retries=0
 for log in "$logs/main" ${matrix:+$(printf "$logs/%s " $matrix)}; do
   name="$(basename "$log")"
   last="$(tail -n 1 "$log")"
+  # Each run's retries that stay: "retries: N (...)" just before its last line.
+  retried="$(grep -m1 '^retries: ' "$log" || echo 'retries: 0')"
+  [[ $retried =~ ^retries:\ ([0-9]+) ]] && retries=$((retries + BASH_REMATCH[1]))
   if [[ $name != main ]]; then
-    printf '\n=== window manager %s: %s\n' "$name" "$last"
+    printf '\n=== window manager %s: %s; %s\n' "$name" "$last" "$retried"
     # A manager's failures in full; its passes in one line.
     grep -qE '^(FAIL|ERROR):' "$log" && sed -n '/^=\{20,\}/,$p' "$log"
   fi
@@ -62,5 +65,8 @@ for log in "$logs/main" ${matrix:+$(printf "$logs/%s " $matrix)}; do
     failed=$((failed + 1))
   fi
 done
-[[ -n $matrix ]] && echo "$passed passed, $failed failed"
+if [[ -n $matrix ]]; then
+  echo "retries over all runs: $retries"
+  echo "$passed passed, $failed failed"
+fi
 exit "$status"

@@ -25,7 +25,8 @@ class T10AutoLock(Case):
         self.assertTrue(game.key("ctrl+l", lambda: S.clip() == screen))
         other.activate()
         game.activate()
-        self.assertFalse(poll(lambda: S.clip() != screen, 1.5, 0.05), "locked again: %s" % (S.clip(),))
+        self.assertTrue(processed(looks=True))  # the program has looked at the window in front since
+        self.assertEqual(S.clip(), screen, "locked again")
         self.assertEqual(app.label(96, 152), "无")
         # Closed and started again: a new window of the program is locked.
         game.close()
@@ -41,7 +42,8 @@ class T10AutoLock(Case):
         app = self.app("autolock-other", self.INI).start()
         notes = self.wine_window("QvAutoNotes", 200, 150, 400, 300, exe=program_named("notes.exe"))
         notes.activate()
-        self.assertFalse(poll(lambda: S.clip() != S.screen(), 1.5, 0.05), "locked: %s" % (S.clip(),))
+        self.assertTrue(processed(looks=True))  # the program has looked at the window in front since
+        self.assertEqual(S.clip(), S.screen(), "locked")
         self.assertEqual(app.label(96, 152), "无")
 
 

@@ -36,7 +36,8 @@ class T05Control(Case):
             self.assertTrue(poll(lambda: S.clip() == want, 5), "clip %s, want %s" % (S.clip(), want))
             self.assertEqual(app.label(96, 152), "QvControlTarget")
             self.assertEqual(quorvelle("--lock")[0], 0)  # a lock in force stays
-            self.assertFalse(poll(lambda: S.clip() != want, 1.5), "--lock released the lock")
+            self.assertTrue(processed())
+            self.assertEqual(S.clip(), want, "--lock released the lock")
             self.assertEqual(quorvelle("--unlock")[0], 0)
             self.assertTrue(poll(lambda: S.clip() == screen, 5), "--unlock kept the lock")
             self.assertEqual(app.label(96, 152), "无")

@@ -6,16 +6,19 @@ from harness import *  # noqa: F401,F403
 
 
 class T11FreeKey(Case):
-    def hold(self, target, until, timeout=8):
-        """Ctrl+F down on the test window until `until()` holds: Wine may
-        drop the first key after a change of focus, so a press that did
-        nothing is let go and sent again."""
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
+    def hold(self, target, until, timeout=5):
+        """Ctrl+F down on the test window, then `until()` waited for after
+        processed(); a press that did nothing is let go and sent again once,
+        counted as a retry."""
+        for attempt in range(2):
             S.xdo("keydown", "--window", target.xid, "ctrl+f")
-            if poll(until, 2.5, 0.05):
+            processed(target.xid)
+            if poll(until, timeout, 0.05):
                 return True
             S.xdo("keyup", "--window", target.xid, "ctrl+f")
+            processed(target.xid)
+            if attempt == 0:
+                retried("Ctrl+F held on %s had no effect; %s" % (target.title, screen_state()))
         return False
 
     def test_held_frees_the_cursor_and_let_go_clips_again(self):
@@ -25,8 +28,9 @@ class T11FreeKey(Case):
         want = shrunk(target.rect())
         self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
         self.assertTrue(self.hold(target, lambda: S.clip() == S.screen()), "clip %s while held" % (S.clip(),))
-        # Held on past several of the lock's ticks: still free, still locked.
-        self.assertFalse(poll(lambda: S.clip() != S.screen(), 0.5, 0.05), "clip %s while held" % (S.clip(),))
+        # Held on past several of the lock's ticks and key polls: still free, still locked.
+        self.assertTrue(processed(target.xid, looks=True))
+        self.assertEqual(S.clip(), S.screen(), "clipped while held")
         self.assertEqual(app.label(96, 152), "QvFreeTarget")
         S.xdo("keyup", "--window", target.xid, "ctrl+f")
         self.assertTrue(poll(lambda: S.clip() == want, 3, 0.05), "clip %s after the release" % (S.clip(),))
@@ -46,9 +50,11 @@ class T11FreeKey(Case):
         target = self.wine_window("QvFreeUnlocked", 200, 150, 400, 300)
         target.activate()
         S.xdo("keydown", "--window", target.xid, "ctrl+f")
-        self.assertFalse(poll(lambda: S.clip() != S.screen(), 1, 0.05))
+        self.assertTrue(processed(target.xid, looks=True))
+        self.assertEqual(S.clip(), S.screen())
         S.xdo("keyup", "--window", target.xid, "ctrl+f")
-        self.assertFalse(poll(lambda: S.clip() != S.screen(), 1, 0.05))
+        self.assertTrue(processed(target.xid, looks=True))
+        self.assertEqual(S.clip(), S.screen())
         self.assertEqual(app.label(96, 152), "无")
 
 
@@ -61,9 +67,9 @@ class T11FreeKey(Case):
         # typing rule adds Ctrl.
         x, y = S.probe("where-control", FORM, "3").split()
         S.click_at(int(x), int(y))
-        self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "f") or True) and
-                             S.probe("hotkeys", FORM).split()[2] == str(0x246), 6, 0.5),
-                        "hkFree holds %s" % S.probe("hotkeys", FORM))
+        processed(form_xid)
+        self.assertTrue(send_key(form_xid, "f", lambda: S.probe("hotkeys", FORM).split()[2] == str(0x246),
+                                 what="hkFree"), "hkFree holds %s" % S.probe("hotkeys", FORM))
         target = self.wine_window("QvTypedFreeTarget", 200, 150, 400, 300)
         target.activate()
         want = shrunk(target.rect())

@@ -18,7 +18,8 @@ class T20Keyboard(Case):
         self.assertTrue(poll(lambda: S.foreground() == FORM, 5))
         # Tab goes round the two buttons only; a key typed blind reaches no edit.
         S.xdo("key", "--window", form_xid, "Tab", "Tab", "Tab", "F9")
-        self.assertFalse(poll(lambda: hot_keys() != [CTRL_Q, CTRL_L, 0], 3), "a hot key changed: %s" % hot_keys())
+        self.assertTrue(processed(form_xid))
+        self.assertEqual(hot_keys(), [CTRL_Q, CTRL_L, 0], "a hot key changed")
         self.assertTrue(app.exit())
         self.assertIn(b"ShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n", app.ini())
 
@@ -30,13 +31,15 @@ class T20Keyboard(Case):
         form_xid = S.xid(FORM, timeout=10)
         x, y = S.probe("where-control", FORM, "1").split()
         S.click_at(int(x), int(y))
-        self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "BackSpace") or True) and
-                             hot_keys()[0] == 0, 6, 0.5), "hkShow holds %s" % hot_keys())
+        processed(form_xid)
+        self.assertTrue(send_key(form_xid, "BackSpace", lambda: hot_keys()[0] == 0, what="hkShow"),
+                        "hkShow holds %s" % hot_keys())
         S.xdo("windowminimize", form_xid)
         self.assertTrue(poll(lambda: form_shown() is False, 5))
         target.activate()
         # Wine's control sends no change notice for it: the key must be gone all the same.
-        self.assertFalse(target.key("ctrl+q", lambda: S.window(FORM)["visible"], timeout=3), "Ctrl+Q still shows it")
+        self.assertTrue(target.press("ctrl+q"))
+        self.assertFalse(S.window(FORM)["visible"], "Ctrl+Q still shows it")
         self.assertEqual(quorvelle("--show")[0], 0)
         self.assertTrue(poll(form_shown, 8), "--show did not bring the window")
         self.assertTrue(app.exit())

@@ -188,13 +188,15 @@ class T19LockHolds(Case):
         app = self.app("own").start()
         self.assertTrue(poll(lambda: S.foreground() == FORM, 5), "form not in front: %s" % S.foreground())
         self.assertEqual(quorvelle("--lock"), NO_WINDOW_TO_LOCK)
-        self.assertFalse(poll(lambda: app.label(96, 152) != "无", 1.5), "locked onto our own form")
+        self.assertTrue(processed())
+        self.assertEqual(app.label(96, 152), "无", "locked onto our own form")
         menu = open_tray_menu()
         self.assertIsNotNone(menu, "no tray menu")
         self.addCleanup(lambda: S.xdo("key", "Escape"))
         in_front = S.probe("foreground")
         self.assertEqual(quorvelle("--lock"), NO_WINDOW_TO_LOCK)
-        self.assertFalse(poll(lambda: app.label(96, 152) != "无", 1.5), "locked onto %s" % in_front)
+        self.assertTrue(processed())
+        self.assertEqual(app.label(96, 152), "无", "locked onto %s" % in_front)
         self.assertEqual(S.clip(), S.screen())
 
     def test_no_lock_on_the_desktop_window(self):
@@ -208,7 +210,8 @@ class T19LockHolds(Case):
              0.3)
         self.assertTrue(S.foreground().startswith("#32769"), "in front: %s" % S.foreground())
         self.assertEqual(quorvelle("--lock"), NO_WINDOW_TO_LOCK)
-        self.assertFalse(poll(lambda: app.label(96, 152) != "无", 1.5), "locked onto the desktop window")
+        self.assertTrue(processed())
+        self.assertEqual(app.label(96, 152), "无", "locked onto the desktop window")
         self.assertEqual(S.clip(), S.screen())
 
 

@@ -49,8 +49,9 @@ class T04SettingsKept(Case):
         form_xid = S.xid(FORM)
         x, y = S.probe("where-control", FORM, "1").split()
         S.click_at(int(x), int(y))
-        self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "w") or True) and
-                             S.probe("hotkeys", FORM).split()[0] == str(0x257), 6, 0.5))
+        processed(form_xid)
+        self.assertTrue(send_key(form_xid, "w", lambda: S.probe("hotkeys", FORM).split()[0] == str(0x257),
+                                 what="hkShow"))
         self.assertFalse(os.path.exists(app.ini_path))
         S.run(["wineboot", "--end-session", "--shutdown"], timeout=60)
         self.assertTrue(app.wait_gone(), "still running after the session ended")

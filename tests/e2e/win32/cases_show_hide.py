@@ -30,14 +30,15 @@ class T03ShowAndHide(Case):
         # Click into hkShow and type W alone: the typing rule adds Ctrl.
         x, y = S.probe("where-control", FORM, "1").split()
         S.click_at(int(x), int(y))
-        self.assertTrue(poll(lambda: (S.xdo("key", "--window", form_xid, "w") or True) and
-                             S.probe("hotkeys", FORM).split()[0] == str(0x257), 6, 0.5),
-                        "hkShow holds %s" % S.probe("hotkeys", FORM))
+        processed(form_xid)
+        self.assertTrue(send_key(form_xid, "w", lambda: S.probe("hotkeys", FORM).split()[0] == str(0x257),
+                                 what="hkShow"), "hkShow holds %s" % S.probe("hotkeys", FORM))
         S.xdo("windowminimize", form_xid)
         self.assertTrue(poll(lambda: form_shown() is False, 5))
         target.activate()
         # The old key is gone, the new one works.
-        self.assertFalse(target.key("ctrl+q", lambda: S.window(FORM)["visible"], timeout=3))
+        self.assertTrue(target.press("ctrl+q"))
+        self.assertFalse(S.window(FORM)["visible"], "Ctrl+Q still shows it")
         self.assertTrue(target.key("ctrl+w", lambda: S.window(FORM)["visible"]), "Ctrl+W did not show it")
         self.assertTrue(app.exit())
         self.assertIn(b"ShowKey=Ctrl+W\r\n", app.ini())

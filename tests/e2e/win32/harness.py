@@ -7,6 +7,13 @@ program is driven from outside: keys through xdotool, questions through the
 probe (qv_probe.exe) from inside the same prefix. Only the processes started
 here are ended, by their id; the prefix's wineserver is ours alone.
 
+After sending an event a case waits on processed(): a round trip through the
+X client of the window the event went to (_NET_WM_PING, which Wine answers
+as it reads its X events), then through the program itself (its control
+window answers once every message queued before the question has been
+handled). A key is sent once; a retry that stays is counted (runner.retried)
+and the suite prints the count before its last line.
+
     e2e.py BUILD_DIR [NAME...]       run the suite (or the named classes/tests)
     e2e.py BUILD_DIR --shots DIR     only save the window at both heights
     e2e.py BUILD_DIR --measure       start-up time and memory beside a bare program
@@ -25,8 +32,9 @@ import traceback
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xserver import chinese_messages, start_xvfb, wait_for  # noqa: E402
+from xserver import chinese_messages, start_xvfb, wait_for, x_ping  # noqa: E402
 import runner  # noqa: E402
+from runner import retried  # noqa: E402,F401
 
 SCREEN = (1024, 768)
 # Wine has no SimSun; the prefix names a face that has both Chinese and Latin.
@@ -35,6 +43,10 @@ TOOL_TIMEOUT = 20  # seconds for any X tool: a hung one fails its step, not the 
 TITLE = "Quorvelle"
 FORM = "TfrmMain"
 APPWIN = "QuorvelleApp"
+# Longer than the program's slowest periodic look (the window in front, every
+# 250 ms where the foreground hook is never called): processed(looks=True)
+# is answered only after a look that came after the event.
+LOOKS_MS = 300
 
 
 def poll(fn, timeout=10.0, interval=0.2):
@@ -235,6 +247,46 @@ def form_shown():
     return None if window is None else window["visible"]
 
 
+def processed(*xids, looks=False):
+    """Returns once the program has handled every event sent before: each X
+    window in xids (the window a key or click went to, and so the Wine
+    process that passes it on) is pinged, then the program's own queue is
+    drained. With looks, the answer also waits for the program's periodic
+    looks (see LOOKS_MS), for events it learns of only by looking. True when
+    the program answered or none runs; what has not happened by then did not
+    come of those events."""
+    for xid in xids:
+        if xid and not x_ping(S.env["DISPLAY"], xid):
+            print("\nprocessed: no answer from X window %s" % xid, file=sys.stderr)
+    ask = ["processed", "10000"] + ([str(LOOKS_MS)] if looks else [])
+    out = S.probe(*ask)
+    if not out:
+        # The probe itself did not run (Wine starting it failed): asked again, counted.
+        retried("the probe's round trip printed nothing")
+        out = S.probe(*ask)
+    if out not in ("processed", "none"):
+        print("\nprocessed: the program did not answer (%r); %s" % (out, screen_state()), file=sys.stderr)
+        return False
+    return True
+
+
+def send_key(xid, combo, until, timeout=10, what=None, before=None):
+    """Sends combo once to X window xid and waits, after processed(), up to
+    timeout seconds for until(). When it does not hold, the key is sent once
+    more and that retry counted and named (before(), when given, runs before
+    each send: bringing the window in front again is no resend)."""
+    for attempt in range(2):
+        if before:
+            before()
+        S.xdo("key", "--window", xid, combo)
+        processed(xid)
+        if poll(until, timeout, 0.05):
+            return True
+        if attempt == 0:
+            retried("%s to %s had no effect after one press; %s" % (combo, what or xid, screen_state()))
+    return False
+
+
 def screen_state():
     """For a failure's message: the form's windows, the window in front and
     any box of ours on the screen."""
@@ -244,14 +296,15 @@ def screen_state():
 
 def end_lingering_copies(timeout=10):
     """Waits for every copy of the program to be gone, ending by its id one
-    that lingers: Wine ends a program some moments after its launcher, and a
-    copy still going when a case starts its own would take that one's place
-    (the newcomer finds it running and leaves)."""
+    that lingers, and counts that as a retry: each case ends its own copies,
+    and a copy still going when a case starts its own would take that one's
+    place (the newcomer finds it running and leaves)."""
     for _ in range(3):
         if poll(lambda: not S.windows(FORM), timeout):
             return
         pid = S.probe("pid", FORM)
         if pid:
+            retried("a copy of the program left running (Windows pid %s) ended" % pid)
             S.probe("kill", pid)
 
 
@@ -284,6 +337,7 @@ class App:
             self.proc = S.spawn(["wine", self.exe], cwd=S.root)
             if wait:
                 assert poll(lambda: (S.window(FORM) or {}).get("visible"), 15), "no main window"
+                self.winpid = S.probe("pid", FORM) or None
         return self
 
     def running(self):
@@ -311,21 +365,25 @@ class App:
         """A real click on the form's button of that caption."""
         x, y = S.probe("where", FORM, caption).split()
         S.click_at(int(x), int(y))
+        processed(S.xid(FORM))
 
     def exit(self):
         self.press("退出")
         return self.wait_gone()
 
     def kill(self):
-        """Ends this copy if it still runs (by id), whatever a test left;
-        every test's cleanup."""
-        if self.proc:
-            S.end(self.proc)
-            self.proc = None
+        """Ends this copy if it still runs, by its Windows id (the launcher
+        goes before the program does), whatever a test left; every test's
+        cleanup. The next case's start counts any copy still left."""
+        if self.winpid is None and self.proc and self.proc.poll() is None:
+            self.winpid = S.probe("pid", FORM) or None  # started without waiting for its window
         if self.winpid:
             S.probe("kill", self.winpid)
             self.winpid = None
-        end_lingering_copies()
+        if self.proc:
+            S.end(self.proc)
+            self.proc = None
+        poll(lambda: not self.running(), 10)
 
     def ini(self):
         with open(self.ini_path, "rb") as f:
@@ -355,12 +413,16 @@ class TestWindow:
         assert self.xid, "test window did not appear"
 
     def activate(self):
-        # This window by its title: every test window has the same class, and
-        # the one made last is often in front already.
-        def front():
+        """Brings this window in front, by its X window (every test window
+        has the same class, and the one made last is often in front
+        already); a second activation is counted as a retry."""
+        for attempt in range(2):
             S.xdo("windowactivate", "--sync", self.xid)
-            return self.in_front()
-        assert poll(front, 10, 0.5), "test window not in front"
+            if poll(self.in_front, 5, 0.1):
+                return
+            if attempt == 0:
+                retried("%s not in front after one activation; in front %s" % (self.title, S.probe("foreground")))
+        raise AssertionError("test window not in front")
 
     def in_front(self):
         return S.probe("foreground") == "QvTestWin|" + self.title
@@ -372,21 +434,27 @@ class TestWindow:
         return None
 
     def key(self, combo, until, timeout=15):
-        """Sends combo to this window until `until()` holds: Wine may drop
-        the first key after a change of focus, and a busy machine may take
-        a while to pass one on."""
-        end = time.monotonic() + timeout
-        while time.monotonic() < end:
+        """Sends combo to this window once and waits, after processed(), for
+        `until()`; a second press is counted as a retry (send_key)."""
+        def in_front():
             # A program started just before may come in front after this
             # window did (the window manager gives it the focus late).
             if not self.in_front():
                 self.activate()
-            S.xdo("key", "--window", self.xid, combo)
-            if poll(until, 2.5, 0.2):
-                return True
+        if send_key(self.xid, combo, until, timeout / 2, self.title, in_front):
+            return True
         # What the failing case cannot say itself: was the program there?
         print("\n%s to %s had no effect; %s" % (combo, self.title, screen_state()), file=sys.stderr)
         return False
+
+    def press(self, combo):
+        """Sends combo to this window once, in front; returns once the
+        program has handled it (processed()), for a case that checks that
+        nothing came of it."""
+        if not self.in_front():
+            self.activate()
+        S.xdo("key", "--window", self.xid, combo)
+        return processed(self.xid)
 
     def close(self):
         S.end(self.proc)
@@ -429,12 +497,14 @@ def heal_time(want, free):
     """Takes the clip away from another process; milliseconds until `want`
     was back, None if it never came back. The watcher may miss a heal faster
     than its look; then it is tried again."""
-    for _ in range(3):
+    for attempt in range(3):
         seen = clip_changes(1500, lambda: S.probe("unclip"))
         freed = [t for t, rect in seen if rect == free]
         if freed:
             back = [t for t, rect in seen if rect == want and t > freed[0]]
             return back[0] - freed[0] if back else None
+        if attempt < 2:
+            retried("the clip watcher saw no clip taken away")
     return None
 
 
@@ -489,10 +559,19 @@ def click_tray_icon(button):
 
 
 def open_tray_menu():
-    def menu():
+    """Right-clicks the tray icon once and waits for the menu; a second click
+    is counted as a retry."""
+    found = None
+    for attempt in range(2):
         click_tray_icon(3)
-        return poll(lambda: [w for w in S.windows("#32768") if w["visible"]], 2)
-    found = poll(menu, 8, 0.5)
+        # Wine's tray (explorer.exe) has read the click, then the program has
+        # handled what the tray passed on.
+        processed(S.xid("", "Wine System Tray"))
+        found = poll(lambda: [w for w in S.windows("#32768") if w["visible"]], 5)
+        if found:
+            break
+        if attempt == 0:
+            retried("no tray menu after one right click; %s" % screen_state())
     return found[0] if found else None
 
 
@@ -537,14 +616,16 @@ def tray_tip():
         return [t for t in S.probe("tips").splitlines() if t.startswith(TITLE)]
 
     found = None
-    for _ in range(4):
+    for attempt in range(3):
         # A little motion over the icon, which the tray passes to the tip;
         # then the pointer rests, as the tip waits for it to.
         S.xdo("mousemove", str(x), str(y + 1))
         S.xdo("mousemove", str(x), str(y))
-        found = poll(shown, 2.5, 0.2)
+        found = poll(shown, 5, 0.2)
         if found:
             break
+        if attempt < 2:
+            retried("no tray tip after the pointer came to rest on the icon")
     S.xdo("mousemove", str(SCREEN[0] // 2), str(SCREEN[1] // 3))  # away, so the tip goes
     return found[0] if found else None
 
@@ -694,10 +775,11 @@ def run_cases(modules):
             return lock_figures()
         names = [a for a in args[1:] if not a.startswith("--")]
         suite = runner.load_cases(modules, names)
-        result = unittest.TextTestRunner(verbosity=2).run(suite)
+        result = unittest.TextTestRunner(verbosity=2, resultclass=runner.Result).run(suite)
     finally:
         S.stop()
     failed = len(result.failures) + len(result.errors)
+    print(runner.retry_summary())
     print("%d passed, %d failed" % (result.testsRun - failed, failed))
     return 0 if failed == 0 and result.testsRun > 0 else 1
 

@@ -14,6 +14,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -196,7 +197,7 @@ int Usage() {
         "taskbar-created | close CLASS | xid CLASS [TITLE] | "
         "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI | "
         "copydata CLASS TAG TEXT | minimize-then-key MODS VK CLASS | "
-        "close-message-only CLASS | show-window CLASS CMD");
+        "close-message-only CLASS | show-window CLASS CMD | processed MS");
     return 2;
 }
 
@@ -542,6 +543,48 @@ int main() {
         WaitForSingleObject(h, 5000);
         CloseHandle(h);
         return 0;
+    }
+    if (cmd == L"processed" && argc >= 3) {
+        // The round trip to the program: asks its control window, and
+        // returns once the program says that every message that reached it
+        // before has been handled (with AFTER_MS, argv[3], no sooner than
+        // that: its timers due by then have run). Prints "processed", "none"
+        // (no program) or "no answer" within MS (argv[2]).
+        HWND control = FindWindowExW(HWND_MESSAGE, nullptr, L"QuorvelleControl", nullptr);
+        if (!control) {
+            Print("none");
+            return 1;
+        }
+        const UINT answer = RegisterWindowMessageW(L"Quorvelle.Processed");
+        HWND self = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        DWORD after = argc >= 4 ? static_cast<DWORD>(_wtoi(argv[3])) : 0;
+        COPYDATASTRUCT data{0x51565031, argc >= 4 ? static_cast<DWORD>(sizeof after) : 0, &after};  // "QVP1"
+        DWORD_PTR taken = 0;
+        if (!self ||
+            !SendMessageTimeoutW(control, WM_COPYDATA, reinterpret_cast<WPARAM>(self), reinterpret_cast<LPARAM>(&data),
+                                 SMTO_ABORTIFHUNG, kAnswerMs, &taken) ||
+            taken != 1) {
+            Print(IsWindow(control) ? "no answer" : "none");
+            return 1;
+        }
+        const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(_wtoi(argv[2]));
+        // A program that ends meanwhile (its Exit was the event) answers no more.
+        while (IsWindow(control)) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == answer) {
+                    Print("processed");
+                    return 0;
+                }
+                DispatchMessageW(&msg);
+            }
+            const ULONGLONG now = GetTickCount64();
+            if (now >= deadline) break;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 50)),
+                                      QS_ALLINPUT);
+        }
+        Print(IsWindow(control) ? "no answer" : "none");
+        return 1;
     }
     if (cmd == L"copydata" && argc >= 5) {
         // Sends WM_COPYDATA with dwData TAG (hex) and TEXT to the first

@@ -149,23 +149,36 @@ TEST(MainWindow, AClosedSettingsAreaIsHiddenDisabledAndOutOfTheTabOrder) {
     EXPECT_EQ(GetNextDlgTabItem(window.Hwnd(), setKey, FALSE), window.ControlHwnd(FormControl::hkShow));
 }
 
-TEST(MainWindow, AHotKeyClearedWithoutANoticeIsReleasedAtOnce) {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    AppWindow app(instance, "Quorvelle");
-    MainWindow window(instance, app);
+// The window with a form of fakes attached, as the program runs it.
+struct AttachedForm {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    AppWindow app{instance, "Quorvelle"};
+    MainWindow window{instance, app};
     test::TempDir temp{"quorvelle-window"};
     test::FormFakes fakes;
-    test::CallLog& log = fakes.log;
-    test::FakeApp program{log};
-    MainForm form(window, program, fakes.Services(window, PathToUtf8(temp.Path() / kSettingsFileName)));
-    form.Create();
+    test::FakeApp program{fakes.log};
+    MainForm form{window, program, fakes.Services(window, PathToUtf8(temp.Path() / kSettingsFileName))};
     Win32HotKeys hotKeys;
-    window.Attach(form, hotKeys);
+
+    AttachedForm() {
+        form.Create();
+        window.Attach(form, hotKeys);
+    }
+    ~AttachedForm() { window.Detach(); }
+    AttachedForm(const AttachedForm&) = delete;
+    AttachedForm& operator=(const AttachedForm&) = delete;
+};
+
+TEST(MainWindow, AHotKeyClearedWithoutANoticeIsReleasedAtOnce) {
+    AttachedForm attached;
+    MainWindow& window = attached.window;
+    MainForm& form = attached.form;
+    test::CallLog& log = attached.fakes.log;
     window.SetSettingsAreaOpen(true);
     log.clear();
     for (UINT key : {VK_BACK, VK_DELETE, VK_ESCAPE}) {
         window.SetShowKey(kDefaultShowKey);
-        form.OnShowKeyEdited();
+        form.OnKeyEdited(HotKeySlot::Show);
         log.clear();
         HWND edit = window.ControlHwnd(FormControl::hkShow);
         SendMessageW(edit, WM_KEYDOWN, key, 0);
@@ -173,26 +186,18 @@ TEST(MainWindow, AHotKeyClearedWithoutANoticeIsReleasedAtOnce) {
         EXPECT_EQ(window.ShowKey(), 0) << key;
         EXPECT_EQ(log, test::CallLog{"Unregister(Show)"}) << key;
     }
-    window.Detach();
 }
 
 TEST(MainWindow, ADisplayChangeFreesALockLeftOffTheDesktopAndHoldsItAgainOnceBack) {
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    AppWindow app(instance, "Quorvelle");
-    MainWindow window(instance, app);
-    test::TempDir temp{"quorvelle-window"};
-    test::FormFakes fakes;
-    test::FakeApp program{fakes.log};
-    MainForm form(window, program, fakes.Services(window, PathToUtf8(temp.Path() / kSettingsFileName)));
-    form.Create();
-    Win32HotKeys hotKeys;
-    window.Attach(form, hotKeys);
+    AttachedForm attached;
+    MainWindow& window = attached.window;
+    test::FormFakes& fakes = attached.fakes;
     constexpr WindowId kGame = 0x100;
     const Rect large{0, 0, 1024, 768}, small{0, 0, 640, 480};
     fakes.lockOs.Desktop = large;
     fakes.lockOs.Rects[kGame] = Rect{700, 520, 1000, 720};
     fakes.lockOs.Foreground = kGame;
-    form.ToggleLock();
+    attached.form.ToggleLock();
     ASSERT_TRUE(fakes.lockOs.SystemClip.has_value());
     // A monitor's resolution lowered: the window is wholly off the desktop.
     fakes.lockOs.Desktop = small;
@@ -201,8 +206,7 @@ TEST(MainWindow, ADisplayChangeFreesALockLeftOffTheDesktopAndHoldsItAgainOnceBac
     fakes.lockOs.Desktop = large;
     SendMessageW(window.Hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
     EXPECT_EQ(fakes.lockOs.SystemClip, (Rect{703, 543, 997, 717}));
-    form.ToggleLock();
-    window.Detach();
+    attached.form.ToggleLock();
 }
 
 RECT PlaceInParent(HWND control) {
