@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "win32/Handles.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -53,10 +54,7 @@ constexpr DWORD kFindWindowMs = 3000;
 constexpr UINT kAnswerTimeoutMs = 5000;
 
 bool InstanceMutexExists() {
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kInstanceMutexName);
-    if (mutex == nullptr) return false;
-    IgnoreResult(CloseHandle(mutex));
-    return true;
+    return KernelHandle(OpenMutexW(SYNCHRONIZE, FALSE, kInstanceMutexName)) != nullptr;
 }
 
 Delivery SendTo(HWND target, std::string& name, CommandOutcome& outcome) {

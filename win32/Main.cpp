@@ -12,6 +12,7 @@
 #include "win32/AppWindow.h"
 #include "win32/ControlChannel.h"
 #include "win32/ExePath.h"
+#include "win32/Handles.h"
 #include "win32/MainWindow.h"
 #include "win32/RegistryAutostart.h"
 #include "win32/TextCodec.h"
@@ -48,10 +49,9 @@ constexpr const char* kProgramName = "quorvelle.exe";
 
 std::vector<std::string> Arguments() {
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const LocalMemory<wchar_t*> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
     std::vector<std::string> args;
-    for (int i = 1; argv != nullptr && i < argc; ++i) args.push_back(Narrow(argv[i]));
-    IgnoreResult(LocalFree(argv));
+    for (int i = 1; argv && i < argc; ++i) args.push_back(Narrow(argv.get()[i]));
     return args;
 }
 

@@ -9,6 +9,7 @@
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
 #include "lock/ForegroundLook.h"
+#include "win32/Handles.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -61,12 +62,12 @@ private:
     void PaceForegroundLook();
 
     HWND eventWindow_ = nullptr;
-    HWINEVENTHOOK foregroundHook_ = nullptr;
+    WinEventHook foregroundHook_;
     ForegroundWatch foreground_;
     UINT_PTR foregroundLook_ = 0;
     ForegroundLook lookRunning_ = ForegroundLook::None;
     HWND watched_ = nullptr;
-    std::vector<HWINEVENTHOOK> hooks_;
+    std::vector<WinEventHook> hooks_;
 };
 
 }  // namespace quorvelle::win32

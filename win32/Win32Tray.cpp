@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "win32/Handles.h"
 #include "win32/Resource.h"
 #include "win32/TextCodec.h"
 
@@ -120,15 +121,14 @@ Point Win32Tray::CursorPos() {
 }
 
 void Win32Tray::PopupMenu(Point at, const TrayMenu& menu) {
-    HMENU popup = BuildMenu(menu);
+    const Menu popup(BuildMenu(menu));
     // No SetForegroundWindow first: the menu has always opened without
     // taking the foreground, and the chosen item arrives as a posted command,
     // after the menu has closed and gone.
     ++menusOpen;
     // Left and top aligned at the point: TPM_LEFTALIGN and TPM_TOPALIGN are 0.
-    IgnoreResult(TrackPopupMenu(popup, TPM_RIGHTBUTTON, at.X, at.Y, 0, hwnd_, nullptr));
+    IgnoreResult(TrackPopupMenu(popup.get(), TPM_RIGHTBUTTON, at.X, at.Y, 0, hwnd_, nullptr));
     --menusOpen;
-    IgnoreResult(DestroyMenu(popup));
     if (menusOpen == 0 && quitAfterMenus) {
         quitAfterMenus = false;
         PostQuitMessage(0);
