@@ -17,7 +17,7 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   # Revision 1 of the upstream version: the package is not native to Debian,
-  # so its Debian changelog is changelog.Debian.gz; quorvelle_0.2-1_amd64.deb.
+  # so its Debian changelog is changelog.Debian.gz; quorvelle_0.3-1_amd64.deb.
   set(CPACK_DEBIAN_PACKAGE_RELEASE ${QUORVELLE_DEBIAN_REVISION})
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${QUORVELLE_MAINTAINER})
@@ -44,6 +44,15 @@ turned on with gnome-extensions enable quorvelle@quorvelle.github.io.")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-zenhei | fonts-noto-cjk, fonts-liberation2 | fonts-liberation")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_STRIP_FILES ON)
+  # Everything a plain install puts in place, then the Debian-only files.
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};Quorvelle;ALL;/;${CMAKE_BINARY_DIR};Quorvelle;debian;/")
 endif()
+
+# Reproducible packages: the staged files all get the last commit's time
+# (cmake/SetFileTimes.cmake), and CPack's archives take their own times from
+# SOURCE_DATE_EPOCH, which the package target's run sets the same way.
+set(CPACK_QUORVELLE_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_QUORVELLE_RELEASE_EPOCH ${QUORVELLE_RELEASE_EPOCH})
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/SetFileTimes.cmake)
 
 include(CPack)

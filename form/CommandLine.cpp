@@ -63,10 +63,11 @@ StartRequest ParseCommandLine(const std::vector<std::string>& args) {
     return Wrong("unknown option '" + args[0] + "'");
 }
 
-std::string UsageText(std::string_view program) {
+std::string UsageText(std::string_view program, HelpPlatform platform) {
+    const bool windows = platform == HelpPlatform::Windows;
     std::string text = "Usage: " + std::string(program) + " [OPTION]\n";
     text += "Keeps the mouse cursor inside one window. Without an option, starts Quorvelle\n";
-    text += "(one instance per user and display).\n\n";
+    text += windows ? "(one instance per user).\n\n" : "(one instance per user and display).\n\n";
     for (const Option& option : kOptions) {
         std::string line = option.Short != nullptr ? "  " + std::string(option.Short) + ", " : "      ";
         line += option.Long;
@@ -75,6 +76,12 @@ std::string UsageText(std::string_view program) {
     }
     text += "\n--toggle, --lock, --unlock, --show and --exit go to the running instance and\n";
     text += "return at once; with none running they fail with status 1 (but --show starts it).\n";
+    text += windows ? "\nSettings, in Quorvelle.ini beside the program:\n"
+                    : "\nSettings, in $XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini (~/.config when unset):\n";
+    text += "  [HotKey]   ShowKey, LockKey, FreeKey (held down, frees the cursor)\n";
+    text += "  [Option]   TitleHeight, BorderWidth, ClipTo=Window|Client|Monitor,\n";
+    text += "             Language=zh|en\n";
+    text += "  [AutoLock] <program>=Window|Client|Monitor (locks by itself when in front)\n";
     return text;
 }
 

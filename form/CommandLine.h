@@ -63,8 +63,17 @@ constexpr int kExitStartFailed = 1;
 // `args` without the program's own name. No arguments: Run, as always.
 StartRequest ParseCommandLine(const std::vector<std::string>& args);
 
+// Whose help it is: one instance per user on Windows, per user and display
+// on Linux, and the settings file kept in a different place.
+enum class HelpPlatform { Windows, Linux };
+#ifdef _WIN32
+constexpr HelpPlatform kThisHelpPlatform = HelpPlatform::Windows;
+#else
+constexpr HelpPlatform kThisHelpPlatform = HelpPlatform::Linux;
+#endif
+
 // The help text, lines ending in "\n"; `program` is how the user calls us.
-std::string UsageText(std::string_view program);
+std::string UsageText(std::string_view program, HelpPlatform platform = kThisHelpPlatform);
 // What a wrong command line prints on stderr: the problem in one line, then
 // "Try '<program> --help'." as GNU programs say it.
 std::string UsageErrorText(std::string_view program, std::string_view problem);

@@ -335,7 +335,7 @@ private:
         app_.emplace(qtArgc_, &argv0_);
         QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
         QApplication::setApplicationDisplayName(QString::fromUtf8(kAppTitle));
-        QApplication::setDesktopFileName(QStringLiteral("quorvelle"));
+        QApplication::setDesktopFileName(QStringLiteral("io.github.quorvelle.Quorvelle"));
         QApplication::setQuitOnLastWindowClosed(false);  // the window hides; only Exit ends the program
         QApplication::setWindowIcon(qt::MainIcon());
         QApplication::setFont(qt::FormFont());

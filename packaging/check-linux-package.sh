@@ -17,6 +17,24 @@ debs=("$build"/quorvelle_*_amd64.deb)
 deb="${debs[0]}"
 echo "package: $deb"
 
+# Reproducible: packed again later, from files of another time, the same
+# bytes; every file in it carries the last commit's time.
+first="$(mktemp)"
+cp "$deb" "$first"
+touch -d '2001-01-01 00:00 UTC' "$build/quorvelle" "$build"/linux/packaging/*
+cmake --build --preset linux-release -j "$jobs" --target package >/dev/null
+cmp "$first" "$deb" || { rm -f "$first"; echo "check-linux-package: two packings gave different packages" >&2; exit 1; }
+rm -f "$first"
+contents="$(TZ=UTC dpkg-deb -c "$deb")"
+epoch="$(git log -1 --format=%ct 2>/dev/null || true)"
+if [[ -n $epoch && -z ${SOURCE_DATE_EPOCH:-} ]]; then
+  stamp="$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M')"
+  other="$(grep -vF " $stamp " <<<"$contents" || true)"
+  [[ -z $other ]] || { echo "check-linux-package: files not of the last commit's time ($stamp):" >&2; echo "$other" >&2; exit 1; }
+fi
+grep -q ' ./usr/share/doc/quorvelle/changelog.gz$' <<<"$contents" || { echo "check-linux-package: no upstream changelog" >&2; exit 1; }
+echo "reproducible: packed twice, the same bytes; every file of the last commit's time"
+
 lintian --fail-on error,warning "$deb"
 echo "lintian: no error, no warning"
 

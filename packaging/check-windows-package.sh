@@ -18,6 +18,25 @@ zip="quorvelle-$version-win64.zip"
 listed="$(python3 -c 'import sys, zipfile; print(" ".join(sorted(zipfile.ZipFile(sys.argv[1]).namelist())))' "$build/$zip")"
 [[ $listed == "LICENSE.txt README.txt quorvelle.exe" ]] || fail "$zip holds: $listed"
 echo "zip: $build/$zip ($listed), SHA256SUMS right"
+# README.txt: Windows line ends, the title's rule as long as the title.
+python3 - "$build/$zip" "$version" <<'PY' || fail "README.txt: see above"
+import sys, zipfile
+text = zipfile.ZipFile(sys.argv[1]).read("README.txt").decode("utf-8")
+lines = text.split("\r\n")
+title, rule = lines[0], lines[1]
+ok = title == f"Quorvelle {sys.argv[2]} for Windows" and rule == "=" * len(title) and "\n" not in text.replace("\r\n", "")
+print(f"README.txt: '{title}' over {len(rule)} '='" if ok else f"README.txt starts: {lines[:2]!r}")
+sys.exit(0 if ok else 1)
+PY
+
+# Reproducible: packed again later, from files of another time, the same bytes.
+first="$(mktemp)"
+cp "$build/$zip" "$first"
+touch -d "2001-01-01 00:00 UTC" "$build/quorvelle.exe" "$build"/win32/README.txt "$build"/win32/LICENSE.txt
+cmake --build --preset windows-mingw -j "$jobs" --target package >/dev/null
+cmp "$first" "$build/$zip" || { rm -f "$first"; fail "two packings gave different zips"; }
+rm -f "$first"
+echo "reproducible: packed twice, the same zip"
 
 rm -rf "$again"
 cmake -S . -B "$again" --toolchain "$PWD/cmake/mingw-w64-x86_64.cmake" -DCMAKE_BUILD_TYPE=Release \

@@ -2,6 +2,12 @@
 # Installs what a purpose needs on a Debian 12 machine:
 #   deps.sh run   building and running the Linux program (scripts/packages-run.txt),
 #                 without the packages' recommendations
+#   deps.sh package  making and checking the Debian package of the Linux
+#                 program (scripts/packages-run.txt and packages-package.txt),
+#                 without recommendations
+#   deps.sh checks   the format and static checks over both programs and the
+#                 Windows unit tests under Wine (packages-run.txt and
+#                 packages-core.txt), without recommendations
 #   deps.sh       everything: both programs, every test, the packages (every
 #                 scripts/packages-*.txt)
 # Each list holds one package a line.
@@ -14,9 +20,17 @@ case "$purpose" in
     lists=("$here/packages-run.txt")
     apt_options=(--no-install-recommends)
     ;;
+  package)
+    lists=("$here/packages-run.txt" "$here/packages-package.txt")
+    apt_options=(--no-install-recommends)
+    ;;
+  checks)
+    lists=("$here/packages-run.txt" "$here/packages-core.txt")
+    apt_options=(--no-install-recommends)
+    ;;
   all) lists=("$here"/packages-*.txt) ;;
   *)
-    echo "deps.sh: unknown purpose '$purpose' (run or all)" >&2
+    echo "deps.sh: unknown purpose '$purpose' (run, package, checks or all)" >&2
     exit 2
     ;;
 esac

@@ -3,7 +3,9 @@
 # checks the format and runs clang-tidy over both programs, and runs every
 # test: unit tests natively, under the sanitizers and under Wine,
 # the fuzz targets for a fixed number of runs, the benchmarks once, and the
-# end-to-end tests of both programs (the Linux one on X11 and on sway).
+# end-to-end tests of both programs (the Linux one on X11, on sway and on
+# GNOME Shell); and that the lists of packages and the tests' locales are
+# whole, in a minimal Debian 12 chroot.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -50,6 +52,9 @@ build/linux/tests/quorvelle_bench --benchmark_min_time=0.05
 step "packages: the Debian package and the Windows zip"
 QUORVELLE_JOBS="$jobs" packaging/check-linux-package.sh
 QUORVELLE_JOBS="$jobs" packaging/check-windows-package.sh
+
+step "from nothing: a minimal Debian 12, deps.sh, the checks, the Windows unit tests, the Install commands"
+QUORVELLE_JOBS=4 tests/from-nothing/run.sh
 
 status=0
 # sway and GNOME right after the Linux suite: the same build, on a headless

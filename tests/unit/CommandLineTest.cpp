@@ -89,6 +89,30 @@ TEST(CommandLine, TextsNameEveryOptionAndTheVersion) {
     EXPECT_EQ(usage.back(), '\n');
 }
 
+// Each program's help speaks of its own instance and settings file, and
+// names every setting the file takes.
+TEST(CommandLine, TheHelpSpeaksOfItsOwnPlatform) {
+    struct Case {
+        HelpPlatform Platform;
+        const char* Instance;
+        const char* File;
+        const char* NotSaid;
+    };
+    for (const Case& c :
+         {Case{HelpPlatform::Linux, "(one instance per user and display).\n",
+               "$XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini", "beside the program"},
+          Case{HelpPlatform::Windows, "(one instance per user).\n", "Quorvelle.ini beside the program", "display"}}) {
+        const std::string usage = UsageText("quorvelle", c.Platform);
+        EXPECT_NE(usage.find(c.Instance), std::string::npos) << usage;
+        EXPECT_NE(usage.find(c.File), std::string::npos) << usage;
+        EXPECT_EQ(usage.find(c.NotSaid), std::string::npos) << usage;
+        for (const char* setting : {"ShowKey", "LockKey", "FreeKey", "TitleHeight", "BorderWidth",
+                                    "ClipTo=Window|Client|Monitor", "Language=zh|en", "[AutoLock]"}) {
+            EXPECT_NE(usage.find(setting), std::string::npos) << setting;
+        }
+    }
+}
+
 TEST(CommandLine, AWrongCommandLineSaysSoInOneLineAndPointsToTheHelp) {
     EXPECT_EQ(UsageErrorText("quorvelle", "unknown option '-x'"),
               "quorvelle: unknown option '-x'\nTry 'quorvelle --help'.\n");
@@ -100,7 +124,7 @@ TEST(CommandLine, TheVersionReadsAsHelp2manReadsIt) {
     const std::string version = VersionText();
     // Name and version alone on the first line, from the one version source.
     EXPECT_EQ(version.substr(0, version.find('\n')), std::string("quorvelle ") + kVersion);
-    EXPECT_EQ(std::string(kVersion), "0.2");
+    EXPECT_EQ(std::string(kVersion), "0.3");
     EXPECT_NE(version.find("\nCopyright (c) 2026 Quorvelle developers\n"), std::string::npos) << version;
     EXPECT_NE(version.find("\nMIT License"), std::string::npos) << version;
     EXPECT_NE(version.back(), '\n');

@@ -43,7 +43,7 @@ TEST_F(MainFormTest, CreateSetsTextsThenIconThenMinimizeHookThenSettingsThenKeys
     form->Create();
     EXPECT_EQ(controls.CaptionText, "Quorvelle");
     EXPECT_EQ(controls.Height, 215);
-    EXPECT_EQ(controls.Title, "Quorvelle v0.2");
+    EXPECT_EQ(controls.Title, "Quorvelle v0.3");
     EXPECT_EQ(controls.Intro, TextOf(TextId::Intro));
     EXPECT_EQ(controls.Intro.substr(0, 6), "\xE3\x80\x80\xE3\x80\x80");  // two ideographic spaces
     EXPECT_EQ(controls.Author, "Author: Ombrelin");

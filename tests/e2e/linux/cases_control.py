@@ -42,7 +42,7 @@ class Control(ProgramTest):
         self.assertIn("  --toggle ", out)
         self.assertEqual(call("-h"), (0, out, ""))
         status, version, err = call("--version")
-        self.assertEqual((status, version.split("\n")[0], err), (0, "quorvelle 0.2", ""))
+        self.assertEqual((status, version.split("\n")[0], err), (0, "quorvelle 0.3", ""))
         self.assertEqual(call("-V"), (0, version, ""))
         for wrong in (["--bogus"], ["--lock", "--unlock"], ["-display", ":0"]):
             with self.subTest(wrong=wrong):

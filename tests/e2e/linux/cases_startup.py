@@ -1,5 +1,7 @@
 """End-to-end cases: startup."""
 # Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import os
+import re
 import sys
 
 from harness import *  # noqa: F401,F403
@@ -21,6 +23,20 @@ class StartUp(ProgramTest):
         q.open_settings()
         q.click(16 + 40, 176 + 12)  # btnSetKey again
         wait_until(lambda: q.client_height() == 215, 5, "the settings area closed")
+
+    def test_the_window_names_its_desktop_entry(self):
+        # Docks and task switchers find the entry through StartupWMClass,
+        # matched against the window's WM_CLASS.
+        q = self.program()
+        wm_class = run("xprop", "-id", str(q.main), "WM_CLASS")
+        classes = re.findall(r'"([^"]*)"', wm_class)
+        entry = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "linux",
+                             "io.github.quorvelle.Quorvelle.desktop")
+        with open(entry, encoding="utf-8") as f:
+            keys = dict(line.rstrip("\n").split("=", 1) for line in f if "=" in line)
+        self.assertEqual(len(classes), 2, wm_class)
+        self.assertEqual(keys.get("StartupWMClass"), classes[1], wm_class)
+        self.assertEqual(keys.get("Categories"), "Utility;Qt;")
 
     def test_second_start_shows_the_box_and_leaves_one_window(self):
         q = self.program()

@@ -20,7 +20,7 @@ class T05Control(Case):
         box = S.box()
         self.assertIsNotNone(box, "no version box")
         # The system's own button, in the run's Chinese interface.
-        self.assertEqual((box["text"].split("\n")[0], box["buttons"]), ("quorvelle 0.2", "确定"))
+        self.assertEqual((box["text"].split("\n")[0], box["buttons"]), ("quorvelle 0.3", "确定"))
         self.assertEqual(version.wait(10), 0)
         S.procs.remove(version)
         self.assertEqual(S.windows(FORM), [])
