@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <utility>
 
 #include "win32/TextCodec.h"
 
@@ -61,13 +62,11 @@ std::string Win32Lock::ProgramOf(WindowId window) {
     if (::GetWindowThreadProcessId(ToHwnd(window), &processId) == 0 || processId == 0) return "";
     // The least access that names the image; an elevated or another user's
     // process refuses even that, and is then simply not matched.
-    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (process == nullptr) return "";
+    const KernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return "";
     wchar_t path[1024];
     DWORD size = static_cast<DWORD>(std::size(path));
-    const bool named = ::QueryFullProcessImageNameW(process, 0, path, &size) != FALSE;
-    IgnoreResult(::CloseHandle(process));
-    if (!named) return "";
+    if (!::QueryFullProcessImageNameW(process.get(), 0, path, &size)) return "";
     return ProgramBaseName(Narrow(std::wstring_view(path, size)));
 }
 
@@ -136,7 +135,7 @@ Win32Lock* watcher = nullptr;
 
 Win32Lock::~Win32Lock() {
     StopWatching();
-    if (foregroundHook_ != nullptr) IgnoreResult(UnhookWinEvent(foregroundHook_));
+    foregroundHook_.reset();
     if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));
     StopFastLook();
     if (watcher == this) watcher = nullptr;
@@ -146,9 +145,9 @@ void Win32Lock::SetEventWindow(HWND window) {
     eventWindow_ = window;
     watcher = this;
     // A hook that cannot be had is ignored: a lock still sees the change on its tick.
-    if (foregroundHook_ == nullptr) {
-        foregroundHook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnWinEvent, 0, 0,
-                                          WINEVENT_OUTOFCONTEXT);
+    if (!foregroundHook_) {
+        foregroundHook_.reset(SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnWinEvent, 0,
+                                              0, WINEVENT_OUTOFCONTEXT));
     }
     foreground_.Start(ToWindowId(::GetForegroundWindow()));
     PaceForegroundLook();
@@ -230,9 +229,9 @@ void Win32Lock::StartWatching(WindowId window) {
     const DWORD thread = GetWindowThreadProcessId(watched_, &process);
     const auto hook = [this](DWORD first, DWORD last, DWORD inProcess, DWORD inThread) {
         // A hook that cannot be had is ignored: the tick still sees the change.
-        if (HWINEVENTHOOK h =
-                SetWinEventHook(first, last, nullptr, OnWinEvent, inProcess, inThread, WINEVENT_OUTOFCONTEXT)) {
-            hooks_.push_back(h);
+        if (WinEventHook h{
+                SetWinEventHook(first, last, nullptr, OnWinEvent, inProcess, inThread, WINEVENT_OUTOFCONTEXT)}) {
+            hooks_.push_back(std::move(h));
         }
     };
     if (thread == 0) return;  // gone already
@@ -243,7 +242,6 @@ void Win32Lock::StartWatching(WindowId window) {
 }
 
 void Win32Lock::StopWatching() {
-    for (HWINEVENTHOOK h : hooks_) IgnoreResult(UnhookWinEvent(h));
     hooks_.clear();
     watched_ = nullptr;
     foreground_.SetLocked(false);

@@ -10,6 +10,7 @@
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
 #include "lock/ForegroundLook.h"
+#include "win32/Handles.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -64,7 +65,7 @@ private:
     void PaceForegroundLook();
 
     HWND eventWindow_ = nullptr;
-    HWINEVENTHOOK foregroundHook_ = nullptr;
+    WinEventHook foregroundHook_;
     ForegroundWatch foreground_;
     UINT_PTR foregroundLook_ = 0;  // the slow look's timer
     // The fast look's thread, which sleeps between looks without waking the
@@ -74,7 +75,7 @@ private:
     std::atomic<HWND> fastLookSaw_{nullptr};
     ForegroundLook lookRunning_ = ForegroundLook::None;
     HWND watched_ = nullptr;
-    std::vector<HWINEVENTHOOK> hooks_;
+    std::vector<WinEventHook> hooks_;
 };
 
 }  // namespace quorvelle::win32
