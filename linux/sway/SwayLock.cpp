@@ -179,7 +179,7 @@ void SwayLock::ReadEvents() {
         events |= LockEventsOf(*frame, watched_);
         if (IsReload(*frame)) AfterReload();
     }
-    if (!open && notifier_) {
+    if ((!open || events_->Broken()) && notifier_) {
         // Sway is gone, and its mappings with it.
         notifier_->setEnabled(false);
         held_.reset();
