@@ -180,10 +180,10 @@ void SwayLock::ReadEvents() {
         if (IsReload(*frame)) AfterReload();
     }
     if ((!open || events_->Broken()) && notifier_) {
-        // Sway is gone, and its mappings with it.
+        // Sway is gone, or says nothing we can read: its events are heard no
+        // more. A mapping may still be in force: the release still goes out.
         notifier_->setEnabled(false);
         held_.reset();
-        mapped_ = false;
         events |= 1u << static_cast<unsigned>(LockEvent::DisplayChanged);
     }
     for (const LockEvent e :
