@@ -57,6 +57,8 @@ constexpr int kExitNotRunning = 1;
 constexpr int kExitUsage = 2;
 // A command the instance took that came to nothing (--lock with no lock).
 constexpr int kExitNotDone = 1;
+// Something the program cannot run without was refused (a window of its own).
+constexpr int kExitStartFailed = 1;
 
 // `args` without the program's own name. No arguments: Run, as always.
 StartRequest ParseCommandLine(const std::vector<std::string>& args);

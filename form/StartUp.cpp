@@ -13,7 +13,9 @@ Language LanguageOfSettingsFile(const std::string& path, Language system) {
     return ChooseLanguage(ParseLanguage(file.Document().Get(kSectionOption, kKeyLanguage).value_or("")), system);
 }
 
-int StartUp(const std::vector<std::string>& args, StartUpHost& host) {
+namespace {
+
+int Start(const std::vector<std::string>& args, StartUpHost& host) {
     const StartRequest request = ParseCommandLine(args);
     switch (request.action) {
         case StartRequest::Action::PrintHelp:
@@ -60,6 +62,18 @@ int StartUp(const std::vector<std::string>& args, StartUpHost& host) {
         return 0;
     }
     return host.RunForm(request.minimized);
+}
+
+}  // namespace
+
+int StartUp(const std::vector<std::string>& args, StartUpHost& host) {
+    try {
+        return Start(args, host);
+    } catch (const StartFailure& failure) {
+        const Language language = LanguageOfSettingsFile(host.SettingsFilePath(), host.SystemLanguage());
+        host.Tell(StartMessage::Failure, Text(failure.Text(), language) + failure.what());
+        return kExitStartFailed;
+    }
 }
 
 }  // namespace quorvelle

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "form/CommandLine.h"
 #include "text/Language.h"
+#include "text/Texts.h"
 
 namespace quorvelle {
 
@@ -26,6 +28,7 @@ enum class StartMessage {
     Version,     // one line, without "\n"
     UsageError,  // the problem and the usage: lines ending in "\n"
     Error,       // one line for stderr, without "\n" ("Quorvelle is not running")
+    Failure,     // why the program cannot run, one line without "\n": where the user sees it, a box if need be
 };
 
 // What the single-instance guard found.
@@ -33,6 +36,18 @@ enum class InstanceGuard {
     Acquired,   // this process is the instance
     Running,    // another instance runs
     Unguarded,  // no guard could be had: run all the same
+};
+
+// What the program cannot run without was refused by the system (a window
+// of its own): thrown by the host, the start says so and ends.
+class StartFailure : public std::runtime_error {
+public:
+    // `detail`: what the system said, appended to the text as it is.
+    StartFailure(TextId text, const std::string& detail) : std::runtime_error(detail), text_(text) {}
+    TextId Text() const { return text_; }
+
+private:
+    TextId text_;
 };
 
 class StartUpHost {
@@ -63,7 +78,8 @@ public:
 // read: the file belongs to the instance running.
 Language LanguageOfSettingsFile(const std::string& path, Language system);
 
-// `args` without the program's own name; the process's exit status.
+// `args` without the program's own name; the process's exit status,
+// kExitStartFailed after a StartFailure.
 int StartUp(const std::vector<std::string>& args, StartUpHost& host);
 
 }  // namespace quorvelle

@@ -21,6 +21,9 @@
 #include "form/CommandLine.h"
 #include "form/MainForm.h"
 #include "form/StartUp.h"
+#include "linux/CommandClient.h"
+#include "linux/CommandListener.h"
+#include "linux/InstancePath.h"
 #include "linux/SingleInstance.h"
 #include "linux/UserFolders.h"
 #include "linux/XdgAutostart.h"
@@ -158,6 +161,7 @@ public:
                 std::fputs(text.c_str(), stderr);
                 break;
             case StartMessage::Error:
+            case StartMessage::Failure:
                 PrintLine(stderr, text);
                 break;
         }

@@ -35,6 +35,10 @@ public:
     void Reported(WindowId window);
     // A look found `foreground` in front: true when that is a change to report.
     bool Looked(WindowId foreground);
+    // A look that reports its changes itself last saw `foreground` in front.
+    void Followed(WindowId foreground) { last_ = foreground; }
+    // In front as last reported or seen: where such a look starts from.
+    WindowId InFront() const { return last_; }
 
     // A lock is in force (or no longer).
     void SetLocked(bool locked) { locked_ = locked; }

@@ -1,6 +1,7 @@
 #include "settings/IniDocument.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -135,16 +136,42 @@ Line LineAt(std::string_view text, std::size_t begin) {
     return line;
 }
 
+char FirstFolded(std::string_view name) {
+    return name.empty() ? '\0' : AsciiLower(name.front());
+}
+
 // The number of "[" that start a line from `from` on: at most as many
 // sections follow, so that the table is sized once.
-std::size_t CountLineBrackets(std::string_view text, std::size_t from) {
-    std::size_t count = 0;
-    for (const char *p = text.data() + from, *end = text.data() + text.size();;) {
-        p = static_cast<const char*>(std::memchr(p, '[', static_cast<std::size_t>(end - p)));
-        if (p == nullptr) return count;
-        if (p == text.data() || IsEol(p[-1])) ++count;
-        ++p;
+// The first "[" at or after `from`, or the text's end. A file of many small
+// sections has one every few bytes: those are found without a call.
+std::size_t FindBracket(std::string_view text, std::size_t from) {
+    constexpr std::size_t kNear = 16;
+    const std::size_t near = std::min(text.size(), from + kNear);
+    for (std::size_t i = from; i < near; ++i) {
+        if (text[i] == '[') return i;
     }
+    if (near == text.size()) return near;
+    const void* hit = std::memchr(text.data() + near, '[', text.size() - near);
+    return hit == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+}
+
+// The number of "[" from `from` on, eight bytes at a time: no more sections
+// follow (nor more than a third of the bytes, "[]" and a line end each), so
+// that the table is sized once.
+std::size_t CountBrackets(std::string_view text, std::size_t from) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
+    std::size_t count = 0;
+    std::size_t i = from;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        const std::uint64_t x = word ^ (kOnes * '[');
+        // The high bit of each byte that was a "[", and of no other.
+        count += static_cast<std::size_t>(std::popcount(~(((x & kLows) + kLows) | x | kLows)));
+    }
+    for (; i < text.size(); ++i) count += text[i] == '[' ? 1 : 0;
+    return count;
 }
 
 }  // namespace
@@ -203,32 +230,37 @@ void IniDocument::Index() {
     constexpr std::size_t kFewSections = 64;
     std::size_t pos = textStart_;
     while (pos < text.size()) {
-        const void* hit = std::memchr(text.data() + pos, '[', text.size() - pos);
-        if (hit == nullptr) break;
-        const auto bracket = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        const std::size_t bracket = FindBracket(text, pos);
+        if (bracket == text.size()) break;
         std::size_t begin = bracket;
         while (begin > textStart_ && IsBlank(text[begin - 1])) --begin;
         if (begin > textStart_ && !IsEol(text[begin - 1])) {
             pos = bracket + 1;  // not the first thing on its line
             continue;
         }
-        const Line line = LineAt(text, bracket);
-        const std::string_view header = text.substr(bracket, line.End - bracket);
-        const std::string_view trimmed = Trim(header);
-        const std::size_t close = trimmed.rfind(']');
+        // One look at each byte of the line: its end, and its last "]"
+        // (blanks after it aside, the trimmed line's last one too).
+        std::size_t end = bracket + 1;
+        std::size_t close = 0;
+        for (; end < text.size() && !IsEol(text[end]); ++end) {
+            if (text[end] == ']') close = end;
+        }
+        std::size_t next = end;
+        if (end < text.size()) next += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
         // A name is held as 32-bit offsets: a header line of 4 GiB is none.
-        if (close != std::string_view::npos && close > 0 && line.End - begin <= UINT32_MAX) {
-            const std::string_view name = Trim(trimmed.substr(1, close - 1));
+        if (close != 0 && end - begin <= UINT32_MAX) {
+            const std::string_view name = Trim(text.substr(bracket + 1, close - bracket - 1));
             // An empty name may be a view of nothing at all: it is held at the header.
             const std::size_t nameBegin =
                 name.empty() ? 0 : static_cast<std::size_t>(name.data() - text.data()) - begin;
             if (sections_.size() == kFewSections) {
-                sections_.reserve(kFewSections + CountLineBrackets(text, bracket));
+                sections_.reserve(kFewSections +
+                                  std::min(CountBrackets(text, bracket), (text.size() - bracket) / 3 + 1));
             }
-            sections_.push_back({begin, line.Next(), static_cast<std::uint32_t>(nameBegin),
-                                 static_cast<std::uint32_t>(name.size()), 0, false});
+            sections_.push_back({begin, next, static_cast<std::uint32_t>(nameBegin),
+                                 static_cast<std::uint32_t>(name.size()), 0, false, FirstFolded(name)});
         }
-        pos = line.Next();
+        pos = next;
     }
 }
 
@@ -310,8 +342,13 @@ const IniDocument::Section* IniDocument::FindSection(std::string_view name, std:
     if (cached != looked_.end()) {
         found = cached->Index;
     } else {
+        const char first = FirstFolded(name);
         for (std::size_t i = 0; i < sections_.size(); ++i) {
-            if (sections_[i].NameSize == name.size() && EqualIgnoreCase(NameOf(sections_[i]), name)) {
+            // Size and first letter first: most names differ there, and the
+            // text need not be read.
+            const Section& candidate = sections_[i];
+            if (candidate.NameSize == name.size() && candidate.First == first &&
+                EqualIgnoreCase(NameOf(candidate), name)) {
                 found = i;
                 break;
             }
@@ -397,7 +434,8 @@ bool IniDocument::Set(std::string_view section, std::string_view key, std::strin
         const std::size_t header = text_.size() + before.size();
         const std::size_t body = header + section.size() + 2 + eol.size();
         text_ += Join({before, "[", section, "]", eol, key, "=", ValueText(value, quote), eol});
-        sections_.push_back({header, body, 1, static_cast<std::uint32_t>(section.size()), 0, false});
+        sections_.push_back(
+            {header, body, 1, static_cast<std::uint32_t>(section.size()), 0, false, FirstFolded(section)});
         ForgetLookUps();  // one may have found it missing
         return true;
     }

@@ -121,6 +121,7 @@ private:
         std::uint32_t NameSize = 0;
         mutable std::uint32_t Keys = 0;  // its key lines' slot in keyLines_ + 1, once read
         mutable bool Indexed = false;    // those key lines hold for the text as it is
+        char First = 0;                  // the name's first byte in ASCII lower case, 0 for none
     };
 
     void Index();

@@ -48,6 +48,7 @@ const std::array<TextRow, kTextCount> kTexts = {{
     {T::ProgramNotListed,         {"无法将此程序加入自动锁定列表：设置文件的编码不能保存它的名称。",
                                    "This program cannot be added to the auto-lock list: the settings file's encoding cannot hold its name."}},
     {T::CannotHoldCursor,         {"此桌面不允许锁定光标。", "The cursor cannot be held on this desktop."}},
+    {T::WindowNotCreated,         {"Quorvelle 无法创建它的窗口，不能运行", "Quorvelle could not create its window and cannot run"}},
 }};
 // clang-format on
 

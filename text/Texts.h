@@ -53,6 +53,7 @@ enum class TextId {
     InsetsTooLarge,    // a lock not taken: the insets leave nothing of the window
     ProgramNotListed,  // the settings file's encoding cannot hold the program's name
     CannotHoldCursor,  // no way to hold the cursor on this desktop
+    WindowNotCreated,  // a start that ends: the system refused a window of ours; the detail follows
     Count
 };
 constexpr std::size_t kTextCount = static_cast<std::size_t>(TextId::Count);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "win32/Handles.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -53,10 +54,7 @@ constexpr DWORD kFindWindowMs = 3000;
 constexpr UINT kAnswerTimeoutMs = 5000;
 
 bool InstanceMutexExists() {
-    HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kInstanceMutexName);
-    if (mutex == nullptr) return false;
-    IgnoreResult(CloseHandle(mutex));
-    return true;
+    return KernelHandle(OpenMutexW(SYNCHRONIZE, FALSE, kInstanceMutexName)) != nullptr;
 }
 
 Delivery SendTo(HWND target, std::string& name, CommandOutcome& outcome) {
@@ -106,11 +104,18 @@ Delivery SendToRunningInstance(ControlCommand command, CommandOutcome& outcome) 
     return result;
 }
 
+InstanceGuard TakeInstanceMutex(const wchar_t* name) {
+    // A null handle is no mutex at all (another kind of object holds the
+    // name, say); the last error then says nothing of an instance.
+    if (CreateMutexW(nullptr, FALSE, name) == nullptr) return InstanceGuard::Unguarded;
+    return GetLastError() == ERROR_ALREADY_EXISTS ? InstanceGuard::Running : InstanceGuard::Acquired;
+}
+
 ControlWindow::ControlWindow(HINSTANCE instance, std::function<void(ControlCommand, const CommandAnswer&)> onCommand,
                              std::function<bool()> accepting)
     : onCommand_(std::move(onCommand)), accepting_(std::move(accepting)) {
     // Message-only: never shown, never enumerated with the desktop's windows.
-    IgnoreResult(Create(instance, WindowClass{kControlClass}, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE));
+    CreateOrFail(instance, WindowClass{kControlClass}, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE);
 }
 
 ControlWindow::~ControlWindow() {

@@ -17,6 +17,10 @@ namespace quorvelle::win32 {
 // Held by the instance for the life of its process.
 constexpr const wchar_t* kInstanceMutexName = L"Quorvelle";
 
+// Creates the mutex named `name`; its handle stays open, and the mutex held,
+// until the process ends. Unguarded when the system gives no mutex at all.
+InstanceGuard TakeInstanceMutex(const wchar_t* name);
+
 // `outcome`: what the instance made of a delivered command.
 Delivery SendToRunningInstance(ControlCommand command, CommandOutcome& outcome);
 

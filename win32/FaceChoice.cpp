@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "win32/Handles.h"
+
 namespace quorvelle::win32 {
 
 namespace {
@@ -23,9 +25,9 @@ std::vector<std::wstring> InstalledFaces() {
     std::vector<std::wstring> faces;
     LOGFONTW query{};
     query.lfCharSet = DEFAULT_CHARSET;
-    HDC dc = GetDC(nullptr);
+    const WindowDc screen(nullptr);
     IgnoreResult(EnumFontFamiliesExW(
-        dc, &query,
+        screen.Get(), &query,
         [](const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM list) -> int {
             auto& found = *reinterpret_cast<std::vector<std::wstring>*>(list);
             const std::wstring face = font->lfFaceName;
@@ -37,7 +39,6 @@ std::vector<std::wstring> InstalledFaces() {
             return 1;
         },
         reinterpret_cast<LPARAM>(&faces), 0));
-    ReleaseDC(nullptr, dc);
     return faces;
 }
 
@@ -47,15 +48,14 @@ bool FaceExists(const std::wstring& face) {
     query.lfCharSet = DEFAULT_CHARSET;
     face.copy(query.lfFaceName, face.size());
     bool found = false;
-    HDC dc = GetDC(nullptr);
+    const WindowDc screen(nullptr);
     IgnoreResult(EnumFontFamiliesExW(
-        dc, &query,
+        screen.Get(), &query,
         [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM any) -> int {
             *reinterpret_cast<bool*>(any) = true;
             return 0;
         },
         reinterpret_cast<LPARAM>(&found), 0));
-    ReleaseDC(nullptr, dc);
     return found;
 }
 
@@ -64,23 +64,21 @@ bool FaceCovers(const std::wstring& face, std::wstring_view text) {
     for (wchar_t c : text) {
         if (c >= L' ') shown += c;  // line ends and tabs draw no glyph
     }
-    HFONT font = CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str());
-    if (font == nullptr) return false;
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
+    const Font font(CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.c_str()));
+    if (!font) return false;
+    const WindowDc screen(nullptr);
+    HDC dc = screen.Get();
+    const Selected selected(dc, font.get());
     // The mapper may have put another face in its place: that one is not it.
-    wchar_t selected[LF_FACESIZE] = {};
-    bool covers = GetTextFaceW(dc, LF_FACESIZE, selected) > 0 && _wcsicmp(selected, face.c_str()) == 0;
+    wchar_t drawnFace[LF_FACESIZE] = {};
+    bool covers = GetTextFaceW(dc, LF_FACESIZE, drawnFace) > 0 && _wcsicmp(drawnFace, face.c_str()) == 0;
     if (covers && !shown.empty()) {
         std::vector<WORD> glyphs(shown.size());
         covers = GetGlyphIndicesW(dc, shown.c_str(), static_cast<int>(shown.size()), glyphs.data(),
                                   GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
         for (WORD g : glyphs) covers = covers && g != 0xFFFF;
     }
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    IgnoreResult(DeleteObject(font));
     return covers;
 }
 

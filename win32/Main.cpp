@@ -12,6 +12,7 @@
 #include "win32/AppWindow.h"
 #include "win32/ControlChannel.h"
 #include "win32/ExePath.h"
+#include "win32/Handles.h"
 #include "win32/MainWindow.h"
 #include "win32/RegistryAutostart.h"
 #include "win32/TextCodec.h"
@@ -48,10 +49,9 @@ constexpr const char* kProgramName = "quorvelle.exe";
 
 std::vector<std::string> Arguments() {
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    const LocalMemory<wchar_t*> argv(CommandLineToArgvW(GetCommandLineW(), &argc));
     std::vector<std::string> args;
-    for (int i = 1; argv != nullptr && i < argc; ++i) args.push_back(Narrow(argv[i]));
-    IgnoreResult(LocalFree(argv));
+    for (int i = 1; argv && i < argc; ++i) args.push_back(Narrow(argv.get()[i]));
     return args;
 }
 
@@ -114,6 +114,13 @@ public:
             case StartMessage::Error:
                 IgnoreResult(Print(STD_ERROR_HANDLE, text + "\n"));
                 break;
+            case StartMessage::Failure:
+                // A box of no window of ours: ours may be what failed.
+                if (!Print(STD_ERROR_HANDLE, text + "\n")) {
+                    IgnoreResult(
+                        MessageBoxW(nullptr, Widen(text).c_str(), Widen(kAppTitle).c_str(), MB_OK | MB_ICONSTOP));
+                }
+                break;
         }
     }
 
@@ -122,11 +129,7 @@ public:
         return SendToRunningInstance(command, outcome);
     }
 
-    InstanceGuard TakeGuard() override {
-        // The handle stays open, and the mutex held, until the process ends.
-        IgnoreResult(CreateMutexW(nullptr, FALSE, kInstanceMutexName));
-        return GetLastError() == ERROR_ALREADY_EXISTS ? InstanceGuard::Running : InstanceGuard::Acquired;
-    }
+    InstanceGuard TakeGuard() override { return TakeInstanceMutex(kInstanceMutexName); }
 
     std::string SettingsFilePath() override { return SettingsPath(); }
     Language SystemLanguage() override { return LanguageOfLangId(GetUserDefaultUILanguage()); }

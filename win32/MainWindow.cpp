@@ -1,10 +1,12 @@
 #include "win32/MainWindow.h"
 
 #include <optional>
+#include <utility>
 
 #include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
 #include "win32/FaceChoice.h"
+#include "win32/Handles.h"
 #include "win32/TextCodec.h"
 #include "win32/Win32.h"
 #include "win32/Win32Lock.h"
@@ -96,9 +98,7 @@ UINT DpiOf(HWND hwnd) {
         const UINT dpi = getDpiForWindow(hwnd);
         if (dpi) return dpi;
     }
-    HDC dc = GetDC(hwnd);
-    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
-    ReleaseDC(hwnd, dc);
+    const int dpi = GetDeviceCaps(WindowDc(hwnd).Get(), LOGPIXELSY);
     return dpi > 0 ? static_cast<UINT>(dpi) : kLayoutDpi;
 }
 
@@ -122,12 +122,10 @@ std::wstring WindowTextW(HWND hwnd) {
 // included, in device pixels.
 SIZE DrawnTextSize(HWND label, HFONT font) {
     const std::wstring text = WindowTextW(label);
-    HDC dc = GetDC(label);
-    HGDIOBJ old = SelectObject(dc, font);
+    const WindowDc dc(label);
+    const Selected selected(dc.Get(), font);
     RECT r{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-    SelectObject(dc, old);
-    ReleaseDC(label, dc);
+    DrawTextW(dc.Get(), text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
     return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
@@ -201,9 +199,9 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
     RegisterWindowClass(instance, WindowClass{kPanelClass}, PanelProc);
     // Owned by the application window: so the form has no taskbar button.
     const auto btnFace = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    IgnoreResult(Create(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
-                        Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
-                        kClientHeightOpen, app.Hwnd()));
+    CreateOrFail(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
+                 Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                 kClientHeightOpen, app.Hwnd());
     app.SetMainForm(hwnd_);
     dpi_ = DpiOf(hwnd_);
     // Faces the system has and that draw every text the form shows.
@@ -223,19 +221,17 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
 
 MainWindow::~MainWindow() {
     Destroy();
-    IgnoreResult(DeleteObject(formFont_));
-    IgnoreResult(DeleteObject(titleFont_));
 }
 
 int MainWindow::Scale(int value) const {
     return MulDiv(value, static_cast<int>(dpi_), kLayoutDpi);
 }
 
-HFONT MainWindow::CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const {
+Font MainWindow::CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const {
     const FontSpec& spec = FontOf(which);
-    return CreateFontW(face.Height(Scale(spec.pixels)), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE,
-                       FALSE, face.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                       DEFAULT_PITCH | family, face.Face.c_str());
+    return Font(CreateFontW(face.Height(Scale(spec.pixels)), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic,
+                            FALSE, FALSE, face.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | family, face.Face.c_str()));
 }
 
 void MainWindow::CreateFonts() {
@@ -247,14 +243,14 @@ void MainWindow::CreateFonts() {
 
 void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
     dpi_ = dpi;
-    const HFONT oldFormFont = formFont_;
-    const HFONT oldTitleFont = titleFont_;
-    CreateFonts();
-    FitLabelsToTexts();
-    ApplyLayout();
-    // Only now that every control holds a new font may the old ones go.
-    IgnoreResult(DeleteObject(oldFormFont));
-    IgnoreResult(DeleteObject(oldTitleFont));
+    {
+        // Only once every control holds a new font may the old ones go.
+        const Font oldFormFont = std::move(formFont_);
+        const Font oldTitleFont = std::move(titleFont_);
+        CreateFonts();
+        FitLabelsToTexts();
+        ApplyLayout();
+    }
     const SIZE size = WindowSizeForClient(Scale(fitted_.clientWidth), Scale(clientHeight_), dpi_);
     IgnoreResult(
         SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE));
@@ -292,7 +288,7 @@ void MainWindow::FitLabelsToTexts() {
     fitted_ = FitLabels(language_, [this, dpi](FormControl label) {
         // Measured as the label draws its text, then in the layout's pixels,
         // rounded up so that the place scaled back holds it whole.
-        const SIZE size = DrawnTextSize(ControlHwnd(label), formFont_);
+        const SIZE size = DrawnTextSize(ControlHwnd(label), formFont_.get());
         return (size.cx * kLayoutDpi + dpi - 1) / dpi;
     });
 }
@@ -300,8 +296,8 @@ void MainWindow::FitLabelsToTexts() {
 void MainWindow::ApplyLayout() {
     for (const ControlLayout& l : kFormLayout) {
         HWND c = ControlHwnd(l.control);
-        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(l.font == FormFont::Title ? titleFont_ : formFont_),
-                     FALSE);
+        SendMessageW(c, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(l.font == FormFont::Title ? titleFont_.get() : formFont_.get()), FALSE);
         const FormRect& r = fitted_.rects[static_cast<std::size_t>(l.control)];
         IgnoreResult(SetWindowPos(c, nullptr, Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height),
                                   SWP_NOZORDER | SWP_NOACTIVATE));
@@ -314,7 +310,7 @@ void MainWindow::FitLockCaption() {
     // lblLockCaption grows with its text; measured as the label draws it,
     // "&" prefixes included.
     HWND label = ControlHwnd(FormControl::lblLockCaption);
-    const SIZE size = DrawnTextSize(label, formFont_);
+    const SIZE size = DrawnTextSize(label, formFont_.get());
     IgnoreResult(SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
     IgnoreResult(InvalidateRect(hwnd_, nullptr, TRUE));
 }
@@ -566,9 +562,8 @@ void MainWindow::OnPaint() {
     auto scaled = [this](const RECT& r) { return RECT{Scale(r.left), Scale(r.top), Scale(r.right), Scale(r.bottom)}; };
 
     const RECT shape = scaled(ToRect(kShadowRect));
-    HBRUSH brush = CreateSolidBrush(kGrey);
-    FillRect(dc, &shape, brush);
-    IgnoreResult(DeleteObject(brush));
+    const Brush brush(CreateSolidBrush(kGrey));
+    FillRect(dc, &shape, brush.get());
 
     // A lowered line: shadow above, highlight below.
     RECT bevel = scaled(ToRect(fitted_.bevel));

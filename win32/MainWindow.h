@@ -11,6 +11,7 @@
 #include "win32/AppWindow.h"
 #include "win32/FaceChoice.h"
 #include "win32/FreeKeyWatch.h"
+#include "win32/Handles.h"
 #include "win32/Win32.h"
 #include "win32/Win32HotKeys.h"
 #include "win32/Window.h"
@@ -93,7 +94,7 @@ private:
     bool TakesFocus(HWND control) const;
 
     int Scale(int value) const;
-    HFONT CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const;
+    Font CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const;
     void CreateFonts();
     void ChangeDpi(UINT dpi, const RECT& suggested);
     void CreateControls(HINSTANCE instance);
@@ -112,8 +113,8 @@ private:
     MainForm* form_ = nullptr;
     const Win32HotKeys* hotKeys_ = nullptr;
     std::array<HWND, kFormControlCount> controls_{};
-    HFONT formFont_ = nullptr;
-    HFONT titleFont_ = nullptr;
+    Font formFont_;
+    Font titleFont_;
     FaceChoice formFace_;
     FaceChoice titleFace_;
     UINT dpi_ = 96;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iterator>
+#include <utility>
 
 #include "win32/TextCodec.h"
 
@@ -61,13 +62,11 @@ std::string Win32Lock::ProgramOf(WindowId window) {
     if (::GetWindowThreadProcessId(ToHwnd(window), &processId) == 0 || processId == 0) return "";
     // The least access that names the image; an elevated or another user's
     // process refuses even that, and is then simply not matched.
-    const HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
-    if (process == nullptr) return "";
+    const KernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (!process) return "";
     wchar_t path[1024];
     DWORD size = static_cast<DWORD>(std::size(path));
-    const bool named = ::QueryFullProcessImageNameW(process, 0, path, &size) != FALSE;
-    IgnoreResult(::CloseHandle(process));
-    if (!named) return "";
+    if (!::QueryFullProcessImageNameW(process.get(), 0, path, &size)) return "";
     return ProgramBaseName(Narrow(std::wstring_view(path, size)));
 }
 
@@ -136,8 +135,9 @@ Win32Lock* watcher = nullptr;
 
 Win32Lock::~Win32Lock() {
     StopWatching();
-    if (foregroundHook_ != nullptr) IgnoreResult(UnhookWinEvent(foregroundHook_));
+    foregroundHook_.reset();
     if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));
+    StopFastLook();
     if (watcher == this) watcher = nullptr;
 }
 
@@ -145,9 +145,9 @@ void Win32Lock::SetEventWindow(HWND window) {
     eventWindow_ = window;
     watcher = this;
     // A hook that cannot be had is ignored: a lock still sees the change on its tick.
-    if (foregroundHook_ == nullptr) {
-        foregroundHook_ = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnWinEvent, 0, 0,
-                                          WINEVENT_OUTOFCONTEXT);
+    if (!foregroundHook_) {
+        foregroundHook_.reset(SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, OnWinEvent, 0,
+                                              0, WINEVENT_OUTOFCONTEXT));
     }
     foreground_.Start(ToWindowId(::GetForegroundWindow()));
     PaceForegroundLook();
@@ -156,15 +156,49 @@ void Win32Lock::SetEventWindow(HWND window) {
 void Win32Lock::PaceForegroundLook() {
     if (eventWindow_ == nullptr) return;
     const ForegroundLook look = foreground_.Look();
-    if (look == lookRunning_ && (foregroundLook_ != 0) == (look != ForegroundLook::None)) return;
+    const bool running = look == ForegroundLook::Fast ? fastLook_ != nullptr : foregroundLook_ != 0;
+    if (look == lookRunning_ && (running || look == ForegroundLook::None)) return;
     if (foregroundLook_ != 0) IgnoreResult(KillTimer(nullptr, foregroundLook_));
     foregroundLook_ = 0;
+    StopFastLook();
     lookRunning_ = look;
-    if (look == ForegroundLook::None) return;
-    // A thread timer: its callback runs from our own message loop. None to be
-    // had leaves the hook alone to report, and the lock's tick to heal.
-    const UINT ms = look == ForegroundLook::Fast ? kFastForegroundLookMs : kSlowForegroundLookMs;
-    foregroundLook_ = SetTimer(nullptr, 0, ms, OnForegroundLook);
+    if (look == ForegroundLook::Fast) {
+        // A thread of its own: a timer of 16 ms wakes the Wine server twice a
+        // look, and our message loop with it. None to be had leaves the lock's
+        // tick to follow the window in front.
+        // From what is known: a change not reported yet is on its first look.
+        fastLookSaw_ = ToHwnd(foreground_.InFront());
+        stopFastLook_ = false;
+        fastLook_ = CreateThread(nullptr, 0, RunFastLook, this, 0, nullptr);
+    } else if (look == ForegroundLook::Slow) {
+        // A thread timer: its callback runs from our own message loop. None to
+        // be had leaves the hook alone to report, and the lock's tick to heal.
+        foregroundLook_ = SetTimer(nullptr, 0, kSlowForegroundLookMs, OnForegroundLook);
+    }
+}
+
+DWORD WINAPI Win32Lock::RunFastLook(void* param) {
+    auto* lock = static_cast<Win32Lock*>(param);
+    while (!lock->stopFastLook_) {
+        // Sleep, not a wait on a handle: Wine sleeps without its server.
+        Sleep(kFastForegroundLookMs);
+        const HWND foreground = ::GetForegroundWindow();
+        if (foreground == lock->fastLookSaw_) continue;
+        lock->fastLookSaw_ = foreground;
+        lock->ReportForeground(foreground);
+    }
+    return 0;
+}
+
+void Win32Lock::StopFastLook() {
+    if (fastLook_ == nullptr) return;
+    stopFastLook_ = true;
+    // At most one look's sleep.
+    IgnoreResult(WaitForSingleObject(fastLook_, INFINITE));
+    IgnoreResult(CloseHandle(fastLook_));
+    fastLook_ = nullptr;
+    // What it reported is what the watch takes to be in front.
+    foreground_.Followed(ToWindowId(fastLookSaw_));
 }
 
 void CALLBACK Win32Lock::OnForegroundLook(HWND, UINT, UINT_PTR, DWORD) {
@@ -195,9 +229,9 @@ void Win32Lock::StartWatching(WindowId window) {
     const DWORD thread = GetWindowThreadProcessId(watched_, &process);
     const auto hook = [this](DWORD first, DWORD last, DWORD inProcess, DWORD inThread) {
         // A hook that cannot be had is ignored: the tick still sees the change.
-        if (HWINEVENTHOOK h =
-                SetWinEventHook(first, last, nullptr, OnWinEvent, inProcess, inThread, WINEVENT_OUTOFCONTEXT)) {
-            hooks_.push_back(h);
+        if (WinEventHook h{
+                SetWinEventHook(first, last, nullptr, OnWinEvent, inProcess, inThread, WINEVENT_OUTOFCONTEXT)}) {
+            hooks_.push_back(std::move(h));
         }
     };
     if (thread == 0) return;  // gone already
@@ -208,7 +242,6 @@ void Win32Lock::StartWatching(WindowId window) {
 }
 
 void Win32Lock::StopWatching() {
-    for (HWINEVENTHOOK h : hooks_) IgnoreResult(UnhookWinEvent(h));
     hooks_.clear();
     watched_ = nullptr;
     foreground_.SetLocked(false);

@@ -2,6 +2,7 @@
 // rectangles, the clip, and the hooks that report changes.
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "lock/AutoLock.h"
 #include "lock/CursorLock.h"
 #include "lock/ForegroundLook.h"
+#include "win32/Handles.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -56,17 +58,24 @@ private:
     static void CALLBACK OnWinEvent(HWINEVENTHOOK hook, DWORD event, HWND hwnd, LONG object, LONG child, DWORD thread,
                                     DWORD time);
     static void CALLBACK OnForegroundLook(HWND, UINT, UINT_PTR, DWORD);
+    static DWORD WINAPI RunFastLook(void* lock);
+    void StopFastLook();
     void ReportForeground(HWND window);
     // Runs the look the watch asks for now.
     void PaceForegroundLook();
 
     HWND eventWindow_ = nullptr;
-    HWINEVENTHOOK foregroundHook_ = nullptr;
+    WinEventHook foregroundHook_;
     ForegroundWatch foreground_;
-    UINT_PTR foregroundLook_ = 0;
+    UINT_PTR foregroundLook_ = 0;  // the slow look's timer
+    // The fast look's thread, which sleeps between looks without waking the
+    // Wine server and posts only what changed.
+    HANDLE fastLook_ = nullptr;
+    std::atomic<bool> stopFastLook_{false};
+    std::atomic<HWND> fastLookSaw_{nullptr};
     ForegroundLook lookRunning_ = ForegroundLook::None;
     HWND watched_ = nullptr;
-    std::vector<HWINEVENTHOOK> hooks_;
+    std::vector<WinEventHook> hooks_;
 };
 
 }  // namespace quorvelle::win32

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "win32/Handles.h"
 #include "win32/Resource.h"
 #include "win32/TextCodec.h"
 
@@ -60,7 +61,7 @@ Win32Tray::Win32Tray(HINSTANCE instance, HICON icon)
     // Without its own picture the lock still shows in the tip.
     if (lockedIcon_ == nullptr) lockedIcon_ = icon_;
     // Never shown: it only receives the menu's commands.
-    IgnoreResult(Create(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0, nullptr));
+    CreateOrFail(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0, nullptr);
 }
 
 Win32Tray::~Win32Tray() {
@@ -120,15 +121,14 @@ Point Win32Tray::CursorPos() {
 }
 
 void Win32Tray::PopupMenu(Point at, const TrayMenu& menu) {
-    HMENU popup = BuildMenu(menu);
+    const Menu popup(BuildMenu(menu));
     // No SetForegroundWindow first: the menu has always opened without
     // taking the foreground, and the chosen item arrives as a posted command,
     // after the menu has closed and gone.
     ++menusOpen;
     // Left and top aligned at the point: TPM_LEFTALIGN and TPM_TOPALIGN are 0.
-    IgnoreResult(TrackPopupMenu(popup, TPM_RIGHTBUTTON, at.X, at.Y, 0, hwnd_, nullptr));
+    IgnoreResult(TrackPopupMenu(popup.get(), TPM_RIGHTBUTTON, at.X, at.Y, 0, hwnd_, nullptr));
     --menusOpen;
-    IgnoreResult(DestroyMenu(popup));
     if (menusOpen == 0 && quitAfterMenus) {
         quitAfterMenus = false;
         PostQuitMessage(0);

@@ -1,5 +1,9 @@
 #include "win32/Window.h"
 
+#include <string>
+
+#include "form/StartUp.h"
+#include "win32/TextCodec.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -30,6 +34,15 @@ bool Window::Create(HINSTANCE instance, const WindowClass& windowClass, DWORD ex
     // A refused creation has already sent WM_NCDESTROY, or never WM_NCCREATE.
     if (!created) hwnd_ = nullptr;
     return created != nullptr;
+}
+
+void Window::CreateOrFail(HINSTANCE instance, const WindowClass& windowClass, DWORD exStyle, const wchar_t* title,
+                          DWORD style, int x, int y, int width, int height, HWND owner) {
+    if (Create(instance, windowClass, exStyle, title, style, x, y, width, height, owner)) return;
+    // Read before anything else can set it.
+    const DWORD error = GetLastError();
+    throw StartFailure(TextId::WindowNotCreated,
+                       " (" + Narrow(windowClass.Name) + ", error " + std::to_string(error) + ")");
 }
 
 void Window::Destroy() {

@@ -35,6 +35,10 @@ protected:
     // not be had, OnMessage's -1 for WM_CREATE included; hwnd_ is then null.
     bool Create(HINSTANCE instance, const WindowClass& windowClass, DWORD exStyle, const wchar_t* title, DWORD style,
                 int x, int y, int width, int height, HWND owner);
+    // Create for a window the program cannot run without: a refusal throws
+    // StartFailure, naming the class and the system's error.
+    void CreateOrFail(HINSTANCE instance, const WindowClass& windowClass, DWORD exStyle, const wchar_t* title,
+                      DWORD style, int x, int y, int width, int height, HWND owner);
     // Destroys the window while the derived object can still take its messages.
     void Destroy();
 

@@ -30,35 +30,25 @@ std::unique_ptr<SwayConnection> SwayConnection::Open(const std::string& path) {
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path) return nullptr;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return nullptr;
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return nullptr;
-    }
+    quorvelle::Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) return nullptr;
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return nullptr;
     // What the pointer is held to is the user's own compositor's business:
     // a socket someone else listens on is not it.
     ucred peer{};
     socklen_t size = sizeof peer;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) {
-        close(fd);
-        return nullptr;
-    }
-    return std::unique_ptr<SwayConnection>(new SwayConnection(fd));
-}
-
-SwayConnection::~SwayConnection() {
-    close(fd_);
+    if (getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) return nullptr;
+    return std::unique_ptr<SwayConnection>(new SwayConnection(std::move(fd)));
 }
 
 bool SwayConnection::WriteAll(const QByteArray& bytes) {
     const char* p = bytes.constData();
     std::size_t left = static_cast<std::size_t>(bytes.size());
     while (left > 0) {
-        const ssize_t n = send(fd_, p, left, MSG_NOSIGNAL);
+        const ssize_t n = send(fd_.Get(), p, left, MSG_NOSIGNAL);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd out{fd_, POLLOUT, 0};
+            pollfd out{fd_.Get(), POLLOUT, 0};
             if (poll(&out, 1, kReplyTimeoutMs) <= 0) return false;
             continue;
         }
@@ -87,7 +77,7 @@ std::optional<QByteArray> SwayConnection::Request(MessageType type, const QByteA
         }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        pollfd in{fd_, POLLIN, 0};
+        pollfd in{fd_.Get(), POLLIN, 0};
         if (left <= 0 || poll(&in, 1, static_cast<int>(left)) <= 0 || !ReadAvailable()) {
             broken_ = true;
             return std::nullopt;
@@ -98,7 +88,7 @@ std::optional<QByteArray> SwayConnection::Request(MessageType type, const QByteA
 bool SwayConnection::ReadAvailable() {
     char buffer[65536];
     for (;;) {
-        const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+        const ssize_t n = recv(fd_.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
         if (n > 0) {
             reader_.Append(buffer, static_cast<std::size_t>(n));
             if (static_cast<std::size_t>(n) < sizeof buffer) break;

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "linux/Fd.h"
 #include "linux/sway/SwayIpc.h"
 
 namespace quorvelle::sway {
@@ -18,11 +20,11 @@ public:
     // another user's.
     static std::unique_ptr<SwayConnection> Open();
     static std::unique_ptr<SwayConnection> Open(const std::string& path);
-    ~SwayConnection();
+    ~SwayConnection() = default;
     SwayConnection(const SwayConnection&) = delete;
     SwayConnection& operator=(const SwayConnection&) = delete;
 
-    int Fd() const { return fd_; }
+    int Fd() const { return fd_.Get(); }
     bool Broken() const { return broken_; }
 
     // Sends a request and waits (a second at most) for its reply; nullopt
@@ -39,10 +41,10 @@ public:
     }
 
 private:
-    explicit SwayConnection(int fd) : fd_(fd) {}
+    explicit SwayConnection(quorvelle::Fd fd) : fd_(std::move(fd)) {}
     bool WriteAll(const QByteArray& bytes);
 
-    int fd_;
+    quorvelle::Fd fd_;
     bool broken_ = false;
     FrameReader reader_;
 };

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "linux/sway/SwayConnection.h"
 
@@ -24,8 +25,7 @@ ReleaseWatch::~ReleaseWatch() {
 
 void ReleaseWatch::Stop() {
     // Closing is the word: the watcher releases what is still held and ends.
-    if (socket_ >= 0) close(socket_);
-    socket_ = -1;
+    socket_.Reset();
     if (pid_ > 0) waitpid(pid_, nullptr, WNOHANG);
     pid_ = -1;
 }
@@ -33,6 +33,8 @@ void ReleaseWatch::Stop() {
 bool ReleaseWatch::Start() {
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    Fd ours(pair[0]);
+    const Fd theirs(pair[1]);  // the watcher's copy is its stdin: ours closes here
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // dup2 leaves the copy open across exec; nothing else of ours is.
@@ -43,23 +45,21 @@ bool ReleaseWatch::Start() {
     // This very program, whatever PATH says.
     const int error = posix_spawn(&pid_, "/proc/self/exe", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pair[1]);
     if (error != 0) {
-        close(pair[0]);
         pid_ = -1;
         return false;
     }
-    socket_ = pair[0];
+    socket_ = std::move(ours);
     return true;
 }
 
 bool ReleaseWatch::Tell(bool held) {
-    if (socket_ < 0 && !Start()) return false;
+    if (!socket_.Valid() && !Start()) return false;
     const char word = held ? kHeldWord : kReleasedWord;
-    if (send(socket_, &word, 1, MSG_NOSIGNAL) == 1) return true;
+    if (send(socket_.Get(), &word, 1, MSG_NOSIGNAL) == 1) return true;
     Stop();
     if (!Start()) return false;
-    return send(socket_, &word, 1, MSG_NOSIGNAL) == 1;
+    return send(socket_.Get(), &word, 1, MSG_NOSIGNAL) == 1;
 }
 
 namespace {

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include "linux/Fd.h"
+
 namespace quorvelle::sway {
 
 inline constexpr const char* kWatcherArgument = "--sway-release-watcher";
@@ -28,7 +30,7 @@ private:
     bool Start();
     void Stop();
 
-    int socket_ = -1;
+    Fd socket_;
     pid_t pid_ = -1;
 };
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "linux/x11/XcbReply.h"
+
 namespace quorvelle::x11 {
 
 X11Connection* X11Connection::FromQt() {
@@ -48,27 +50,25 @@ X11Connection::X11Connection(xcb_connection_t* conn, xcb_screen_t* screen, bool 
 
 xcb_atom_t X11Connection::Atom(const std::string& name) {
     if (auto it = atoms_.find(name); it != atoms_.end()) return it->second;
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr);
-    xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
-    std::free(reply);
+    const auto reply = TakeReply(xcb_intern_atom_reply(
+        conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
     if (atom != XCB_NONE) atoms_.emplace(name, atom);
     return atom;
 }
 
 std::optional<X11Connection::Property> X11Connection::GetProperty(xcb_window_t window, xcb_atom_t property,
                                                                   xcb_atom_t type, std::uint32_t maxLongs) {
-    xcb_get_property_reply_t* reply =
-        xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, property, type, 0, maxLongs), nullptr);
-    if (reply == nullptr) return std::nullopt;  // the window is gone: an error, discarded with the reply
+    const auto reply = TakeReply(
+        xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, window, property, type, 0, maxLongs), nullptr));
+    if (!reply) return std::nullopt;  // the window is gone: an error, discarded with the reply
     std::optional<Property> result;
     if (reply->type != XCB_NONE && reply->format != 0) {
-        const int length = xcb_get_property_value_length(reply);
-        result = Property{
-            reply->type, reply->format,
-            std::string(static_cast<const char*>(xcb_get_property_value(reply)), static_cast<std::size_t>(length))};
+        const int length = xcb_get_property_value_length(reply.get());
+        result = Property{reply->type, reply->format,
+                          std::string(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                                      static_cast<std::size_t>(length))};
     }
-    std::free(reply);
     return result;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "linux/x11/XcbReply.h"
+
 // xcb's XKB header names a member `explicit`.
 #ifdef __clang__
 #pragma clang diagnostic push
@@ -57,7 +59,7 @@ void X11HotKeys::SetUpXkb() {
     // A key held down then repeats as presses alone, so the free key's
     // release is its real one. (Qt asks for this too; asking again is free.)
     constexpr std::uint32_t kDetectableRepeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    std::free(
+    TakeReply(
         xcb_xkb_per_client_flags_reply(c,
                                        xcb_xkb_per_client_flags(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_),
                                                                 kDetectableRepeat, kDetectableRepeat, 0, 0, 0),
@@ -116,8 +118,8 @@ void X11HotKeys::ReadKeyboard() {
     }
     // Which ModN holds Alt, Num Lock and Scroll Lock is the server's to say.
     std::array<std::vector<KeySym>, 8> symsOfModifier;
-    if (auto* mm = xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr)) {
-        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mm);
+    if (const auto mm = TakeReply(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr))) {
+        const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mm.get());
         const int perModifier = mm->keycodes_per_modifier;
         for (int mod = 0; mod < 8; ++mod) {
             for (int i = 0; i < perModifier; ++i) {
@@ -130,7 +132,6 @@ void X11HotKeys::ReadKeyboard() {
                 }
             }
         }
-        std::free(mm);
     }
     masks_ = MasksOfModifierMap(symsOfModifier);
 }
@@ -139,10 +140,9 @@ unsigned X11HotKeys::ReadLockedGroup() const {
     if (keyboardId_ < 0) return 0;
     xcb_connection_t* c = x_.Conn();
     unsigned group = 0;
-    if (auto* s = xcb_xkb_get_state_reply(c, xcb_xkb_get_state(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_)),
-                                          nullptr)) {
+    if (const auto s = TakeReply(xcb_xkb_get_state_reply(
+            c, xcb_xkb_get_state(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_)), nullptr))) {
         group = s->lockedGroup;
-        std::free(s);
     }
     // The server keeps the locked group across a new keymap with fewer
     // groups; it wraps, as the keymap's keys do.
@@ -178,10 +178,7 @@ bool X11HotKeys::Take(const KeyGrabs& grabs) {
     // keeps the error away from Qt's error handler.
     bool granted = true;
     for (xcb_void_cookie_t cookie : cookies) {
-        if (xcb_generic_error_t* error = xcb_request_check(c, cookie)) {
-            granted = false;
-            std::free(error);
-        }
+        if (TakeReply(xcb_request_check(c, cookie))) granted = false;
     }
     return granted;
 }

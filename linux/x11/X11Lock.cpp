@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdlib>
 
+#include "linux/x11/XcbReply.h"
+
 namespace quorvelle::x11 {
 
 X11Lock::X11Lock(X11Connection& qt)
@@ -27,9 +29,8 @@ void X11Lock::ReadEvents(bool fromSocket) {
     xcb_connection_t* c = x_.Conn();
     reading_ = true;
     for (;;) {
-        while (xcb_generic_event_t* e = fromSocket ? xcb_poll_for_event(c) : xcb_poll_for_queued_event(c)) {
-            OnXEvent(e);
-            std::free(e);
+        while (const auto e = TakeReply(fromSocket ? xcb_poll_for_event(c) : xcb_poll_for_queued_event(c))) {
+            OnXEvent(e.get());
         }
         if (burst_.Empty()) break;
         // Its requests' replies may bring more events with them.

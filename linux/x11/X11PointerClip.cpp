@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "linux/x11/XcbReply.h"
+
 namespace quorvelle::x11 {
 
 namespace {
@@ -37,9 +39,8 @@ void SelectDeviceEvents(xcb_connection_t* c, xcb_window_t root, std::uint16_t de
 X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
     xcb_connection_t* c = x_.Conn();
     // Barriers came with XFixes 5; asking for it does not lower what Qt asked for.
-    if (auto* r = xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr)) {
+    if (const auto r = TakeReply(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr))) {
         barriersAvailable_ = r->major_version >= 5;
-        std::free(r);
     }
     if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id); xi && xi->present) {
         xiOpcode_ = xi->major_opcode;
@@ -47,9 +48,8 @@ X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
         // speaks; Qt has on its connection, and a second word there could
         // lower what it asked for.
         if (own) {
-            auto* v = xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr);
-            if (v == nullptr || v->major_version < 2) xiOpcode_ = 0;
-            std::free(v);
+            const auto v = TakeReply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr));
+            if (!v || v->major_version < 2) xiOpcode_ = 0;
         }
     }
     // Device changes, to know which devices barriers cannot hold. Qt selects
@@ -57,14 +57,14 @@ X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
     // window, so ours is added to whatever it selected.
     if (xiOpcode_ != 0) {
         std::uint32_t bits = 0;
-        if (auto* r =
-                xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, x_.Root()), nullptr)) {
-            for (auto it = xcb_input_xi_get_selected_events_masks_iterator(r); it.rem; xcb_input_event_mask_next(&it)) {
+        if (const auto r = TakeReply(
+                xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, x_.Root()), nullptr))) {
+            for (auto it = xcb_input_xi_get_selected_events_masks_iterator(r.get()); it.rem;
+                 xcb_input_event_mask_next(&it)) {
                 if (it.data->deviceid == XCB_INPUT_DEVICE_ALL && it.data->mask_len >= 1) {
                     bits = xcb_input_event_mask_mask(it.data)[0];
                 }
             }
-            std::free(r);
         }
         const std::uint32_t wanted = bits | XCB_INPUT_XI_EVENT_MASK_HIERARCHY | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED;
         if (wanted != bits) SelectDeviceEvents(c, x_.Root(), XCB_INPUT_DEVICE_ALL, wanted);
@@ -80,11 +80,10 @@ std::optional<Rect> X11PointerClip::Current() {
     // the pointer has gone unseen for a while (a warp over another window).
     if (!mayHaveLeft_ && std::chrono::steady_clock::now() - seenInside_ < kPointerTrust) return clip_;
     xcb_connection_t* c = x_.Conn();
-    auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr);
-    if (p == nullptr) return std::nullopt;
+    const auto p = TakeReply(xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr));
+    if (!p) return std::nullopt;
     const bool inside = p->same_screen && p->root_x >= clip_.Left && p->root_x < clip_.Right &&
                         p->root_y >= clip_.Top && p->root_y < clip_.Bottom;
-    std::free(p);
     if (inside) SeenInside();
     return inside ? clip_ : Screen();
 }
@@ -162,11 +161,12 @@ std::vector<std::uint16_t> X11PointerClip::AbsoluteDevices() {
     devicesDirty_ = false;
     absoluteDevices_.clear();
     xcb_connection_t* c = x_.Conn();
-    auto* r = xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr);
-    if (r == nullptr) return absoluteDevices_;
+    const auto r =
+        TakeReply(xcb_input_xi_query_device_reply(c, xcb_input_xi_query_device(c, XCB_INPUT_DEVICE_ALL), nullptr));
+    if (!r) return absoluteDevices_;
     // Tablets, touch screens, virtual machines' mice: a slave pointer whose x
     // or y moves in absolute mode jumps over barriers.
-    for (auto it = xcb_input_xi_query_device_infos_iterator(r); it.rem; xcb_input_xi_device_info_next(&it)) {
+    for (auto it = xcb_input_xi_query_device_infos_iterator(r.get()); it.rem; xcb_input_xi_device_info_next(&it)) {
         const xcb_input_xi_device_info_t* d = it.data;
         if (d->type != XCB_INPUT_DEVICE_TYPE_SLAVE_POINTER || !d->enabled) continue;
         bool absolute = false;
@@ -177,7 +177,6 @@ std::vector<std::uint16_t> X11PointerClip::AbsoluteDevices() {
         }
         if (absolute) absoluteDevices_.push_back(d->deviceid);
     }
-    std::free(r);
     return absoluteDevices_;
 }
 
@@ -224,10 +223,9 @@ void X11PointerClip::QueueCheck() {
 
 void X11PointerClip::BringPointerInside() {
     xcb_connection_t* c = x_.Conn();
-    auto* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr);
-    if (p == nullptr) return;
+    const auto p = TakeReply(xcb_query_pointer_reply(c, xcb_query_pointer(c, x_.Root()), nullptr));
+    if (!p) return;
     const std::int32_t px = p->root_x, py = p->root_y;
-    std::free(p);
     const std::int32_t nx = Clamp(px, clip_.Left, clip_.Right - 1);
     const std::int32_t ny = Clamp(py, clip_.Top, clip_.Bottom - 1);
     // Inside from here on, whether it was or is put there: warps on one

@@ -8,18 +8,16 @@
 #include <cstring>
 #include <memory>
 
+#include "linux/x11/XcbReply.h"
+
 namespace quorvelle::x11 {
 
 namespace {
 
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-
 bool HasExtension(xcb_connection_t* c, std::string_view name, std::uint8_t* majorOpcode = nullptr) {
     const xcb_query_extension_cookie_t cookie =
         xcb_query_extension(c, static_cast<std::uint16_t>(name.size()), name.data());
-    const std::unique_ptr<xcb_query_extension_reply_t, FreeReply> reply(xcb_query_extension_reply(c, cookie, nullptr));
+    const auto reply = TakeReply(xcb_query_extension_reply(c, cookie, nullptr));
     if (!reply || reply->present == 0) return false;
     if (majorOpcode != nullptr) *majorOpcode = reply->major_opcode;
     return true;
@@ -64,9 +62,8 @@ bool IsXwayland(xcb_connection_t* c) {
     const unsigned int sequence = xcb_send_request(c, XCB_REQUEST_RAW, parts + 2, &shape);
     if (sequence == 0) return false;
     xcb_generic_error_t* error = nullptr;
-    const std::unique_ptr<unsigned char, FreeReply> reply(
-        static_cast<unsigned char*>(xcb_wait_for_reply(c, sequence, &error)));
-    std::free(error);
+    const auto reply = TakeReply(static_cast<unsigned char*>(xcb_wait_for_reply(c, sequence, &error)));
+    const Reply<xcb_generic_error_t> refused(error);
     if (!reply) return false;
     std::uint32_t words = 0;
     std::memcpy(&words, reply.get() + 4, sizeof words);

@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "linux/x11/XcbReply.h"
+
 namespace quorvelle::x11 {
 
 void ForgetMinimizedState(X11Connection& x, xcb_window_t window) {
     xcb_connection_t* c = x.Conn();
-    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    if (a == nullptr) return;
-    const bool unmapped = a->map_state == XCB_MAP_STATE_UNMAPPED;
-    std::free(a);
-    if (!unmapped) return;
+    const auto a = TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!a || a->map_state != XCB_MAP_STATE_UNMAPPED) return;
     const xcb_atom_t state = x.Atom("_NET_WM_STATE");
     auto atoms = x.GetCardinals(window, state, XCB_ATOM_ATOM);
     if (!atoms) return;

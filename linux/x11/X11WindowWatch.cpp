@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Text.h"
+#include "linux/x11/XcbReply.h"
 
 namespace quorvelle::x11 {
 
@@ -58,17 +59,16 @@ X11WindowWatch::X11WindowWatch(X11Connection& x, const X11Connection& qt, std::f
     xcb_connection_t* c = x_.Conn();
     // Monitors came with RandR 1.5; asking does not lower what Qt asked for.
     if (const xcb_query_extension_reply_t* rr = xcb_get_extension_data(c, &xcb_randr_id); rr && rr->present) {
-        if (auto* r = xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr)) {
+        if (const auto r = TakeReply(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr))) {
             randrMonitors_ = r->major_version > 1 || (r->major_version == 1 && r->minor_version >= 5);
-            std::free(r);
         }
     }
     // Root property changes (the active window, the window manager) and its
     // size (RandR); on Qt's connection, Qt's own mask on the root is kept.
-    if (auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x_.Root()), nullptr)) {
+    if (const auto a =
+            TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x_.Root()), nullptr))) {
         const std::uint32_t mask =
             a->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        std::free(a);
         xcb_change_window_attributes(c, x_.Root(), XCB_CW_EVENT_MASK, &mask);
     }
     ReadWindowManager();
@@ -114,17 +114,16 @@ void X11WindowWatch::ReadWindowManager() {
 
 std::optional<X11WindowWatch::Selection> X11WindowWatch::Select(xcb_window_t window, std::uint32_t events) {
     xcb_connection_t* c = x_.Conn();
-    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-    if (a == nullptr) return std::nullopt;
+    const auto a = TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    if (!a) return std::nullopt;
     const std::uint32_t before = a->your_event_mask;
-    std::free(a);
     if ((before & events) != events) {
         const std::uint32_t mask = before | events;
         IgnoreFailure(c, xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask));
         // Still there once the mask is in place: from here on its end comes as an event.
-        auto* again = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-        if (again == nullptr) return std::nullopt;
-        std::free(again);
+        if (!TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr))) {
+            return std::nullopt;
+        }
     }
     return Selection{window, before};
 }
@@ -132,14 +131,11 @@ std::optional<X11WindowWatch::Selection> X11WindowWatch::Select(xcb_window_t win
 void X11WindowWatch::Deselect(Selection& selection) {
     if (selection.Window == XCB_NONE) return;
     // Only a mask we changed is put back: Qt's own windows keep theirs.
-    auto* a =
-        xcb_get_window_attributes_reply(x_.Conn(), xcb_get_window_attributes(x_.Conn(), selection.Window), nullptr);
-    if (a != nullptr) {
-        if (a->your_event_mask != selection.Before) {
-            IgnoreFailure(x_.Conn(), xcb_change_window_attributes_checked(x_.Conn(), selection.Window,
-                                                                          XCB_CW_EVENT_MASK, &selection.Before));
-        }
-        std::free(a);
+    const auto a = TakeReply(
+        xcb_get_window_attributes_reply(x_.Conn(), xcb_get_window_attributes(x_.Conn(), selection.Window), nullptr));
+    if (a && a->your_event_mask != selection.Before) {
+        IgnoreFailure(x_.Conn(), xcb_change_window_attributes_checked(x_.Conn(), selection.Window, XCB_CW_EVENT_MASK,
+                                                                      &selection.Before));
     }
     selection = Selection{};
 }
@@ -174,10 +170,9 @@ xcb_window_t X11WindowWatch::TopLevelOf(xcb_window_t window) {
     xcb_connection_t* c = x_.Conn();
     xcb_window_t w = window;
     for (;;) {
-        auto* t = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (t == nullptr) return XCB_NONE;
+        const auto t = TakeReply(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+        if (!t) return XCB_NONE;
         const xcb_window_t parent = t->parent;
-        std::free(t);
         if (parent == x_.Root() || parent == XCB_NONE) return w;
         w = parent;
     }
@@ -313,10 +308,9 @@ WindowId X11WindowWatch::ForegroundWindow() {
     }
     // No window manager keeps it: the input focus, climbed to its top level.
     xcb_connection_t* c = x_.Conn();
-    auto* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    if (f == nullptr) return 0;
-    xcb_window_t w = f->focus;
-    std::free(f);
+    const auto f = TakeReply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!f) return 0;
+    const xcb_window_t w = f->focus;
     if (w == XCB_NONE || w == XCB_INPUT_FOCUS_POINTER_ROOT || w == x_.Root()) return 0;
     return TopLevelOf(w);
 }
@@ -376,10 +370,10 @@ const std::vector<Rect>& X11WindowWatch::Monitors() {
     monitors_.clear();
     if (!randrMonitors_) return monitors_;
     xcb_connection_t* c = x_.Conn();
-    auto* r = xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x_.Root(), 1), nullptr);
-    if (r == nullptr) return monitors_;
+    const auto r = TakeReply(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x_.Root(), 1), nullptr));
+    if (!r) return monitors_;
     // The primary first: it wins a tie.
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(r); it.rem; xcb_randr_monitor_info_next(&it)) {
+    for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
         const xcb_randr_monitor_info_t* m = it.data;
         const Rect rect{m->x, m->y, m->x + m->width, m->y + m->height};
         if (m->primary) {
@@ -388,7 +382,6 @@ const std::vector<Rect>& X11WindowWatch::Monitors() {
             monitors_.push_back(rect);
         }
     }
-    std::free(r);
     return monitors_;
 }
 
@@ -398,10 +391,10 @@ std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
     if (frame == XCB_NONE) frame = w;
     auto geometryCookie = xcb_get_geometry(c, w);
     auto translateCookie = xcb_translate_coordinates(c, w, x_.Root(), 0, 0);
-    auto* g = xcb_get_geometry_reply(c, geometryCookie, nullptr);
-    auto* t = xcb_translate_coordinates_reply(c, translateCookie, nullptr);
+    const auto g = TakeReply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
+    const auto t = TakeReply(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
     std::optional<Rects> r;
-    if (g != nullptr && t != nullptr) {
+    if (g && t) {
         const Rect xWindow{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
         Rect client = xWindow;
         // A window that draws its own frame (GTK's header bars) has an
@@ -427,18 +420,15 @@ std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
         } else if (frame != w) {
             // A reparenting manager that names no extents (i3): the frame is
             // the outer rectangle, around what is seen of the client.
-            if (auto* f = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr)) {
+            if (const auto f = TakeReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr))) {
                 const std::int32_t border = f->border_width;
                 const Rect all{f->x, f->y, f->x + f->width + 2 * border, f->y + f->height + 2 * border};
                 outer = Rect{client.Left - (xWindow.Left - all.Left), client.Top - (xWindow.Top - all.Top),
                              client.Right + (all.Right - xWindow.Right), client.Bottom + (all.Bottom - xWindow.Bottom)};
-                std::free(f);
             }
         }
         r = Rects{outer, client};
     }
-    std::free(g);
-    std::free(t);
     return r;
 }
 
@@ -462,14 +452,13 @@ std::string X11WindowWatch::ProgramOf(WindowId window) {
 
 bool X11WindowWatch::StillManaged() {
     xcb_connection_t* c = x_.Conn();
-    auto* a = xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, watched_.Window), nullptr);
-    if (a == nullptr) return false;
+    const auto a =
+        TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, watched_.Window), nullptr));
+    if (!a) return false;
     // Still mapped, if under a frame not on the screen (a new window manager
     // taking it into its frame, the old one letting it go): only the client's
     // own unmap withdraws it (ICCCM 4.1.4).
-    const bool mapped = a->map_state != XCB_MAP_STATE_UNMAPPED;
-    std::free(a);
-    if (mapped) return true;
+    if (a->map_state != XCB_MAP_STATE_UNMAPPED) return true;
     // Without a window manager only the client itself unmaps.
     if (wmCheck_.Window == XCB_NONE) return false;
     // A window manager unmaps the clients it iconifies or hides on another
@@ -512,9 +501,8 @@ bool X11WindowWatch::WindowExists(WindowId window) {
     const auto w = static_cast<xcb_window_t>(window);
     if (w == XCB_NONE) return false;
     if (w == watched_.Window) return !watchedGone_;  // its end comes as an event
-    auto* a = xcb_get_window_attributes_reply(x_.Conn(), xcb_get_window_attributes(x_.Conn(), w), nullptr);
-    std::free(a);
-    return a != nullptr;
+    return TakeReply(xcb_get_window_attributes_reply(x_.Conn(), xcb_get_window_attributes(x_.Conn(), w), nullptr)) !=
+           nullptr;
 }
 
 bool X11WindowWatch::IsLockable(WindowId window) {

@@ -94,6 +94,16 @@ TEST(ForegroundWatch, EventsThatComeAtLastEndTheFastLook) {
     EXPECT_EQ(watch.Look(), ForegroundLook::None);
 }
 
+TEST(ForegroundWatch, ALookThatReportsItselfMovesWhatIsInFront) {
+    ForegroundWatch watch = Learned(Events::Silent);
+    EXPECT_EQ(watch.InFront(), kGame);
+    watch.Followed(kEditor);
+    EXPECT_EQ(watch.InFront(), kEditor);
+    EXPECT_FALSE(watch.Looked(kEditor));  // no change for the next look
+    EXPECT_TRUE(watch.Looked(kGame));
+    EXPECT_EQ(watch.EventsKnown(), Events::Silent);
+}
+
 TEST(ForegroundWatch, TheLockAndTheListMoveTheLookBothWays) {
     ForegroundWatch watch = Learned(Events::Silent);
     EXPECT_EQ(watch.Look(), ForegroundLook::None);

@@ -594,6 +594,40 @@ TEST(IniDocumentTest, KeysAreFoundWhereverTheSectionHoldsThem) {
     EXPECT_EQ(IniDocument::Parse(doc.Serialize()).Get("T", "LAST"), "2");
 }
 
+TEST(IniDocumentTest, AFileOfManySectionsReadsAsOneOfAFewDoes) {
+    // More sections than a file usually has, so that the table is counted
+    // and sized; headers of every shape, a name repeated, none at all.
+    std::string text = "  [ First ]  trailing\r\nk=first\r\n[]\r\nk=empty\r\n";
+    for (int i = 0; i < 300; ++i) {
+        text +=
+            "[S" + std::to_string(i) + "]\nk=" + std::to_string(i) + "\n[Option]\rk=option" + std::to_string(i) + "\r";
+    }
+    text += "x [NotAHeader]\r\n[no close\r\n\t[Tab]\r\nk=tab";
+    IniDocument doc = IniDocument::Parse(text);
+    EXPECT_EQ(doc.Get("first", "k"), "first");
+    EXPECT_EQ(doc.Get("", "k"), "empty");
+    EXPECT_EQ(doc.Get("s0", "k"), "0");
+    EXPECT_EQ(doc.Get("S299", "K"), "299");
+    EXPECT_EQ(doc.Get("OPTION", "k"), "option0");  // the first of the name
+    EXPECT_EQ(doc.Get("tab", "k"), "tab");
+    EXPECT_EQ(doc.Get("NotAHeader", "k"), std::nullopt);
+    EXPECT_EQ(doc.Get("no close", "k"), std::nullopt);
+    EXPECT_EQ(doc.Sections().size(), 2u + 300u + 2u);
+    // A name found missing and then added is found; the others stay where
+    // they were found.
+    EXPECT_EQ(doc.Get("Missing", "k"), std::nullopt);
+    EXPECT_TRUE(doc.Set("Missing", "k", "added"));
+    EXPECT_EQ(doc.Get("missing", "k"), "added");
+    EXPECT_TRUE(doc.Set("S150", "k", "changed"));
+    EXPECT_EQ(doc.Get("S150", "k"), "changed");
+    EXPECT_EQ(doc.Get("S151", "k"), "151");
+    EXPECT_EQ(doc.Get("Option", "k"), "option0");
+    const IniDocument again = IniDocument::Parse(doc.Serialize());
+    EXPECT_EQ(again.Get("MISSING", "K"), "added");
+    EXPECT_EQ(again.Get("s150", "k"), "changed");
+    EXPECT_EQ(again.Get("Tab", "k"), "tab");
+}
+
 // ---------------------------------------------------------------------------
 // The file
 

@@ -20,11 +20,12 @@ public:
     CommandOutcome Outcome = CommandOutcome::Done;
     InstanceGuard Guard = InstanceGuard::Acquired;
     int FormStatus = 0;
+    bool FormRefused = false;  // the system refuses the form's window
     CallLog Calls;
 
     std::string ProgramName() override { return "qv"; }
     void Tell(StartMessage kind, const std::string& text) override {
-        static const char* const kNames[] = {"Help", "Version", "UsageError", "Error"};
+        static const char* const kNames[] = {"Help", "Version", "UsageError", "Error", "Failure"};
         Calls.push_back(std::string(kNames[static_cast<int>(kind)]) + ": " + text);
     }
     std::optional<int> CheckEnvironment() override {
@@ -47,6 +48,7 @@ public:
     void ShowAlreadyRunning(const std::string& text) override { Calls.push_back("Box: " + text); }
     int RunForm(bool minimized) override {
         Calls.push_back(minimized ? "RunForm minimized" : "RunForm");
+        if (FormRefused) throw StartFailure(TextId::WindowNotCreated, " (Form, error 8)");
         return FormStatus;
     }
 };
@@ -124,6 +126,20 @@ TEST(StartUp, EachPathEndsWithItsStatus) {
         host.FormStatus = c.status;
         EXPECT_EQ(StartUp(c.args, host), c.status);
         EXPECT_EQ(host.Calls, c.calls);
+    }
+}
+
+TEST(StartUp, AWindowRefusedEndsTheStartWithAFailureSaidInTheUsersLanguage) {
+    const std::string english = std::string(TextOf(TextId::WindowNotCreated, Language::English)) + " (Form, error 8)";
+    const std::string chinese = std::string(TextOf(TextId::WindowNotCreated, Language::Chinese)) + " (Form, error 8)";
+    for (const Language system : {Language::English, Language::Chinese}) {
+        FakeStartUpHost host;
+        host.FormRefused = true;
+        host.System = system;
+        EXPECT_EQ(StartUp({}, host), kExitStartFailed);
+        EXPECT_NE(kExitStartFailed, 0);
+        EXPECT_EQ(host.Calls, (CallLog{"CheckEnvironment", "TakeGuard", "RunForm",
+                                       "Failure: " + (system == Language::English ? english : chinese)}));
     }
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "form/StartUp.h"
 #include "win32/Win32.h"
 #include "win32/Window.h"
 
@@ -18,6 +20,9 @@ public:
 
     bool Open() {
         return Create(GetModuleHandleW(nullptr), WindowClass{kClass}, 0, L"recording", WS_POPUP, 0, 0, 10, 10, nullptr);
+    }
+    void OpenOrFail() {
+        CreateOrFail(GetModuleHandleW(nullptr), WindowClass{kClass}, 0, L"recording", WS_POPUP, 0, 0, 10, 10, nullptr);
     }
     void Close() { Destroy(); }
 
@@ -68,6 +73,22 @@ TEST(Window, MinusOneFromWmCreateLeavesNoWindow) {
     EXPECT_TRUE(SawMessage(window.Seen, WM_CREATE));
     EXPECT_EQ(FindWindowW(kClass, L"recording"), nullptr);
     window.Close();  // nothing to destroy: no harm
+}
+
+TEST(Window, AWindowTheProgramNeedsThrowsWhenRefusedNamingItsClass) {
+    RecordingWindow refused(-1);
+    try {
+        refused.OpenOrFail();
+        ADD_FAILURE() << "no StartFailure";
+    } catch (const StartFailure& failure) {
+        EXPECT_EQ(failure.Text(), TextId::WindowNotCreated);
+        EXPECT_NE(std::string(failure.what()).find("QuorvelleWindowTest"), std::string::npos) << failure.what();
+    }
+    EXPECT_EQ(refused.Hwnd(), nullptr);
+
+    RecordingWindow made(0);
+    EXPECT_NO_THROW(made.OpenOrFail());
+    EXPECT_NE(made.Hwnd(), nullptr);
 }
 
 TEST(Window, AnObjectGoneTakesItsWindowAlong) {
