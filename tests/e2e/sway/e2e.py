@@ -470,10 +470,12 @@ class Follow(SwayCase):
         ipc().command(f"[con_id={game.id}] move position 500 200")
         wait_until(lambda: game.rect()[:2] == (500, 200), 5, "the window moved")
         wait_held(game.rect())
-        # Sway says nothing of a resize: the lock's tick finds it.
+        # Sway says nothing of a resize: the backend's look at the window finds it.
         ipc().command(f"[con_id={game.id}] resize set 600 400")
+        resized = time.monotonic()
         wait_until(lambda: game.rect()[2] - game.rect()[0] == 600, 5, "the window resized")
         wait_held(game.rect())
+        print(f"\n  a resize followed within {time.monotonic() - resized:.3f} s", end=" ", flush=True)
         # Fullscreen: the window is the whole output.
         ipc().command(f"[con_id={game.id}] fullscreen enable")
         wait_until(lambda: game.rect() == FIRST_OUTPUT, 5, "the window fullscreen")
