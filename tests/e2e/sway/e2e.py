@@ -424,6 +424,18 @@ class Hold(SwayCase):
         wait_free()
 
 
+class Keys(SwayCase):
+    def test_the_lock_key_works_while_an_x_window_has_the_keyboard(self):
+        """Ctrl+L is an X11 grab: Xwayland fires it while one of its windows has the keyboard."""
+        game = Game("Game")
+        q = self.program()
+        game.focus()
+        subprocess.run(as_user([SESSION["xhelper"], "tap", "LCTL+AC09"]), env=SESSION["env"], check=True, timeout=10)
+        wait_held(game.rect())
+        self.assertEqual(q.command("--unlock")[0], 0)
+        wait_free()
+
+
 class NoBackend(SwayCase):
     def test_without_swaysock_xwayland_takes_no_lock_and_says_why(self):
         """Under Xwayland with no way to hold the cursor, --lock fails with the reason."""
