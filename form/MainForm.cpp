@@ -201,7 +201,7 @@ void MainForm::LockEnded(WindowId window, LockEnd how) {
     if (how != LockEnd::AtExit) tray_.ShowUnlocked();
 }
 
-void MainForm::NotifyRefused(std::initializer_list<const HotKeyRegistration*> registrations,
+void MainForm::NotifyRefused(const std::vector<const HotKeyRegistration*>& registrations,
                              const std::string& unread) {
     std::vector<std::string> refused;
     if (!unread.empty()) refused.push_back(unread);  // a text that names no key: nothing could be asked for
@@ -297,6 +297,31 @@ void MainForm::OnHotKeyReleased(HotKeySlot slot) {
     // Once the exit began nothing clips again, not even a hold let go.
     if (exitBegun_) return;
     if (slot == HotKeySlot::Free) lock_.SetHeldFree(false);
+}
+
+HotKeyRegistration& MainForm::RegistrationOf(HotKeySlot slot) {
+    switch (slot) {
+        case HotKeySlot::Show:
+            return showKey_;
+        case HotKeySlot::Lock:
+            return lockKey_;
+        case HotKeySlot::Free:
+            break;
+    }
+    return freeKey_;
+}
+
+void MainForm::OnHotKeysRefused(const std::vector<HotKeySlot>& keys) {
+    if (exitBegun_) return;
+    std::vector<const HotKeyRegistration*> refused;
+    for (HotKeySlot slot : keys) {
+        HotKeyRegistration& registration = RegistrationOf(slot);
+        // Only a key still held: one released or refused since is not named.
+        if (!registration.Held()) continue;
+        registration.RefusedLater();
+        refused.push_back(&registration);
+    }
+    NotifyRefused(refused);
 }
 
 void MainForm::ChooseLanguage(Language language) {
@@ -480,6 +505,7 @@ void MainForm::Run(const FormEvent& event) {
         void operator()(const e::SessionEnd&) const { form.EndSession(); }
         void operator()(const e::HotKeyPressed& h) const { form.OnHotKey(h.Slot); }
         void operator()(const e::HotKeyReleased& h) const { form.OnHotKeyReleased(h.Slot); }
+        void operator()(const e::HotKeysRefused& h) const { form.OnHotKeysRefused(h.Slots); }
         void operator()(const e::Lock& l) const { form.OnLockEvent(l.Event, l.Window); }
         void operator()(const e::TrayClicked& t) const { form.OnTrayClick(t.Click); }
         void operator()(const e::TrayMenuChosen& t) const { form.OnTrayMenuItem(t.Id); }

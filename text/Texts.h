@@ -53,6 +53,9 @@ enum class TextId {
     InsetsTooLarge,    // a lock not taken: the insets leave nothing of the window
     ProgramNotListed,  // the settings file's encoding cannot hold the program's name
     CannotHoldCursor,  // no way to hold the cursor on this desktop
+    PortalShowKey,     // what each key does, as the desktop's shortcut settings list it
+    PortalLockKey,
+    PortalFreeKey,
     Count
 };
 constexpr std::size_t kTextCount = static_cast<std::size_t>(TextId::Count);
