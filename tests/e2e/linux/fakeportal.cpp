@@ -1,0 +1,190 @@
+// The end-to-end tests' own desktop portal on a session bus of theirs: the
+// global shortcuts interface (org.freedesktop.portal.GlobalShortcuts on
+// org.freedesktop.portal.Desktop), whose requests answer with the Request
+// object's Response signal, as xdg-desktop-portal's do. It prints one line
+// per event and flushes:
+//   ready                          the name is ours
+//   session PATH                   a session created
+//   bind SESSION ID:TRIGGER ...    BindShortcuts asked for these, in order
+//   closed PATH                    a session closed
+// and takes commands on stdin, each answered with a line:
+//   activate ID / deactivate ID    Activated / Deactivated of the last
+//                                  session's shortcut: "sent activate ID"
+// Options: --refuse ID leaves the shortcut out of the bind's answer (as a
+// user who does not bind it); --cancel answers every bind as turned down.
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QSocketNotifier>
+#include <QStringList>
+#include <QVariantMap>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+struct Shortcut {
+    QString Id;
+    QVariantMap Properties;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Shortcut)
+
+namespace {
+
+QDBusArgument& operator<<(QDBusArgument& arg, const Shortcut& s) {
+    arg.beginStructure();
+    arg << s.Id << s.Properties;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, Shortcut& s) {
+    arg.beginStructure();
+    arg >> s.Id >> s.Properties;
+    arg.endStructure();
+    return arg;
+}
+
+void Say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+const QString kRoot = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kShortcuts = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+
+QString SenderPart(const QString& unique) {
+    return unique.mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
+}
+
+class Portal final : public QDBusVirtualObject {
+public:
+    Portal(QDBusConnection bus, QStringList refused, bool cancel)
+        : bus_(std::move(bus)), refused_(std::move(refused)), cancel_(cancel) {}
+
+    QString introspect(const QString&) const override { return {}; }
+
+    bool handleMessage(const QDBusMessage& m, const QDBusConnection&) override {
+        const QString member = m.member();
+        if (m.path() == kRoot && member == QLatin1String("Get")) {
+            bus_.send(m.createReply(QVariant::fromValue(QDBusVariant(1u))));
+            return true;
+        }
+        if (m.path() == kRoot && m.interface() == kShortcuts && member == QLatin1String("CreateSession")) {
+            const QVariantMap options = qdbus_cast<QVariantMap>(m.arguments().value(0));
+            const QString request = Path(QStringLiteral("request"), m.service(), options);
+            const QString session = kRoot + QStringLiteral("/session/") + SenderPart(m.service()) + QLatin1Char('/') +
+                                    options.value(QStringLiteral("session_handle_token")).toString();
+            bus_.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+            owner_ = m.service();
+            session_ = session;
+            Say(QStringLiteral("session ") + session);
+            Respond(m.service(), request, 0, {{QStringLiteral("session_handle"), session}});
+            return true;
+        }
+        if (m.path() == kRoot && m.interface() == kShortcuts && member == QLatin1String("BindShortcuts")) {
+            const QString session = qdbus_cast<QDBusObjectPath>(m.arguments().value(0)).path();
+            const auto asked = qdbus_cast<QList<Shortcut>>(m.arguments().value(1));
+            const QString request =
+                Path(QStringLiteral("request"), m.service(), qdbus_cast<QVariantMap>(m.arguments().value(3)));
+            bus_.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+            QString said = QStringLiteral("bind ") + session;
+            QList<Shortcut> bound;
+            for (const Shortcut& s : asked) {
+                said += QLatin1Char(' ') + s.Id + QLatin1Char(':') +
+                        s.Properties.value(QStringLiteral("preferred_trigger")).toString();
+                if (refused_.contains(s.Id)) continue;
+                bound.push_back(Shortcut{s.Id,
+                                         {{QStringLiteral("description"), s.Properties.value(QStringLiteral("description"))},
+                                          {QStringLiteral("trigger_description"),
+                                           s.Properties.value(QStringLiteral("preferred_trigger"))}}});
+            }
+            Say(said);
+            if (cancel_) {
+                Respond(m.service(), request, 1, {});
+            } else {
+                Respond(m.service(), request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
+            }
+            return true;
+        }
+        if (m.interface() == QLatin1String("org.freedesktop.portal.Session") && member == QLatin1String("Close")) {
+            bus_.send(m.createReply());
+            Say(QStringLiteral("closed ") + m.path());
+            return true;
+        }
+        bus_.send(m.createErrorReply(QDBusError::UnknownMethod, member));
+        return true;
+    }
+
+    void Emit(const QString& what, const QString& id) {
+        const QString name = what == QLatin1String("activate") ? QStringLiteral("Activated") : QStringLiteral("Deactivated");
+        QDBusMessage signal = QDBusMessage::createTargetedSignal(owner_, kRoot, kShortcuts, name);
+        signal.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), id, QVariant::fromValue(qulonglong{0}),
+                             QVariantMap{}});
+        bus_.send(signal);
+        Say(QStringLiteral("sent ") + what + QLatin1Char(' ') + id);
+    }
+
+private:
+    static QString Path(const QString& kind, const QString& sender, const QVariantMap& options) {
+        return kRoot + QLatin1Char('/') + kind + QLatin1Char('/') + SenderPart(sender) + QLatin1Char('/') +
+               options.value(QStringLiteral("handle_token")).toString();
+    }
+
+    void Respond(const QString& to, const QString& request, uint code, const QVariantMap& results) {
+        QDBusMessage signal =
+            QDBusMessage::createTargetedSignal(to, request, QStringLiteral("org.freedesktop.portal.Request"),
+                                               QStringLiteral("Response"));
+        signal.setArguments({code, results});
+        bus_.send(signal);
+    }
+
+    QDBusConnection bus_;
+    QStringList refused_;
+    bool cancel_;
+    QString owner_;
+    QString session_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    qDBusRegisterMetaType<Shortcut>();
+    qDBusRegisterMetaType<QList<Shortcut>>();
+    QStringList refused;
+    bool cancel = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--refuse") && i + 1 < argc) refused << QString::fromLocal8Bit(argv[++i]);
+        if (arg == QLatin1String("--cancel")) cancel = true;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    Portal portal(bus, refused, cancel);
+    if (!bus.registerVirtualObject(kRoot, &portal, QDBusConnection::SubPath) ||
+        !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
+        Say(QStringLiteral("refused"));
+        return 1;
+    }
+    QSocketNotifier commands(0, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        std::string line;
+        if (!std::getline(std::cin, line)) {
+            commands.setEnabled(false);  // the test is done with us
+            return;
+        }
+        const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '));
+        if (words.size() == 2) portal.Emit(words[0], words[1]);
+    });
+    Say(QStringLiteral("ready"));
+    return QCoreApplication::exec();
+}
