@@ -258,6 +258,7 @@ public:
                                           : x11Lock;
         x11::X11HotKeys hotKeys(*x);
         const std::unique_ptr<portal::PortalHotKeys> portalKeys = MakePortalHotKeys(facts);
+        HotKeyOs& keys = portalKeys ? static_cast<HotKeyOs&>(*portalKeys) : hotKeys;
         qt::QtTray tray;
         qt::XdgAutostart autostart;
         qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode, quint32 state) {
@@ -266,8 +267,8 @@ public:
         qt::QtApplication application(window, *x);
         Utf8FileCodec codec;
         StderrLog errors;
-        FormServices services{lockOs,    window, programs, portalKeys ? static_cast<HotKeyOs&>(*portalKeys) : hotKeys,
-                              keyNames,  tray,   autostart, codec, errors, SettingsPath(), "\n"};
+        FormServices services{lockOs,    window, programs, keys,           keyNames, tray,
+                              autostart, codec,  errors,   SettingsPath(), "\n"};
         services.SystemLanguage = SystemLanguage();
         MainForm form(window, application, services);
         window.SetForm(&form);

@@ -86,9 +86,8 @@ QString PathText(const QVariant& v) {
 bool GlobalShortcutsAvailable() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(Latin1(kService), Latin1(kPath),
-                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        Latin1(kService), Latin1(kPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get.setArguments({Latin1(kInterface), QStringLiteral("version")});
     const QDBusMessage reply = bus.call(get, QDBus::Block, kCallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty();
@@ -149,8 +148,8 @@ void PortalHotKeys::StopWaiting() {
 
 void PortalHotKeys::CloseSession() {
     if (session_.isEmpty()) return;
-    const QDBusMessage close = QDBusMessage::createMethodCall(Latin1(kService), session_, Latin1(kSessionInterface),
-                                                              QStringLiteral("Close"));
+    const QDBusMessage close =
+        QDBusMessage::createMethodCall(Latin1(kService), session_, Latin1(kSessionInterface), QStringLiteral("Close"));
     bus_.call(close, QDBus::NoBlock);
     session_.clear();
 }
@@ -168,10 +167,11 @@ void PortalHotKeys::Rebind() {
     if (!Request(Step::CreateSession, "CreateSession", {options}, token)) RefuseAll();
 }
 
-bool PortalHotKeys::Request(Step step, const char* method, QList<QVariant> args, const QString& token) {
+bool PortalHotKeys::Request(Step step, const char* method, const QList<QVariant>& args, const QString& token) {
     // Listening before the call, at the path the token gives: the answer
     // may come before the call returns.
-    awaited_ = QString::fromStdString(PortalObjectPath("request", bus_.baseService().toStdString(), token.toStdString()));
+    awaited_ =
+        QString::fromStdString(PortalObjectPath("request", bus_.baseService().toStdString(), token.toStdString()));
     step_ = step;
     bus_.connect(Latin1(kService), awaited_, Latin1(kRequestInterface), QStringLiteral("Response"), this,
                  SLOT(OnResponse(QDBusMessage)));

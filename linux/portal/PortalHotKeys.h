@@ -57,7 +57,7 @@ private:
     void Rebind();
     void Bind();
     // Sends a request and waits for its Response at the path its token gives.
-    bool Request(Step step, const char* method, QList<QVariant> args, const QString& token);
+    bool Request(Step step, const char* method, const QList<QVariant>& args, const QString& token);
     void StopWaiting();
     void CloseSession();
     // Every key asked for in this round is refused.

@@ -103,10 +103,11 @@ public:
                 said += QLatin1Char(' ') + s.Id + QLatin1Char(':') +
                         s.Properties.value(QStringLiteral("preferred_trigger")).toString();
                 if (refused_.contains(s.Id)) continue;
-                bound.push_back(Shortcut{s.Id,
-                                         {{QStringLiteral("description"), s.Properties.value(QStringLiteral("description"))},
-                                          {QStringLiteral("trigger_description"),
-                                           s.Properties.value(QStringLiteral("preferred_trigger"))}}});
+                bound.push_back(
+                    Shortcut{s.Id,
+                             {{QStringLiteral("description"), s.Properties.value(QStringLiteral("description"))},
+                              {QStringLiteral("trigger_description"),
+                               s.Properties.value(QStringLiteral("preferred_trigger"))}}});
             }
             Say(said);
             if (cancel_) {
@@ -126,10 +127,11 @@ public:
     }
 
     void Emit(const QString& what, const QString& id) {
-        const QString name = what == QLatin1String("activate") ? QStringLiteral("Activated") : QStringLiteral("Deactivated");
+        const QString name =
+            what == QLatin1String("activate") ? QStringLiteral("Activated") : QStringLiteral("Deactivated");
         QDBusMessage signal = QDBusMessage::createTargetedSignal(owner_, kRoot, kShortcuts, name);
-        signal.setArguments({QVariant::fromValue(QDBusObjectPath(session_)), id, QVariant::fromValue(qulonglong{0}),
-                             QVariantMap{}});
+        signal.setArguments(
+            {QVariant::fromValue(QDBusObjectPath(session_)), id, QVariant::fromValue(qulonglong{0}), QVariantMap{}});
         bus_.send(signal);
         Say(QStringLiteral("sent ") + what + QLatin1Char(' ') + id);
     }
@@ -141,9 +143,8 @@ private:
     }
 
     void Respond(const QString& to, const QString& request, uint code, const QVariantMap& results) {
-        QDBusMessage signal =
-            QDBusMessage::createTargetedSignal(to, request, QStringLiteral("org.freedesktop.portal.Request"),
-                                               QStringLiteral("Response"));
+        QDBusMessage signal = QDBusMessage::createTargetedSignal(
+            to, request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         signal.setArguments({code, results});
         bus_.send(signal);
     }

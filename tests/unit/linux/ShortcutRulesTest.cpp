@@ -14,22 +14,22 @@ TEST(ShortcutRules, TriggerOfEveryKindOfKey) {
         const char* Trigger;
     };
     const Case cases[] = {
-        {kDefaultLockKey, "CTRL+l"},                          // letters on the base level
+        {kDefaultLockKey, "CTRL+l"},  // letters on the base level
         {kDefaultShowKey, "CTRL+q"},
         {kCodeCtrl | 'A', "CTRL+a"},
         {kCodeCtrl | 'Z', "CTRL+z"},
-        {kCodeCtrl | '0', "CTRL+0"},                          // digits
+        {kCodeCtrl | '0', "CTRL+0"},  // digits
         {kCodeCtrl | '9', "CTRL+9"},
-        {0x70, "F1"},                                         // function keys, alone as a free key may be
+        {0x70, "F1"},  // function keys, alone as a free key may be
         {kCodeShift | kCodeAlt | 0x78, "SHIFT+ALT+F9"},
         {0x87, "F24"},
         {kCodeShift | kCodeCtrl | kCodeAlt | 0x2E, "SHIFT+CTRL+ALT+Delete"},  // every modifier, in the text's order
         {kCodeCtrl | kCodeAlt | 0x0D, "CTRL+ALT+Return"},
-        {kCodeCtrl | 0x60, "CTRL+KP_0"},                      // the numeric pad
+        {kCodeCtrl | 0x60, "CTRL+KP_0"},  // the numeric pad
         {kCodeCtrl | 0x65, "CTRL+KP_5"},
         {kCodeCtrl | 0x6A, "CTRL+KP_Multiply"},
         {kCodeCtrl | 0x6F, "CTRL+KP_Divide"},
-        {kCodeCtrl | 0x20, "CTRL+space"},                     // named keys of the table
+        {kCodeCtrl | 0x20, "CTRL+space"},  // named keys of the table
         {kCodeCtrl | 0x08, "CTRL+BackSpace"},
         {kCodeCtrl | 0x1B, "CTRL+Escape"},
         {kCodeCtrl | 0x21, "CTRL+Prior"},
@@ -37,20 +37,20 @@ TEST(ShortcutRules, TriggerOfEveryKindOfKey) {
         {kCodeAlt | 0x2C, "ALT+Print"},
         {kCodeCtrl | 0x13, "CTRL+Pause"},
         {kCodeCtrl | 0x91, "CTRL+Scroll_Lock"},
-        {kCodeCtrl | 0xBA, "CTRL+semicolon"},                 // punctuation by its symbol's name
+        {kCodeCtrl | 0xBA, "CTRL+semicolon"},  // punctuation by its symbol's name
         {kCodeCtrl | 0xBF, "CTRL+slash"},
         {kCodeCtrl | 0xC0, "CTRL+grave"},
         {kCodeCtrl | 0xDE, "CTRL+apostrophe"},
         {kCodeCtrl | 0xE2, "CTRL+less"},
-        {kCodeCtrl | 0xAD, "CTRL+XF86AudioMute"},             // media keys
-        {0x11, "Control_L"},                                  // a modifier alone: the free key
+        {kCodeCtrl | 0xAD, "CTRL+XF86AudioMute"},  // media keys
+        {0x11, "Control_L"},                       // a modifier alone: the free key
         {0x10, "Shift_L"},
         {0x12, "Alt_L"},
         {0xA1, "Shift_R"},
         {0x5B, "Super_L"},
-        {0, ""},                                              // no key
-        {kCodeCtrl, ""},                                      // modifiers and no key
-        {kCodeCtrl | 0x07, ""},                               // a key byte X has no symbol for
+        {0, ""},                 // no key
+        {kCodeCtrl, ""},         // modifiers and no key
+        {kCodeCtrl | 0x07, ""},  // a key byte X has no symbol for
         {kCodeCtrl | 0xFF, ""},
     };
     for (const Case& c : cases) {
