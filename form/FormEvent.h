@@ -56,10 +56,10 @@ struct Control {  // a control of the window: a button, an edit, the tick
 
 }  // namespace form_event
 
-using FormEvent = std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::SessionEnd,
-                               form_event::HotKeyPressed, form_event::HotKeyReleased, form_event::HotKeysRefused,
-                               form_event::Lock,
-                               form_event::TrayClicked, form_event::TrayMenuChosen, form_event::TrayMenuWanted,
-                               form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
+using FormEvent =
+    std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::SessionEnd,
+                 form_event::HotKeyPressed, form_event::HotKeyReleased, form_event::HotKeysRefused, form_event::Lock,
+                 form_event::TrayClicked, form_event::TrayMenuChosen, form_event::TrayMenuWanted,
+                 form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
 
 }  // namespace quorvelle

@@ -1,5 +1,7 @@
 #include "form/MainForm.h"
 
+#include <algorithm>
+
 #include "core/Exception.h"
 #include "text/Texts.h"
 
@@ -201,8 +203,7 @@ void MainForm::LockEnded(WindowId window, LockEnd how) {
     if (how != LockEnd::AtExit) tray_.ShowUnlocked();
 }
 
-void MainForm::NotifyRefused(const std::vector<const HotKeyRegistration*>& registrations,
-                             const std::string& unread) {
+void MainForm::NotifyRefused(const std::vector<const HotKeyRegistration*>& registrations, const std::string& unread) {
     std::vector<std::string> refused;
     if (!unread.empty()) refused.push_back(unread);  // a text that names no key: nothing could be asked for
     for (const HotKeyRegistration* registration : registrations) {
@@ -299,27 +300,14 @@ void MainForm::OnHotKeyReleased(HotKeySlot slot) {
     if (slot == HotKeySlot::Free) lock_.SetHeldFree(false);
 }
 
-HotKeyRegistration& MainForm::RegistrationOf(HotKeySlot slot) {
-    switch (slot) {
-        case HotKeySlot::Show:
-            return showKey_;
-        case HotKeySlot::Lock:
-            return lockKey_;
-        case HotKeySlot::Free:
-            break;
-    }
-    return freeKey_;
-}
-
 void MainForm::OnHotKeysRefused(const std::vector<HotKeySlot>& keys) {
     if (exitBegun_) return;
     std::vector<const HotKeyRegistration*> refused;
-    for (HotKeySlot slot : keys) {
-        HotKeyRegistration& registration = RegistrationOf(slot);
+    for (HotKeyRegistration* registration : {&showKey_, &lockKey_, &freeKey_}) {
         // Only a key still held: one released or refused since is not named.
-        if (!registration.Held()) continue;
-        registration.RefusedLater();
-        refused.push_back(&registration);
+        if (std::find(keys.begin(), keys.end(), registration->Slot()) == keys.end() || !registration->Held()) continue;
+        registration->RefusedLater();
+        refused.push_back(registration);
     }
     NotifyRefused(refused);
 }

@@ -220,7 +220,6 @@ private:
     // One balloon naming every key of `registrations` the system refused.
     // `unread`: a key text of the file that names no key, said with them.
     void NotifyRefused(const std::vector<const HotKeyRegistration*>& registrations, const std::string& unread = {});
-    HotKeyRegistration& RegistrationOf(HotKeySlot slot);
 
     MainFormView& controls_;
     ProgramWindow& app_;

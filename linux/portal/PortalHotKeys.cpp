@@ -1,7 +1,5 @@
 #include "linux/portal/PortalHotKeys.h"
 
-#include <QDBusArgument>
-#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QTimer>
@@ -9,6 +7,7 @@
 #include <algorithm>
 
 #include "form/MainForm.h"
+#include "linux/portal/PortalShortcut.h"
 #include "linux/portal/ShortcutRules.h"
 #include "text/Texts.h"
 
@@ -28,38 +27,6 @@ constexpr int kCallTimeoutMs = 5000;
 QString Latin1(const char* text) {
     return QString::fromLatin1(text);
 }
-
-}  // namespace
-
-// One shortcut as BindShortcuts takes it and its Response gives it: (sa{sv}).
-struct Shortcut {
-    QString Id;
-    QVariantMap Properties;
-};
-QDBusArgument& operator<<(QDBusArgument& arg, const Shortcut& s);
-const QDBusArgument& operator>>(const QDBusArgument& arg, Shortcut& s);
-
-}  // namespace quorvelle::portal
-
-Q_DECLARE_METATYPE(quorvelle::portal::Shortcut)
-
-namespace quorvelle::portal {
-
-QDBusArgument& operator<<(QDBusArgument& arg, const Shortcut& s) {
-    arg.beginStructure();
-    arg << s.Id << s.Properties;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, Shortcut& s) {
-    arg.beginStructure();
-    arg >> s.Id >> s.Properties;
-    arg.endStructure();
-    return arg;
-}
-
-namespace {
 
 TextId DescriptionOf(HotKeySlot slot) {
     switch (slot) {
@@ -94,8 +61,7 @@ bool GlobalShortcutsAvailable() {
 }
 
 PortalHotKeys::PortalHotKeys() : bus_(QDBusConnection::sessionBus()) {
-    qDBusRegisterMetaType<Shortcut>();
-    qDBusRegisterMetaType<QList<Shortcut>>();
+    RegisterShortcutTypes();
     bus_.connect(Latin1(kService), Latin1(kPath), Latin1(kInterface), QStringLiteral("Activated"), this,
                  SLOT(OnActivated(QDBusMessage)));
     bus_.connect(Latin1(kService), Latin1(kPath), Latin1(kInterface), QStringLiteral("Deactivated"), this,

@@ -27,32 +27,12 @@
 #include <iostream>
 #include <string>
 
-namespace {
-
-struct Shortcut {
-    QString Id;
-    QVariantMap Properties;
-};
-
-}  // namespace
-
-Q_DECLARE_METATYPE(Shortcut)
+#include "commandlines.h"
+#include "linux/portal/PortalShortcut.h"
 
 namespace {
 
-QDBusArgument& operator<<(QDBusArgument& arg, const Shortcut& s) {
-    arg.beginStructure();
-    arg << s.Id << s.Properties;
-    arg.endStructure();
-    return arg;
-}
-
-const QDBusArgument& operator>>(const QDBusArgument& arg, Shortcut& s) {
-    arg.beginStructure();
-    arg >> s.Id >> s.Properties;
-    arg.endStructure();
-    return arg;
-}
+using quorvelle::portal::Shortcut;
 
 void Say(const QString& line) {
     std::printf("%s\n", line.toUtf8().constData());
@@ -160,8 +140,7 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    qDBusRegisterMetaType<Shortcut>();
-    qDBusRegisterMetaType<QList<Shortcut>>();
+    quorvelle::portal::RegisterShortcutTypes();
     QStringList refused;
     bool cancel = false;
     for (int i = 1; i < argc; ++i) {
@@ -177,12 +156,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QSocketNotifier commands(0, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
-        std::string line;
-        if (!std::getline(std::cin, line)) {
-            commands.setEnabled(false);  // the test is done with us
-            return;
-        }
+    RunCommandLines(commands, [&portal](const std::string& line) {
         const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '));
         if (words.size() == 2) portal.Emit(words[0], words[1]);
     });
