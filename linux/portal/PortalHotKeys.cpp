@@ -53,6 +53,14 @@ QString PathText(const QVariant& v) {
 bool GlobalShortcutsAvailable() {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return false;
+    // Unsandboxed, the portal knows a program by its desktop file only when
+    // told, and only before any other call on the connection. A portal
+    // older than its registry answers with an error: no matter.
+    QDBusMessage registry = QDBusMessage::createMethodCall(Latin1(kService), Latin1(kPath),
+                                                           QStringLiteral("org.freedesktop.host.portal.Registry"),
+                                                           QStringLiteral("Register"));
+    registry.setArguments({QStringLiteral(QUORVELLE_APP_ID), QVariantMap{}});
+    bus.call(registry, QDBus::Block, kCallTimeoutMs);
     QDBusMessage get = QDBusMessage::createMethodCall(
         Latin1(kService), Latin1(kPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get.setArguments({Latin1(kInterface), QStringLiteral("version")});

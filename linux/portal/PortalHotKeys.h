@@ -24,7 +24,8 @@ class MainForm;
 namespace quorvelle::portal {
 
 // Whether the session bus has a desktop portal with global shortcuts: the
-// interface's version property answers.
+// interface's version property answers. Names this program to the portal by
+// its desktop file's id first.
 bool GlobalShortcutsAvailable();
 
 class PortalHotKeys final : public QObject, public HotKeyOs {

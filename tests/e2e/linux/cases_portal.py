@@ -66,6 +66,8 @@ class PortalKeys(ProgramTest):
     def test_keys_bound_at_the_portal_lock_and_free_by_its_signals(self):
         host, portal, q = self.on_bus(settings=FREE_KEY)
         self.assertEqual(portal.binds(), [{"show": "CTRL+q", "lock": "CTRL+l", "free": "CTRL+f"}])
+        # Named by its desktop file before anything else was asked.
+        self.assertEqual(portal.lines[0], "registered io.github.quorvelle.Quorvelle")
         t = self.target("Game")
         t.activate()
         clip = shrink(outer_rect(t.id))

@@ -4,6 +4,7 @@
 // object's Response signal, as xdg-desktop-portal's do. It prints one line
 // per event and flushes:
 //   ready                          the name is ours
+//   registered APP_ID              the host registry's Register
 //   session PATH                   a session created
 //   bind SESSION ID:TRIGGER ...    BindShortcuts asked for these, in order
 //   closed PATH                    a session closed
@@ -57,6 +58,11 @@ public:
         const QString member = m.member();
         if (m.path() == kRoot && member == QLatin1String("Get")) {
             bus_.send(m.createReply(QVariant::fromValue(QDBusVariant(1u))));
+            return true;
+        }
+        if (m.path() == kRoot && member == QLatin1String("Register")) {
+            bus_.send(m.createReply());
+            Say(QStringLiteral("registered ") + m.arguments().value(0).toString());
             return true;
         }
         if (m.path() == kRoot && m.interface() == kShortcuts && member == QLatin1String("CreateSession")) {
