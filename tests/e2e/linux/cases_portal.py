@@ -87,7 +87,7 @@ class PortalKeys(ProgramTest):
         self.assertConfined(clip)
         portal.send("deactivate", "lock")  # a release of the lock key does nothing
         q.processed()
-        self.assertTrue(confined_to(clip))
+        self.assertConfined(clip)
         portal.send("activate", "lock")
         wait_free(clip)
         portal.send("activate", "show")
