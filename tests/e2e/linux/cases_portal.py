@@ -40,10 +40,11 @@ class FakePortal:
                          f"{count} bind(s) at the portal", detail=lambda: self.lines)
         return [dict(w.split(":", 1) for w in l.split()[2:]) for l in got[:count]]
 
-    def send(self, what, shortcut):
-        """Activated or Deactivated of the shortcut, sent when this returns."""
+    def send(self, what, shortcut, session=""):
+        """Activated or Deactivated of the shortcut, of the last session unless
+        named, sent when this returns."""
         start = len(self.lines)
-        self.proc.stdin.write(f"{what} {shortcut}\n")
+        self.proc.stdin.write(f"{what} {shortcut} {session}".strip() + "\n")
         self.proc.stdin.flush()
         wait_until(lambda: f"sent {what} {shortcut}" in self.lines[start:], 10, f"the portal to send {what}")
 
@@ -131,8 +132,13 @@ class PortalKeys(ProgramTest):
         wait_until(lambda: f"closed {sessions[0]}" in portal.lines, 5, "the first session closed")
         t = self.target("Game")
         t.activate()
+        clip = shrink(outer_rect(t.id))
+        # A signal of the closed session is not heard; one of the new one is.
+        portal.send("activate", "lock", sessions[0])
+        q.processed()
+        self.assertTrue(moves_freely(clip))
         portal.send("activate", "lock")
-        wait_clipped(shrink(outer_rect(t.id)))
+        wait_clipped(clip)
 
     def test_without_the_portal_the_keys_are_x11_grabs(self):
         self.on_bus(portal=False)

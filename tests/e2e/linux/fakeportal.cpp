@@ -9,8 +9,10 @@
 //   bind SESSION ID:TRIGGER ...    BindShortcuts asked for these, in order
 //   closed PATH                    a session closed
 // and takes commands on stdin, each answered with a line:
-//   activate ID / deactivate ID    Activated / Deactivated of the last
-//                                  session's shortcut: "sent activate ID"
+//   activate ID [SESSION] / deactivate ID [SESSION]
+//                                  Activated / Deactivated of the shortcut of
+//                                  the last session (or the one named):
+//                                  "sent activate ID"
 // Options: --refuse ID leaves the shortcut out of the bind's answer (as a
 // user who does not bind it); --cancel answers every bind as turned down.
 #include <QCoreApplication>
@@ -112,12 +114,12 @@ public:
         return true;
     }
 
-    void Emit(const QString& what, const QString& id) {
+    void Emit(const QString& what, const QString& id, const QString& session) {
         const QString name =
             what == QLatin1String("activate") ? QStringLiteral("Activated") : QStringLiteral("Deactivated");
         QDBusMessage signal = QDBusMessage::createTargetedSignal(owner_, kRoot, kShortcuts, name);
-        signal.setArguments(
-            {QVariant::fromValue(QDBusObjectPath(session_)), id, QVariant::fromValue(qulonglong{0}), QVariantMap{}});
+        signal.setArguments({QVariant::fromValue(QDBusObjectPath(session.isEmpty() ? session_ : session)), id,
+                             QVariant::fromValue(qulonglong{0}), QVariantMap{}});
         bus_.send(signal);
         Say(QStringLiteral("sent ") + what + QLatin1Char(' ') + id);
     }
@@ -164,7 +166,7 @@ int main(int argc, char** argv) {
     QSocketNotifier commands(0, QSocketNotifier::Read);
     RunCommandLines(commands, [&portal](const std::string& line) {
         const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '));
-        if (words.size() == 2) portal.Emit(words[0], words[1]);
+        if (words.size() >= 2) portal.Emit(words[0], words[1], words.value(2));
     });
     Say(QStringLiteral("ready"));
     return QCoreApplication::exec();
