@@ -42,7 +42,7 @@ TextId DescriptionOf(HotKeySlot slot) {
 
 // A session handle comes as a string from most portals, as a path from some.
 QString PathText(const QVariant& v) {
-    if (v.canConvert<QDBusObjectPath>() && v.metaType() == QMetaType::fromType<QDBusObjectPath>()) {
+    if (v.metaType() == QMetaType::fromType<QDBusObjectPath>()) {
         return v.value<QDBusObjectPath>().path();
     }
     return v.toString();
@@ -55,12 +55,18 @@ bool GlobalShortcutsAvailable() {
     if (!bus.isConnected()) return false;
     // Unsandboxed, the portal knows a program by its desktop file only when
     // told, and only before any other call on the connection. A portal
-    // older than its registry answers with an error: no matter.
+    // older than its registry answers with an error: no matter. No portal
+    // on the bus, or none that answers, is the end of it.
     QDBusMessage registry = QDBusMessage::createMethodCall(Latin1(kService), Latin1(kPath),
                                                            QStringLiteral("org.freedesktop.host.portal.Registry"),
                                                            QStringLiteral("Register"));
     registry.setArguments({QStringLiteral(QUORVELLE_APP_ID), QVariantMap{}});
-    bus.call(registry, QDBus::Block, kCallTimeoutMs);
+    const QDBusMessage registered = bus.call(registry, QDBus::Block, kCallTimeoutMs);
+    const QString error = registered.errorName();
+    if (error == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        error == QLatin1String("org.freedesktop.DBus.Error.NoReply")) {
+        return false;
+    }
     QDBusMessage get = QDBusMessage::createMethodCall(
         Latin1(kService), Latin1(kPath), QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get.setArguments({Latin1(kInterface), QStringLiteral("version")});
@@ -173,11 +179,13 @@ void PortalHotKeys::Bind() {
     const Language language = form_ != nullptr ? form_->ShownLanguage() : Language::Chinese;
     QList<Shortcut> shortcuts;
     for (HotKeySlot slot : asked_) {
+        const auto wanted = wanted_.find(slot);
+        if (wanted == wanted_.end()) continue;
         QVariantMap properties;
         properties.insert(QStringLiteral("description"), QString::fromUtf8(Text(DescriptionOf(slot), language)));
-        properties.insert(QStringLiteral("preferred_trigger"),
-                          QString::fromStdString(ShortcutTrigger(wanted_.at(slot))));
-        shortcuts.push_back(Shortcut{QString::fromLatin1(ShortcutId(slot).data()), properties});
+        properties.insert(QStringLiteral("preferred_trigger"), QString::fromStdString(ShortcutTrigger(wanted->second)));
+        const std::string_view id = ShortcutId(slot);
+        shortcuts.push_back(Shortcut{QString::fromLatin1(id.data(), static_cast<qsizetype>(id.size())), properties});
     }
     const QString token = NextToken();
     QVariantMap options;
@@ -195,6 +203,9 @@ void PortalHotKeys::OnResponse(const QDBusMessage& message) {
     const QVariantMap results = qdbus_cast<QVariantMap>(message.arguments().at(1));
     if (step == Step::CreateSession) {
         session_ = granted ? PathText(results.value(QStringLiteral("session_handle"))) : QString();
+        // Keys changed meanwhile: the round queued closes this session and
+        // binds them.
+        if (rebindQueued_) return;
         if (session_.isEmpty()) {
             RefuseAll();
             return;
@@ -202,7 +213,8 @@ void PortalHotKeys::OnResponse(const QDBusMessage& message) {
         Bind();
         return;
     }
-    if (step != Step::Bind) return;
+    // An answer about keys changed since is no answer about the keys now.
+    if (step != Step::Bind || rebindQueued_) return;
     // A user who turned the binding down, or a portal that failed: none.
     std::vector<std::string> bound;
     if (granted) {

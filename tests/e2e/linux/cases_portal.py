@@ -48,6 +48,13 @@ class FakePortal:
         self.proc.stdin.flush()
         wait_until(lambda: f"sent {what} {shortcut}" in self.lines[start:], 10, f"the portal to send {what}")
 
+    def answer(self):
+        """The bind answers held back (--hold), sent when this returns."""
+        start = len(self.lines)
+        self.proc.stdin.write("answer\n")
+        self.proc.stdin.flush()
+        wait_until(lambda: any(l.startswith("sent answer ") for l in self.lines[start:]), 10, "the held answers")
+
     def close(self):
         end_process(self.proc)
 
@@ -139,6 +146,24 @@ class PortalKeys(ProgramTest):
         self.assertTrue(moves_freely(clip))
         portal.send("activate", "lock")
         wait_clipped(clip)
+
+    def test_a_key_changed_while_the_desktop_asks_binds_anew_and_the_first_answer_is_not_heard(self):
+        host, portal, q = self.on_bus(["--hold", "--refuse-first", "lock"])
+        portal.binds()
+        q.focus(q.main)
+        q.open_settings()
+        q.click(128 + 70, 248 + 9)  # hkLock
+        xdo("key", "ctrl+k")
+        q.processed()
+        self.assertEqual(portal.binds(2)[1], {"show": "CTRL+q", "lock": "CTRL+k"})
+        # The first answer leaves the lock key unbound, the second binds it:
+        # only the second is about the keys now.
+        portal.answer()
+        t = self.target("Game")
+        t.activate()
+        portal.send("activate", "lock")
+        wait_clipped(shrink(outer_rect(t.id)))
+        self.assertEqual(host.notices(), [])
 
     def test_without_the_portal_the_keys_are_x11_grabs(self):
         self.on_bus(portal=False)

@@ -13,8 +13,11 @@
 //                                  Activated / Deactivated of the shortcut of
 //                                  the last session (or the one named):
 //                                  "sent activate ID"
+//   answer                         the bind answers held back: "sent answer N"
 // Options: --refuse ID leaves the shortcut out of the bind's answer (as a
-// user who does not bind it); --cancel answers every bind as turned down.
+// user who does not bind it), --refuse-first ID in the first bind only;
+// --cancel answers every bind as turned down;
+// --hold keeps the bind answers back until "answer", as a dialog left up.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -51,8 +54,13 @@ QString SenderPart(const QString& unique) {
 
 class Portal final : public QDBusVirtualObject {
 public:
-    Portal(QDBusConnection bus, QStringList refused, bool cancel)
-        : bus_(std::move(bus)), refused_(std::move(refused)), cancel_(cancel) {}
+    struct Options {
+        QStringList Refused;
+        QStringList RefusedFirst;
+        bool Cancel = false;
+        bool Hold = false;
+    };
+    Portal(QDBusConnection bus, Options options) : bus_(std::move(bus)), options_(std::move(options)) {}
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -76,7 +84,7 @@ public:
             owner_ = m.service();
             session_ = session;
             Say(QStringLiteral("session ") + session);
-            Respond(m.service(), request, 0, {{QStringLiteral("session_handle"), session}});
+            Respond(Answer{m.service(), request, 0, {{QStringLiteral("session_handle"), session}}});
             return true;
         }
         if (m.path() == kRoot && m.interface() == kShortcuts && member == QLatin1String("BindShortcuts")) {
@@ -90,7 +98,7 @@ public:
             for (const Shortcut& s : asked) {
                 said += QLatin1Char(' ') + s.Id + QLatin1Char(':') +
                         s.Properties.value(QStringLiteral("preferred_trigger")).toString();
-                if (refused_.contains(s.Id)) continue;
+                if (options_.Refused.contains(s.Id) || (binds_ == 0 && options_.RefusedFirst.contains(s.Id))) continue;
                 bound.push_back(
                     Shortcut{s.Id,
                              {{QStringLiteral("description"), s.Properties.value(QStringLiteral("description"))},
@@ -98,10 +106,13 @@ public:
                                s.Properties.value(QStringLiteral("preferred_trigger"))}}});
             }
             Say(said);
-            if (cancel_) {
-                Respond(m.service(), request, 1, {});
+            ++binds_;
+            Answer answer{m.service(), request, options_.Cancel ? 1u : 0u, {}};
+            if (!options_.Cancel) answer.Results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(bound));
+            if (options_.Hold) {
+                held_.push_back(answer);
             } else {
-                Respond(m.service(), request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(bound)}});
+                Respond(answer);
             }
             return true;
         }
@@ -124,22 +135,36 @@ public:
         Say(QStringLiteral("sent ") + what + QLatin1Char(' ') + id);
     }
 
+    void AnswerHeld() {
+        for (const Answer& answer : held_) Respond(answer);
+        Say(QStringLiteral("sent answer %1").arg(held_.size()));
+        held_.clear();
+    }
+
 private:
+    struct Answer {
+        QString To;
+        QString Request;
+        uint Code;
+        QVariantMap Results;
+    };
+
     static QString Path(const QString& kind, const QString& sender, const QVariantMap& options) {
         return kRoot + QLatin1Char('/') + kind + QLatin1Char('/') + SenderPart(sender) + QLatin1Char('/') +
                options.value(QStringLiteral("handle_token")).toString();
     }
 
-    void Respond(const QString& to, const QString& request, uint code, const QVariantMap& results) {
+    void Respond(const Answer& answer) {
         QDBusMessage signal = QDBusMessage::createTargetedSignal(
-            to, request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
-        signal.setArguments({code, results});
+            answer.To, answer.Request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        signal.setArguments({answer.Code, answer.Results});
         bus_.send(signal);
     }
 
     QDBusConnection bus_;
-    QStringList refused_;
-    bool cancel_;
+    Options options_;
+    QList<Answer> held_;
+    int binds_ = 0;
     QString owner_;
     QString session_;
 };
@@ -149,15 +174,18 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     quorvelle::portal::RegisterShortcutTypes();
-    QStringList refused;
-    bool cancel = false;
+    Portal::Options options;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--refuse") && i + 1 < argc) refused << QString::fromLocal8Bit(argv[++i]);
-        if (arg == QLatin1String("--cancel")) cancel = true;
+        if (arg == QLatin1String("--refuse") && i + 1 < argc) options.Refused << QString::fromLocal8Bit(argv[++i]);
+        if (arg == QLatin1String("--refuse-first") && i + 1 < argc) {
+            options.RefusedFirst << QString::fromLocal8Bit(argv[++i]);
+        }
+        if (arg == QLatin1String("--cancel")) options.Cancel = true;
+        if (arg == QLatin1String("--hold")) options.Hold = true;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    Portal portal(bus, refused, cancel);
+    Portal portal(bus, options);
     if (!bus.registerVirtualObject(kRoot, &portal, QDBusConnection::SubPath) ||
         !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
         Say(QStringLiteral("refused"));
@@ -167,6 +195,7 @@ int main(int argc, char** argv) {
     RunCommandLines(commands, [&portal](const std::string& line) {
         const QStringList words = QString::fromStdString(line).split(QLatin1Char(' '));
         if (words.size() >= 2) portal.Emit(words[0], words[1], words.value(2));
+        if (words == QStringList{QStringLiteral("answer")}) portal.AnswerHeld();
     });
     Say(QStringLiteral("ready"));
     return QCoreApplication::exec();
