@@ -71,6 +71,15 @@ class PortalKeys(ProgramTest):
         q = self.program(settings=settings, extra_env=dict(env, DBUS_SESSION_BUS_ADDRESS=host.address))
         return host, fake, q
 
+    @staticmethod
+    def type_lock_key(q, key):
+        """`key` typed into the lock key's edit, acted on when this returns."""
+        q.focus(q.main)
+        q.open_settings()
+        q.click(128 + 70, 248 + 9)  # hkLock
+        xdo("key", key)
+        q.processed()
+
     def test_keys_bound_at_the_portal_lock_and_free_by_its_signals(self):
         host, portal, q = self.on_bus(settings=FREE_KEY)
         self.assertEqual(portal.binds(), [{"show": "CTRL+q", "lock": "CTRL+l", "free": "CTRL+f"}])
@@ -127,11 +136,7 @@ class PortalKeys(ProgramTest):
     def test_a_key_changed_in_its_edit_is_bound_again_in_a_new_session(self):
         host, portal, q = self.on_bus()
         portal.binds()
-        q.focus(q.main)
-        q.open_settings()
-        q.click(128 + 70, 248 + 9)  # hkLock
-        xdo("key", "ctrl+k")
-        q.processed()
+        self.type_lock_key(q, "ctrl+k")
         first, second = portal.binds(2)
         self.assertEqual(second, {"show": "CTRL+q", "lock": "CTRL+k"})
         sessions = [l.split()[1] for l in portal.said("session ")]
@@ -150,11 +155,7 @@ class PortalKeys(ProgramTest):
     def test_a_key_changed_while_the_desktop_asks_binds_anew_and_the_first_answer_is_not_heard(self):
         host, portal, q = self.on_bus(["--hold", "--refuse-first", "lock"])
         portal.binds()
-        q.focus(q.main)
-        q.open_settings()
-        q.click(128 + 70, 248 + 9)  # hkLock
-        xdo("key", "ctrl+k")
-        q.processed()
+        self.type_lock_key(q, "ctrl+k")
         self.assertEqual(portal.binds(2)[1], {"show": "CTRL+q", "lock": "CTRL+k"})
         # The first answer leaves the lock key unbound, the second binds it:
         # only the second is about the keys now.
