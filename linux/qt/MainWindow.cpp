@@ -48,6 +48,13 @@ QLabel* MakeLabel(QWidget* parent, const FormRect& r, const QString& text, Qt::A
     return l;
 }
 
+// A centred line keeps its centre and grows to its text in the face in use:
+// a wider stand-in for SimSun (DejaVu Sans alone) would cut it.
+void FitCentredLine(QLabel* label, const FormRect& r) {
+    const int width = std::max(r.width, label->fontMetrics().horizontalAdvance(label->text()));
+    label->setGeometry(r.left - (width - r.width) / 2, r.top, width, label->height());
+}
+
 QTextEdit* MakeMemo(QWidget* parent, const FormRect& r) {
     auto* memo = new QTextEdit(parent);
     memo->setGeometry(ToQRect(r));
@@ -264,6 +271,7 @@ void MainWindow::FitLabelsToTexts(Language language) {
         // keeps the width its text gave it.
         const int width = l.kind == ControlKind::LockCaption ? w->width() : r.width;
         w->setGeometry(r.left, r.top, width, w->height());
+        if (l.kind == ControlKind::CentredLabel) FitCentredLine(static_cast<QLabel*>(w), r);
     }
     bevel_->setGeometry(ToQRect(fitted_.bevel));
     setFixedSize(fitted_.clientWidth, height());
@@ -310,10 +318,12 @@ void MainWindow::SetIntroText(const std::string& text) {
 
 void MainWindow::SetAuthorText(const std::string& text) {
     author_->setText(QString::fromStdString(text));
+    FitCentredLine(author_, fitted_.rects[static_cast<std::size_t>(FormControl::lblAuthor)]);
 }
 
 void MainWindow::SetEMailText(const std::string& text) {
     eMail_->setText(QString::fromStdString(text));
+    FitCentredLine(eMail_, fitted_.rects[static_cast<std::size_t>(FormControl::lblEMail)]);
 }
 
 void MainWindow::SetLockCaption(const std::string& caption) {
