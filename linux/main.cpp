@@ -18,6 +18,7 @@
 #include "form/CommandLine.h"
 #include "form/MainForm.h"
 #include "form/StartUp.h"
+#include "linux/ChineseFace.h"
 #include "linux/SingleInstance.h"
 #include "linux/UserFolders.h"
 #include "linux/XdgAutostart.h"
@@ -158,8 +159,9 @@ public:
         return config.empty() ? "" : config + "/" + kAppTitle + "/" + kSettingsFileName;
     }
     Language SystemLanguage() override {
-        return LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
-                                     EnvironmentValue("LANG"));
+        return qt::ShownLanguage(LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
+                                                       EnvironmentValue("LANG")),
+                                 qt::ChineseFaceInstalled());
     }
 
     void ShowAlreadyRunning(const std::string& text) override {
