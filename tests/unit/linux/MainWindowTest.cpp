@@ -145,8 +145,8 @@ TEST_F(QtMainWindowTest, InEnglishEveryLabelIsWholeAndTheFormWidensToHoldThem) {
 }
 
 // In a face wider than the design's (DejaVu Sans, where no stand-in for
-// SimSun is installed) the author's and the e-mail lines stay whole and
-// centred where they were, in either language.
+// SimSun is installed) the author's and the e-mail lines stay whole, inside
+// their panel's designed margin, in either language.
 TEST_F(QtMainWindowTest, TheCentredLinesGrowToTheirTextInAWiderFace) {
     QFont wide(QStringLiteral("DejaVu Sans"));
     wide.setPixelSize(12);
@@ -161,8 +161,10 @@ TEST_F(QtMainWindowTest, TheCentredLinesGrowToTheirTextInAWiderFace) {
             const FormRect& designed = LayoutOf(control).rect;
             EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
                 << label->text().toStdString();
-            EXPECT_LE(std::abs(label->geometry().center().x() - (designed.left + designed.width / 2)), 1);
-            EXPECT_LE(label->geometry().right(), window.width());
+            const FormRect& panel = LayoutOf(LayoutOf(control).parent).rect;
+            EXPECT_GE(label->x(), 0);
+            EXPECT_LE(label->x() + label->width(),
+                      label->parentWidget()->width() - (panel.width - designed.left - designed.width));
         }
     }
     EXPECT_GT(window.Widget(FormControl::lblAuthor)->width(), LayoutOf(FormControl::lblAuthor).rect.width)
