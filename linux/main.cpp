@@ -21,6 +21,7 @@
 #include "form/CommandLine.h"
 #include "form/MainForm.h"
 #include "form/StartUp.h"
+#include "linux/ChineseFace.h"
 #include "linux/CommandClient.h"
 #include "linux/CommandListener.h"
 #include "linux/InstancePath.h"
@@ -219,9 +220,8 @@ public:
     Language SystemLanguage() override {
         const Language locale = LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
                                                       EnvironmentValue("LANG"));
-        if (locale != Language::Chinese) return locale;
-        StartQt();
-        return ShowableLanguage(locale, !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+        // Fontconfig is asked only where it could matter.
+        return locale == Language::Chinese ? ShowableLanguage(locale, qt::ChineseFaceInstalled()) : locale;
     }
 
     void ShowAlreadyRunning(const std::string& text) override {
