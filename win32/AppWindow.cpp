@@ -91,7 +91,7 @@ void AppWindow::ShowMessage(const std::string& text, UINT flags) {
     // Owned by the zero-sized application window, the box was the form's
     // sibling: a click on the form raised the form over it. An owned window
     // stays above its owner, and the window manager keeps it so.
-    HWND owner = mainForm_ ? mainForm_ : hwnd_;
+    HWND owner = mainForm_ && IsWindow(mainForm_) ? mainForm_ : hwnd_;
     IgnoreResult(MessageBoxW(owner, Widen(text).c_str(), Widen(title_).c_str(), flags));
 }
 

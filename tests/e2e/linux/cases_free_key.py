@@ -7,6 +7,25 @@ from harness import *  # noqa: F401,F403
 FREE_KEY = "[HotKey]\nFreeKey=Ctrl+F\n"
 
 
+def typed_free_key_holds(case, key):
+    """A new program with `key` typed into its free key's edit, a game
+    locked, and the key held and let go: free while held, clipped again
+    after. (program, game window, clip)."""
+    q = case.program()
+    q.focus(q.main)
+    q.open_settings()
+    q.click(128 + 70, 272 + 9)  # hkFree
+    xdo("key", key)
+    q.processed()
+    t = case.target("Game")
+    clip = case.lock_on(t)
+    xdo("keydown", key)
+    wait_free(clip)
+    xdo("keyup", key)
+    wait_clipped(clip)
+    return q, t, clip
+
+
 class FreeKey(ProgramTest):
     def test_held_frees_the_cursor_and_let_go_clips_again(self):
         q = self.program(settings=FREE_KEY)
@@ -78,18 +97,7 @@ class FreeKey(ProgramTest):
 
 
     def test_a_key_typed_in_its_edit_is_the_free_key_and_is_written(self):
-        q = self.program()
-        q.focus(q.main)
-        q.open_settings()
-        q.click(128 + 70, 272 + 9)  # hkFree
-        xdo("key", "ctrl+f")
-        q.processed()
-        t = self.target("Game")
-        clip = self.lock_on(t)
-        xdo("keydown", "ctrl+f")
-        wait_free(clip)
-        xdo("keyup", "ctrl+f")
-        wait_clipped(clip)
+        q, _, _ = typed_free_key_holds(self, "ctrl+f")
         q.focus(q.main)
         q.click_exit()
         self.assertEqual(q.wait_exit(), 0)

@@ -3,6 +3,7 @@
 import sys
 
 from harness import *  # noqa: F401,F403
+from cases_free_key import typed_free_key_holds
 
 
 class FreeKeyAlone(ProgramTest):
@@ -27,19 +28,8 @@ class FreeKeyAlone(ProgramTest):
                 t.close()
 
     def test_its_edit_takes_a_function_key_or_a_modifier_alone(self):
-        q = self.program()
-        q.focus(q.main)
-        q.open_settings()
-        q.click(128 + 70, 272 + 9)  # hkFree
-        xdo("key", "F9")
-        q.processed()
         # F9 alone is the free key, not Ctrl+F9.
-        t = self.target("Game")
-        clip = self.lock_on(t)
-        xdo("keydown", "F9")
-        wait_free(clip)
-        xdo("keyup", "F9")
-        wait_clipped(clip)
+        q, _, clip = typed_free_key_holds(self, "F9")
         xdo("key", "ctrl+l")
         wait_free(clip)
         # Shift let go alone is the free key then.

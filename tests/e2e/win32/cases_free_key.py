@@ -5,6 +5,18 @@ import sys
 from harness import *  # noqa: F401,F403
 
 
+def open_free_key_edit(case, name):
+    """A new copy with its settings area open and the focus clicked into
+    hkFree, the third hot-key edit: (app, the form's X window)."""
+    app = case.app(name).start()
+    app.press("设置")
+    case.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
+    form_xid = S.xid(FORM, timeout=10)
+    x, y = S.probe("where-control", FORM, "3").split()
+    S.click_at(int(x), int(y))
+    return app, form_xid
+
+
 class T11FreeKey(Case):
     def hold(self, target, until, timeout=5):
         """Ctrl+F down on the test window, then `until()` waited for after
@@ -59,14 +71,8 @@ class T11FreeKey(Case):
 
 
     def test_a_key_typed_in_its_edit_is_the_free_key_and_is_written(self):
-        app = self.app("free-key-typed").start()
-        app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
-        form_xid = S.xid(FORM, timeout=10)
-        # Click into hkFree, the third hot-key edit, and type F alone: the
-        # typing rule adds Ctrl.
-        x, y = S.probe("where-control", FORM, "3").split()
-        S.click_at(int(x), int(y))
+        # F typed alone into hkFree: the typing rule adds Ctrl.
+        app, form_xid = open_free_key_edit(self, "free-key-typed")
         processed(form_xid)
         self.assertTrue(send_key(form_xid, "f", lambda: S.probe("hotkeys", FORM).split()[2] == str(0x246),
                                  what="hkFree"), "hkFree holds %s" % S.probe("hotkeys", FORM))

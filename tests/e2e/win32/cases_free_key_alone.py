@@ -3,6 +3,7 @@
 import sys
 
 from harness import *  # noqa: F401,F403
+from cases_free_key import open_free_key_edit
 
 
 def hold(target, key, until, timeout=8):
@@ -47,12 +48,7 @@ class T23FreeKeyAlone(Case):
                 target.close()
 
     def test_its_edit_takes_a_function_key_or_a_modifier_alone(self):
-        app = self.app("free-edit-alone").start()
-        app.press("设置")
-        self.assertTrue(poll(lambda: S.window(FORM)["client"] == (289, 329), 5))
-        form_xid = S.xid(FORM, timeout=10)
-        x, y = S.probe("where-control", FORM, "3").split()
-        S.click_at(int(x), int(y))
+        app, form_xid = open_free_key_edit(self, "free-edit-alone")
         # A letter alone still gets Ctrl; F9 alone stays F9; a modifier let
         # go alone is that modifier.
         for typed, code in (("k", 0x24B), ("F9", 0x78), ("ctrl", 0x11), ("shift", 0x10)):
