@@ -89,7 +89,7 @@ LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& fileCo
         return IsAscii(bytes) ? std::string(bytes) : codec.FromFile(std::string(bytes));
     };
     // One line may list two programs.
-    ListReader list(read, 2 * document.KeyLineCount(kSectionAutoLock));
+    ListReader list(read, 2 * document.KeyLinesAtMost(kSectionAutoLock));
     // A long list repeats a few modes line after line.
     std::string_view lastValue;
     ClipMode lastMode = ClipMode::Window;
