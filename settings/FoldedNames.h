@@ -2,7 +2,6 @@
 // many thousand names in one pass: one look-up a name.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -55,7 +54,13 @@ private:
         std::uint64_t hash = name.size();
         for (std::size_t i = 0; i < name.size(); i += 8) {
             std::uint64_t word = 0;
-            std::memcpy(&word, name.data() + i, std::min<std::size_t>(8, name.size() - i));
+            if (name.size() - i >= 8) {
+                std::memcpy(&word, name.data() + i, 8);
+            } else {
+                for (std::size_t k = i; k < name.size(); ++k) {
+                    word |= std::uint64_t{static_cast<unsigned char>(name[k])} << (8 * (k - i));
+                }
+            }
             hash = (hash ^ Lowered(word)) * kMultiplier;
             hash ^= hash >> 29;
         }

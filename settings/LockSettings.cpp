@@ -35,16 +35,13 @@ std::optional<std::string> KeyFor(IniDocument& document, FileTextCodec& fileCode
 class ListReader {
 public:
     // For at most `most` programs.
-    ListReader(LockSettings& read, std::size_t most) : read_(read), listed_(most) {
-        read_.Programs.reserve(most);
-        read_.Keys.reserve(most);
-    }
+    ListReader(LockSettings& read, std::size_t most) : read_(read), listed_(most) { read_.Programs.reserve(most); }
 
     void Add(std::string_view program, std::string_view key, ClipMode mode) {
         const auto nameAt = [this](std::size_t i) { return std::string_view(read_.Programs[i].Name); };
         if (program.empty() || !listed_.Insert(program, read_.Programs.size(), nameAt)) return;
         read_.Programs.push_back({std::string(program), mode});
-        read_.Keys.push_back({std::string(program), std::string(key)});
+        if (!IsAscii(key)) read_.Keys.push_back({std::string(program), std::string(key)});
     }
 
 private:
