@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -47,10 +48,33 @@ public:
     }
 
 private:
+    // Eight bytes at a time, each folded to ASCII lower case on the way.
     static std::size_t Hash(std::string_view name) {
-        std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a
-        for (const char c : name) hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 0x100000001b3ull;
+        constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+        std::uint64_t hash = name.size();
+        for (std::size_t i = 0; i < name.size(); i += 8) {
+            std::uint64_t word = 0;
+            if (name.size() - i >= 8) {
+                std::memcpy(&word, name.data() + i, 8);
+            } else {
+                for (std::size_t k = i; k < name.size(); ++k) {
+                    word |= std::uint64_t{static_cast<unsigned char>(name[k])} << (8 * (k - i));
+                }
+            }
+            hash = (hash ^ Lowered(word)) * kMultiplier;
+            hash ^= hash >> 29;
+        }
         return static_cast<std::size_t>(hash ^ (hash >> 32));
+    }
+    // Each byte of `word` from "A" to "Z" as its lower case letter.
+    static std::uint64_t Lowered(std::uint64_t word) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+        const std::uint64_t low = word & ~kHighs;
+        const std::uint64_t fromA = low + kOnes * (0x80 - 'A');      // high bit: at least "A"
+        const std::uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);  // high bit: past "Z"
+        const std::uint64_t upper = fromA & ~pastZ & ~word & kHighs;
+        return word | (upper >> 2);
     }
     static constexpr std::size_t kFew = 8;
     std::vector<std::uint32_t> slots_;  // a kept index + 1; 0 for a free slot

@@ -1,7 +1,6 @@
 #include "settings/IniDocument.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -155,23 +154,44 @@ std::size_t FindBracket(std::string_view text, std::size_t from) {
     return hit == nullptr ? text.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
 }
 
-// The number of "[" from `from` on, eight bytes at a time: no more sections
-// follow (nor more than a third of the bytes, "[]" and a line end each), so
-// that the table is sized once.
-std::size_t CountBrackets(std::string_view text, std::size_t from) {
+// The number of bytes `c` in `text`, eight at a time.
+std::size_t CountByte(std::string_view text, char c) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Full;
     std::size_t count = 0;
-    std::size_t i = from;
+    std::size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, text.data() + i, 8);
-        const std::uint64_t x = word ^ (kOnes * '[');
-        // The high bit of each byte that was a "[", and of no other.
-        count += static_cast<std::size_t>(std::popcount(~(((x & kLows) + kLows) | x | kLows)));
+        const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+        // The high bit of each byte that was `c`, and of no other; their sum
+        // as the top byte of the product.
+        const std::uint64_t found = ~(((x & kLows) + kLows) | x | kLows);
+        count += static_cast<std::size_t>(((found >> 7) * kOnes) >> 56);
     }
-    for (; i < text.size(); ++i) count += text[i] == '[' ? 1 : 0;
+    for (; i < text.size(); ++i) count += text[i] == c ? 1 : 0;
     return count;
+}
+
+// Where a key line's name ends and its "=" is, by the one rule for a key
+// line: its first character that is no blank is no ";" (a comment) and no
+// "[", and an "=" follows on the line; its name is the trimmed text before
+// that "=". {first, name end, "="}; nullopt for no key line.
+struct KeyAt {
+    std::size_t First = 0;
+    std::size_t NameEnd = 0;
+    std::size_t Equals = 0;
+};
+inline std::optional<KeyAt> KeyOfLine(std::string_view text, const Line& line) {
+    std::size_t first = line.Begin;
+    while (first < line.End && IsBlank(text[first])) ++first;
+    if (first == line.End || text[first] == ';' || text[first] == '[') return std::nullopt;
+    const void* eq = std::memchr(text.data() + first, '=', line.End - first);
+    if (eq == nullptr) return std::nullopt;
+    const auto equals = static_cast<std::size_t>(static_cast<const char*>(eq) - text.data());
+    std::size_t nameEnd = equals;
+    while (nameEnd > first && IsBlank(text[nameEnd - 1])) --nameEnd;
+    return KeyAt{first, nameEnd, equals};
 }
 
 }  // namespace
@@ -255,7 +275,7 @@ void IniDocument::Index() {
                 name.empty() ? 0 : static_cast<std::size_t>(name.data() - text.data()) - begin;
             if (sections_.size() == kFewSections) {
                 sections_.reserve(kFewSections +
-                                  std::min(CountBrackets(text, bracket), (text.size() - bracket) / 3 + 1));
+                                  std::min(CountByte(text.substr(bracket), '['), (text.size() - bracket) / 3 + 1));
             }
             sections_.push_back({begin, next, static_cast<std::uint32_t>(nameBegin),
                                  static_cast<std::uint32_t>(name.size()), 0, false, FirstFolded(name)});
@@ -272,11 +292,9 @@ std::string_view IniDocument::NameOf(const Section& section) const {
     return std::string_view(text_).substr(section.Header + section.NameBegin, section.NameSize);
 }
 
-// The one rule for a key line: its first character that is no blank is no
-// ";" (a comment) and no "[", and an "=" follows on the line; its name is the
-// trimmed text before that "=". Lines are found eight bytes at a time and
-// each index entry is eight bytes: a long section costs little more than
-// reading its bytes.
+// The key lines of a section, by KeyOfLine's rule. Lines are found eight
+// bytes at a time and each index entry is eight bytes: a long section costs
+// little more than reading its bytes.
 const std::vector<IniDocument::KeyLine>& IniDocument::KeyLines(std::size_t index) const {
     const Section& section = sections_[index];
     if (section.Keys == 0) {
@@ -294,14 +312,10 @@ const std::vector<IniDocument::KeyLine>& IniDocument::KeyLines(std::size_t index
     for (std::size_t pos = section.Body; pos < end;) {
         const Line line = LineAt(text, pos);
         pos = line.Next();
-        std::size_t first = line.Begin;
-        while (first < line.End && IsBlank(text[first])) ++first;
-        if (first == line.End || text[first] == ';' || text[first] == '[') continue;
-        const void* eq = std::memchr(text.data() + first, '=', line.End - first);
-        if (eq == nullptr) continue;
-        std::size_t nameEnd = static_cast<std::size_t>(static_cast<const char*>(eq) - text.data());
-        while (nameEnd > first && IsBlank(text[nameEnd - 1])) --nameEnd;
-        keys.push_back({static_cast<std::uint32_t>(first - section.Body), static_cast<std::uint32_t>(nameEnd - first)});
+        if (const auto key = KeyOfLine(text, line)) {
+            keys.push_back({static_cast<std::uint32_t>(key->First - section.Body),
+                            static_cast<std::uint32_t>(key->NameEnd - key->First)});
+        }
     }
     section.Indexed = true;
     return keys;
@@ -494,7 +508,7 @@ std::vector<std::string> IniDocument::Keys(std::string_view section) const {
 
 std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> out;
-    FoldedNames kept(KeyLineCount(section));
+    FoldedNames kept(KeyLinesAtMost(section));
     const auto nameAt = [&out](std::size_t i) { return std::string_view(out[i].first); };
     VisitKeyLines(section, [&](std::string_view name, std::string_view value) {
         if (kept.Insert(name, out.size(), nameAt)) out.emplace_back(name, value);
@@ -502,15 +516,36 @@ std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::strin
     return out;
 }
 
-std::size_t IniDocument::KeyLineCount(std::string_view section) const {
+std::size_t IniDocument::KeyLinesAtMost(std::string_view section) const {
     std::size_t index = 0;
-    return FindSection(section, &index) ? KeyLines(index).size() : 0;
+    if (!FindSection(section, &index)) return 0;
+    // Every key line has its "=".
+    const std::size_t body = sections_[index].Body;
+    return CountByte(std::string_view(text_).substr(body, BodyEnd(index) - body), '=');
 }
 
-std::string_view IniDocument::ValueOf(std::size_t section, const KeyLine& key) const {
-    const KeyText text = TextOf(section, key);
-    const std::string_view raw = std::string_view(text_).substr(text.ValueBegin, text.End - text.ValueBegin);
-    return CutValue(Unquoted(raw), IsUtf16());
+IniDocument::KeyLineWalk IniDocument::WalkKeyLines(std::string_view section) const {
+    std::size_t index = 0;
+    if (!FindSection(section, &index)) return {};
+    const std::size_t body = sections_[index].Body;
+    // As far as the index reads a section.
+    return {body, std::min(BodyEnd(index), body + std::size_t{UINT32_MAX}), {}, {}};
+}
+
+bool IniDocument::NextKeyLine(KeyLineWalk& walk) const {
+    const std::string_view text = text_;
+    while (walk.Pos < walk.End) {
+        const Line line = LineAt(text, walk.Pos);
+        walk.Pos = line.Next();
+        const auto key = KeyOfLine(text, line);
+        if (!key) continue;
+        std::size_t value = key->Equals + 1;
+        while (value < line.End && IsBlank(text[value])) ++value;
+        walk.Key = text.substr(key->First, key->NameEnd - key->First);
+        walk.Value = CutValue(Unquoted(text.substr(value, line.End - value)), IsUtf16());
+        return true;
+    }
+    return false;
 }
 
 std::vector<std::string> IniDocument::Sections() const {

@@ -86,16 +86,15 @@ public:
     std::vector<std::string> Sections() const;
 
     // Every key line of the first section of that name, in file order,
-    // repeated keys too: `visit(key, value)`, the value as Get reads it.
-    // Both are views into the text, valid until the document next changes.
+    // repeated keys too, in one pass over its lines: `visit(key, value)`, the
+    // value as Get reads it. Both are views into the text, valid until the
+    // document next changes.
     template <typename Visit>
     void VisitKeyLines(std::string_view section, const Visit& visit) const {
-        std::size_t index = 0;
-        if (!FindSection(section, &index)) return;
-        for (const KeyLine& line : KeyLines(index)) visit(NameOf(index, line), ValueOf(index, line));
+        for (KeyLineWalk walk = WalkKeyLines(section); NextKeyLine(walk);) visit(walk.Key, walk.Value);
     }
-    // How many key lines that section has.
-    std::size_t KeyLineCount(std::string_view section) const;
+    // No fewer than the key lines that section has.
+    std::size_t KeyLinesAtMost(std::string_view section) const;
 
 private:
     // A key line as the index holds it, from its section's body: its name,
@@ -130,7 +129,14 @@ private:
     const std::vector<KeyLine>& KeyLines(std::size_t section) const;
     KeyText TextOf(std::size_t section, const KeyLine& key) const;
     std::string_view NameOf(std::size_t section, const KeyLine& key) const;
-    std::string_view ValueOf(std::size_t section, const KeyLine& key) const;
+    struct KeyLineWalk {
+        std::size_t Pos = 0;
+        std::size_t End = 0;
+        std::string_view Key;
+        std::string_view Value;
+    };
+    KeyLineWalk WalkKeyLines(std::string_view section) const;
+    bool NextKeyLine(KeyLineWalk& walk) const;
     std::size_t BodyEnd(std::size_t index) const;
     const Section* FindSection(std::string_view name, std::size_t* index = nullptr) const;
     std::optional<KeyText> FindKey(std::size_t section, std::string_view key) const;

@@ -35,16 +35,13 @@ std::optional<std::string> KeyFor(IniDocument& document, FileTextCodec& fileCode
 class ListReader {
 public:
     // For at most `most` programs.
-    ListReader(LockSettings& read, std::size_t most) : read_(read), listed_(most) {
-        read_.Programs.reserve(most);
-        read_.Keys.reserve(most);
-    }
+    ListReader(LockSettings& read, std::size_t most) : read_(read), listed_(most) { read_.Programs.reserve(most); }
 
     void Add(std::string_view program, std::string_view key, ClipMode mode) {
         const auto nameAt = [this](std::size_t i) { return std::string_view(read_.Programs[i].Name); };
         if (program.empty() || !listed_.Insert(program, read_.Programs.size(), nameAt)) return;
         read_.Programs.push_back({std::string(program), mode});
-        read_.Keys.push_back({std::string(program), std::string(key)});
+        if (!IsAscii(key)) read_.Keys.push_back({std::string(program), std::string(key)});
     }
 
 private:
@@ -89,7 +86,7 @@ LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& fileCo
         return IsAscii(bytes) ? std::string(bytes) : codec.FromFile(std::string(bytes));
     };
     // One line may list two programs.
-    ListReader list(read, 2 * document.KeyLineCount(kSectionAutoLock));
+    ListReader list(read, 2 * document.KeyLinesAtMost(kSectionAutoLock));
     // A long list repeats a few modes line after line.
     std::string_view lastValue;
     ClipMode lastMode = ClipMode::Window;

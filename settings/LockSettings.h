@@ -43,8 +43,9 @@ AutoLockChanges ChangedAutoLocks(const std::vector<AutoLockProgram>& read, const
 struct LockSettings {
     ClipMode ClipTo = ClipMode::Window;
     std::vector<AutoLockProgram> Programs;
-    // Each program read, with its key's bytes as the file spells them, so
-    // that the exit changes or removes that very line.
+    // Each program read from a key that is not ASCII, with the key's bytes
+    // as the file spells them, so that the exit changes or removes that very
+    // line; an ASCII key is its program's name in any code page.
     std::vector<AutoLockLine> Keys;  // {program, key bytes}
 };
 
