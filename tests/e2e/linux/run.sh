@@ -8,13 +8,9 @@
 #   QV_E2E_MATRIX="i3 awesome" run.sh ...      the matrix's managers ("" for none)
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build_arg="${1:-$here/../../../build/linux}"
+source "$here/../suite.sh"
+suite_build "${1:-}"
 shift || true
-if ! build="$(cd "$build_arg" 2>/dev/null && pwd)"; then
-  echo "no build folder: $build_arg (usage: run.sh BUILD_DIR [TestClass[.test_name] ...])"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
 # The matrix runs with the whole suite, or when asked for.
 if [[ $# -eq 0 || -n ${QV_E2E_MATRIX+set} ]]; then
   matrix="${QV_E2E_MATRIX-i3 xfwm4 fluxbox awesome icewm}"
@@ -23,10 +19,9 @@ else
 fi
 matrix_cases=(Lock ClipModes ShowAndHide TrayRelease TrayState ShownAfterMinimizing)
 declare -A manager_tool=([openbox]=openbox [i3]=i3 [xfwm4]="xfwm4 xfce4-panel" [fluxbox]=fluxbox [awesome]=awesome [icewm]=icewm)
-for tool in Xvfb trayer xdotool xwininfo xprop xclip setxkbmap xrandr dbus-daemon gdbus i3-msg \
-            ${manager_tool[${QV_E2E_WM:-openbox}]:-openbox}; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
-done
+# shellcheck disable=SC2086  # a manager's tools are a list
+suite_needs_tools Xvfb trayer xdotool xwininfo xprop xclip setxkbmap xrandr dbus-daemon gdbus i3-msg \
+  ${manager_tool[${QV_E2E_WM:-openbox}]:-openbox}
 for m in $matrix; do
   [[ -n ${manager_tool[$m]:-} ]] || { echo "no such window manager: $m"; echo "0 passed, 1 failed"; exit 1; }
   for tool in ${manager_tool[$m]}; do

@@ -7,17 +7,11 @@
 #   run.sh BUILD_DIR [Class[.test_name] ...]
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build_arg="${1:-$here/../../../build/linux}"
+source "$here/../suite.sh"
+suite_build "${1:-}"
 shift || true
-if ! build="$(cd "$build_arg" 2>/dev/null && pwd)"; then
-  echo "no build folder: $build_arg (usage: run.sh BUILD_DIR [TestClass[.test_name] ...])"
-  echo "0 passed, 1 failed"
-  exit 1
-fi
-for tool in sway Xwayland foot setpriv; do
-  command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
-done
+suite_needs_tools sway Xwayland foot setpriv
 for f in "$build/quorvelle" "$build/tests/e2e/linux/qv_xhelper" "$build/tests/e2e/sway/qv_waypointer"; do
-  [[ -x $f ]] || { echo "not built: $f"; echo "0 passed, 1 failed"; exit 1; }
+  [[ -x $f ]] || suite_fail "not built: $f"
 done
 exec python3 "$here/e2e.py" "$build" "$@"
