@@ -1,6 +1,6 @@
 #include "linux/keys/HeldKey.h"
 
-namespace quorvelle::x11 {
+namespace quorvelle::keys {
 
 bool HeldKey::Press(Keycode keycode) {
     if (held_ == keycode) {
@@ -27,4 +27,4 @@ bool HeldKey::Settle() {
     return true;
 }
 
-}  // namespace quorvelle::x11
+}  // namespace quorvelle::keys

@@ -10,7 +10,7 @@
 
 #include "linux/keys/Keymap.h"
 
-namespace quorvelle::x11 {
+namespace quorvelle::keys {
 
 class HeldKey {
 public:
@@ -30,4 +30,4 @@ private:
     bool releasePending_ = false;
 };
 
-}  // namespace quorvelle::x11
+}  // namespace quorvelle::keys

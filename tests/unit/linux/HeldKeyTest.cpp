@@ -2,7 +2,7 @@
 
 #include "linux/keys/HeldKey.h"
 
-namespace quorvelle::x11 {
+namespace quorvelle::keys {
 namespace {
 
 // One event after another, each with what it must answer; Settle runs where
@@ -72,4 +72,4 @@ TEST(HeldKey, AutoRepeatIsNoReleaseAndTheRealReleaseEndsTheHold) {
 }
 
 }  // namespace
-}  // namespace quorvelle::x11
+}  // namespace quorvelle::keys
