@@ -5,25 +5,25 @@
 namespace quorvelle::win32 {
 
 bool FreeKeyWatch::Start(HWND window, std::uint8_t virtualKey) {
-    if (key_ != 0 || virtualKey == 0) return key_ != 0;
+    if (hold_.Held() || virtualKey == 0) return hold_.Held();
     if (SetTimer(window, kTimerId, kIntervalMs, nullptr) == 0) return false;
     window_ = window;
-    key_ = virtualKey;
+    hold_.Press(virtualKey);
     return true;
 }
 
 bool FreeKeyWatch::KeyWentUp() {
-    if (key_ == 0) return false;
     // The top bit: down at this moment.
-    if ((GetAsyncKeyState(key_) & 0x8000) != 0) return false;
-    Stop();
+    const auto key = static_cast<int>(hold_.HeldKey());
+    if (!hold_.Held() || !hold_.Poll((GetAsyncKeyState(key) & 0x8000) != 0)) return false;
+    IgnoreResult(KillTimer(window_, kTimerId));
     return true;
 }
 
 void FreeKeyWatch::Stop() {
-    if (key_ == 0) return;
+    if (!hold_.Held()) return;
     IgnoreResult(KillTimer(window_, kTimerId));
-    key_ = 0;
+    hold_.Forget();
 }
 
 void FreeKeyWatch::Poll(HWND window, std::uint8_t virtualKey) {
@@ -37,7 +37,7 @@ void FreeKeyWatch::Poll(HWND window, std::uint8_t virtualKey) {
 }
 
 std::uint8_t FreeKeyWatch::PolledKeyWentDown() const {
-    if (polled_ == 0 || key_ != 0) return 0;
+    if (polled_ == 0 || hold_.Held()) return 0;
     return (GetAsyncKeyState(polled_) & 0x8000) != 0 ? polled_ : 0;
 }
 

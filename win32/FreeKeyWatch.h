@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "hotkeys/HoldTracker.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -34,7 +35,7 @@ public:
     // On the timer: true once the key is up (the watch then ends).
     bool KeyWentUp();
     void Stop();
-    bool Watching() const { return key_ != 0; }
+    bool Watching() const { return hold_.Held(); }
 
     // Reads `virtualKey` for its press on `window`'s timer from now on (0:
     // stops); the same key again changes nothing.
@@ -45,7 +46,7 @@ public:
 
 private:
     HWND window_ = nullptr;
-    std::uint8_t key_ = 0;
+    HoldTracker hold_;  // the key watched, from its press to the read that finds it up
     HWND pollWindow_ = nullptr;
     std::uint8_t polled_ = 0;
 };

@@ -9,8 +9,8 @@
 #include <map>
 #include <optional>
 
+#include "hotkeys/HoldTracker.h"
 #include "hotkeys/HotKeyRegistration.h"
-#include "linux/keys/HeldKey.h"
 #include "linux/keys/Keymap.h"
 #include "linux/x11/X11Connection.h"
 
@@ -37,7 +37,7 @@ public:
     bool FreeKeyPressed(xcb_keycode_t keycode) { return freeKey_.Press(keycode); }
     bool FreeKeyReleased(xcb_keycode_t keycode) { return freeKey_.Release(keycode); }
     bool SettleFreeKey() { return freeKey_.Settle(); }
-    bool FreeKeyHeldAs(xcb_keycode_t keycode) const { return freeKey_.Held() && freeKey_.HeldKeycode() == keycode; }
+    bool FreeKeyHeldAs(xcb_keycode_t keycode) const { return freeKey_.Held() && freeKey_.HeldKey() == keycode; }
 
     // XKB's first event number on the connection; 0 without XKB.
     std::uint8_t XkbFirstEvent() const { return xkbFirstEvent_; }
@@ -78,7 +78,7 @@ private:
     keys::Keymap keymap_;
     unsigned group_ = 0;
     keys::ModifierMasks masks_;
-    keys::HeldKey freeKey_;
+    HoldTracker freeKey_;
 };
 
 }  // namespace quorvelle::x11
