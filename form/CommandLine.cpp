@@ -76,6 +76,8 @@ std::string UsageText(std::string_view program, HelpPlatform platform) {
     }
     text += "\n--toggle, --lock, --unlock, --show and --exit go to the running instance and\n";
     text += "return at once; with none running they fail with status 1 (but --show starts it).\n";
+    text += "--lock and --toggle fail with status 1, saying why, when they take no lock\n";
+    text += "they asked for.\n";
     text += windows ? "\nSettings, in Quorvelle.ini beside the program:\n"
                     : "\nSettings, in $XDG_CONFIG_HOME/Quorvelle/Quorvelle.ini (~/.config when unset):\n";
     text += "  [HotKey]   ShowKey, LockKey, FreeKey (held down, frees the cursor)\n";

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <variant>
+#include <vector>
 
 #include "form/CommandLine.h"
 #include "hotkeys/HotKeyRegistration.h"
@@ -27,6 +28,9 @@ struct HotKeyPressed {
 };
 struct HotKeyReleased {
     HotKeySlot Slot;
+};
+struct HotKeysRefused {  // keys the system took at first and refused later
+    std::vector<HotKeySlot> Slots;
 };
 struct Lock {  // a foreground change, the locked window's moves and end, a display change
     LockEvent Event;
@@ -58,10 +62,10 @@ struct Control {  // a control of the window: a button, an edit, the tick
 
 }  // namespace form_event
 
-using FormEvent =
-    std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::SessionEnd,
-                 form_event::HotKeyPressed, form_event::HotKeyReleased, form_event::KeyEdited,
-                 form_event::KeyMayHaveChanged, form_event::Lock, form_event::TrayClicked, form_event::TrayMenuChosen,
-                 form_event::TrayMenuWanted, form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
+using FormEvent = std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::SessionEnd,
+                               form_event::HotKeyPressed, form_event::HotKeyReleased, form_event::HotKeysRefused,
+                               form_event::KeyEdited, form_event::KeyMayHaveChanged, form_event::Lock,
+                               form_event::TrayClicked, form_event::TrayMenuChosen, form_event::TrayMenuWanted,
+                               form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
 
 }  // namespace quorvelle

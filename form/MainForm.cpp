@@ -1,5 +1,7 @@
 #include "form/MainForm.h"
 
+#include <algorithm>
+
 #include "core/Exception.h"
 #include "text/Texts.h"
 
@@ -199,7 +201,7 @@ void MainForm::LockEnded(WindowId window, LockEnd how) {
     if (how != LockEnd::AtExit) tray_.ShowUnlocked();
 }
 
-void MainForm::NotifyRefused(std::initializer_list<HotKeySlot> slots, const std::string& unread) {
+void MainForm::NotifyRefused(const std::vector<HotKeySlot>& slots, const std::string& unread) {
     std::vector<std::string> refused;
     if (!unread.empty()) refused.push_back(unread);  // a text that names no key: nothing could be asked for
     for (const HotKeySlot slot : slots) {
@@ -281,6 +283,19 @@ void MainForm::OnHotKeyReleased(HotKeySlot slot) {
     // Once the exit began nothing clips again, not even a hold let go.
     if (exitBegun_) return;
     if (slot == HotKeySlot::Free) lock_.SetHeldFree(false);
+}
+
+void MainForm::OnHotKeysRefused(const std::vector<HotKeySlot>& keys) {
+    if (exitBegun_) return;
+    std::vector<HotKeySlot> refused;
+    for (const HotKeySlot slot : keys) {
+        HotKeyRegistration& registration = Key(slot).Registration;
+        // Only a key still held: one released or refused since is not named.
+        if (!registration.Held()) continue;
+        registration.RefusedLater();
+        refused.push_back(slot);
+    }
+    NotifyRefused(refused);
 }
 
 void MainForm::ChooseLanguage(Language language) {
@@ -466,6 +481,7 @@ void MainForm::Run(const FormEvent& event) {
         void operator()(const e::HotKeyReleased& h) const { form.OnHotKeyReleased(h.Slot); }
         void operator()(const e::KeyEdited& k) const { form.OnKeyEdited(k.Slot); }
         void operator()(const e::KeyMayHaveChanged& k) const { form.OnKeyMayHaveChanged(k.Slot); }
+        void operator()(const e::HotKeysRefused& h) const { form.OnHotKeysRefused(h.Slots); }
         void operator()(const e::Lock& l) const { form.OnLockEvent(l.Event, l.Window); }
         void operator()(const e::TrayClicked& t) const { form.OnTrayClick(t.Click); }
         void operator()(const e::TrayMenuChosen& t) const { form.OnTrayMenuItem(t.Id); }

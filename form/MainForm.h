@@ -148,6 +148,9 @@ public:
     void OnHotKey(HotKeySlot slot);
     // A key held down was let go: only the free key's release matters.
     void OnHotKeyReleased(HotKeySlot slot);
+    // The system refused keys it had taken (its answer came later): one
+    // balloon names them, as a refusal at registration does.
+    void OnHotKeysRefused(const std::vector<HotKeySlot>& keys);
 
     void OnTrayClick(TrayClick click);
     // A right click on the window opens the tray's menu there: with no tray
@@ -219,7 +222,7 @@ private:
     void ApplyKey(HotKeySlot slot, HotKeyCode code);
     // One balloon naming every key of `slots` the system refused. `unread`:
     // a key text of the file that names no key, said with them.
-    void NotifyRefused(std::initializer_list<HotKeySlot> slots, const std::string& unread = {});
+    void NotifyRefused(const std::vector<HotKeySlot>& slots, const std::string& unread = {});
 
     MainFormView& controls_;
     ProgramWindow& app_;

@@ -9,6 +9,12 @@ bool HotKeyRegistration::Register(HotKeyCode code) {
     return held_;
 }
 
+void HotKeyRegistration::RefusedLater() {
+    if (!held_) return;
+    held_ = false;
+    refused_ = true;
+}
+
 void HotKeyRegistration::Unregister() {
     refused_ = false;  // the slot no longer asks for a key
     if (!held_) return;

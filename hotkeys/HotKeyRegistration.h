@@ -17,7 +17,9 @@ public:
     virtual ~HotKeyOs() = default;
     // Registers `code` for `slot`, which holds nothing at that moment. False,
     // with nothing held, when the system refuses it (another program holds
-    // the combination).
+    // the combination). A system that answers later takes the key for now
+    // and tells the form of a refusal then (form_event::HotKeysRefused),
+    // holding nothing of the slot from that moment.
     virtual bool Register(HotKeySlot slot, HotKeyCode code) = 0;
     // Releases what `slot` holds.
     virtual void Unregister(HotKeySlot slot) = 0;
@@ -32,6 +34,9 @@ public:
     bool Register(HotKeyCode code);
     // Releases the key; with none held, releases nothing.
     void Unregister();
+    // The system refused, in an answer that came after Register, the key it
+    // had taken: nothing is held, and the key is refused.
+    void RefusedLater();
 
     HotKeySlot Slot() const { return slot_; }
     bool Held() const { return held_; }

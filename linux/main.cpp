@@ -21,6 +21,7 @@
 #include "form/CommandLine.h"
 #include "form/MainForm.h"
 #include "form/StartUp.h"
+#include "linux/ChineseFace.h"
 #include "linux/CommandClient.h"
 #include "linux/CommandListener.h"
 #include "linux/InstancePath.h"
@@ -29,6 +30,7 @@
 #include "linux/XdgAutostart.h"
 #include "linux/gnome/GnomeLock.h"
 #include "linux/keys/KeyTable.h"
+#include "linux/portal/PortalHotKeys.h"
 #include "linux/qt/MainWindow.h"
 #include "linux/qt/QtApplication.h"
 #include "linux/qt/QtKeyNames.h"
@@ -136,6 +138,14 @@ std::unique_ptr<gnome::GnomeLock> MakeGnomeLock(LockBackendKind backend) {
     return std::make_unique<gnome::GnomeLock>();
 }
 
+// On a Wayland session X11's key grabs fire only while an X11 window has the
+// keyboard; the desktop portal's global shortcuts, where it has them, fire
+// wherever it is. null: the X11 grabs.
+std::unique_ptr<portal::PortalHotKeys> MakePortalHotKeys(const DesktopFacts& facts) {
+    if (!IsWaylandSession(facts) || !portal::GlobalShortcutsAvailable()) return nullptr;
+    return std::make_unique<portal::PortalHotKeys>();
+}
+
 // No display is left for a box at the session's end: stderr says it.
 class StderrLog final : public ErrorLog {
 public:
@@ -211,9 +221,8 @@ public:
     Language SystemLanguage() override {
         const Language locale = LanguageOfEnvironment(EnvironmentValue("LC_ALL"), EnvironmentValue("LC_MESSAGES"),
                                                       EnvironmentValue("LANG"));
-        if (locale != Language::Chinese) return locale;
-        StartQt();
-        return ShowableLanguage(locale, !QFontDatabase::families(QFontDatabase::SimplifiedChinese).isEmpty());
+        // Fontconfig is asked only where it could matter.
+        return locale == Language::Chinese ? ShowableLanguage(locale, qt::ChineseFaceInstalled()) : locale;
     }
 
     void ShowAlreadyRunning(const std::string& text) override {
@@ -253,6 +262,8 @@ public:
                               : gnomeLock ? static_cast<ProgramOs&>(*gnomeLock)
                                           : x11Lock;
         x11::X11HotKeys hotKeys(*x);
+        const std::unique_ptr<portal::PortalHotKeys> portalKeys = MakePortalHotKeys(facts);
+        HotKeyOs& keys = portalKeys ? static_cast<HotKeyOs&>(*portalKeys) : hotKeys;
         qt::QtTray tray;
         qt::XdgAutostart autostart;
         qt::MainWindow window(keyNames, [&hotKeys](quint32 keycode, quint32 state) {
@@ -261,12 +272,13 @@ public:
         qt::QtApplication application(window, *x);
         Utf8FileCodec codec;
         StderrLog errors;
-        FormServices services{lockOs,    window, programs, hotKeys,        keyNames, tray,
+        FormServices services{lockOs,    window, programs, keys,           keyNames, tray,
                               autostart, codec,  errors,   SettingsPath(), "\n"};
         services.SystemLanguage = SystemLanguage();
         MainForm form(window, application, services);
         window.SetForm(&form);
         tray.SetForm(&form);
+        if (portalKeys) portalKeys->SetForm(&form);
 
         x11::X11EventFilter filter(*x, hotKeys, x11Lock,
                                    [&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyPressed{slot}); });

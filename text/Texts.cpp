@@ -49,6 +49,9 @@ const std::array<TextRow, kTextCount> kTexts = {{
                                    "This program cannot be added to the auto-lock list: the settings file's encoding cannot hold its name."}},
     {T::CannotHoldCursor,         {"此桌面不允许锁定光标。", "The cursor cannot be held on this desktop."}},
     {T::WindowNotCreated,         {"Quorvelle 无法创建它的窗口，不能运行", "Quorvelle could not create its window and cannot run"}},
+    {T::PortalShowKey,            {"呼出 Quorvelle 窗口", "Show the Quorvelle window"}},
+    {T::PortalLockKey,            {"锁定/解锁光标", "Lock or unlock the cursor"}},
+    {T::PortalFreeKey,            {"按住放开光标", "Hold to free the cursor"}},
 }};
 // clang-format on
 

@@ -54,6 +54,9 @@ enum class TextId {
     ProgramNotListed,  // the settings file's encoding cannot hold the program's name
     CannotHoldCursor,  // no way to hold the cursor on this desktop
     WindowNotCreated,  // a start that ends: the system refused a window of ours; the detail follows
+    PortalShowKey,     // what each key does, as the desktop's shortcut settings list it
+    PortalLockKey,
+    PortalFreeKey,
     Count
 };
 constexpr std::size_t kTextCount = static_cast<std::size_t>(TextId::Count);

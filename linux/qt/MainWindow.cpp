@@ -48,6 +48,23 @@ QLabel* MakeLabel(QWidget* parent, const FormRect& r, const QString& text, Qt::A
     return l;
 }
 
+// A centred line grows to its text in the face in use (a wider stand-in for
+// SimSun, DejaVu Sans alone, would cut it): around its centre, and leftward
+// once it reaches its panel's designed right margin.
+void FitCentredLine(QLabel* label, const FormRect& r, const FormRect& panel) {
+    const int width = std::max(r.width, label->fontMetrics().horizontalAdvance(label->text()));
+    const int maxRight = label->parentWidget()->width() - (panel.width - (r.left + r.width));
+    const int left = std::max(0, std::min(r.left - (width - r.width) / 2, maxRight - width));
+    label->setGeometry(left, r.top, width, label->height());
+}
+
+void FitCentredLine(QLabel* label, FormControl control, const FittedLayout& fitted) {
+    const FormControl parent = LayoutOf(control).parent;
+    const FormRect form{0, 0, fitted.clientWidth, 0};
+    FitCentredLine(label, fitted.rects[static_cast<std::size_t>(control)],
+                   parent == FormControl::Count ? form : LayoutOf(parent).rect);
+}
+
 QTextEdit* MakeMemo(QWidget* parent, const FormRect& r) {
     auto* memo = new QTextEdit(parent);
     memo->setGeometry(ToQRect(r));
@@ -277,6 +294,7 @@ void MainWindow::FitLabelsToTexts(Language language) {
         // keeps the width its text gave it.
         const int width = l.kind == ControlKind::LockCaption ? w->width() : r.width;
         w->setGeometry(r.left, r.top, width, w->height());
+        if (l.kind == ControlKind::CentredLabel) FitCentredLine(static_cast<QLabel*>(w), l.control, fitted_);
     }
     bevel_->setGeometry(ToQRect(fitted_.bevel));
     setFixedSize(fitted_.clientWidth, height());
@@ -323,10 +341,12 @@ void MainWindow::SetIntroText(const std::string& text) {
 
 void MainWindow::SetAuthorText(const std::string& text) {
     author_->setText(QString::fromStdString(text));
+    FitCentredLine(author_, FormControl::lblAuthor, fitted_);
 }
 
 void MainWindow::SetEMailText(const std::string& text) {
     eMail_->setText(QString::fromStdString(text));
+    FitCentredLine(eMail_, FormControl::lblEMail, fitted_);
 }
 
 void MainWindow::SetLockCaption(const std::string& caption) {

@@ -71,6 +71,10 @@ std::optional<QByteArray> SwayConnection::Request(MessageType type, const QByteA
         while (auto frame = reader_.Next()) {
             if (frame->Type == static_cast<std::uint32_t>(type)) return frame->Payload;
         }
+        if (reader_.Broken()) {
+            broken_ = true;
+            return std::nullopt;
+        }
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         pollfd in{fd_.Get(), POLLIN, 0};

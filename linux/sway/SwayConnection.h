@@ -33,8 +33,12 @@ public:
     // Reads what has arrived without waiting; false once sway closed the
     // connection or broke the stream.
     bool ReadAvailable();
-    // The next whole message read.
-    std::optional<Frame> Next() { return reader_.Next(); }
+    // The next whole message read; a broken stream breaks the connection.
+    std::optional<Frame> Next() {
+        auto frame = reader_.Next();
+        if (reader_.Broken()) broken_ = true;
+        return frame;
+    }
 
 private:
     explicit SwayConnection(quorvelle::Fd fd) : fd_(std::move(fd)) {}

@@ -16,6 +16,11 @@ namespace {
 constexpr std::size_t kMaxTitleBytes = 254;  // as the X11 side gives it
 // A loop that never sleeps still reads the tree again this often.
 constexpr auto kTreeLife = std::chrono::milliseconds(20);
+constexpr auto kLookPeriod = std::chrono::milliseconds(100);
+
+bool SameGeometry(const SwayWindow& a, const SwayWindow& b) {
+    return a.Outer == b.Outer && a.Content == b.Content && a.Output == b.Output && a.Visible == b.Visible;
+}
 
 }  // namespace
 
@@ -44,6 +49,33 @@ SwayLock::SwayLock(std::unique_ptr<SwayConnection> requests, std::unique_ptr<Swa
         QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &context_,
                          [this] { treeFresh_ = false; });
     }
+    look_.setInterval(kLookPeriod);
+    QObject::connect(&look_, &QTimer::timeout, &context_, [this] { LookAtWatched(); });
+}
+
+void SwayLock::StartWatching(WindowId window) {
+    watched_ = window;
+    const SwayWindow* w = Find(window);
+    watchedSeen_ = w ? std::optional<SwayWindow>(*w) : std::nullopt;
+    look_.start();
+}
+
+void SwayLock::StopWatching() {
+    watched_ = 0;
+    watchedSeen_.reset();
+    look_.stop();
+}
+
+void SwayLock::LookAtWatched() {
+    if (watched_ == 0) return;
+    treeFresh_ = false;
+    const SwayWindow* w = Find(watched_);
+    // Gone is told once; a window seen again, or seen otherwise, is news.
+    const bool changed = (w == nullptr) != !watchedSeen_ || (w != nullptr && !SameGeometry(*w, *watchedSeen_));
+    if (!changed) return;
+    watchedSeen_ = w ? std::optional<SwayWindow>(*w) : std::nullopt;
+    burst_.Add(w ? LockEvent::WindowMoved : LockEvent::WindowGone);
+    RunQueued();
 }
 
 SwayLock::~SwayLock() {
@@ -179,11 +211,11 @@ void SwayLock::ReadEvents() {
         events |= LockEventsOf(*frame, watched_);
         if (IsReload(*frame)) AfterReload();
     }
-    if (!open && notifier_) {
-        // Sway is gone, and its mappings with it.
+    if ((!open || events_->Broken()) && notifier_) {
+        // Sway is gone, or says nothing we can read: its events are heard no
+        // more. A mapping may still be in force: the release still goes out.
         notifier_->setEnabled(false);
         held_.reset();
-        mapped_ = false;
         events |= 1u << static_cast<unsigned>(LockEvent::DisplayChanged);
     }
     for (const LockEvent e :

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -50,8 +51,8 @@ public:
     Rect Clip(const Rect& r) override;
     void Unclip() override;
     Rect DesktopRect() override;
-    void StartWatching(WindowId window) override { watched_ = window; }
-    void StopWatching() override { watched_ = 0; }
+    void StartWatching(WindowId window) override;
+    void StopWatching() override;
 
 private:
     SwayLock(std::unique_ptr<SwayConnection> requests, std::unique_ptr<SwayConnection> events);
@@ -63,6 +64,9 @@ private:
     bool Run(const std::string& command);
     void ReadEvents();
     void AfterReload();
+    // Sway tells no resize: the watched window's rectangles are looked at
+    // ten times a second, and a change is a move.
+    void LookAtWatched();
     void RunQueued();
 
     QObject context_;  // owns the deferred calls: none runs once the lock is gone
@@ -75,6 +79,8 @@ private:
     std::chrono::steady_clock::time_point treeRead_;
     LockEventBurst burst_;
     WindowId watched_ = 0;
+    std::optional<SwayWindow> watchedSeen_;
+    QTimer look_;
     std::optional<Rect> held_;  // the region we mapped the pointer to
     bool mapped_ = false;       // a mapping of ours may be in force, not yet released
     ReleaseWatch watch_;

@@ -621,6 +621,40 @@ TEST_F(MainFormTest, RefusedKeysAreNamedInOneBalloonAndTheProgramCarriesOn) {
     }
 }
 
+TEST_F(MainFormTest, KeysRefusedInALaterAnswerAreNamedInOneBalloonAndNoLongerHeld) {
+    PutFile(ini, "[HotKey]\r\nFreeKey=Ctrl+F\r\n");
+    form->Create();
+    ASSERT_TRUE(tray.Notices.empty());
+    hotKeyOs.Registered.erase(HotKeySlot::Lock);
+    hotKeyOs.Registered.erase(HotKeySlot::Free);
+    form->Dispatch(form_event::HotKeysRefused{{HotKeySlot::Lock, HotKeySlot::Free}});
+    EXPECT_EQ(tray.Notices, std::vector<std::string>{"快捷键 Ctrl+L、Ctrl+F 无法注册，可能已被其他程序占用。"});
+    EXPECT_TRUE(form->KeyRegistration(HotKeySlot::Lock).Refused());
+    EXPECT_FALSE(form->KeyRegistration(HotKeySlot::Lock).Held());
+    EXPECT_TRUE(form->KeyRegistration(HotKeySlot::Show).Held());
+    // Not held any more: not released at exit, and not named again.
+    log.clear();
+    form->Dispatch(form_event::HotKeysRefused{{HotKeySlot::Lock}});
+    EXPECT_EQ(tray.Notices.size(), 1u);
+    form->Destroy();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Unregister(Lock)"), 0);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Unregister(Show)"), 1);
+    // Once the exit began, nothing is said.
+    form->Dispatch(form_event::HotKeysRefused{{HotKeySlot::Show}});
+    EXPECT_EQ(tray.Notices.size(), 1u);
+}
+
+TEST_F(MainFormTest, AKeyRefusedLaterIsRegisteredAgainWhenEdited) {
+    form->Create();
+    hotKeyOs.Registered.erase(HotKeySlot::Show);  // the system holds nothing of a key it refused
+    form->Dispatch(form_event::HotKeysRefused{{HotKeySlot::Show}});
+    controls.Show = 0x4045;  // Ctrl+E
+    form->OnKeyEdited(HotKeySlot::Show);
+    EXPECT_TRUE(form->KeyRegistration(HotKeySlot::Show).Held());
+    EXPECT_FALSE(form->KeyRegistration(HotKeySlot::Show).Refused());
+    EXPECT_EQ(tray.Notices.size(), 1u);
+}
+
 TEST_F(MainFormTest, AKeySetInTheEditThatIsRefusedSaysSoEachTime) {
     form->Create();
     hotKeyOs.HeldElsewhere = {0x4057};  // Ctrl+W

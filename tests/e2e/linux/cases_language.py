@@ -1,5 +1,6 @@
 """End-to-end cases: the interface's language."""
 # Each case module runs alone too: python3 THIS_FILE BUILD_DIR [Class[.test] ...]
+import os
 import sys
 
 from harness import *  # noqa: F401,F403
@@ -17,6 +18,19 @@ class Languages(ProgramTest):
         host = TrayHost()
         self.addCleanup(host.close)
         return host, {"DBUS_SESSION_BUS_ADDRESS": host.address}
+
+    def expect_locked_tip(self, env, tip, settings=None):
+        """A program of its own home started with env, its tip while locked."""
+        host, bus = self.tray()
+        q = self.program(home=self.new_home(), settings=settings, extra_env=dict(env, **bus))
+        t = self.target("Game")
+        clip = self.lock_on(t)
+        self.assertTrue(wait_for(lambda: host.tip() == tip, 3), host.tip())
+        xdo("key", "ctrl+l")
+        wait_free(clip)
+        q.end()
+        t.close()
+        host.close()
 
     def test_language_en_shows_the_tip_and_the_refused_key_notice_in_english(self):
         rival = Rival("l", "ctrl")
@@ -36,35 +50,26 @@ class Languages(ProgramTest):
         self.lock_on(t)
         self.assertTrue(wait_for(lambda: host.tip() == "Quorvelle - locked: Game 游戏", 3), host.tip())
 
-    def assert_locked_tip(self, tip, settings=None, extra_env=()):
-        """A program of its own locks onto a window "Game": the tip it shows then is `tip`."""
-        host, env = self.tray()
-        q = self.program(home=self.new_home(), settings=settings, extra_env=dict(env, **dict(extra_env)))
-        t = self.target("Game")
-        clip = self.lock_on(t)
-        self.assertTrue(wait_for(lambda: host.tip() == tip, 3), host.tip())
-        xdo("key", "ctrl+l")
-        wait_free(clip)
-        q.end()
-        t.close()
-        host.close()
-
     def test_without_the_setting_the_locale_decides(self):
         for messages, tip in (("en_US.UTF-8", "Quorvelle - locked: Game"), ("zh_TW.UTF-8", "Quorvelle - 已锁定: Game")):
             with self.subTest(messages):
-                self.assert_locked_tip(tip, extra_env=dict(LC_MESSAGES=messages))
+                self.expect_locked_tip({"LC_MESSAGES": messages}, tip)
 
-    def test_a_chinese_locale_with_no_chinese_face_speaks_english_unless_chosen(self):
-        # Fontconfig told of DejaVu alone: nothing installed draws Chinese.
-        conf = os.path.join(self.new_home(), "fonts.conf")
-        with open(conf, "w") as f:
-            f.write('<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd"><fontconfig>'
-                    '<dir>/usr/share/fonts/truetype/dejavu</dir>'
-                    f'<cachedir>{os.path.dirname(conf)}/fc-cache</cachedir></fontconfig>')
-        for settings, tip in ((None, "Quorvelle - locked: Game"), ("[Option]\nLanguage=zh\n", "Quorvelle - 已锁定: Game")):
-            with self.subTest(settings=settings):
-                self.assert_locked_tip(tip, settings=settings,
-                                       extra_env=dict(LC_ALL="zh_CN.UTF-8", FONTCONFIG_FILE=conf))
+    def test_a_chinese_locale_with_no_face_for_chinese_speaks_english_unless_chosen(self):
+        # fontconfig knowing DejaVu Sans alone: Chinese would be boxes.
+        home = self.new_home()
+        fonts = os.path.join(home, "fonts.conf")
+        with open(fonts, "w", encoding="utf-8") as f:
+            f.write('<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "fonts.dtd">'
+                    "<fontconfig><dir>/usr/share/fonts/truetype/dejavu</dir></fontconfig>")
+        for fonts_file, settings, tip in ((fonts, None, "Quorvelle - locked: Game"),
+                                          (None, None, "Quorvelle - 已锁定: Game"),
+                                          (fonts, "[Option]\nLanguage=zh\n", "Quorvelle - 已锁定: Game")):
+            with self.subTest(fonts=fonts_file, settings=settings):
+                env = {"LC_MESSAGES": "zh_CN.UTF-8"}
+                if fonts_file:
+                    env["FONTCONFIG_FILE"] = fonts_file
+                self.expect_locked_tip(env, tip, settings)
 
     def test_language_en_gives_the_menu_in_english(self):
         host, env = self.tray()

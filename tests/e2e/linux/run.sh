@@ -33,7 +33,8 @@ for m in $matrix; do
     command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
   done
 done
-for f in "$build/quorvelle" "$build/tests/e2e/linux/qv_xhelper" "$build/tests/e2e/linux/qv_trayhost"; do
+for f in "$build/quorvelle" "$build/tests/e2e/linux/qv_xhelper" "$build/tests/e2e/linux/qv_trayhost" \
+         "$build/tests/e2e/linux/qv_fakeportal"; do
   [[ -x $f ]] || { echo "not built: $f"; echo "0 passed, 1 failed"; exit 1; }
 done
 

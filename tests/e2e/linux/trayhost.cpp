@@ -25,6 +25,8 @@
 #include <iostream>
 #include <string>
 
+#include "commandlines.h"
+
 namespace {
 
 void Say(const QString& line) {
@@ -180,14 +182,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     QSocketNotifier commands(0, QSocketNotifier::Read);
-    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
-        std::string line;
-        if (!std::getline(std::cin, line)) {
-            commands.setEnabled(false);  // the test is done with us
-            return;
-        }
-        Command(bus, watcher, line);
-    });
+    RunCommandLines(commands, [&](const std::string& line) { Command(bus, watcher, line); });
     Say(QStringLiteral("ready"));
     return QCoreApplication::exec();
 }

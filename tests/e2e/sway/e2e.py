@@ -424,6 +424,18 @@ class Hold(SwayCase):
         wait_free()
 
 
+class Keys(SwayCase):
+    def test_the_lock_key_works_while_an_x_window_has_the_keyboard(self):
+        """Ctrl+L is an X11 grab: Xwayland fires it while one of its windows has the keyboard."""
+        game = Game("Game")
+        q = self.program()
+        game.focus()
+        subprocess.run(as_user([SESSION["xhelper"], "tap", "LCTL+AC09"]), env=SESSION["env"], check=True, timeout=10)
+        wait_held(game.rect())
+        self.assertEqual(q.command("--unlock")[0], 0)
+        wait_free()
+
+
 class NoBackend(SwayCase):
     def test_without_swaysock_xwayland_takes_no_lock_and_says_why(self):
         """Under Xwayland with no way to hold the cursor, --lock fails with the reason."""
@@ -470,10 +482,12 @@ class Follow(SwayCase):
         ipc().command(f"[con_id={game.id}] move position 500 200")
         wait_until(lambda: game.rect()[:2] == (500, 200), 5, "the window moved")
         wait_held(game.rect())
-        # Sway says nothing of a resize: the lock's tick finds it.
+        # Sway says nothing of a resize: the backend's look at the window finds it.
         ipc().command(f"[con_id={game.id}] resize set 600 400")
+        resized = time.monotonic()
         wait_until(lambda: game.rect()[2] - game.rect()[0] == 600, 5, "the window resized")
         wait_held(game.rect())
+        print(f"\n  a resize followed within {time.monotonic() - resized:.3f} s", end=" ", flush=True)
         # Fullscreen: the window is the whole output.
         ipc().command(f"[con_id={game.id}] fullscreen enable")
         wait_until(lambda: game.rect() == FIRST_OUTPUT, 5, "the window fullscreen")

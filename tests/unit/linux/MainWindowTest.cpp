@@ -144,5 +144,32 @@ TEST_F(QtMainWindowTest, InEnglishEveryLabelIsWholeAndTheFormWidensToHoldThem) {
     EXPECT_EQ(window.width(), kClientWidth);
 }
 
+// In a face wider than the design's (DejaVu Sans, where no stand-in for
+// SimSun is installed) the author's and the e-mail lines stay whole, inside
+// their panel's designed margin, in either language.
+TEST_F(QtMainWindowTest, TheCentredLinesGrowToTheirTextInAWiderFace) {
+    QFont wide(QStringLiteral("DejaVu Sans"));
+    wide.setPixelSize(12);
+    window.Widget(FormControl::lblAuthor)->setFont(wide);
+    window.Widget(FormControl::lblEMail)->setFont(wide);
+    window.SetAuthorText("Author: Ombrelin");
+    window.SetEMailText("qv@example.org");
+    for (Language language : {Language::English, Language::Chinese}) {
+        window.SetLanguage(language);
+        for (FormControl control : {FormControl::lblAuthor, FormControl::lblEMail}) {
+            const auto* label = static_cast<QLabel*>(window.Widget(control));
+            const FormRect& designed = LayoutOf(control).rect;
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                << label->text().toStdString();
+            const FormRect& panel = LayoutOf(LayoutOf(control).parent).rect;
+            EXPECT_GE(label->x(), 0);
+            EXPECT_LE(label->x() + label->width(),
+                      label->parentWidget()->width() - (panel.width - designed.left - designed.width));
+        }
+    }
+    EXPECT_GT(window.Widget(FormControl::lblAuthor)->width(), LayoutOf(FormControl::lblAuthor).rect.width)
+        << "DejaVu Sans is wider than the design's 89 pixels";
+}
+
 }  // namespace
 }  // namespace quorvelle::qt
