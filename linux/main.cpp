@@ -33,6 +33,7 @@
 #include "linux/portal/PortalHotKeys.h"
 #include "linux/qt/MainWindow.h"
 #include "linux/qt/QtApplication.h"
+#include "linux/qt/QtKeyNames.h"
 #include "linux/qt/QtTray.h"
 #include "linux/sway/SwayLock.h"
 #include "linux/sway/SwayReleaseWatch.h"
@@ -238,7 +239,7 @@ public:
         }
         QApplication& app = *app_;
 
-        x11::X11KeyNames keyNames;
+        qt::QtKeyNames keyNames;
         x11::X11Lock x11Lock(*x);
         DesktopFacts facts = FactsOfDesktop(x->Conn());
         const std::unique_ptr<sway::SwayLock> swayLock = MakeSwayLock(facts);

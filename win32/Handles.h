@@ -15,6 +15,9 @@ struct DeleteGdiObject {
 struct CloseKernelHandle {
     void operator()(HANDLE handle) const { IgnoreResult(CloseHandle(handle)); }
 };
+struct DeregisterSource {
+    void operator()(HANDLE source) const { IgnoreResult(DeregisterEventSource(source)); }
+};
 struct UnhookEvent {
     void operator()(HWINEVENTHOOK hook) const { IgnoreResult(UnhookWinEvent(hook)); }
 };
@@ -31,6 +34,7 @@ using Brush = std::unique_ptr<std::remove_pointer_t<HBRUSH>, DeleteGdiObject>;
 // A handle that is null on failure (a process, a mutex), never
 // INVALID_HANDLE_VALUE.
 using KernelHandle = std::unique_ptr<void, CloseKernelHandle>;
+using EventSource = std::unique_ptr<void, DeregisterSource>;
 using WinEventHook = std::unique_ptr<std::remove_pointer_t<HWINEVENTHOOK>, UnhookEvent>;
 using Menu = std::unique_ptr<std::remove_pointer_t<HMENU>, DestroyMenuHandle>;
 template <typename T>

@@ -81,13 +81,9 @@ class EventLog final : public ErrorLog {
 public:
     void Write(const std::string& text) override {
         const std::wstring wide = Widen(text);
-        HANDLE source = RegisterEventSourceW(nullptr, Widen(kAppTitle).c_str());
-        if (source != nullptr) {
-            const wchar_t* strings[] = {wide.c_str()};
-            const BOOL written = ReportEventW(source, EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr);
-            IgnoreResult(DeregisterEventSource(source));
-            if (written) return;
-        }
+        const EventSource source(RegisterEventSourceW(nullptr, Widen(kAppTitle).c_str()));
+        const wchar_t* strings[] = {wide.c_str()};
+        if (source && ReportEventW(source.get(), EVENTLOG_ERROR_TYPE, 0, 0, nullptr, 1, 0, strings, nullptr)) return;
         OutputDebugStringW((wide + L"\n").c_str());
     }
 };

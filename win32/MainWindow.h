@@ -109,6 +109,11 @@ private:
     HotKeyCode HotKeyOf(FormControl c) const;
     void SetHotKeyOf(FormControl c, HotKeyCode code);
 
+    static constexpr UINT_PTR kLockTick = 1;
+    // Child identifiers start above IDOK and IDCANCEL, which the dialog manager
+    // sends for Enter and Esc.
+    static constexpr int kFirstControlId = 100;
+
     AppWindow& app_;
     MainForm* form_ = nullptr;
     const Win32HotKeys* hotKeys_ = nullptr;

@@ -169,7 +169,7 @@ void Win32Lock::PaceForegroundLook() {
         // From what is known: a change not reported yet is on its first look.
         fastLookSaw_ = ToHwnd(foreground_.InFront());
         stopFastLook_ = false;
-        fastLook_ = CreateThread(nullptr, 0, RunFastLook, this, 0, nullptr);
+        fastLook_.reset(CreateThread(nullptr, 0, RunFastLook, this, 0, nullptr));
     } else if (look == ForegroundLook::Slow) {
         // A thread timer: its callback runs from our own message loop. None to
         // be had leaves the hook alone to report, and the lock's tick to heal.
@@ -194,9 +194,8 @@ void Win32Lock::StopFastLook() {
     if (fastLook_ == nullptr) return;
     stopFastLook_ = true;
     // At most one look's sleep.
-    IgnoreResult(WaitForSingleObject(fastLook_, INFINITE));
-    IgnoreResult(CloseHandle(fastLook_));
-    fastLook_ = nullptr;
+    IgnoreResult(WaitForSingleObject(fastLook_.get(), INFINITE));
+    fastLook_.reset();
     // What it reported is what the watch takes to be in front.
     foreground_.Followed(ToWindowId(fastLookSaw_));
 }

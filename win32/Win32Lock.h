@@ -70,7 +70,7 @@ private:
     UINT_PTR foregroundLook_ = 0;  // the slow look's timer
     // The fast look's thread, which sleeps between looks without waking the
     // Wine server and posts only what changed.
-    HANDLE fastLook_ = nullptr;
+    KernelHandle fastLook_;
     std::atomic<bool> stopFastLook_{false};
     std::atomic<HWND> fastLookSaw_{nullptr};
     ForegroundLook lookRunning_ = ForegroundLook::None;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace quorvelle::qt {
+namespace quorvelle::keys {
 
 void HotKeyTyping::Set(HotKeyCode code) {
     CodeToEditState(code, key_, mods_);
@@ -56,4 +56,4 @@ std::string HotKeyTyping::Text(KeyNameSource& names) const {
     return text.empty() ? noKeyText_ : text;
 }
 
-}  // namespace quorvelle::qt
+}  // namespace quorvelle::keys

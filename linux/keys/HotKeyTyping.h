@@ -10,7 +10,7 @@
 #include "hotkeys/HotKeyEditRule.h"
 #include "hotkeys/HotKeyText.h"
 
-namespace quorvelle::qt {
+namespace quorvelle::keys {
 
 class HotKeyTyping {
 public:
@@ -56,4 +56,4 @@ private:
     std::string noKeyText_ = "无";
 };
 
-}  // namespace quorvelle::qt
+}  // namespace quorvelle::keys

@@ -1,9 +1,8 @@
 #include "linux/keys/KeyTable.h"
 
-#include <QString>
 #include <array>
 
-namespace quorvelle::x11 {
+namespace quorvelle::keys {
 
 namespace {
 
@@ -164,10 +163,4 @@ std::string WindowsKeyName(std::uint8_t vk) {
     return (k != nullptr && k->Name != nullptr) ? k->Name : "";
 }
 
-bool X11KeyNames::SameTextIgnoreCase(std::string_view a, std::string_view b) {
-    const QString qa = QString::fromUtf8(a.data(), static_cast<qsizetype>(a.size()));
-    const QString qb = QString::fromUtf8(b.data(), static_cast<qsizetype>(b.size()));
-    return qa.compare(qb, Qt::CaseInsensitive) == 0;
-}
-
-}  // namespace quorvelle::x11
+}  // namespace quorvelle::keys

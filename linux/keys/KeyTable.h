@@ -8,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hotkeys/HotKeyText.h"
-
-namespace quorvelle::x11 {
+namespace quorvelle::keys {
 
 using KeySym = std::uint32_t;
 
@@ -25,10 +23,4 @@ std::uint8_t VirtualKeyOfUsPosition(std::string_view keyName);
 // tables; "" for none (always for 0).
 std::string WindowsKeyName(std::uint8_t vk);
 
-class X11KeyNames final : public KeyNameSource {
-public:
-    std::string SystemKeyName(std::uint8_t key) override { return WindowsKeyName(key); }
-    bool SameTextIgnoreCase(std::string_view a, std::string_view b) override;
-};
-
-}  // namespace quorvelle::x11
+}  // namespace quorvelle::keys

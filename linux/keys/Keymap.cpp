@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace quorvelle::x11 {
+namespace quorvelle::keys {
 
 namespace {
 
@@ -110,4 +110,4 @@ GrabChange ChangeOfGrabs(const KeyGrabs& before, const KeyGrabs& after) {
     return change;
 }
 
-}  // namespace quorvelle::x11
+}  // namespace quorvelle::keys

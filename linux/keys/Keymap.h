@@ -14,7 +14,7 @@
 
 #include "linux/keys/KeyTable.h"
 
-namespace quorvelle::x11 {
+namespace quorvelle::keys {
 
 using Keycode = std::uint8_t;
 
@@ -64,4 +64,4 @@ struct GrabChange {
 // never touched, so a key press in between always finds its grab.
 GrabChange ChangeOfGrabs(const KeyGrabs& before, const KeyGrabs& after);
 
-}  // namespace quorvelle::x11
+}  // namespace quorvelle::keys

@@ -12,7 +12,7 @@ namespace quorvelle::portal {
 std::string ShortcutTrigger(HotKeyCode code) {
     const SplitCode split = SplitHotKeyCode(code);
     if (split.Key == 0 || split.Key > 0xff) return "";
-    const std::vector<x11::KeySym> syms = x11::KeySymsOfVirtualKey(static_cast<std::uint8_t>(split.Key));
+    const std::vector<keys::KeySym> syms = keys::KeySymsOfVirtualKey(static_cast<std::uint8_t>(split.Key));
     if (syms.empty()) return "";
     std::array<char, 64> name{};
     if (xkb_keysym_get_name(syms.front(), name.data(), name.size()) <= 0) return "";

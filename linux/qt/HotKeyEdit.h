@@ -51,7 +51,7 @@ private:
 
     KeyNameSource& names_;
     KeycodeToVk keycodeToVk_;
-    HotKeyTyping typing_;
+    keys::HotKeyTyping typing_;
 };
 
 }  // namespace quorvelle::qt

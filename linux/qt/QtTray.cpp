@@ -1,7 +1,5 @@
 #include "linux/qt/QtTray.h"
 
-#include <xcb/xcb.h>
-
 #include <QActionGroup>
 #include <QApplication>
 #include <QCursor>
@@ -14,11 +12,12 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
-#include <cstdlib>
+#include <cstdint>
 #include <map>
 
 #include "linux/qt/NoticePlace.h"
 #include "linux/qt/QtApplication.h"
+#include "linux/x11/X11WindowPlace.h"
 
 namespace quorvelle::qt {
 
@@ -195,22 +194,14 @@ std::optional<QRect> QtTray::XEmbedIconPlace() const {
         if (widget->objectName() != QLatin1String(kXEmbedIconName) || !widget->isVisible()) continue;
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (x11 == nullptr) return std::nullopt;
-        xcb_connection_t* c = x11->connection();
-        const auto window = static_cast<xcb_window_t>(widget->winId());
-        xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-        if (geometry == nullptr) return std::nullopt;
-        xcb_translate_coordinates_reply_t* at =
-            xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
-        std::optional<QRect> place;
-        if (at != nullptr) {
-            // Qt's own geometry is in its logical pixels; the server's in the screen's.
-            const qreal ratio = widget->devicePixelRatioF();
-            place = QRect(QPoint(static_cast<int>(at->dst_x / ratio), static_cast<int>(at->dst_y / ratio)),
-                          QSize(static_cast<int>(geometry->width / ratio), static_cast<int>(geometry->height / ratio)));
-        }
-        std::free(at);
-        std::free(geometry);
-        return place;
+        const std::optional<Rect> place =
+            x11::WindowPlaceOnScreen(x11->connection(), static_cast<std::uint32_t>(widget->winId()));
+        if (!place) return std::nullopt;
+        // Qt's own geometry is in its logical pixels; the server's in the screen's.
+        const qreal ratio = widget->devicePixelRatioF();
+        return QRect(QPoint(static_cast<int>(place->Left / ratio), static_cast<int>(place->Top / ratio)),
+                     QSize(static_cast<int>((place->Right - place->Left) / ratio),
+                           static_cast<int>((place->Bottom - place->Top) / ratio)));
     }
     return std::nullopt;
 }

@@ -23,6 +23,14 @@
 
 namespace quorvelle::x11 {
 
+using keys::GrabChange;
+using keys::Keycode;
+using keys::KeyGrab;
+using keys::KeyGrabs;
+using keys::KeymapKey;
+using keys::KeySym;
+using keys::ModifierMasks;
+
 namespace {
 
 constexpr std::uint16_t kModifierBits = 0xff;  // Shift .. Mod5; buttons above
@@ -133,7 +141,7 @@ void X11HotKeys::ReadKeyboard() {
             }
         }
     }
-    masks_ = MasksOfModifierMap(symsOfModifier);
+    masks_ = keys::MasksOfModifierMap(symsOfModifier);
 }
 
 unsigned X11HotKeys::ReadLockedGroup() const {
@@ -158,8 +166,8 @@ KeyGrabs X11HotKeys::GrabsFor(const SplitCode& code) const {
     if (code.Modifiers.Shift) mask |= XCB_MOD_MASK_SHIFT;
     if (code.Modifiers.Ctrl) mask |= XCB_MOD_MASK_CONTROL;
     if (code.Modifiers.Alt) mask |= masks_.Alt;
-    for (Keycode keycode : KeycodesOfVirtualKey(keymap_, static_cast<std::uint8_t>(code.Key), group_)) {
-        for (std::uint16_t locks : LockCombinations(masks_)) {
+    for (Keycode keycode : keys::KeycodesOfVirtualKey(keymap_, static_cast<std::uint8_t>(code.Key), group_)) {
+        for (std::uint16_t locks : keys::LockCombinations(masks_)) {
             grabs.emplace(keycode, static_cast<std::uint16_t>(mask | locks));
         }
     }
@@ -235,7 +243,7 @@ void X11HotKeys::MoveGrabs() {
         next[slot] = GrabsFor(hk.Code);
         after.insert(next[slot].begin(), next[slot].end());
     }
-    const GrabChange change = ChangeOfGrabs(before, after);
+    const GrabChange change = keys::ChangeOfGrabs(before, after);
     IgnoreRefusal(Take(change.Take));
     Release(change.Release);
     for (auto& [slot, hk] : keys_) hk.Grabs = std::move(next[slot]);
@@ -270,7 +278,7 @@ X11HotKeys::XkbChange X11HotKeys::ClassifyXkbEvent(const xcb_generic_event_t* ev
 }
 
 std::uint8_t X11HotKeys::VirtualKeyOfKeycode(xcb_keycode_t keycode, std::uint32_t state) const {
-    return x11::VirtualKeyOfKeycode(keymap_, keycode, (state >> kGroupShift) & 3u);
+    return keys::VirtualKeyOfKeycode(keymap_, keycode, (state >> kGroupShift) & 3u);
 }
 
 }  // namespace quorvelle::x11

@@ -57,16 +57,16 @@ public:
 private:
     struct HotKey {
         SplitCode Code;
-        KeyGrabs Grabs;
+        keys::KeyGrabs Grabs;
     };
     void SetUpXkb();
     void ReadKeyboard();
     unsigned ReadLockedGroup() const;
     // The grabs `code` needs under the keymap, group and masks in force.
-    KeyGrabs GrabsFor(const SplitCode& code) const;
+    keys::KeyGrabs GrabsFor(const SplitCode& code) const;
     // Takes the grabs; false when another client holds one of them.
-    bool Take(const KeyGrabs& grabs);
-    void Release(const KeyGrabs& grabs);
+    bool Take(const keys::KeyGrabs& grabs);
+    void Release(const keys::KeyGrabs& grabs);
     void MoveGrabs();
 
     X11Connection& x_;
@@ -75,9 +75,9 @@ private:
     xkb_context* xkb_ = nullptr;
     std::int32_t keyboardId_ = -1;
     std::uint8_t xkbFirstEvent_ = 0;
-    Keymap keymap_;
+    keys::Keymap keymap_;
     unsigned group_ = 0;
-    ModifierMasks masks_;
+    keys::ModifierMasks masks_;
     HoldTracker freeKey_;
 };
 

@@ -1,45 +1,21 @@
 #include "linux/x11/X11WindowWatch.h"
 
-#include <unistd.h>
 #include <xcb/randr.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
-#include "core/Text.h"
 #include "linux/x11/XcbReply.h"
 
 namespace quorvelle::x11 {
 
 namespace {
 
-constexpr std::size_t kMaxTitleBytes = 254;  // what GetWindowTextA gives in 255 bytes with its NUL
 // ICCCM WM_STATE values.
 constexpr std::uint32_t kWithdrawnState = 0;
-constexpr std::uint32_t kIconicState = 3;
 // The pointer crossing into or out of the locked window or its frame.
 constexpr std::uint32_t kCrossings = XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW;
-
-// Latin-1 (a STRING property) to UTF-8.
-std::string Latin1ToUtf8(const std::string& in) {
-    std::string out;
-    for (unsigned char c : in) {
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
-// `r` less the given margins, each cut to what no sum can overflow.
-Rect ShrinkBy(const Rect& r, std::uint32_t left, std::uint32_t right, std::uint32_t top, std::uint32_t bottom) {
-    const auto cut = [](std::uint32_t v) { return static_cast<std::int32_t>(std::min<std::uint32_t>(v, 0x7fff)); };
-    return Rect{r.Left + cut(left), r.Top + cut(top), r.Right - cut(right), r.Bottom - cut(bottom)};
-}
 
 // A request whose failure (the window already gone) is expected and ignored:
 // its error is discarded instead of reaching Qt's error log.
@@ -48,11 +24,6 @@ void IgnoreFailure(xcb_connection_t* c, xcb_void_cookie_t cookie) {
 }
 
 }  // namespace
-
-std::string CutUtf8(std::string text, std::size_t maxBytes) {
-    if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-    return std::string(quorvelle::CutUtf8(text, maxBytes));
-}
 
 X11WindowWatch::X11WindowWatch(X11Connection& x, const X11Connection& qt, std::function<void(LockEvent)> queue)
     : x_(x), qt_(qt), queue_(std::move(queue)) {
@@ -83,33 +54,6 @@ WindowId X11WindowWatch::Settle() {
         if (!StillManaged()) watchedGone_ = true;
     }
     return watched;
-}
-
-void X11WindowWatch::ReadWindowManager() {
-    Deselect(wmCheck_);
-    netActiveWindow_ = false;
-    netClientList_ = false;
-    activeDirty_ = true;
-    rectDirty_ = true;  // frame extents count only while their manager runs
-    // EWMH: the root names a window of the window manager that names itself;
-    // a stale name is left behind by a window manager that died.
-    const auto check = x_.GetCardinals(x_.Root(), x_.Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (!check || check->empty()) return;
-    const xcb_window_t w = (*check)[0];
-    auto selection = Select(w, XCB_EVENT_MASK_STRUCTURE_NOTIFY);  // its end tells us the manager is gone
-    if (!selection) return;
-    const auto self = x_.GetCardinals(w, x_.Atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
-    if (!self || self->empty() || (*self)[0] != w) {
-        Deselect(*selection);
-        return;
-    }
-    wmCheck_ = *selection;
-    const xcb_atom_t wanted = x_.Atom("_NET_ACTIVE_WINDOW");
-    if (auto atoms = x_.GetCardinals(x_.Root(), x_.Atom("_NET_SUPPORTED"), XCB_ATOM_ATOM)) {
-        netActiveWindow_ = std::find(atoms->begin(), atoms->end(), wanted) != atoms->end();
-        const xcb_atom_t clients = x_.Atom("_NET_CLIENT_LIST");
-        netClientList_ = std::find(atoms->begin(), atoms->end(), clients) != atoms->end();
-    }
 }
 
 std::optional<X11WindowWatch::Selection> X11WindowWatch::Select(xcb_window_t window, std::uint32_t events) {
@@ -295,161 +239,6 @@ void X11WindowWatch::OnReparented(xcb_window_t window) {
     Queue(LockEvent::WindowMoved);
 }
 
-WindowId X11WindowWatch::ForegroundWindow() {
-    if (netActiveWindow_) {
-        // Followed through property events: a tick costs no request while
-        // nothing changes.
-        if (activeDirty_) {
-            auto v = x_.GetCardinals(x_.Root(), x_.Atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-            active_ = (v && !v->empty()) ? (*v)[0] : 0;
-            activeDirty_ = false;
-        }
-        return active_;
-    }
-    // No window manager keeps it: the input focus, climbed to its top level.
-    xcb_connection_t* c = x_.Conn();
-    const auto f = TakeReply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    if (!f) return 0;
-    const xcb_window_t w = f->focus;
-    if (w == XCB_NONE || w == XCB_INPUT_FOCUS_POINTER_ROOT || w == x_.Root()) return 0;
-    return TopLevelOf(w);
-}
-
-std::string X11WindowWatch::WindowTitle(WindowId window) {
-    if (window == 0) return "";
-    const auto w = static_cast<xcb_window_t>(window);
-    constexpr std::uint32_t kLongs = 64;  // 256 bytes: enough for 254 and a look past them
-    if (auto p = x_.GetProperty(w, x_.Atom("_NET_WM_NAME"), x_.Atom("UTF8_STRING"), kLongs); p && p->Format == 8) {
-        return CutUtf8(p->Bytes, kMaxTitleBytes);
-    }
-    if (auto p = x_.GetProperty(w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, kLongs); p && p->Format == 8) {
-        std::string text = p->Bytes;
-        if (p->Type == XCB_ATOM_STRING) text = Latin1ToUtf8(text);
-        return CutUtf8(text, kMaxTitleBytes);
-    }
-    return "";
-}
-
-std::optional<Rect> X11WindowWatch::WindowRect(WindowId window) {
-    if (window == 0) return std::nullopt;
-    const auto w = static_cast<xcb_window_t>(window);
-    if (w != watched_.Window) {
-        auto r = ReadRects(w);
-        return r ? std::optional<Rect>(r->Outer) : std::nullopt;
-    }
-    // Read again only after its frame moved, was resized or changed.
-    if (rectDirty_) {
-        rect_ = watchedGone_ ? std::nullopt : ReadRects(w);
-        rectDirty_ = false;
-    }
-    return rect_ ? std::optional<Rect>(rect_->Outer) : std::nullopt;
-}
-
-std::optional<Rect> X11WindowWatch::ClientRect(WindowId window) {
-    if (window == 0) return std::nullopt;
-    const auto w = static_cast<xcb_window_t>(window);
-    if (w != watched_.Window) {
-        auto r = ReadRects(w);
-        return r ? std::optional<Rect>(r->Client) : std::nullopt;
-    }
-    // One read gives both; the outer rectangle keeps its cache.
-    if (!WindowRect(window)) return std::nullopt;
-    return rect_->Client;
-}
-
-std::optional<Rect> X11WindowWatch::MonitorRect(WindowId window) {
-    const std::optional<Rect> outer = WindowRect(window);
-    if (!outer) return std::nullopt;
-    // Without RandR monitors the screen is one.
-    return MonitorHolding(*outer, Monitors()).value_or(DesktopRect());
-}
-
-const std::vector<Rect>& X11WindowWatch::Monitors() {
-    if (!monitorsDirty_) return monitors_;
-    monitorsDirty_ = false;
-    monitors_.clear();
-    if (!randrMonitors_) return monitors_;
-    xcb_connection_t* c = x_.Conn();
-    const auto r = TakeReply(xcb_randr_get_monitors_reply(c, xcb_randr_get_monitors(c, x_.Root(), 1), nullptr));
-    if (!r) return monitors_;
-    // The primary first: it wins a tie.
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(r.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
-        const xcb_randr_monitor_info_t* m = it.data;
-        const Rect rect{m->x, m->y, m->x + m->width, m->y + m->height};
-        if (m->primary) {
-            monitors_.insert(monitors_.begin(), rect);
-        } else {
-            monitors_.push_back(rect);
-        }
-    }
-    return monitors_;
-}
-
-std::optional<X11WindowWatch::Rects> X11WindowWatch::ReadRects(xcb_window_t w) {
-    xcb_connection_t* c = x_.Conn();
-    xcb_window_t frame = w == watched_.Window ? frame_.Window : TopLevelOf(w);
-    if (frame == XCB_NONE) frame = w;
-    auto geometryCookie = xcb_get_geometry(c, w);
-    auto translateCookie = xcb_translate_coordinates(c, w, x_.Root(), 0, 0);
-    const auto g = TakeReply(xcb_get_geometry_reply(c, geometryCookie, nullptr));
-    const auto t = TakeReply(xcb_translate_coordinates_reply(c, translateCookie, nullptr));
-    std::optional<Rects> r;
-    if (g && t) {
-        const Rect xWindow{t->dst_x, t->dst_y, t->dst_x + g->width, t->dst_y + g->height};
-        Rect client = xWindow;
-        // A window that draws its own frame (GTK's header bars) has an
-        // invisible shadow around it inside its X window; what is seen, and
-        // clicked, is the X window without it.
-        if (const auto shadow = x_.GetCardinals(w, x_.Atom("_GTK_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
-            shadow && shadow->size() >= 4) {
-            const Rect seen = ShrinkBy(client, (*shadow)[0], (*shadow)[1], (*shadow)[2], (*shadow)[3]);
-            if (seen.Right > seen.Left && seen.Bottom > seen.Top) client = seen;
-        }
-        // As GetWindowRect counts a window's border, the outer rectangle
-        // holds the X border of the client or of its frame.
-        Rect outer{client.Left - g->border_width, client.Top - g->border_width, client.Right + g->border_width,
-                   client.Bottom + g->border_width};
-        // Extents left behind by a window manager that died no longer frame anything.
-        std::optional<std::vector<std::uint32_t>> extents;
-        if (wmCheck_.Window != XCB_NONE) {
-            extents = x_.GetCardinals(w, x_.Atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
-        }
-        if (extents && extents->size() >= 4) {
-            const auto side = [&extents](std::size_t i) { return static_cast<std::int32_t>((*extents)[i]); };
-            outer = Rect{client.Left - side(0), client.Top - side(2), client.Right + side(1), client.Bottom + side(3)};
-        } else if (frame != w) {
-            // A reparenting manager that names no extents (i3): the frame is
-            // the outer rectangle, around what is seen of the client.
-            if (const auto f = TakeReply(xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr))) {
-                const std::int32_t border = f->border_width;
-                const Rect all{f->x, f->y, f->x + f->width + 2 * border, f->y + f->height + 2 * border};
-                outer = Rect{client.Left - (xWindow.Left - all.Left), client.Top - (xWindow.Top - all.Top),
-                             client.Right + (all.Right - xWindow.Right), client.Bottom + (all.Bottom - xWindow.Bottom)};
-            }
-        }
-        r = Rects{outer, client};
-    }
-    return r;
-}
-
-std::string X11WindowWatch::ProgramOf(WindowId window) {
-    if (window == 0) return "";
-    const auto w = static_cast<xcb_window_t>(window);
-    // Wine and Proton name the instance after the .exe.
-    if (auto p = x_.GetProperty(w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 64); p && p->Format == 8) {
-        std::string instance = p->Bytes.substr(0, p->Bytes.find('\0'));
-        if (!instance.empty()) return instance;
-    }
-    auto pid = x_.GetCardinals(w, x_.Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
-    if (!pid || pid->empty() || (*pid)[0] == 0) return "";
-    // Another user's process cannot be read: not matched, never an error.
-    char target[4096];
-    const std::string link = "/proc/" + std::to_string((*pid)[0]) + "/exe";
-    const ssize_t n = readlink(link.c_str(), target, sizeof target);
-    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof target) return "";
-    return ProgramBaseName(std::string_view(target, static_cast<std::size_t>(n)));
-}
-
 bool X11WindowWatch::StillManaged() {
     xcb_connection_t* c = x_.Conn();
     const auto a =
@@ -477,48 +266,6 @@ std::optional<std::uint32_t> X11WindowWatch::ReadWmState(xcb_window_t window) {
     auto v = x_.GetCardinals(window, wmState, wmState);
     if (!v || v->empty()) return std::nullopt;
     return (*v)[0];
-}
-
-bool X11WindowWatch::ReadMinimized(xcb_window_t window) {
-    if (auto state = ReadWmState(window); state && *state == kIconicState) return true;
-    const xcb_atom_t hidden = x_.Atom("_NET_WM_STATE_HIDDEN");
-    auto states = x_.GetCardinals(window, x_.Atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
-    return states && std::find(states->begin(), states->end(), hidden) != states->end();
-}
-
-bool X11WindowWatch::IsMinimized(WindowId window) {
-    const auto w = static_cast<xcb_window_t>(window);
-    if (w == XCB_NONE) return false;
-    if (w != watched_.Window) return ReadMinimized(w);
-    if (minimizedDirty_) {
-        minimized_ = !watchedGone_ && ReadMinimized(w);
-        minimizedDirty_ = false;
-    }
-    return minimized_;
-}
-
-bool X11WindowWatch::WindowExists(WindowId window) {
-    const auto w = static_cast<xcb_window_t>(window);
-    if (w == XCB_NONE) return false;
-    if (w == watched_.Window) return !watchedGone_;  // its end comes as an event
-    return TakeReply(xcb_get_window_attributes_reply(x_.Conn(), xcb_get_window_attributes(x_.Conn(), w), nullptr)) !=
-           nullptr;
-}
-
-bool X11WindowWatch::IsLockable(WindowId window) {
-    const auto w = static_cast<xcb_window_t>(window);
-    if (w == XCB_NONE || w == x_.Root()) return false;
-    // Our windows and menus are made on Qt's connection: their ids come from its range.
-    const xcb_setup_t* setup = xcb_get_setup(qt_.Conn());
-    if ((w & ~setup->resource_id_mask) == setup->resource_id_base) return false;
-    const auto types = x_.GetCardinals(w, x_.Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM);
-    if (!types) return true;
-    const xcb_atom_t desktop = x_.Atom("_NET_WM_WINDOW_TYPE_DESKTOP"), dock = x_.Atom("_NET_WM_WINDOW_TYPE_DOCK");
-    return std::none_of(types->begin(), types->end(), [&](xcb_atom_t t) { return t == desktop || t == dock; });
-}
-
-Rect X11WindowWatch::DesktopRect() {
-    return Rect{0, 0, x_.ScreenWidth(), x_.ScreenHeight()};
 }
 
 }  // namespace quorvelle::x11

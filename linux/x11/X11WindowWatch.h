@@ -3,6 +3,9 @@
 // rectangles, its monitor (RandR 1.5), its state and end, followed through its
 // events and its frame's, the program behind a window. What the events say is
 // kept, so that a tick costs at most one round trip.
+// The class's code lies in four files by concern: X11WindowWatch.cpp (the
+// watched window, its frame and events), X11ActiveWindow.cpp,
+// X11WindowGeometry.cpp and X11WindowFacts.cpp.
 #pragma once
 
 #include <xcb/xcb.h>

@@ -6,7 +6,7 @@
 #include "linux/keys/HotKeyTyping.h"
 #include "tests/support/AsciiKeyNames.h"
 
-namespace quorvelle::qt {
+namespace quorvelle::keys {
 namespace {
 
 // One step of typing in an edit that holds Ctrl+L, and what the edit then
@@ -137,4 +137,4 @@ TEST(HotKeyTyping, NoKeyShowsInTheLanguageInUse) {
 }
 
 }  // namespace
-}  // namespace quorvelle::qt
+}  // namespace quorvelle::keys

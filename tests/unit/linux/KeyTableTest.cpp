@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "linux/keys/KeyTable.h"
+#include "linux/qt/QtKeyNames.h"
 
-namespace quorvelle::x11 {
+namespace quorvelle::keys {
 namespace {
 
 TEST(KeyTable, KeySymbolsAndVirtualKeys) {
@@ -64,11 +65,11 @@ TEST(KeyTable, WindowsNamesOutsideThePortableTables) {
     EXPECT_EQ(WindowsKeyName(0xBA), ";");
     EXPECT_EQ(WindowsKeyName(0x0D), "");  // named by the portable table
     EXPECT_EQ(WindowsKeyName(0), "");
-    X11KeyNames names;
+    qt::QtKeyNames names;
     EXPECT_TRUE(names.SameTextIgnoreCase("Ctrl+Q", "ctrl+q"));
     EXPECT_TRUE(names.SameTextIgnoreCase("Ä", "ä"));
     EXPECT_FALSE(names.SameTextIgnoreCase("Ctrl+Q", "Ctrl+Q "));
 }
 
 }  // namespace
-}  // namespace quorvelle::x11
+}  // namespace quorvelle::keys

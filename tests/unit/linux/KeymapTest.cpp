@@ -2,7 +2,7 @@
 
 #include "linux/keys/Keymap.h"
 
-namespace quorvelle::x11 {
+namespace quorvelle::keys {
 namespace {
 
 // Key symbols the keymaps below use.
@@ -195,4 +195,4 @@ TEST(Keymap, AChangeOfGrabsTouchesOnlyWhatDiffers) {
 }
 
 }  // namespace
-}  // namespace quorvelle::x11
+}  // namespace quorvelle::keys

@@ -63,7 +63,7 @@ TEST(ShortcutRules, EveryKeyOfTheTableHasATriggerOfLettersDigitsAndUnderscores) 
         const auto key = static_cast<std::uint8_t>(vk);
         const std::string trigger = ShortcutTrigger(static_cast<HotKeyCode>(kCodeCtrl | key));
         SCOPED_TRACE(vk);
-        if (x11::KeySymsOfVirtualKey(key).empty()) {
+        if (keys::KeySymsOfVirtualKey(key).empty()) {
             EXPECT_EQ(trigger, "");
             continue;
         }
