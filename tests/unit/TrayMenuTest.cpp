@@ -89,5 +89,33 @@ TEST(TrayMenu, OffersTheItemsThatCanBeChosenAtAnyDepth) {
     EXPECT_TRUE(sub.Items[0].Checked);
 }
 
+TEST(TrayMenu, SameItemsWhateverTheTextsAndMarks) {
+    const TrayMenu plain = BuildTrayMenu(TrayMenuState{false, ClipMode::Window, std::nullopt});
+    const TrayMenu locked = BuildTrayMenu(TrayMenuState{false, ClipMode::Window, true});
+    struct Case {
+        const char* name;
+        TrayMenu other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"itself", plain, true},
+        {"other marks", BuildTrayMenu(TrayMenuState{true, ClipMode::Monitor, std::nullopt}), true},
+        {"other language",
+         BuildTrayMenu(TrayMenuState{false, ClipMode::Window, std::nullopt, Language::English}), true},
+        {"the auto-lock item added", locked, false},
+        {"one item fewer", TrayMenu(plain.begin(), plain.end() - 1), false},
+        {"empty", {}, false},
+        {"another id", [&] { TrayMenu m = plain; m.back().Id = TrayMenuId::ShowForm; return m; }(), false},
+        {"another kind", [&] { TrayMenu m = plain; m[0].Type = Kind::Check; return m; }(), false},
+        {"a submenu's item gone", [&] { TrayMenu m = plain; m[2].Items.pop_back(); return m; }(), false},
+        {"another radio group", [&] { TrayMenu m = plain; m[2].Items[0].RadioGroup = 9; return m; }(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SameItems(plain, c.other), c.same);
+        EXPECT_EQ(SameItems(c.other, plain), c.same);
+    }
+}
+
 }  // namespace
 }  // namespace quorvelle
