@@ -17,12 +17,16 @@ if ! build="$(cd "$build_arg" 2>/dev/null && pwd)"; then
 fi
 # The matrix runs with the whole suite, or when asked for.
 if [[ $# -eq 0 || -n ${QV_E2E_MATRIX+set} ]]; then
-  matrix="${QV_E2E_MATRIX-i3 xfwm4 fluxbox awesome icewm}"
+  matrix="${QV_E2E_MATRIX-i3 xfwm4 fluxbox awesome icewm lxqt}"
 else
   matrix=""
 fi
 matrix_cases=(Lock ClipModes ShowAndHide TrayRelease TrayState ShownAfterMinimizing)
-declare -A manager_tool=([openbox]=openbox [i3]=i3 [xfwm4]="xfwm4 xfce4-panel" [fluxbox]=fluxbox [awesome]=awesome [icewm]=icewm)
+# LXQt's panel holds the icon as a StatusNotifierItem and draws its menu
+# itself: the cases of an icon in an XEmbed tray are not its.
+declare -A manager_cases=([lxqt]="Lock ClipModes LxqtPanelMenu")
+declare -A manager_tool=([openbox]=openbox [i3]=i3 [xfwm4]="xfwm4 xfce4-panel" [fluxbox]=fluxbox [awesome]=awesome
+                         [icewm]=icewm [lxqt]="openbox lxqt-panel")
 for tool in Xvfb trayer xdotool xwininfo xprop xclip setxkbmap xrandr dbus-daemon gdbus i3-msg \
             ${manager_tool[${QV_E2E_WM:-openbox}]:-openbox}; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/deps.sh installs it)"; echo "0 passed, 1 failed"; exit 1; }
@@ -43,7 +47,8 @@ python3 "$here/e2e.py" "$build" "$@" | tee "$logs/main"
 status=${PIPESTATUS[0]}
 pids=()
 for m in $matrix; do
-  QV_E2E_WM="$m" python3 "$here/e2e.py" "$build" "${matrix_cases[@]}" >"$logs/$m" 2>&1 &
+  read -ra cases <<<"${manager_cases[$m]:-${matrix_cases[*]}}"
+  QV_E2E_WM="$m" python3 "$here/e2e.py" "$build" "${cases[@]}" >"$logs/$m" 2>&1 &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
