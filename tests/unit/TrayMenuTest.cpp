@@ -92,6 +92,15 @@ TEST(TrayMenu, OffersTheItemsThatCanBeChosenAtAnyDepth) {
 TEST(TrayMenu, SameItemsWhateverTheTextsAndMarks) {
     const TrayMenu plain = BuildTrayMenu(TrayMenuState{false, ClipMode::Window, std::nullopt});
     const TrayMenu locked = BuildTrayMenu(TrayMenuState{false, ClipMode::Window, true});
+    const TrayMenu english = BuildTrayMenu(TrayMenuState{false, ClipMode::Window, std::nullopt, Language::English});
+    TrayMenu otherId = plain;
+    otherId.back().Id = TrayMenuId::ShowForm;
+    TrayMenu otherKind = plain;
+    otherKind[0].Type = Kind::Check;
+    TrayMenu submenuShorter = plain;
+    submenuShorter[2].Items.pop_back();
+    TrayMenu otherGroup = plain;
+    otherGroup[2].Items[0].RadioGroup = 9;
     struct Case {
         const char* name;
         TrayMenu other;
@@ -100,15 +109,14 @@ TEST(TrayMenu, SameItemsWhateverTheTextsAndMarks) {
     const Case cases[] = {
         {"itself", plain, true},
         {"other marks", BuildTrayMenu(TrayMenuState{true, ClipMode::Monitor, std::nullopt}), true},
-        {"other language",
-         BuildTrayMenu(TrayMenuState{false, ClipMode::Window, std::nullopt, Language::English}), true},
+        {"other language", english, true},
         {"the auto-lock item added", locked, false},
         {"one item fewer", TrayMenu(plain.begin(), plain.end() - 1), false},
         {"empty", {}, false},
-        {"another id", [&] { TrayMenu m = plain; m.back().Id = TrayMenuId::ShowForm; return m; }(), false},
-        {"another kind", [&] { TrayMenu m = plain; m[0].Type = Kind::Check; return m; }(), false},
-        {"a submenu's item gone", [&] { TrayMenu m = plain; m[2].Items.pop_back(); return m; }(), false},
-        {"another radio group", [&] { TrayMenu m = plain; m[2].Items[0].RadioGroup = 9; return m; }(), false},
+        {"another id", otherId, false},
+        {"another kind", otherKind, false},
+        {"a submenu's item gone", submenuShorter, false},
+        {"another radio group", otherGroup, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
