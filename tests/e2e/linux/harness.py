@@ -287,7 +287,7 @@ def program_state(proc, output):
 
 # Managers that answer _NET_REQUEST_FRAME_EXTENTS for a window they do not
 # manage; the others are asked through a window they manage.
-ANSWER_FRAME_REQUESTS = ("openbox", "i3", "icewm")
+ANSWER_FRAME_REQUESTS = ("openbox", "i3", "icewm", "lxqt")  # lxqt: its session runs openbox
 
 
 def wm_sync(env=None):
