@@ -50,6 +50,12 @@ bool MenuOffers(const TrayMenu& menu, TrayMenuId id) {
     });
 }
 
+bool SameItems(const TrayMenu& a, const TrayMenu& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TrayMenuItem& x, const TrayMenuItem& y) {
+        return x.Type == y.Type && x.Id == y.Id && x.RadioGroup == y.RadioGroup && SameItems(x.Items, y.Items);
+    });
+}
+
 TrayMenuId ClipModeItem(ClipMode mode) {
     switch (mode) {
         case ClipMode::Client:

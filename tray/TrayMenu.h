@@ -64,6 +64,13 @@ TrayMenuItem MenuSubmenu(std::string text, TrayMenu items);
 // what a platform reports back is taken only when the menu shown had it.
 bool MenuOffers(const TrayMenu& menu, TrayMenuId id);
 
+// Whether `b` holds the same items as `a` in the same places (kinds, ids,
+// radio groups, submenus), whatever their texts and marks: a menu a host
+// shows can then be brought up to date item by item. A host's open menu
+// closes when all its items go at once (LXQt's panel), so a menu is made
+// anew only when its items themselves change.
+bool SameItems(const TrayMenu& a, const TrayMenu& b);
+
 // What the menu shows of the program's state, read when it opens.
 struct TrayMenuState {
     bool Autostart = false;              // an entry starts us with the session

@@ -131,6 +131,16 @@ QtTray::QtTray() : xembedClicks_([this](TrayClick click) { Click(click); }) {
 
 void QtTray::RebuildHostMenu() {
     if (form_ == nullptr) return;
+    TrayMenu offered;
+    Run(form_event::TrayMenuWanted{&offered});
+    // The same items: each keeps its place and its dbusmenu id, and only the
+    // texts and marks that changed go to the host. A host whose menu is
+    // already open (it asks while opening it) keeps it open.
+    if (built_ && SameItems(*built_, offered)) {
+        UpdateItems(hostMenu_, offered);
+        built_ = std::move(offered);
+        return;
+    }
     // The submenus and radio groups are children of the menu, not its
     // actions: clear() would leave them behind at every rebuild.
     const auto submenus = hostMenu_.findChildren<QMenu*>(Qt::FindDirectChildrenOnly);
@@ -138,9 +148,25 @@ void QtTray::RebuildHostMenu() {
     hostMenu_.clear();
     qDeleteAll(groups);
     for (QMenu* submenu : submenus) submenu->deleteLater();
-    TrayMenu offered;
-    Run(form_event::TrayMenuWanted{&offered});
     AddItems(hostMenu_, offered);
+    built_ = std::move(offered);
+}
+
+void QtTray::UpdateItems(QMenu& menu, const TrayMenu& items) {
+    // AddItems made one action for each item, in the same order.
+    const QList<QAction*> actions = menu.actions();
+    for (qsizetype i = 0; i < actions.size() && i < static_cast<qsizetype>(items.size()); ++i) {
+        const TrayMenuItem& item = items[static_cast<size_t>(i)];
+        QAction* action = actions[i];
+        if (item.Type == TrayMenuItem::Kind::Separator) continue;
+        action->setText(QString::fromStdString(item.Text));  // unchanged, Qt tells the host nothing
+        if (item.Type == TrayMenuItem::Kind::Submenu && action->menu() != nullptr) {
+            UpdateItems(*action->menu(), item.Items);
+        }
+        if (item.Type == TrayMenuItem::Kind::Check || item.Type == TrayMenuItem::Kind::Radio) {
+            action->setChecked(item.Checked);
+        }
+    }
 }
 
 void QtTray::Run(const FormEvent& event) {

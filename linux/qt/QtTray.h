@@ -3,7 +3,7 @@
 // XEmbed tray a click counts when the button is released over the icon, as
 // on Windows, and the menu opens on the right button's release. A
 // StatusNotifierItem host shows the menu itself: Qt gives it over dbusmenu,
-// made anew from the core's menu each time the host is about to show it.
+// brought up to the core's menu each time the host is about to show it.
 #pragma once
 
 #include <QMenu>
@@ -62,13 +62,18 @@ private:
     void Run(const FormEvent& event);
     void AddItems(QMenu& menu, const TrayMenu& items);
     void Click(TrayClick click);
-    // The menu a host shows itself, made again from what the core offers now.
+    // The menu a host shows itself, brought up to what the core offers now.
     void RebuildHostMenu();
+    // Gives the actions of `menu`, made by AddItems from items like these,
+    // the texts and marks of `items`.
+    static void UpdateItems(QMenu& menu, const TrayMenu& items);
 
     MainForm* form_ = nullptr;
     // The icon's own menu, which Qt exports to a StatusNotifierItem host;
     // it outlives the icon that points to it.
     QMenu hostMenu_;
+    // What hostMenu_ was last made or brought up from; none before the first.
+    std::optional<TrayMenu> built_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     TrayIconKind kind_ = TrayIconKind::Unlocked;
     // Made anew each time the menu opens, from what the core gives.

@@ -89,5 +89,41 @@ TEST(TrayMenu, OffersTheItemsThatCanBeChosenAtAnyDepth) {
     EXPECT_TRUE(sub.Items[0].Checked);
 }
 
+TEST(TrayMenu, SameItemsWhateverTheTextsAndMarks) {
+    const TrayMenu plain = BuildTrayMenu(TrayMenuState{false, ClipMode::Window, std::nullopt});
+    const TrayMenu locked = BuildTrayMenu(TrayMenuState{false, ClipMode::Window, true});
+    const TrayMenu english = BuildTrayMenu(TrayMenuState{false, ClipMode::Window, std::nullopt, Language::English});
+    TrayMenu otherId = plain;
+    otherId.back().Id = TrayMenuId::ShowForm;
+    TrayMenu otherKind = plain;
+    otherKind[0].Type = Kind::Check;
+    TrayMenu submenuShorter = plain;
+    submenuShorter[2].Items.pop_back();
+    TrayMenu otherGroup = plain;
+    otherGroup[2].Items[0].RadioGroup = 9;
+    struct Case {
+        const char* name;
+        TrayMenu other;
+        bool same;
+    };
+    const Case cases[] = {
+        {"itself", plain, true},
+        {"other marks", BuildTrayMenu(TrayMenuState{true, ClipMode::Monitor, std::nullopt}), true},
+        {"other language", english, true},
+        {"the auto-lock item added", locked, false},
+        {"one item fewer", TrayMenu(plain.begin(), plain.end() - 1), false},
+        {"empty", {}, false},
+        {"another id", otherId, false},
+        {"another kind", otherKind, false},
+        {"a submenu's item gone", submenuShorter, false},
+        {"another radio group", otherGroup, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SameItems(plain, c.other), c.same);
+        EXPECT_EQ(SameItems(c.other, plain), c.same);
+    }
+}
+
 }  // namespace
 }  // namespace quorvelle

@@ -252,6 +252,55 @@ class ShownAfterMinimizing(ProgramTest):
             self.assertNotIn("_NET_WM_STATE_HIDDEN", run("xprop", "-id", str(q.main), "_NET_WM_STATE", check=False))
 
 
+def panel_menu():
+    """The menu lxqt-panel draws for an icon, when it is open: a popup of the
+    panel's process wider than an icon."""
+    out = xdo("search", "--all", "--onlyvisible", "--pid", str(SESSION["panel"].pid), check=False)
+    for w in (int(v) for v in out.split()):
+        g = geometry(w)
+        if g and g["viewable"] and g["popup"] and g["w"] > 64:
+            return g
+    return None
+
+
+def drawn(win, x, y, w, h):
+    """How many pixels of the area differ from its top left one."""
+    out = run("import", "-window", str(win), "-crop", f"{w}x{h}+{x}+{y}", "-depth", "8", "txt:-", timeout=20)
+    colours = [line.split()[2] for line in out.splitlines()[1:] if len(line.split()) > 2]
+    return sum(1 for c in colours if c != colours[0])
+
+
+class LxqtPanelMenu(ProgramTest):
+    """LXQt's panel shows the icon as a StatusNotifierItem and draws its menu
+    itself over dbusmenu, asking the program (AboutToShow) while it opens it.
+    The menu opens on a right click, stays open, and its items work."""
+
+    ICON = 16  # the middle of the first icon's cell, from the panel's left end
+
+    def test_a_right_click_in_the_panel_opens_the_menu_and_show_works(self):
+        if SESSION["manager"] != "lxqt":
+            raise unittest.SkipTest("lxqt-panel runs in the lxqt session of the matrix")
+        q = self.program()
+        q.minimize()
+        panel = geometry(lxqt_panel_window())
+        # The icon is drawn once the panel has the item's picture, asked for
+        # after its menu.
+        wait_until(lambda: drawn(lxqt_panel_window(), 0, 0, self.ICON * 2, panel["h"]) > 20, 10,
+                   "the icon drawn in lxqt-panel")
+        xdo("mousemove", str(panel["x"] + self.ICON), str(panel["y"] + panel["h"] // 2), "click", "3")
+        wait_until(panel_menu, 5, "lxqt-panel's menu open", detail=q.windows_state)
+        # The program has answered the panel, and the panel has taken in
+        # what the program sent with its answer: still open.
+        q.processed()
+        lxqt_panel_processed()
+        menu = panel_menu()
+        self.assertIsNotNone(menu, "lxqt-panel's menu closed once open")
+        self.assertFalse(q.main_visible(), "the right click alone shows the window")
+        xdo("mousemove", str(menu["x"] + 40), str(menu["y"] + 12), "click", "1")  # 呼出, the first item
+        wait_until(q.main_visible, 5, "the window shown by the panel's menu")
+        wait_until(lambda: panel_menu() is None, 5, "lxqt-panel's menu closed by the choice")
+
+
 class Desktops(ProgramTest):
     def setUp(self):
         super().setUp()

@@ -82,6 +82,18 @@ client.connect_signal("manage", function(c)
 end)
 """
 ICEWM_PREFERENCES = "ShowTaskBar=0\nClickToFocus=1\n"
+# lxqt-panel: one panel along the top with nothing but its StatusNotifierItem
+# host, which draws an item's menu itself (dbusmenu); the first icon's cell is
+# at its left end.
+LXQT_PANEL = """panels=panel1
+[panel1]
+plugins=statusnotifier
+position=Top
+panelSize=32
+iconSize=22
+[statusnotifier]
+type=statusnotifier
+"""
 # xfce4-panel: one panel along the top with nothing but its tray (notification area).
 XFCE_PANEL = """<?xml version="1.0" encoding="UTF-8"?>
 <channel name="xfce4-panel" version="1.0">
@@ -116,7 +128,7 @@ def write_config(name, text):
 def manager_command(name):
     """The command line and the environment that start the window manager
     `name` with the tests' configuration."""
-    if name == "openbox":
+    if name in ("openbox", "lxqt"):  # LXQt's own choice of manager
         return ["openbox", "--sm-disable"], {}
     if name == "i3":
         return ["i3", "-c", write_config("i3.conf", I3_CONFIG)], {}
@@ -135,7 +147,7 @@ def manager_command(name):
     raise SystemExit(f"no such window manager: {name}")
 
 
-MANAGERS = ("openbox", "i3", "xfwm4", "fluxbox", "awesome", "icewm")
+MANAGERS = ("openbox", "i3", "xfwm4", "fluxbox", "awesome", "icewm", "lxqt")
 # i3 has workspaces and the scratchpad where others minimize.
 CANNOT_MINIMIZE = ("i3",)
 # The manager of this run: QV_E2E_WM, openbox unless named.
@@ -205,12 +217,49 @@ def start_session(manager=None):
         wait_until(lambda: selection_owner("_NET_SYSTEM_TRAY_S0"), 15, "xfce4-panel to own the tray selection")
         wm_sync()
         return
+    if SESSION["manager"] == "lxqt":
+        start_lxqt_panel(env)
+        return
     tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "120",
                              "--heighttype", "pixel", "--height", "24", "--SetDockType", "true"],
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     SESSION["procs"].append(tray)
     wait_until(lambda: selection_owner("_NET_SYSTEM_TRAY_S0"), 10, "trayer to own the tray selection")
     wm_sync()  # trayer's dock is placed before the first program asks for room
+
+
+def start_lxqt_panel(env):
+    """LXQt's panel as the tray: a StatusNotifierItem host (and watcher) on a
+    session bus of its own, which every program of the session is given."""
+    config = os.path.join(env["HOME"], ".config", "lxqt", "panel.conf")
+    os.makedirs(os.path.dirname(config), exist_ok=True)
+    with open(config, "w") as f:
+        f.write(LXQT_PANEL)
+    env["DBUS_SESSION_BUS_ADDRESS"] = private_bus()
+    panel = subprocess.Popen(["lxqt-panel"], env=dict(env, NO_AT_BRIDGE="1"), stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL)
+    SESSION["procs"].append(panel)
+    SESSION["panel"] = panel
+    wait_until(lambda: "true" in run("gdbus", "call", "--session", "--dest", "org.kde.StatusNotifierWatcher",
+                                     "--object-path", "/StatusNotifierWatcher", "--method",
+                                     "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                                     "IsStatusNotifierHostRegistered", check=False), 15,
+               "lxqt-panel's StatusNotifierItem host on the bus")
+    wait_until(lxqt_panel_window, 10, "lxqt-panel's panel on the screen")
+    wm_sync()
+
+
+def lxqt_panel_window():
+    out = xdo("search", "--onlyvisible", "--pid", str(SESSION["panel"].pid), "--name", "^LXQt Panel$", check=False)
+    return next((int(w) for w in out.split()), None)
+
+
+def lxqt_panel_processed():
+    """Returns once lxqt-panel has answered a call over its bus: what it was
+    sent before has reached it."""
+    run("gdbus", "call", "--session", "--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+        "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+        "RegisteredStatusNotifierItems")
 
 
 def stop_session():
@@ -238,7 +287,7 @@ def program_state(proc, output):
 
 # Managers that answer _NET_REQUEST_FRAME_EXTENTS for a window they do not
 # manage; the others are asked through a window they manage.
-ANSWER_FRAME_REQUESTS = ("openbox", "i3", "icewm")
+ANSWER_FRAME_REQUESTS = ("openbox", "i3", "icewm", "lxqt")  # lxqt: its session runs openbox
 
 
 def wm_sync(env=None):

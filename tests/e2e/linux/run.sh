@@ -13,12 +13,16 @@ suite_build "${1:-}"
 shift || true
 # The matrix runs with the whole suite, or when asked for.
 if [[ $# -eq 0 || -n ${QV_E2E_MATRIX+set} ]]; then
-  matrix="${QV_E2E_MATRIX-i3 xfwm4 fluxbox awesome icewm}"
+  matrix="${QV_E2E_MATRIX-i3 xfwm4 fluxbox awesome icewm lxqt}"
 else
   matrix=""
 fi
 matrix_cases=(Lock ClipModes ShowAndHide TrayRelease TrayState ShownAfterMinimizing)
-declare -A manager_tool=([openbox]=openbox [i3]=i3 [xfwm4]="xfwm4 xfce4-panel" [fluxbox]=fluxbox [awesome]=awesome [icewm]=icewm)
+# LXQt's panel holds the icon as a StatusNotifierItem and draws its menu
+# itself: the cases of an icon in an XEmbed tray are not its.
+declare -A manager_cases=([lxqt]="Lock ClipModes LxqtPanelMenu")
+declare -A manager_tool=([openbox]=openbox [i3]=i3 [xfwm4]="xfwm4 xfce4-panel" [fluxbox]=fluxbox [awesome]=awesome
+                         [icewm]=icewm [lxqt]="openbox lxqt-panel")
 # shellcheck disable=SC2086  # a manager's tools are a list
 suite_needs_tools Xvfb trayer xdotool xwininfo xprop xclip setxkbmap xrandr dbus-daemon gdbus i3-msg \
   ${manager_tool[${QV_E2E_WM:-openbox}]:-openbox}
@@ -39,7 +43,8 @@ python3 "$here/e2e.py" "$build" "$@" | tee "$logs/main"
 status=${PIPESTATUS[0]}
 pids=()
 for m in $matrix; do
-  QV_E2E_WM="$m" python3 "$here/e2e.py" "$build" "${matrix_cases[@]}" >"$logs/$m" 2>&1 &
+  read -ra cases <<<"${manager_cases[$m]:-${matrix_cases[*]}}"
+  QV_E2E_WM="$m" python3 "$here/e2e.py" "$build" "${cases[@]}" >"$logs/$m" 2>&1 &
   pids+=($!)
 done
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
