@@ -21,11 +21,25 @@
 #     no lock.
 # CPU is summed over all threads; a p99 is given only over 500 samples or more.
 # A benchmark, not a test: it prints figures and judges nothing.
-# Usage: scripts/bench-linux.sh [BUILD_DIR] [DURATION]
+# Usage: scripts/bench-linux.sh [--startup] [--program FILE] [BUILD_DIR] [DURATION]
+#   --startup       the start-up and memory figures alone
+#   --program FILE  the program to measure (say the release build,
+#                   build/linux-release/quorvelle); the bare window and the
+#                   helpers still come from BUILD_DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+only_startup=0
+program=""
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --startup) only_startup=1; shift ;;
+    --program) program="$(realpath "$2")"; shift 2 ;;
+    *) break ;;
+  esac
+done
 build="$(cd "${1:-$root/build/linux}" && pwd)"
 duration="${2:-60}"
+program="${program:-$build/quorvelle}"
 # shellcheck source=scripts/xsession.sh
 source "$root/scripts/xsession.sh"
 start_x_session 1024 768
@@ -34,11 +48,11 @@ trayer --edge top --align right --widthtype pixel --width 120 --heighttype pixel
 pids+=($!)
 sleep 0.5
 
-python3 - "$build" "$duration" "$work" "$xvfb_pid" <<'EOF'
+python3 - "$build" "$duration" "$work" "$xvfb_pid" "$program" "$only_startup" <<'EOF'
 import os, signal, statistics, subprocess, sys, time
 
 build, duration, work, xvfb_pid = sys.argv[1], float(sys.argv[2]), sys.argv[3], int(sys.argv[4])
-program = os.path.join(build, "quorvelle")
+program, only_startup = sys.argv[5], sys.argv[6] == "1"
 helper = os.path.join(build, "tests", "e2e", "linux", "qv_xhelper")
 bare = os.path.join(build, "tests", "e2e", "linux", "qv_bare_qt")
 started = []
@@ -184,15 +198,17 @@ def dist(values):
 
 
 try:
-    # Start-up and memory, alternating the two programs.
-    # Start-up CPU varies by a third from one start to the next on a shared
-    # machine: enough runs for a median that holds still.
-    runs = 11
+    # Start-up and memory: pairs of one start of each, the one that goes
+    # first changing from pair to pair. Start-up CPU varies by a third from
+    # one start to the next on a shared machine: enough pairs for a median
+    # that holds still.
+    pairs = 20
     startup = {"quorvelle": [], "bare": []}
     startup_cpu = {"quorvelle": [], "bare": []}
     memory = {"quorvelle": [], "bare": []}
-    for i in range(runs):
-        for name, args, title in (("quorvelle", [program], "Quorvelle"), ("bare", [bare], "Bare")):
+    both = (("quorvelle", [program], "Quorvelle"), ("bare", [bare], "Bare"))
+    for i in range(pairs):
+        for name, args, title in both if i % 2 == 0 else both[::-1]:
             p, _, seconds = start(args, title, env_for(f"{name}-{i}"))
             time.sleep(1.0)
             startup[name].append(seconds)
@@ -203,13 +219,20 @@ try:
     s_q, s_b = med(startup, "quorvelle"), med(startup, "bare")
     c_q, c_b = med(startup_cpu, "quorvelle"), med(startup_cpu, "bare")
     m_q, m_b = med(memory, "quorvelle"), med(memory, "bare")
+    # Each pair's own ratio too: the two of a pair ran under much the same load.
+    pair_ratios = sorted(q / b for q, b in zip(startup_cpu["quorvelle"], startup_cpu["bare"]) if b > 0)
+    quartile = lambda f: pair_ratios[min(len(pair_ratios) - 1, int(f * len(pair_ratios)))]
     like = "bare Qt window with the same texts + tray icon"
-    print(f"start-up to window mapped (median of {runs}): quorvelle {s_q * 1000:.0f} ms, "
+    print(f"program measured: {program}")
+    print(f"start-up to window mapped (median of {pairs} pairs): quorvelle {s_q * 1000:.0f} ms, "
           f"{like} {s_b * 1000:.0f} ms, ratio {s_q / s_b:.2f}")
-    print(f"start-up CPU, all threads, to 1 s after mapping (median of {runs}): quorvelle {c_q * 1000:.0f} ms, "
-          f"{like} {c_b * 1000:.0f} ms, ratio {c_q / c_b:.2f}")
-    print(f"resident memory (median of {runs}): quorvelle {m_q / 1024:.1f} MiB, "
+    print(f"start-up CPU, all threads, to 1 s after mapping (median of {pairs} pairs): quorvelle {c_q * 1000:.1f} ms, "
+          f"{like} {c_b * 1000:.1f} ms, ratio {c_q / c_b:.2f}; the pairs' own ratios: median "
+          f"{statistics.median(pair_ratios):.2f}, quartiles {quartile(0.25):.2f}-{quartile(0.75):.2f}")
+    print(f"resident memory (median of {pairs} pairs): quorvelle {m_q / 1024:.1f} MiB, "
           f"{like} {m_b / 1024:.1f} MiB, ratio {m_q / m_b:.2f}")
+    if only_startup:
+        raise SystemExit(0)
 
     # CPU while locked, window in front, pointer still, beside a bare Qt
     # window with a 100 ms timer over the same time.

@@ -5,8 +5,11 @@
 #include <QCursor>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QResource>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -14,8 +17,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 
 #include "linux/qt/NoticePlace.h"
+#include "linux/qt/PngPixels.h"
 #include "linux/qt/QtApplication.h"
 #include "linux/x11/X11WindowPlace.h"
 
@@ -73,13 +78,23 @@ const QIcon& StateIcon(TrayIconKind kind) {
         // must not outlive the application object in a static's destructor.
         auto* icon = new QIcon;
         for (int size : {16, 22, 24, 32, 48}) {
-            icon->addFile(QStringLiteral(":/%1-%2.png").arg(QLatin1String(name)).arg(size), QSize(size, size));
+            const QResource file(QStringLiteral(":/%1-%2.png").arg(QLatin1String(name)).arg(size));
+            const QByteArray bytes = file.uncompressedData();
+            const std::optional<PngPixels> png = DecodePng({bytes.constData(), static_cast<std::size_t>(bytes.size())});
+            if (!png) continue;
+            const QImage image(reinterpret_cast<const uchar*>(png->Argb.data()), png->Width, png->Height,
+                               QImage::Format_ARGB32);
+            icon->addPixmap(QPixmap::fromImage(image));  // a copy: the pixels go with `png`
         }
         return icon;
     };
+    // Each decoded when first shown: the locked one waits for the first lock.
+    if (kind == TrayIconKind::Locked) {
+        static const QIcon* const locked = build("quorvelle-locked");
+        return *locked;
+    }
     static const QIcon* const unlocked = build("quorvelle");
-    static const QIcon* const locked = build("quorvelle-locked");
-    return kind == TrayIconKind::Locked ? *locked : *unlocked;
+    return *unlocked;
 }
 
 bool TrayAvailable() {

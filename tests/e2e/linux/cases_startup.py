@@ -38,6 +38,19 @@ class StartUp(ProgramTest):
         self.assertEqual(keys.get("StartupWMClass"), classes[1], wm_class)
         self.assertEqual(keys.get("Categories"), "Utility;Qt;")
 
+    def test_the_icons_come_without_loading_an_image_plugin(self):
+        # The icons' PNGs are decoded by the program itself: Qt's reader would
+        # load every image plugin installed to ask it first.
+        q = self.program()
+        q.processed()
+        with open(f"/proc/{q.proc.pid}/maps", encoding="utf-8") as f:
+            plugins = sorted({line.split()[-1] for line in f if "/imageformats/" in line})
+        self.assertEqual(plugins, [])
+        # And the window still has its icon, in every size drawn.
+        icon = run("xprop", "-id", str(q.main), "_NET_WM_ICON")
+        for size in (16, 22, 24, 32, 48):
+            self.assertIn(f"Icon ({size} x {size})", icon)
+
     def test_second_start_shows_the_box_and_leaves_one_window(self):
         q = self.program()
         other = self.target("Other")
