@@ -42,6 +42,7 @@
 #include "linux/x11/X11HotKeys.h"
 #include "linux/x11/X11Lock.h"
 #include "linux/x11/X11ServerKind.h"
+#include "linux/x11/X11StartQueries.h"
 #include "lock/LockBackend.h"
 
 namespace {
@@ -59,14 +60,14 @@ void OnTerminate(int) {
 constexpr const char* kProgramName = "quorvelle";
 
 // The display we reach, as its server names it; nullopt when none answers.
-std::optional<std::string> ReachableDisplay() {
+// The connection that asked stays open, the lock's own from here on.
+std::optional<std::string> ReachableDisplay(std::unique_ptr<x11::X11Connection>& connection) {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || display[0] == '\0') return std::nullopt;
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-    std::optional<std::string> name;
-    if (xcb_connection_has_error(c) == 0) name = qt::DisplayOf(c);
-    xcb_disconnect(c);
-    return name;
+    int screen = 0;
+    connection = x11::X11Connection::Adopt(xcb_connect(nullptr, &screen), screen);
+    if (!connection) return std::nullopt;
+    return qt::DisplayOf(connection->Conn());
 }
 
 std::string EnvironmentValue(const char* name) {
@@ -179,7 +180,7 @@ public:
     }
 
     std::optional<int> CheckEnvironment() override {
-        const std::optional<std::string> display = ReachableDisplay();
+        const std::optional<std::string> display = ReachableDisplay(lockConnection_);
         if (!display) {
             std::fputs(
                 "quorvelle: no X11 display to connect to (DISPLAY is unset or unreachable).\n"
@@ -189,6 +190,8 @@ public:
             return 1;
         }
         instanceName_ = qt::InstancePath(getuid(), *display);
+        // Answered while Qt starts.
+        x11::AskAtStart(*lockConnection_);
         return std::nullopt;
     }
 
@@ -240,7 +243,7 @@ public:
         QApplication& app = *app_;
 
         qt::QtKeyNames keyNames;
-        x11::X11Lock x11Lock(*x);
+        x11::X11Lock x11Lock(*x, std::move(lockConnection_));
         DesktopFacts facts = FactsOfDesktop(x->Conn());
         const std::unique_ptr<sway::SwayLock> swayLock = MakeSwayLock(facts);
         const LockBackendKind backend = ChooseLockBackend(facts);
@@ -360,6 +363,8 @@ private:
     char* argv0_;
     int qtArgc_ = 1;
     std::string instanceName_;
+    // Opened to learn the display's name; the lock's once the form runs.
+    std::unique_ptr<x11::X11Connection> lockConnection_;
     std::optional<qt::SingleInstance> instance_;
     std::optional<QApplication> app_;
 };

@@ -28,6 +28,10 @@ X11Connection* X11Connection::FromQt() {
 std::unique_ptr<X11Connection> X11Connection::Open() {
     int screenNumber = 0;
     xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
+    return Adopt(conn, screenNumber);
+}
+
+std::unique_ptr<X11Connection> X11Connection::Adopt(xcb_connection_t* conn, int screenNumber) {
     if (xcb_connection_has_error(conn)) {
         xcb_disconnect(conn);
         return nullptr;
@@ -38,6 +42,7 @@ std::unique_ptr<X11Connection> X11Connection::Open() {
 }
 
 X11Connection::~X11Connection() {
+    for (const auto& [name, cookie] : asked_) xcb_discard_reply(conn_, cookie.sequence);
     if (owned_) xcb_disconnect(conn_);
 }
 
@@ -48,10 +53,24 @@ X11Connection::X11Connection(xcb_connection_t* conn, xcb_screen_t* screen, bool 
       screenWidth_(screen->width_in_pixels),
       screenHeight_(screen->height_in_pixels) {}
 
+void X11Connection::PrefetchAtoms(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (atoms_.count(name) != 0 || asked_.count(name) != 0) continue;
+        asked_.emplace(name, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(std::strlen(name)), name));
+    }
+    xcb_flush(conn_);
+}
+
 xcb_atom_t X11Connection::Atom(const std::string& name) {
     if (auto it = atoms_.find(name); it != atoms_.end()) return it->second;
-    const auto reply = TakeReply(xcb_intern_atom_reply(
-        conn_, xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()), nullptr));
+    xcb_intern_atom_cookie_t cookie{};
+    if (auto it = asked_.find(name); it != asked_.end()) {
+        cookie = it->second;
+        asked_.erase(it);
+    } else {
+        cookie = xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
+    }
+    const auto reply = TakeReply(xcb_intern_atom_reply(conn_, cookie, nullptr));
     const xcb_atom_t atom = reply ? reply->atom : XCB_NONE;
     if (atom != XCB_NONE) atoms_.emplace(name, atom);
     return atom;

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@ public:
     // A connection of its own to the display Qt runs on, closed with the
     // object; nullptr when none can be had.
     static std::unique_ptr<X11Connection> Open();
+    // Takes an open connection (to `screenNumber` of its display), closed
+    // with the object; nullptr, and the connection closed, when it broke.
+    static std::unique_ptr<X11Connection> Adopt(xcb_connection_t* conn, int screenNumber);
     ~X11Connection();
     X11Connection(const X11Connection&) = delete;
     X11Connection& operator=(const X11Connection&) = delete;
@@ -37,6 +41,9 @@ public:
     }
 
     xcb_atom_t Atom(const std::string& name);
+    // Asks for these atoms at once, without waiting: Atom() then reads each
+    // answer as it is first named, one round trip for them all.
+    void PrefetchAtoms(std::initializer_list<const char*> names);
 
     // A property's raw bytes, with its type and format; nullopt when missing.
     struct Property {
@@ -61,6 +68,7 @@ private:
     int screenWidth_;
     int screenHeight_;
     std::unordered_map<std::string, xcb_atom_t> atoms_;
+    std::unordered_map<std::string, xcb_intern_atom_cookie_t> asked_;
 };
 
 }  // namespace quorvelle::x11

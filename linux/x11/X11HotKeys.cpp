@@ -44,8 +44,10 @@ void IgnoreRefusal(bool) {}
 
 X11HotKeys::X11HotKeys(X11Connection& x) : x_(x) {
     SetUpXkb();
+    // Asked before the keymap, read after it: its answer comes with the keymap's.
+    const auto state = AskLockedGroup();
     ReadKeyboard();
-    group_ = ReadLockedGroup();
+    group_ = LockedGroupOf(state);
 }
 
 X11HotKeys::~X11HotKeys() {
@@ -54,26 +56,20 @@ X11HotKeys::~X11HotKeys() {
 
 void X11HotKeys::SetUpXkb() {
     xcb_connection_t* c = x_.Conn();
-    // Qt has set XKB up on this connection already; asking again only gives
-    // us its event number.
-    if (!xkb_x11_setup_xkb_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkbFirstEvent_,
-                                     nullptr)) {
-        xkbFirstEvent_ = 0;
-        return;
-    }
-    keyboardId_ = xkb_x11_get_core_keyboard_device_id(c);
-    if (keyboardId_ < 0) return;
+    // Qt has set XKB up on this connection already (its event number is
+    // known without asking); it is asked again, with the keyboard and the
+    // flags below, in one round trip: every request names the core keyboard,
+    // whose number comes with the answers.
+    const xcb_query_extension_reply_t* xkb = xcb_get_extension_data(c, &xcb_xkb_id);
+    if (xkb == nullptr || xkb->present == 0) return;
+    const auto use = xcb_xkb_use_extension(c, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION);
+    const auto device = xcb_xkb_get_device_info(c, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 0, 0, 0, 0);
     // A key held down then repeats as presses alone, so the free key's
     // release is its real one. (Qt asks for this too; asking again is free.)
     constexpr std::uint32_t kDetectableRepeat = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-    TakeReply(
-        xcb_xkb_per_client_flags_reply(c,
-                                       xcb_xkb_per_client_flags(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_),
-                                                                kDetectableRepeat, kDetectableRepeat, 0, 0, 0),
-                                       nullptr));
-    xkb_ = xkb_context_new(
-        static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    xcb_discard_reply(
+        c,
+        xcb_xkb_per_client_flags(c, XCB_XKB_ID_USE_CORE_KBD, kDetectableRepeat, kDetectableRepeat, 0, 0, 0).sequence);
     // Added to what Qt selected on the same connection, which the affect
     // masks leave as it is: a new keyboard, new symbols or modifiers, and a
     // change of the locked group.
@@ -84,15 +80,25 @@ void X11HotKeys::SetUpXkb() {
     xcb_xkb_select_events_details_t details{};
     details.affectNewKeyboard = details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
     details.affectState = details.stateDetails = XCB_XKB_STATE_PART_GROUP_LOCK;
-    xcb_xkb_select_events_aux(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_), kEvents, 0, 0, kMapParts, kMapParts,
-                              &details);
+    xcb_xkb_select_events_aux(c, XCB_XKB_ID_USE_CORE_KBD, kEvents, 0, 0, kMapParts, kMapParts, &details);
     xcb_flush(c);
+    const auto used = TakeReply(xcb_xkb_use_extension_reply(c, use, nullptr));
+    xcb_generic_error_t* error = nullptr;
+    const auto info = TakeReply(xcb_xkb_get_device_info_reply(c, device, &error));
+    const Reply<xcb_generic_error_t> refused(error);
+    if (!used || used->supported == 0 || !info) return;
+    xkbFirstEvent_ = xkb->first_event;
+    keyboardId_ = info->deviceID;
+    xkb_ = xkb_context_new(
+        static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
 }
 
 void X11HotKeys::ReadKeyboard() {
     keymap_.clear();
     masks_ = ModifierMasks{};
     xcb_connection_t* c = x_.Conn();
+    // Asked before the keymap, read after it: its answer comes with the keymap's.
+    const auto modifiers = xcb_get_modifier_mapping(c);
     if (xkb_ != nullptr) {
         if (xkb_keymap* km = xkb_x11_keymap_new_from_device(xkb_, c, keyboardId_, XKB_KEYMAP_COMPILE_NO_FLAGS)) {
             const xkb_layout_index_t groups = xkb_keymap_num_layouts(km);
@@ -126,7 +132,7 @@ void X11HotKeys::ReadKeyboard() {
     }
     // Which ModN holds Alt, Num Lock and Scroll Lock is the server's to say.
     std::array<std::vector<KeySym>, 8> symsOfModifier;
-    if (const auto mm = TakeReply(xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr))) {
+    if (const auto mm = TakeReply(xcb_get_modifier_mapping_reply(c, modifiers, nullptr))) {
         const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mm.get());
         const int perModifier = mm->keycodes_per_modifier;
         for (int mod = 0; mod < 8; ++mod) {
@@ -144,12 +150,21 @@ void X11HotKeys::ReadKeyboard() {
     masks_ = keys::MasksOfModifierMap(symsOfModifier);
 }
 
-unsigned X11HotKeys::ReadLockedGroup() const {
+unsigned X11HotKeys::AskLockedGroup() const {
     if (keyboardId_ < 0) return 0;
     xcb_connection_t* c = x_.Conn();
+    return xcb_xkb_get_state(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_)).sequence;
+}
+
+unsigned X11HotKeys::ReadLockedGroup() const {
+    return LockedGroupOf(AskLockedGroup());
+}
+
+unsigned X11HotKeys::LockedGroupOf(unsigned asked) const {
+    if (keyboardId_ < 0 || asked == 0) return 0;
+    xcb_connection_t* c = x_.Conn();
     unsigned group = 0;
-    if (const auto s = TakeReply(xcb_xkb_get_state_reply(
-            c, xcb_xkb_get_state(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_)), nullptr))) {
+    if (const auto s = TakeReply(xcb_xkb_get_state_reply(c, xcb_xkb_get_state_cookie_t{asked}, nullptr))) {
         group = s->lockedGroup;
     }
     // The server keeps the locked group across a new keymap with fewer
@@ -250,8 +265,9 @@ void X11HotKeys::MoveGrabs() {
 }
 
 void X11HotKeys::MappingChanged() {
+    const auto state = AskLockedGroup();
     ReadKeyboard();
-    group_ = ReadLockedGroup();
+    group_ = LockedGroupOf(state);
     MoveGrabs();
 }
 

@@ -62,6 +62,10 @@ private:
     void SetUpXkb();
     void ReadKeyboard();
     unsigned ReadLockedGroup() const;
+    // The locked group asked (the request's sequence number, 0 when nothing
+    // was asked, with no keyboard), and its answer read.
+    unsigned AskLockedGroup() const;
+    unsigned LockedGroupOf(unsigned asked) const;
     // The grabs `code` needs under the keymap, group and masks in force.
     keys::KeyGrabs GrabsFor(const SplitCode& code) const;
     // Takes the grabs; false when another client holds one of them.

@@ -10,8 +10,8 @@
 
 namespace quorvelle::x11 {
 
-X11Lock::X11Lock(X11Connection& qt)
-    : own_(X11Connection::Open()),
+X11Lock::X11Lock(X11Connection& qt, std::unique_ptr<X11Connection> own)
+    : own_(own ? std::move(own) : X11Connection::Open()),
       x_(own_ ? *own_ : qt),
       watch_(x_, qt, [this](LockEvent e) { Queue(e); }),
       clip_(x_, own_ != nullptr) {

@@ -26,9 +26,10 @@ namespace quorvelle::x11 {
 
 class X11Lock final : public LockOs, public ProgramOs {
 public:
-    // `qt`: Qt's connection, whose windows are ours; the lock speaks on it
-    // too when no connection of its own can be had.
-    explicit X11Lock(X11Connection& qt);
+    // `qt`: Qt's connection, whose windows are ours; `own`: the lock's own,
+    // opened here when none is given; the lock speaks on Qt's when no
+    // connection of its own can be had.
+    explicit X11Lock(X11Connection& qt, std::unique_ptr<X11Connection> own = nullptr);
     X11Lock(const X11Lock&) = delete;
     X11Lock& operator=(const X11Lock&) = delete;
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "linux/x11/X11StartQueries.h"
 #include "linux/x11/XcbReply.h"
 
 namespace quorvelle::x11 {
@@ -38,27 +39,41 @@ void SelectDeviceEvents(xcb_connection_t* c, xcb_window_t root, std::uint16_t de
 
 X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
     xcb_connection_t* c = x_.Conn();
+    // All asked at once, then read: one round trip (the extensions' presence
+    // was asked as the display was reached).
     // Barriers came with XFixes 5; asking for it does not lower what Qt asked for.
-    if (const auto r = TakeReply(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 5, 0), nullptr))) {
-        barriersAvailable_ = r->major_version >= 5;
+    const auto fixes = xcb_xfixes_query_version(c, kBarriersVersion.Major, kBarriersVersion.Minor);
+    const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
+    const bool xiPresent = xi != nullptr && xi->present != 0;
+    // XInput 2 events reach a client once it has said which version it
+    // speaks; Qt has on its connection, and a second word there could
+    // lower what it asked for.
+    const bool askXi = xiPresent && own;
+    const auto xiVersion = askXi ? xcb_input_xi_query_version(c, kXInput2Version.Major, kXInput2Version.Minor)
+                                 : xcb_input_xi_query_version_cookie_t{};
+    // Which device events Qt selected on the root; an error, refused
+    // below XInput 2, is read with its reply and dropped.
+    const auto selected =
+        xiPresent ? xcb_input_xi_get_selected_events(c, x_.Root()) : xcb_input_xi_get_selected_events_cookie_t{};
+    if (const auto r = TakeReply(xcb_xfixes_query_version_reply(c, fixes, nullptr))) {
+        barriersAvailable_ = Reaches({r->major_version, r->minor_version}, kBarriersVersion);
     }
-    if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id); xi && xi->present) {
+    if (xiPresent) {
         xiOpcode_ = xi->major_opcode;
-        // XInput 2 events reach a client once it has said which version it
-        // speaks; Qt has on its connection, and a second word there could
-        // lower what it asked for.
-        if (own) {
-            const auto v = TakeReply(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 0), nullptr));
-            if (!v || v->major_version < 2) xiOpcode_ = 0;
+        if (askXi) {
+            const auto v = TakeReply(xcb_input_xi_query_version_reply(c, xiVersion, nullptr));
+            if (!v || !Reaches({v->major_version, v->minor_version}, kXInput2Version)) xiOpcode_ = 0;
         }
     }
     // Device changes, to know which devices barriers cannot hold. Qt selects
     // them for all devices on the root already; one mask per device and
     // window, so ours is added to whatever it selected.
-    if (xiOpcode_ != 0) {
-        std::uint32_t bits = 0;
-        if (const auto r = TakeReply(
-                xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, x_.Root()), nullptr))) {
+    std::uint32_t bits = 0;
+    if (xiPresent) {
+        xcb_generic_error_t* error = nullptr;
+        const auto r = TakeReply(xcb_input_xi_get_selected_events_reply(c, selected, &error));
+        const Reply<xcb_generic_error_t> refused(error);
+        if (r) {
             for (auto it = xcb_input_xi_get_selected_events_masks_iterator(r.get()); it.rem;
                  xcb_input_event_mask_next(&it)) {
                 if (it.data->deviceid == XCB_INPUT_DEVICE_ALL && it.data->mask_len >= 1) {
@@ -66,6 +81,8 @@ X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
                 }
             }
         }
+    }
+    if (xiOpcode_ != 0) {
         const std::uint32_t wanted = bits | XCB_INPUT_XI_EVENT_MASK_HIERARCHY | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED;
         if (wanted != bits) SelectDeviceEvents(c, x_.Root(), XCB_INPUT_DEVICE_ALL, wanted);
     }

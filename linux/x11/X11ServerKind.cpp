@@ -14,10 +14,12 @@ namespace quorvelle::x11 {
 
 namespace {
 
-bool HasExtension(xcb_connection_t* c, std::string_view name, std::uint8_t* majorOpcode = nullptr) {
-    const xcb_query_extension_cookie_t cookie =
-        xcb_query_extension(c, static_cast<std::uint16_t>(name.size()), name.data());
-    const auto reply = TakeReply(xcb_query_extension_reply(c, cookie, nullptr));
+xcb_query_extension_cookie_t AskExtension(xcb_connection_t* c, std::string_view name) {
+    return xcb_query_extension(c, static_cast<std::uint16_t>(name.size()), name.data());
+}
+
+bool HasExtension(xcb_connection_t* c, xcb_query_extension_cookie_t asked, std::uint8_t* majorOpcode = nullptr) {
+    const auto reply = TakeReply(xcb_query_extension_reply(c, asked, nullptr));
     if (!reply || reply->present == 0) return false;
     if (majorOpcode != nullptr) *majorOpcode = reply->major_opcode;
     return true;
@@ -52,9 +54,15 @@ bool IsXwaylandMonitor(const VidModeMonitorNames& names) {
 }
 
 bool IsXwayland(xcb_connection_t* c) {
-    if (HasExtension(c, "XWAYLAND")) return true;
+    // Both asked at once: one round trip.
+    const auto xwayland = AskExtension(c, "XWAYLAND");
+    const auto vidModeAsked = AskExtension(c, "XFree86-VidModeExtension");
+    if (HasExtension(c, xwayland)) {
+        xcb_discard_reply(c, vidModeAsked.sequence);
+        return true;
+    }
     std::uint8_t vidMode = 0;
-    if (!HasExtension(c, "XFree86-VidModeExtension", &vidMode)) return false;
+    if (!HasExtension(c, vidModeAsked, &vidMode)) return false;
     // Major opcode, minor opcode, length in 4-byte units (2), screen, pad.
     std::uint8_t request[8] = {vidMode, kVidModeGetMonitor, 2, 0, 0, 0, 0, 0};
     iovec parts[3] = {{nullptr, 0}, {nullptr, 0}, {request, sizeof request}};

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "linux/x11/X11StartQueries.h"
 #include "linux/x11/XcbReply.h"
 
 namespace quorvelle::x11 {
@@ -28,16 +29,21 @@ void IgnoreFailure(xcb_connection_t* c, xcb_void_cookie_t cookie) {
 X11WindowWatch::X11WindowWatch(X11Connection& x, const X11Connection& qt, std::function<void(LockEvent)> queue)
     : x_(x), qt_(qt), queue_(std::move(queue)) {
     xcb_connection_t* c = x_.Conn();
+    // Both asked, then both read: one round trip.
     // Monitors came with RandR 1.5; asking does not lower what Qt asked for.
-    if (const xcb_query_extension_reply_t* rr = xcb_get_extension_data(c, &xcb_randr_id); rr && rr->present) {
-        if (const auto r = TakeReply(xcb_randr_query_version_reply(c, xcb_randr_query_version(c, 1, 5), nullptr))) {
-            randrMonitors_ = r->major_version > 1 || (r->major_version == 1 && r->minor_version >= 5);
+    const xcb_query_extension_reply_t* rr = xcb_get_extension_data(c, &xcb_randr_id);
+    const bool randr = rr != nullptr && rr->present != 0;
+    const auto version = randr ? xcb_randr_query_version(c, kMonitorsVersion.Major, kMonitorsVersion.Minor)
+                               : xcb_randr_query_version_cookie_t{};
+    const auto attributes = xcb_get_window_attributes(c, x_.Root());
+    if (randr) {
+        if (const auto r = TakeReply(xcb_randr_query_version_reply(c, version, nullptr))) {
+            randrMonitors_ = Reaches({r->major_version, r->minor_version}, kMonitorsVersion);
         }
     }
     // Root property changes (the active window, the window manager) and its
     // size (RandR); on Qt's connection, Qt's own mask on the root is kept.
-    if (const auto a =
-            TakeReply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, x_.Root()), nullptr))) {
+    if (const auto a = TakeReply(xcb_get_window_attributes_reply(c, attributes, nullptr))) {
         const std::uint32_t mask =
             a->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(c, x_.Root(), XCB_CW_EVENT_MASK, &mask);
