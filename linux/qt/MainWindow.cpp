@@ -94,7 +94,10 @@ QFont TitleFont() {
 
 }  // namespace
 
-QFont FormFont() {
+namespace {
+
+// The face the form is drawn in: the design's, else a Simplified Chinese one.
+QString FormFamily() {
     const QStringList families = QFontDatabase::families();
     QString family;
     const QStringList wanted = {ToQString(FontOf(quorvelle::FormFont::Form).face), QString::fromUtf8("宋体"),
@@ -116,7 +119,16 @@ QFont FormFont() {
         }
         if (family.isEmpty() && !cjk.isEmpty()) family = cjk.first();
     }
-    QFont font(family.isEmpty() ? QGuiApplication::font().family() : family);
+    return family.isEmpty() ? QGuiApplication::font().family() : family;
+}
+
+}  // namespace
+
+QFont FormFont() {
+    // Chosen once: the application's font and the window's are the same,
+    // and the installed faces do not change while the form is made.
+    static const QString family = FormFamily();
+    QFont font(family);
     font.setPixelSize(FontOf(quorvelle::FormFont::Form).pixels);
     return font;
 }
