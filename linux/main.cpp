@@ -264,7 +264,7 @@ public:
         ProgramOs& programs = onSway      ? static_cast<ProgramOs&>(*swayLock)
                               : gnomeLock ? static_cast<ProgramOs&>(*gnomeLock)
                                           : x11Lock;
-        x11::X11HotKeys hotKeys(*x);
+        x11::X11HotKeys hotKeys(*x, &x11Lock.Connection());
         const std::unique_ptr<portal::PortalHotKeys> portalKeys = MakePortalHotKeys(facts);
         HotKeyOs& keys = portalKeys ? static_cast<HotKeyOs&>(*portalKeys) : hotKeys;
         qt::QtTray tray;

@@ -42,7 +42,7 @@ void IgnoreRefusal(bool) {}
 
 }  // namespace
 
-X11HotKeys::X11HotKeys(X11Connection& x) : x_(x) {
+X11HotKeys::X11HotKeys(X11Connection& x, X11Connection* ask) : x_(x), ask_(ask != nullptr ? ask : &x) {
     SetUpXkb();
     // Asked before the keymap, read after it: its answer comes with the keymap's.
     const auto state = AskLockedGroup();
@@ -82,10 +82,22 @@ void X11HotKeys::SetUpXkb() {
     details.affectState = details.stateDetails = XCB_XKB_STATE_PART_GROUP_LOCK;
     xcb_xkb_select_events_aux(c, XCB_XKB_ID_USE_CORE_KBD, kEvents, 0, 0, kMapParts, kMapParts, &details);
     xcb_flush(c);
+    // XKB set up on the other connection meanwhile, its answer read with Qt's.
+    xcb_connection_t* a = ask_->Conn();
+    const xcb_query_extension_reply_t* askXkb = a != c ? xcb_get_extension_data(a, &xcb_xkb_id) : nullptr;
+    const bool askUsable = askXkb != nullptr && askXkb->present != 0;
+    const auto askUse = askUsable
+                            ? xcb_xkb_use_extension(a, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION)
+                            : xcb_xkb_use_extension_cookie_t{};
+    if (askUsable) xcb_flush(a);
     const auto used = TakeReply(xcb_xkb_use_extension_reply(c, use, nullptr));
     xcb_generic_error_t* error = nullptr;
     const auto info = TakeReply(xcb_xkb_get_device_info_reply(c, device, &error));
     const Reply<xcb_generic_error_t> refused(error);
+    if (a != c) {
+        const auto askUsed = askUsable ? TakeReply(xcb_xkb_use_extension_reply(a, askUse, nullptr)) : nullptr;
+        if (!askUsed || askUsed->supported == 0) ask_ = &x_;
+    }
     if (!used || used->supported == 0 || !info) return;
     xkbFirstEvent_ = xkb->first_event;
     keyboardId_ = info->deviceID;
@@ -96,7 +108,7 @@ void X11HotKeys::SetUpXkb() {
 void X11HotKeys::ReadKeyboard() {
     keymap_.clear();
     masks_ = ModifierMasks{};
-    xcb_connection_t* c = x_.Conn();
+    xcb_connection_t* c = ask_->Conn();
     // Asked before the keymap, read after it: its answer comes with the keymap's.
     const auto modifiers = xcb_get_modifier_mapping(c);
     if (xkb_ != nullptr) {
@@ -152,7 +164,7 @@ void X11HotKeys::ReadKeyboard() {
 
 unsigned X11HotKeys::AskLockedGroup() const {
     if (keyboardId_ < 0) return 0;
-    xcb_connection_t* c = x_.Conn();
+    xcb_connection_t* c = ask_->Conn();
     return xcb_xkb_get_state(c, static_cast<xcb_xkb_device_spec_t>(keyboardId_)).sequence;
 }
 
@@ -162,7 +174,7 @@ unsigned X11HotKeys::ReadLockedGroup() const {
 
 unsigned X11HotKeys::LockedGroupOf(unsigned asked) const {
     if (keyboardId_ < 0 || asked == 0) return 0;
-    xcb_connection_t* c = x_.Conn();
+    xcb_connection_t* c = ask_->Conn();
     unsigned group = 0;
     if (const auto s = TakeReply(xcb_xkb_get_state_reply(c, xcb_xkb_get_state_cookie_t{asked}, nullptr))) {
         group = s->lockedGroup;

@@ -20,7 +20,11 @@ namespace quorvelle::x11 {
 
 class X11HotKeys final : public HotKeyOs {
 public:
-    explicit X11HotKeys(X11Connection& x);
+    // `x`: Qt's connection, which the key events come on; `ask`: where the
+    // keymap, the modifiers and the locked group are read (the lock's own,
+    // whose answers come to this thread without a pass through Qt's reader
+    // thread), `x` too when null or when XKB does not answer there.
+    explicit X11HotKeys(X11Connection& x, X11Connection* ask = nullptr);
     ~X11HotKeys() override;
     X11HotKeys(const X11HotKeys&) = delete;
     X11HotKeys& operator=(const X11HotKeys&) = delete;
@@ -74,6 +78,7 @@ private:
     void MoveGrabs();
 
     X11Connection& x_;
+    X11Connection* ask_;
     std::map<HotKeySlot, HotKey> keys_;
 
     xkb_context* xkb_ = nullptr;

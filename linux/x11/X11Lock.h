@@ -37,6 +37,9 @@ public:
     // at hand, once for a burst of them.
     void SetOnEvent(std::function<void(LockEvent, WindowId)> handler) { onEvent_ = std::move(handler); }
 
+    // The connection the lock speaks on: its own, else Qt's.
+    X11Connection& Connection() { return x_; }
+
     // Whether the lock reads its own events; if not, Qt's event filter hands
     // them to OnXEvent.
     bool ReadsOwnEvents() const { return own_ != nullptr; }
