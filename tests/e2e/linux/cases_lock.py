@@ -64,8 +64,9 @@ class Lock(ProgramTest):
         # have released instead of failing again.
         q.processed()
         self.assertTrue(moves_freely(shrink(outer_rect(t.id))))
-        while q.box():
-            q.dismiss(q.box())
+        # The second box runs inside the first: the newest (highest id) goes first, as the one in front.
+        while q.boxes():
+            q.dismiss(max(q.boxes()))
         self.assertIsNone(q.proc.poll())
 
     def test_insets_larger_than_the_window_take_no_lock_and_say_why(self):
