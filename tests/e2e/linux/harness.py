@@ -989,7 +989,7 @@ class OwnServer:
 
 
 # Key codes of the evdev keymap an X server on Linux uses, by XKB key name.
-KEYCODES = {"AD01": 24, "AD06": 29, "AC01": 38, "AC08": 45, "AC09": 46, "AC10": 47, "AB01": 52, "LCTL": 37}
+KEYCODES = {"AD01": 24, "AD02": 25, "AD06": 29, "AC01": 38, "AC08": 45, "AC09": 46, "AC10": 47, "AB01": 52, "LCTL": 37}
 CONTROL = 4
 
 
