@@ -280,6 +280,7 @@ public:
         services.SystemLanguage = SystemLanguage();
         MainForm form(window, application, services);
         window.SetForm(&form);
+        window.SetOnLockInForce([&hotKeys](bool inForce) { hotKeys.SetLockInForce(inForce); });
         tray.SetForm(&form);
         if (portalKeys) portalKeys->SetForm(&form);
 

@@ -366,6 +366,7 @@ void MainWindow::SetLockCaption(const std::string& caption) {
 }
 
 void MainWindow::SetEnabled(bool enabled) {
+    if (onLockInForce_) onLockInForce_(enabled);
     if (enabled) {
         lockTick_.start();
         if (!lockTick_.isActive()) throw Exception("Not enough timers available");

@@ -60,6 +60,9 @@ public:
     }
     // LockTick: the lock's timer.
     void SetEnabled(bool enabled) override;
+    // Told when the tick starts and stops, which is when a lock comes into
+    // force and ends.
+    void SetOnLockInForce(std::function<void(bool)> handler) { onLockInForce_ = std::move(handler); }
 
     QWidget* Widget(FormControl control) const { return widgets_[static_cast<std::size_t>(control)]; }
 
@@ -89,6 +92,7 @@ private:
     QLineEdit* titleHeightEdit_;
     QLineEdit* borderWidthEdit_;
     QTimer lockTick_;
+    std::function<void(bool)> onLockInForce_;
     QFrame* bevel_;
     FittedLayout fitted_ = FitLabels(Language::Chinese, [](FormControl) { return 0; });
 };

@@ -9,14 +9,17 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPointer>
 #include <QResource>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "linux/qt/NoticePlace.h"
@@ -35,6 +38,8 @@ constexpr int kNoticeMilliseconds = 10000;
 constexpr const char* kXEmbedIconName = "QSystemTrayIconSys";
 
 constexpr int kTrayCheckMilliseconds = 1000;
+// Longer than Qt's own wait for a window to take the focus (400 ms).
+constexpr int kFocusSettleMilliseconds = 1000;
 // How often a balloon by an XEmbed icon checks that it is still by the icon.
 constexpr int kNoticeFollowMilliseconds = 250;
 
@@ -321,7 +326,26 @@ void QtTray::PopupMenu(Point at, const TrayMenu& menu) {
     if (menu_) menu_.release()->deleteLater();
     menu_ = std::make_unique<QMenu>();
     AddItems(*menu_, menu);
-    menu_->popup(QPoint(at.X, at.Y));
+    const QPoint place(at.X, at.Y);
+    // Just after our last window was hidden (minimized to the tray) Qt still
+    // counts it active, and deactivates the application a moment later (when
+    // its wait for another window to take the focus ends), which closes every
+    // popup: a menu opened in between closed at once. It opens once Qt has
+    // caught up, or after kFocusSettleMilliseconds at the latest.
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (focus == nullptr || focus->isVisible()) {
+        menu_->popup(place);
+        return;
+    }
+    QPointer<QMenu> pending(menu_.get());
+    auto opened = std::make_shared<bool>(false);
+    const auto open = [pending, opened, place] {
+        if (*opened || pending.isNull()) return;
+        *opened = true;
+        pending->popup(place);
+    };
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, pending, open, Qt::SingleShotConnection);
+    QTimer::singleShot(kFocusSettleMilliseconds, pending, open);
 }
 
 }  // namespace quorvelle::qt

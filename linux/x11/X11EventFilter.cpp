@@ -1,5 +1,7 @@
 #include "linux/x11/X11EventFilter.h"
 
+#include <xcb/xinput.h>
+
 #include <QTimer>
 
 namespace quorvelle::x11 {
@@ -30,6 +32,27 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
     if (eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
+    // A modifier alone as the free key, heard from its raw events: nothing
+    // of the keyboard is taken from the program in front, and Qt needs none
+    // of them.
+    switch (hotKeys_.OnRawKeyEvent(event)) {
+        case X11HotKeys::RawKey::Press:
+            if (hotKeys_.FreeKeyPressed(static_cast<xcb_keycode_t>(
+                    reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event)->detail))) {
+                QTimer::singleShot(0, &context_, [this] { onHotKey_(HotKeySlot::Free); });
+            }
+            return true;
+        case X11HotKeys::RawKey::Release:
+            if (hotKeys_.FreeKeyReleased(static_cast<xcb_keycode_t>(
+                    reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event)->detail))) {
+                QTimer::singleShot(0, &context_, [this] {
+                    if (hotKeys_.SettleFreeKey() && onHotKeyReleased_) onHotKeyReleased_(HotKeySlot::Free);
+                });
+            }
+            return true;
+        case X11HotKeys::RawKey::None:
+            break;
+    }
     switch (type) {
         case XCB_KEY_PRESS:
         case XCB_KEY_RELEASE: {

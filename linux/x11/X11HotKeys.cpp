@@ -1,5 +1,6 @@
 #include "linux/x11/X11HotKeys.h"
 
+#include <xcb/xinput.h>
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "hotkeys/HotKeyEditRule.h"
 #include "linux/x11/XcbReply.h"
 
 // xcb's XKB header names a member `explicit`.
@@ -43,6 +45,10 @@ void IgnoreRefusal(bool) {}
 }  // namespace
 
 X11HotKeys::X11HotKeys(X11Connection& x, X11Connection* ask) : x_(x), ask_(ask != nullptr ? ask : &x) {
+    // Qt has said which XInput 2 it speaks on this connection.
+    if (const xcb_query_extension_reply_t* xi = xcb_get_extension_data(x_.Conn(), &xcb_input_id); xi && xi->present) {
+        xiOpcode_ = xi->major_opcode;
+    }
     SetUpXkb();
     // Asked before the keymap, read after it: its answer comes with the keymap's.
     const auto state = AskLockedGroup();
@@ -233,6 +239,14 @@ bool X11HotKeys::Register(HotKeySlot slot, HotKeyCode code) {
     for (const auto& [other, k] : keys_) {
         if (k.Code.Key == split.Key && k.Code.Modifiers == split.Modifiers) return false;
     }
+    if (slot == HotKeySlot::Free && IsModifierAlone(code)) {
+        rawFreeKeycodes_ =
+            keys::KeycodesOfVirtualKey(keymap_, ModifierKeyOf(static_cast<std::uint8_t>(split.Key)), group_);
+        if (rawFreeKeycodes_.empty() || xiOpcode_ == 0) return false;  // no key gives it, or no XInput 2
+        keys_[slot] = HotKey{split, {}};
+        SelectRawKeys();
+        return true;
+    }
     HotKey hk{split, GrabsFor(split)};
     if (!Take(hk.Grabs)) {
         // The keys never share a grab (a key code gives one key), so all
@@ -249,6 +263,56 @@ void X11HotKeys::Unregister(HotKeySlot slot) {
     if (it == keys_.end()) return;
     Release(it->second.Grabs);
     keys_.erase(it);
+    if (slot == HotKeySlot::Free && !rawFreeKeycodes_.empty()) {
+        rawFreeKeycodes_.clear();
+        SelectRawKeys();
+    }
+}
+
+void X11HotKeys::SetLockInForce(bool inForce) {
+    lockInForce_ = inForce;
+    // A hold that ends with the lock is heard no more: the next lock's
+    // first press starts a new one.
+    if (!inForce && !rawFreeKeycodes_.empty()) freeKey_.Forget();
+    SelectRawKeys();
+}
+
+void X11HotKeys::SelectRawKeys() {
+    const bool wanted = lockInForce_ && !rawFreeKeycodes_.empty() && xiOpcode_ != 0;
+    if (wanted == rawSelected_) return;
+    rawSelected_ = wanted;
+    // One mask per client, window and device: ours is added to, or taken
+    // from, whatever Qt selected for the master devices on the root.
+    xcb_connection_t* c = x_.Conn();
+    std::uint32_t bits = 0;
+    if (const auto r = TakeReply(
+            xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, x_.Root()), nullptr))) {
+        for (auto it = xcb_input_xi_get_selected_events_masks_iterator(r.get()); it.rem;
+             xcb_input_event_mask_next(&it)) {
+            if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len >= 1) {
+                bits = xcb_input_event_mask_mask(it.data)[0];
+            }
+        }
+    }
+    constexpr std::uint32_t kRawKeys = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
+    struct {
+        xcb_input_event_mask_t Head;
+        std::uint32_t Bits;
+    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, wanted ? bits | kRawKeys : bits & ~kRawKeys};
+    xcb_input_xi_select_events(c, x_.Root(), 1, &mask.Head);
+    x_.Flush();
+}
+
+X11HotKeys::RawKey X11HotKeys::OnRawKeyEvent(const xcb_generic_event_t* event) const {
+    if (!rawSelected_ || (event->response_type & 0x7f) != XCB_GE_GENERIC) return RawKey::None;
+    const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    if (ge->extension != xiOpcode_) return RawKey::None;
+    if (ge->event_type != XCB_INPUT_RAW_KEY_PRESS && ge->event_type != XCB_INPUT_RAW_KEY_RELEASE) return RawKey::None;
+    const auto* raw = reinterpret_cast<const xcb_input_raw_key_press_event_t*>(event);
+    if (std::find(rawFreeKeycodes_.begin(), rawFreeKeycodes_.end(), raw->detail) == rawFreeKeycodes_.end()) {
+        return RawKey::None;
+    }
+    return ge->event_type == XCB_INPUT_RAW_KEY_PRESS ? RawKey::Press : RawKey::Release;
 }
 
 std::optional<HotKeySlot> X11HotKeys::SlotOf(xcb_keycode_t keycode, std::uint16_t state) const {
@@ -267,6 +331,14 @@ void X11HotKeys::MoveGrabs() {
     std::map<HotKeySlot, KeyGrabs> next;
     for (const auto& [slot, hk] : keys_) {
         before.insert(hk.Grabs.begin(), hk.Grabs.end());
+        if (slot == HotKeySlot::Free && !rawFreeKeycodes_.empty()) {
+            // A modifier alone keeps no grab; its key codes may have moved.
+            const std::vector<Keycode> codes =
+                keys::KeycodesOfVirtualKey(keymap_, ModifierKeyOf(static_cast<std::uint8_t>(hk.Code.Key)), group_);
+            if (!codes.empty()) rawFreeKeycodes_ = codes;
+            next[slot] = {};
+            continue;
+        }
         next[slot] = GrabsFor(hk.Code);
         after.insert(next[slot].begin(), next[slot].end());
     }

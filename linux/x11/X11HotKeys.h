@@ -8,6 +8,7 @@
 
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "hotkeys/HoldTracker.h"
 #include "hotkeys/HotKeyRegistration.h"
@@ -43,6 +44,17 @@ public:
     bool SettleFreeKey() { return freeKey_.Settle(); }
     bool FreeKeyHeldAs(xcb_keycode_t keycode) const { return freeKey_.Held() && freeKey_.HeldKey() == keycode; }
 
+    // A modifier alone as the free key (Shift, Ctrl, Alt) is grabbed by no
+    // key grab: a grab takes the whole keyboard while its key is held, so a
+    // game would lose every key pressed with Shift down. Its key codes are
+    // read from XInput 2's raw key events instead, which take nothing from
+    // anyone, and only while a lock is in force.
+    void SetLockInForce(bool inForce);
+    // A raw key event of Qt's connection; the free key's press or release
+    // when it is one (the keycode then counts as the free key's).
+    enum class RawKey { None, Press, Release };
+    RawKey OnRawKeyEvent(const xcb_generic_event_t* event) const;
+
     // XKB's first event number on the connection; 0 without XKB.
     std::uint8_t XkbFirstEvent() const { return xkbFirstEvent_; }
     // An XKB event: whether it changes what the keys are (the keymap, a new
@@ -76,6 +88,9 @@ private:
     bool Take(const keys::KeyGrabs& grabs);
     void Release(const keys::KeyGrabs& grabs);
     void MoveGrabs();
+    // Raw key events selected while a modifier alone is the free key and a
+    // lock is in force; none otherwise.
+    void SelectRawKeys();
 
     X11Connection& x_;
     X11Connection* ask_;
@@ -88,6 +103,10 @@ private:
     unsigned group_ = 0;
     keys::ModifierMasks masks_;
     HoldTracker freeKey_;
+    std::vector<keys::Keycode> rawFreeKeycodes_;  // a modifier alone's key codes
+    bool lockInForce_ = false;
+    bool rawSelected_ = false;
+    std::uint8_t xiOpcode_ = 0;
 };
 
 }  // namespace quorvelle::x11

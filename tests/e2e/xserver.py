@@ -155,3 +155,28 @@ def x_ping(display, window, timeout=5.0):
             select.select([fd], [], [], left)
     finally:
         lib.XCloseDisplay(dpy)
+
+
+class KeyboardHeld:
+    """An active grab of the keyboard by a client of the tests' own, for as
+    long as it is open: no other client's keyboard grab succeeds meanwhile,
+    so a popup of another program gets no focus by grabbing it."""
+
+    def __init__(self, display):
+        self.lib = _xlib()
+        self.lib.XGrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_int,
+                                           ctypes.c_ulong]
+        self.lib.XUngrabKeyboard.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.dpy = self.lib.XOpenDisplay(display.encode())
+        if not self.dpy:
+            raise RuntimeError("no display " + display)
+        root = self.lib.XDefaultRootWindow(self.dpy)
+        # owner_events False, both modes asynchronous, at once.
+        self.grabbed = self.lib.XGrabKeyboard(self.dpy, root, 0, 1, 1, 0) == 0
+        self.lib.XSync(self.dpy, 0)
+
+    def close(self):
+        if self.dpy:
+            self.lib.XUngrabKeyboard(self.dpy, 0)
+            self.lib.XCloseDisplay(self.dpy)
+            self.dpy = None

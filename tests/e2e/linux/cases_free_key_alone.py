@@ -27,6 +27,26 @@ class FreeKeyAlone(ProgramTest):
                 self.assertEqual(ini_values(q.settings())[("hotkey", "freekey")], name)
                 t.close()
 
+    def test_shift_held_as_the_free_key_takes_no_key_from_the_game(self):
+        # A key grab on Shift would hand Quorvelle the whole keyboard while
+        # Shift is down: the game would lose Shift+W, a sprint forward.
+        q = self.program(settings="[HotKey]\nFreeKey=Shift\n")
+        game = KeyLog("Game")
+        self.addCleanup(game.close)
+        clip = self.lock_on(game)
+        xdo("keydown", "shift")
+        self.addCleanup(xdo, "keyup", "shift")  # never left down for the next case
+        wait_free(clip)
+        xdo("key", "w")
+        self.assertTrue(game.got("AD02", mods=1), "Shift+W did not reach the game")
+        xdo("keyup", "shift")
+        wait_clipped(clip)
+        # Unlocked, Shift is nobody's but the game's.
+        xdo("key", "ctrl+l")
+        wait_free(clip)
+        q.processed()
+        self.assertIsNone(q.proc.poll())
+
     def test_its_edit_takes_a_function_key_or_a_modifier_alone(self):
         # F9 alone is the free key, not Ctrl+F9.
         q, _, clip = typed_free_key_holds(self, "F9")

@@ -314,5 +314,24 @@ class NoTrayMinimizedStart(ProgramTest):
                 self.assertIsNone(q.poll())
 
 
+class TrayMenuRightAfterMinimizing(ProgramTest):
+    def test_the_menu_opened_as_the_window_goes_to_the_tray_stays_open(self):
+        # Minimized, the window has lost the focus, and Qt deactivates the
+        # program only when its own wait for another window to take the focus
+        # (400 ms) ends, closing every popup then. The menu opens within that
+        # wait; with the keyboard held elsewhere the menu takes no focus of
+        # its own, which would end the wait early.
+        q = self.program()
+        q.minimize()
+        held = KeyboardHeld(SESSION["env"]["DISPLAY"])
+        self.addCleanup(held.close)
+        self.assertTrue(held.grabbed, "the keyboard could not be held")
+        q.click_tray_icon("3")
+        q.processed()
+        time.sleep(0.6)  # the scenario's time: past Qt's own wait, which sends nothing out to wait on
+        q.processed()
+        self.assertIsNotNone(q.menu(), f"the menu closed again; {q.windows_state()}")
+
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))

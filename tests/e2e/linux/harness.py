@@ -19,7 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from xserver import chinese_messages, start_xvfb, wait_for, wait_until  # noqa: E402
+from xserver import KeyboardHeld, chinese_messages, start_xvfb, wait_for, wait_until  # noqa: E402,F401
 import runner  # noqa: E402
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/linux")
@@ -668,6 +668,7 @@ class Quorvelle:
         try:
             wait_until(lambda: active_window() == win, 2, f"window {win} in front")
         except AssertionError:
+            runner.retried(f"window {win} not in front after one activation: given the focus directly")
             xdo("windowfocus", str(win), check=False)
         try:
             return wait_until(lambda: input_focus() == win, 2, f"the keyboard at window {win}")
@@ -681,7 +682,12 @@ class Quorvelle:
             text = run("xclip", "-o", "-selection", "clipboard", check=False, timeout=5)
             return text if text.startswith("---") else None
 
+        tries = []
+
         def copied():
+            if tries:
+                runner.retried(f"Ctrl+C to box {box} copied nothing: sent again")
+            tries.append(1)
             if not self.focus(box):
                 return None
             xdo("key", "--clearmodifiers", "ctrl+c")
@@ -693,9 +699,14 @@ class Quorvelle:
         return (lines[1], lines[3]) if len(lines) > 4 else ("", "\n".join(lines))
 
     def dismiss(self, box):
+        tries = []
+
         def gone_after_return():
             if not viewable(box):
                 return True
+            if tries:
+                runner.retried(f"Return to box {box} left it up: sent again")
+            tries.append(1)
             self.focus(box)
             xdo("key", "Return")
             try:
@@ -731,7 +742,10 @@ class Quorvelle:
         """Right-clicks the tray icon; the menu is open and has the keyboard
         when this returns."""
         self.click_tray_icon("3")
-        menu = wait_for(self.menu, 2.5)
+        # The program has acted on the click; just after a minimize it opens
+        # the menu once Qt has seen the window lose the focus (QtTray).
+        self.processed()
+        menu = wait_for(self.menu, 5)
         if menu is None:
             # Counted, named in the suite's last lines, and clicked again as
             # a user would.
@@ -975,7 +989,7 @@ class OwnServer:
 
 
 # Key codes of the evdev keymap an X server on Linux uses, by XKB key name.
-KEYCODES = {"AD01": 24, "AD06": 29, "AC01": 38, "AC08": 45, "AC09": 46, "AC10": 47, "AB01": 52, "LCTL": 37}
+KEYCODES = {"AD01": 24, "AD02": 25, "AD06": 29, "AC01": 38, "AC08": 45, "AC09": 46, "AC10": 47, "AB01": 52, "LCTL": 37}
 CONTROL = 4
 
 
