@@ -244,7 +244,8 @@ public:
 
         qt::QtKeyNames keyNames;
         x11::X11Lock x11Lock(*x, std::move(lockConnection_));
-        DesktopFacts facts = FactsOfDesktop(x->Conn());
+        // On the lock's connection: its answers need no pass through Qt's reader thread.
+        DesktopFacts facts = FactsOfDesktop(x11Lock.Connection().Conn());
         const std::unique_ptr<sway::SwayLock> swayLock = MakeSwayLock(facts);
         const LockBackendKind backend = ChooseLockBackend(facts);
         if (backend == LockBackendKind::None) {
