@@ -59,7 +59,7 @@ public:
         borderWidthEdit_->setText(QString::fromStdString(text));
     }
     // LockTick: the lock's timer.
-    void SetEnabled(bool enabled) override;
+    Failure SetEnabled(bool enabled) override;
 
     QWidget* Widget(FormControl control) const { return widgets_[static_cast<std::size_t>(control)]; }
 

@@ -537,21 +537,21 @@ TEST_F(MainFormTest, WhileTheInsetBoxIsUpNoWayToLockRaisesAnotherAndReleasingSti
 }
 
 TEST_F(MainFormTest, AFailureWhileABoxIsUpGoesToTheLogAndALockInForceStillEnds) {
+    PutFile(ini, "");
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     form->Create();
     lockOs.Foreground = 0x100;
-    form->ToggleLock();
-    ASSERT_EQ(form->Lock().LockedWindow(), 0x100u);
-    // An answer that fails stands for any handler that throws.
-    const CommandAnswer first = [](CommandOutcome) { throw Exception("first"); };
-    const CommandAnswer second = [](CommandOutcome) { throw Exception("Not enough timers available"); };
+    controls.TimerFails = true;  // the lock is taken, and its box comes up
     app.WhileBoxUp = [&] {
-        form->Dispatch(form_event::Command{ControlCommand::Show, &second});
+        EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
         form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});  // the lock in force ends under the box
         EXPECT_EQ(form->Lock().LockedWindow(), 0u);
+        form->Dispatch(form_event::Destroy{});  // its write fails under the box
     };
-    form->Dispatch(form_event::Command{ControlCommand::Show, &first});
-    EXPECT_EQ(app.Boxes, std::vector<std::string>{"first."});
-    EXPECT_EQ(errors.Lines, std::vector<std::string>{"Not enough timers available."});
+    form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});
+    EXPECT_EQ(app.Boxes, std::vector<std::string>{"Not enough timers available."});
+    EXPECT_EQ(errors.Lines, std::vector<std::string>{"Unable to write to " + PathToUtf8(ini) + "."});
+    EXPECT_FALSE(form->ExceptionBoxUp());
 }
 
 TEST_F(MainFormTest, TheTrayIconFollowsTheLockHoweverItEnds) {
