@@ -1,6 +1,7 @@
 #include "form/MainForm.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 #include "core/Exception.h"
@@ -442,59 +443,43 @@ void MainForm::ShowExceptionBox(const Error& error) {
     app_.ShowExceptionBox(ExceptionBoxText(error.Message));
 }
 
-void MainForm::Dispatch(const FormEvent& event) noexcept {
+void MainForm::Dispatch(const FormEvent& event) noexcept {  // NOLINT(bugprone-exception-escape)
     if (const Failure failed = Run(event)) ShowExceptionBox(*failed);
 }
 
 Failure MainForm::Run(const FormEvent& event) {
     namespace e = form_event;
-    // Every handler says what failed; those that cannot fail say nothing.
+    // The handlers that can fail say what failed; the others return nothing.
     struct Handlers {
         MainForm& form;
         Failure operator()(const e::Create&) const { return form.Create(); }
         Failure operator()(const e::Destroy&) const { return form.Destroy(); }
-        Failure operator()(const e::Exit&) const { return Done(&MainForm::Exit); }
-        Failure operator()(const e::SessionEnd&) const { return Done(&MainForm::EndSession); }
+        void operator()(const e::Exit&) const { form.Exit(); }
+        void operator()(const e::SessionEnd&) const { form.EndSession(); }
         Failure operator()(const e::HotKeyPressed& h) const { return form.OnHotKey(h.Slot); }
-        Failure operator()(const e::HotKeyReleased& h) const {
-            form.OnHotKeyReleased(h.Slot);
-            return std::nullopt;
-        }
-        Failure operator()(const e::KeyEdited& k) const {
-            form.OnKeyEdited(k.Slot);
-            return std::nullopt;
-        }
-        Failure operator()(const e::KeyMayHaveChanged& k) const {
-            form.OnKeyMayHaveChanged(k.Slot);
-            return std::nullopt;
-        }
-        Failure operator()(const e::HotKeysRefused& h) const {
-            form.OnHotKeysRefused(h.Slots);
-            return std::nullopt;
-        }
+        void operator()(const e::HotKeyReleased& h) const { form.OnHotKeyReleased(h.Slot); }
+        void operator()(const e::KeyEdited& k) const { form.OnKeyEdited(k.Slot); }
+        void operator()(const e::KeyMayHaveChanged& k) const { form.OnKeyMayHaveChanged(k.Slot); }
+        void operator()(const e::HotKeysRefused& h) const { form.OnHotKeysRefused(h.Slots); }
         Failure operator()(const e::LockTick&) const { return form.OnLockTick(); }
         Failure operator()(const e::Lock& l) const { return form.OnLockEvent(l.Event, l.Window); }
-        Failure operator()(const e::TrayClicked& t) const {
-            form.OnTrayClick(t.Click);
-            return std::nullopt;
-        }
-        Failure operator()(const e::TrayMenuChosen& t) const {
-            form.OnTrayMenuItem(t.Id);
-            return std::nullopt;
-        }
-        Failure operator()(const e::TrayMenuWanted& t) const {
-            *t.Into = form.OfferTrayMenu();
-            return std::nullopt;
-        }
-        Failure operator()(const e::TrayHostRestarted&) const { return Done(&MainForm::OnTrayHostRestarted); }
+        void operator()(const e::TrayClicked& t) const { form.OnTrayClick(t.Click); }
+        void operator()(const e::TrayMenuChosen& t) const { form.OnTrayMenuItem(t.Id); }
+        void operator()(const e::TrayMenuWanted& t) const { *t.Into = form.OfferTrayMenu(); }
+        void operator()(const e::TrayHostRestarted&) const { form.OnTrayHostRestarted(); }
         Failure operator()(const e::Command& c) const { return form.OnControlCommand(c.Which, *c.Answer); }
-        Failure operator()(const e::Control& c) const { return Done(c.Handler); }
-        Failure Done(void (MainForm::*handler)()) const {
-            (form.*handler)();
-            return std::nullopt;
-        }
+        void operator()(const e::Control& c) const { (form.*c.Handler)(); }
     };
-    return std::visit(Handlers{*this}, event);
+    return std::visit(
+        [handlers = Handlers{*this}](const auto& happened) -> Failure {
+            if constexpr (std::is_void_v<decltype(handlers(happened))>) {
+                handlers(happened);
+                return std::nullopt;
+            } else {
+                return handlers(happened);
+            }
+        },
+        event);
 }
 
 }  // namespace quorvelle

@@ -182,8 +182,10 @@ public:
     // The one entry for what the systems report: runs the event's handler
     // the way the application object does, the failure it reports shown in
     // the default exception box (one box at a time: a failure while a box
-    // is up goes to the error log), and the program carries on.
-    void Dispatch(const FormEvent& event) noexcept;
+    // is up goes to the error log), and the program carries on. Nothing may
+    // leave it into a system's callback: what the C++ runtime still throws
+    // (memory gone) ends the program here.
+    void Dispatch(const FormEvent& event) noexcept;  // NOLINT(bugprone-exception-escape)
 
     // Whether the default exception box is up now.
     bool ExceptionBoxUp() const { return exceptionBoxUp_; }
