@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <utility>
+#include <variant>
 
 #include "form/MainForm.h"
 #include "settings/FileReplace.h"
@@ -490,6 +491,73 @@ TEST_F(MainFormTest, ADispatchedEventThatFailsShowsTheMessageWithItsFullStopAndC
     form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});
     EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
     EXPECT_EQ(app.Boxes.size(), 1u);
+}
+
+// Every handler that can fail hands its failure to Dispatch, which shows it:
+// a lock the tick, an event, a command or the creation takes, and its timer.
+TEST(MainFormFailures, EachEventThatFailsShowsItsFailureInTheBox) {
+    const std::string badInset = "'x' is not a valid integer value.";
+    const std::string noTimer = "Not enough timers available.";
+    const struct {
+        const char* Name;
+        const char* TitleHeight;
+        bool TimerFails;
+        FormEvent Event;
+        std::string Box;
+        WindowId LockedAfter;
+    } cases[] = {
+        {"Ctrl+L, no timer", "20", true, form_event::HotKeyPressed{HotKeySlot::Lock}, noTimer, 0x100},
+        {"an auto-lock", "x", false, form_event::Lock{LockEvent::ForegroundChanged, 0x100}, badInset, 0},
+        {"an auto-lock, no timer", "20", true, form_event::Lock{LockEvent::ForegroundChanged, 0x100}, noTimer, 0x100},
+        {"the tick finds the lock gone", "x", false, form_event::LockTick{}, badInset, 0},
+        {"--lock", "x", false, form_event::Command{ControlCommand::Lock, &kUnheard}, badInset, 0},
+        {"--toggle, no timer", "20", true, form_event::Command{ControlCommand::Toggle, &kUnheard}, noTimer, 0x100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::FormFakes fakes;
+        test::FakeControls view{fakes.log};
+        test::FakeApp boxes{fakes.log};
+        MainForm f(view, boxes, fakes.Services(view, ""));
+        f.Create();
+        fakes.lockOs.Rects[0x100] = {100, 100, 900, 700};
+        fakes.lockOs.Rects[0x200] = {100, 100, 900, 700};
+        fakes.programs.Programs[0x100] = "game.exe";
+        if (std::holds_alternative<form_event::LockTick>(c.Event)) {
+            // A lock on another window, which closed behind the listed one.
+            fakes.lockOs.Foreground = 0x200;
+            f.ToggleLock();
+            ASSERT_EQ(f.Lock().LockedWindow(), 0x200u);
+            fakes.lockOs.Gone.insert(0x200);
+        }
+        if (!std::holds_alternative<form_event::HotKeyPressed>(c.Event) &&
+            !std::holds_alternative<form_event::Command>(c.Event)) {
+            f.AutoLocks().SetPrograms({{"game.exe", ClipMode::Window}});
+        }
+        fakes.lockOs.Foreground = 0x100;
+        view.TH = c.TitleHeight;
+        view.TimerFails = c.TimerFails;
+        f.Dispatch(c.Event);
+        EXPECT_EQ(boxes.Boxes, std::vector<std::string>{c.Box});
+        EXPECT_EQ(f.Lock().LockedWindow(), c.LockedAfter);
+        EXPECT_FALSE(f.ExceptionBoxUp());
+    }
+}
+
+TEST(MainFormFailures, AListedProgramInFrontAtCreationWhoseLockFailsShowsTheBox) {
+    test::FormFakes fakes;
+    test::FakeControls view{fakes.log};
+    test::FakeApp boxes{fakes.log};
+    test::TempDir folder{"quorvelle-create"};
+    const fs::path file = folder.Path() / kSettingsFileName;
+    PutFile(file, "[Option]\r\nTitleHeight=x\r\n[AutoLock]\r\ngame.exe=window\r\n");
+    fakes.lockOs.Rects[0x100] = {100, 100, 900, 700};
+    fakes.lockOs.Foreground = 0x100;
+    fakes.programs.Programs[0x100] = "game.exe";
+    MainForm f(view, boxes, fakes.Services(view, PathToUtf8(file)));
+    f.Dispatch(form_event::Create{});
+    EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"'x' is not a valid integer value."});
+    EXPECT_EQ(f.Lock().LockedWindow(), 0u);
 }
 
 TEST_F(MainFormTest, WhileTheInsetBoxIsUpNoWayToLockRaisesAnotherAndReleasingStillWorks) {
