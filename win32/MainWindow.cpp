@@ -3,7 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
 #include "win32/FaceChoice.h"
 #include "win32/Handles.h"
@@ -175,9 +174,11 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
     RegisterWindowClass(instance, WindowClass{kPanelClass}, PanelProc);
     // Owned by the application window: so the form has no taskbar button.
     const auto btnFace = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    CreateOrFail(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
-                 Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
-                 kClientHeightOpen, app.Hwnd());
+    if (!CreateOrFail(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
+                      Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                      kClientHeightOpen, app.Hwnd())) {
+        return;
+    }
     app.SetMainForm(hwnd_);
     dpi_ = DpiOf(hwnd_);
     // Faces the system has and that draw every text the form shows.
@@ -372,15 +373,16 @@ void MainWindow::SetLockCaption(const std::string& caption) {
     FitLockCaption();
 }
 
-void MainWindow::SetEnabled(bool enabled) {
+Failure MainWindow::SetEnabled(bool enabled) {
     // The lock keeps whether the timer runs; setting it again only restarts it.
     if (enabled) {
-        if (!SetTimer(hwnd_, kLockTick, kLockTickInterval, nullptr)) throw Exception("Not enough timers available");
+        if (!SetTimer(hwnd_, kLockTick, kLockTickInterval, nullptr)) return Error{"Not enough timers available"};
     } else {
         IgnoreResult(KillTimer(hwnd_, kLockTick));
     }
     lockTickOn_ = enabled;
     PollFreeKey();
+    return std::nullopt;
 }
 
 std::string MainWindow::Text(FormControl c) const {

@@ -63,7 +63,7 @@ public:
     void SetBorderWidthText(const std::string& text) override { SetText(FormControl::edtBW, text); }
 
     // LockTick: the lock's timer lives on this window.
-    void SetEnabled(bool enabled) override;
+    Failure SetEnabled(bool enabled) override;
 
     HWND ControlHwnd(FormControl c) const { return controls_[static_cast<std::size_t>(c)]; }
 
