@@ -186,6 +186,9 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
     formFace_ = ChooseFace(Widen(std::string(FontOf(FormFont::Form).face)), GB2312_CHARSET, texts);
     titleFace_ = ChooseFace(Widen(std::string(FontOf(FormFont::Title).face)), ANSI_CHARSET,
                             Widen(std::string(kAppTitle) + " v" + kVersion));
+    std::wstring english = Widen(std::string(TextOf(TextId::Intro, Language::English)));
+    for (const ControlLayout& l : kFormLayout) english += Widen(std::string(ControlText(l.control, Language::English)));
+    latinFace_ = ChooseLatinFace(english);
     CreateFonts();
     CreateControls(instance);
     ApplyLayout();
@@ -215,6 +218,24 @@ void MainWindow::CreateFonts() {
     // the face chosen in its place (see ChooseFace).
     formFont_ = CreateFormFont(FormFont::Form, formFace_, FF_DONTCARE);
     titleFont_ = CreateFormFont(FormFont::Title, titleFace_, FF_SWISS);
+    // Fitted by the line it measures, whatever its name: a face standing in
+    // under another's name has its own ascent and descent.
+    if (!latinFace_.Face.empty()) {
+        const FontSpec& spec = FontOf(FormFont::Form);
+        const int weight = spec.bold ? FW_BOLD : FW_NORMAL;
+        latinFont_ = Font(CreateFontW(FittedHeight(latinFace_, Scale(spec.pixels), weight), 0, 0, 0, weight,
+                                      spec.italic, FALSE, FALSE, latinFace_.Charset, OUT_DEFAULT_PRECIS,
+                                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
+                                      latinFace_.Face.c_str()));
+    }
+}
+
+HFONT MainWindow::FontFor(const ControlLayout& control) const {
+    if (control.font == FormFont::Title) return titleFont_.get();
+    if (language_ == Language::English && latinFont_ && control.kind != ControlKind::HotKeyEdit) {
+        return latinFont_.get();
+    }
+    return formFont_.get();
 }
 
 void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
@@ -223,6 +244,7 @@ void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
         // Only once every control holds a new font may the old ones go.
         const Font oldFormFont = std::move(formFont_);
         const Font oldTitleFont = std::move(titleFont_);
+        const Font oldLatinFont = std::move(latinFont_);
         CreateFonts();
         FitLabelsToTexts();
         ApplyLayout();
@@ -264,7 +286,7 @@ void MainWindow::FitLabelsToTexts() {
     fitted_ = FitLabels(language_, [this, dpi](FormControl label) {
         // Measured as the label draws its text, then in the layout's pixels,
         // rounded up so that the place scaled back holds it whole.
-        const SIZE size = DrawnTextSize(ControlHwnd(label), formFont_.get());
+        const SIZE size = DrawnTextSize(ControlHwnd(label), FontFor(LayoutOf(label)));
         return (size.cx * kLayoutDpi + dpi - 1) / dpi;
     });
 }
@@ -272,8 +294,7 @@ void MainWindow::FitLabelsToTexts() {
 void MainWindow::ApplyLayout() {
     for (const ControlLayout& l : kFormLayout) {
         HWND c = ControlHwnd(l.control);
-        SendMessageW(c, WM_SETFONT,
-                     reinterpret_cast<WPARAM>(l.font == FormFont::Title ? titleFont_.get() : formFont_.get()), FALSE);
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(l)), FALSE);
         const FormRect& r = fitted_.rects[static_cast<std::size_t>(l.control)];
         IgnoreResult(SetWindowPos(c, nullptr, Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height),
                                   SWP_NOZORDER | SWP_NOACTIVATE));
@@ -286,7 +307,7 @@ void MainWindow::FitLockCaption() {
     // lblLockCaption grows with its text; measured as the label draws it,
     // "&" prefixes included.
     HWND label = ControlHwnd(FormControl::lblLockCaption);
-    const SIZE size = DrawnTextSize(label, formFont_.get());
+    const SIZE size = DrawnTextSize(label, FontFor(LayoutOf(FormControl::lblLockCaption)));
     IgnoreResult(SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
     IgnoreResult(InvalidateRect(hwnd_, nullptr, TRUE));
 }
