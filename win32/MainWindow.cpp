@@ -1,5 +1,6 @@
 #include "win32/MainWindow.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -94,15 +95,55 @@ std::wstring WindowTextW(HWND hwnd) {
     return text;
 }
 
+// How far right of its origin the ink of `text` in `font` reaches, drawn on
+// one line: small faces draw some glyphs (a colon after a "w") past the
+// advance the text measures.
+LONG InkRight(HDC like, HFONT font, const std::wstring& text, SIZE extent) {
+    const int width = extent.cx + extent.cy * 2;
+    const int height = extent.cy * 2;
+    if (width <= 0 || height <= 0) return 0;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HDC dc = CreateCompatibleDC(like);
+    if (!dc) return 0;
+    const HBITMAP page = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    LONG right = 0;
+    if (page && bits) {
+        const Selected onPage(dc, page);
+        const Selected inFont(dc, font);
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        DrawTextW(dc, text.c_str(), -1, &all, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
+        GdiFlush();
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        for (int y = 0; y < height; ++y) {
+            for (int x = width - 1; x >= right; --x) {
+                if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                    right = x + 1;
+                    break;
+                }
+            }
+        }
+    }
+    if (page) DeleteObject(page);
+    DeleteDC(dc);
+    return right;
+}
+
 // A label's text in `font` as the label draws it on one line, "&" prefixes
-// included, in device pixels.
+// included, in device pixels: its advance, or its ink where that reaches
+// further.
 SIZE DrawnTextSize(HWND label, HFONT font) {
     const std::wstring text = WindowTextW(label);
     const WindowDc dc(label);
     const Selected selected(dc.Get(), font);
     RECT r{0, 0, 0, 0};
     DrawTextW(dc.Get(), text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-    return SIZE{r.right - r.left, r.bottom - r.top};
+    const SIZE extent{r.right - r.left, r.bottom - r.top};
+    return SIZE{std::max(extent.cx, InkRight(dc.Get(), font, text, extent)), extent.cy};
 }
 
 // A centred label of a panel: each line of its text centred, never broken at
@@ -223,10 +264,10 @@ void MainWindow::CreateFonts() {
     if (!latinFace_.Face.empty()) {
         const FontSpec& spec = FontOf(FormFont::Form);
         const int weight = spec.bold ? FW_BOLD : FW_NORMAL;
-        latinFont_ = Font(CreateFontW(FittedHeight(latinFace_, Scale(spec.pixels), weight), 0, 0, 0, weight,
-                                      spec.italic, FALSE, FALSE, latinFace_.Charset, OUT_DEFAULT_PRECIS,
-                                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS,
-                                      latinFace_.Face.c_str()));
+        latinFont_ =
+            Font(CreateFontW(FittedHeight(latinFace_, Scale(spec.pixels), weight), 0, 0, 0, weight, spec.italic, FALSE,
+                             FALSE, latinFace_.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_SWISS, latinFace_.Face.c_str()));
     }
 }
 

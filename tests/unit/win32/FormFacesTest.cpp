@@ -42,6 +42,37 @@ bool FamilyListed(HDC dc, const std::wstring& face) {
     return found;
 }
 
+// How far right the ink of a line of `text`, drawn unclipped in the font
+// selected in `like`, reaches: some glyphs draw past their advance.
+LONG InkRight(HDC like, const std::wstring& text, const RECT& need) {
+    const int width = (need.right - need.left) + (need.bottom - need.top) * 2;
+    const int height = (need.bottom - need.top) * 2;
+    HDC dc = CreateCompatibleDC(like);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP page = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldPage = SelectObject(dc, page);
+    HGDIOBJ oldFont = SelectObject(dc, GetCurrentObject(like, OBJ_FONT));
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.c_str(), -1, &all, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
+    GdiFlush();
+    LONG right = 0;
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) right = std::max<LONG>(right, x + 1);
+        }
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldPage);
+    DeleteObject(page);
+    DeleteDC(dc);
+    return right;
+}
+
 struct Drawn {
     std::wstring Face;
     bool Listed = false;
@@ -88,6 +119,7 @@ Drawn HowDrawn(HWND control, const std::wstring& text) {
     DrawTextW(dc, text.c_str(), -1, &need,
               DT_CALCRECT | (multiline ? DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX : DT_SINGLELINE));
     inkRight = need.right - need.left;
+    if (!multiline) inkRight = std::max(inkRight, InkRight(dc, text, need));
     const LONG lines = multiline ? std::max<LONG>(1, (need.bottom - need.top) / metrics.tmHeight) : 1;
     // The last line's ink inside the area; a line's empty leading below it may be cut.
     const LONG inkDepth = (lines - 1) * metrics.tmHeight + inkBottom;
