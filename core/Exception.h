@@ -1,16 +1,10 @@
-// The one error type of the program: a message that the application object
-// shows in its default exception box, after which the program carries on.
+// The default exception box's text, made of a failure's message (see
+// core/Error.h); the application object shows it, and the program carries on.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 
 namespace quorvelle {
-
-class Exception : public std::runtime_error {
-public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
-};
 
 // The text of the default exception box: the message with a full stop appended
 // when it is not empty and its last byte's code is above that of ".".

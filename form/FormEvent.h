@@ -1,7 +1,7 @@
 // Everything a system tells the form, as one value: the programs hand each
 // to MainForm::Dispatch, the one place where events enter the form, which
-// runs its handler and shows what escapes it in the exception box. No
-// platform callback calls a handler of the form any other way.
+// runs its handler and shows the failure it reports in the exception box.
+// No platform callback calls a handler of the form any other way.
 #pragma once
 
 #include <variant>
@@ -32,7 +32,8 @@ struct HotKeyReleased {
 struct HotKeysRefused {  // keys the system took at first and refused later
     std::vector<HotKeySlot> Slots;
 };
-struct Lock {  // a foreground change, the locked window's moves and end, a display change
+struct LockTick {};  // the lock's tick
+struct Lock {        // a foreground change, the locked window's moves and end, a display change
     LockEvent Event;
     WindowId Window;
 };
@@ -56,16 +57,17 @@ struct Command {  // a command from outside, answered through Answer
     ControlCommand Which;
     const CommandAnswer* Answer;
 };
-struct Control {  // a control of the window: a button, an edit, the tick
+struct Control {  // a control of the window: a button, an edit
     void (MainForm::*Handler)();
 };
 
 }  // namespace form_event
 
-using FormEvent = std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::SessionEnd,
-                               form_event::HotKeyPressed, form_event::HotKeyReleased, form_event::HotKeysRefused,
-                               form_event::KeyEdited, form_event::KeyMayHaveChanged, form_event::Lock,
-                               form_event::TrayClicked, form_event::TrayMenuChosen, form_event::TrayMenuWanted,
-                               form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
+using FormEvent =
+    std::variant<form_event::Create, form_event::Destroy, form_event::Exit, form_event::SessionEnd,
+                 form_event::HotKeyPressed, form_event::HotKeyReleased, form_event::HotKeysRefused,
+                 form_event::KeyEdited, form_event::KeyMayHaveChanged, form_event::LockTick, form_event::Lock,
+                 form_event::TrayClicked, form_event::TrayMenuChosen, form_event::TrayMenuWanted,
+                 form_event::TrayHostRestarted, form_event::Command, form_event::Control>;
 
 }  // namespace quorvelle

@@ -1,6 +1,8 @@
 #include "form/MainForm.h"
 
 #include <algorithm>
+#include <type_traits>
+#include <utility>
 
 #include "core/Exception.h"
 #include "text/Texts.h"
@@ -23,7 +25,7 @@ MainForm::MainForm(MainFormView& controls, ProgramWindow& app, FormServices serv
     lock_.SetListener(this);
 }
 
-void MainForm::Create() {
+Failure MainForm::Create() {
     controls_.SetCaption(app_.Title());
     controls_.SetClientHeight(kClientHeightClosed);
     controls_.SetSettingsAreaOpen(false);
@@ -59,11 +61,11 @@ void MainForm::Create() {
     NotifyRefused({HotKeySlot::Show, HotKeySlot::Lock, HotKeySlot::Free}, holdAndLanguageRead_.UnreadFreeKey);
 
     // A listed program may be in front already.
-    ConsiderAutoLock();
+    return ConsiderAutoLock();
 }
 
-void MainForm::Destroy() {
-    if (destroyed_) return;
+Failure MainForm::Destroy() {
+    if (destroyed_) return std::nullopt;
     destroyed_ = true;
     exitBegun_ = true;
     // Free the cursor first: the program is going, and the locked window
@@ -73,17 +75,17 @@ void MainForm::Destroy() {
     tray_.Remove();
     for (KeySlot& key : keys_) key.Registration.Unregister();
 
-    SaveSettings();
+    return SaveSettings();
 }
 
-void MainForm::SaveSettings() {
-    if (settingsSaved_) return;
+Failure MainForm::SaveSettings() {
+    if (settingsSaved_) return std::nullopt;
     settingsSaved_ = true;
-    if (services_.SettingsPath.empty()) return;  // no folder for the file: the defaults were kept
+    if (services_.SettingsPath.empty()) return std::nullopt;  // no folder for the file: the defaults were kept
     if (!settings_.IsOpen()) settings_.Open(services_.SettingsPath, services_.SettingsNewline);
     // The lock's choices after the four values, so that a new file lists
     // them in the order the program has always written its sections.
-    settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec, [this](IniDocument& document) {
+    return settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec, [this](IniDocument& document) {
         WriteLockSettings(document, services_.SettingsCodec, lockSettingsRead_,
                           LockSettings{lock_.ChosenClipMode(), autoLock_.Programs(), {}});
         WriteHoldAndLanguage(document, services_.KeyNames, services_.SettingsCodec, holdAndLanguageRead_,
@@ -93,20 +95,12 @@ void MainForm::SaveSettings() {
 
 void MainForm::EndSession() {
     exitBegun_ = true;
-    try {
-        Destroy();
-    } catch (const std::exception& e) {
-        services_.Errors.Write(ExceptionBoxText(e.what()));
-    }
+    if (const Failure failed = Destroy()) services_.Errors.Write(ExceptionBoxText(failed->Message));
 }
 
 void MainForm::SaveSettingsAtSessionEnd() {
     exitBegun_ = true;
-    try {
-        SaveSettings();
-    } catch (const std::exception& e) {
-        services_.Errors.Write(ExceptionBoxText(e.what()));
-    }
+    if (const Failure failed = SaveSettings()) services_.Errors.Write(ExceptionBoxText(failed->Message));
 }
 
 void MainForm::ToggleAutoLockOfLockedProgram() {
@@ -141,36 +135,32 @@ void MainForm::OnMinimized() {
     app_.Hide();
 }
 
-void MainForm::OnLockTick() {
+Failure MainForm::OnLockTick() {
     // The exit freed the cursor; nothing may clip it again.
-    if (destroyed_) return;
+    if (destroyed_) return std::nullopt;
     const bool locked = lock_.LockedWindow() != 0;
     lock_.OnLockTick();
     // The tick found the locked window gone: what is in front now may be a
     // listed program's.
-    if (locked && lock_.LockedWindow() == 0) ConsiderAutoLock();
+    if (locked && lock_.LockedWindow() == 0) return ConsiderAutoLock();
+    return std::nullopt;
 }
 
-void MainForm::OnLockEvent(LockEvent event, WindowId window) {
-    if (destroyed_) return;
+Failure MainForm::OnLockEvent(LockEvent event, WindowId window) {
+    if (destroyed_) return std::nullopt;
     lock_.OnLockEvent(event, window);
-    if (event == LockEvent::ForegroundChanged) {
-        if (!exceptionBoxUp_) {
-            if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) HandInsets();
-            autoLock_.LockIfListed(window);
-        }
-    } else {
-        ConsiderAutoLock();
-    }
+    if (event != LockEvent::ForegroundChanged) return ConsiderAutoLock();
+    if (exceptionBoxUp_) return std::nullopt;
+    if (lock_.LockedWindow() == 0 && !autoLock_.Programs().empty()) HandInsets();
+    return autoLock_.LockIfListed(window);
 }
 
-void MainForm::ConsiderAutoLock() {
+Failure MainForm::ConsiderAutoLock() {
     // Asks for the window in front only when it could matter; the box up
     // may be the failure of the last such lock.
-    if (lock_.LockedWindow() == 0 && !exceptionBoxUp_ && !autoLock_.Programs().empty()) {
-        HandInsets();
-        autoLock_.LockIfListed(services_.Lock.ForegroundWindow());
-    }
+    if (lock_.LockedWindow() != 0 || exceptionBoxUp_ || autoLock_.Programs().empty()) return std::nullopt;
+    HandInsets();
+    return autoLock_.LockIfListed(services_.Lock.ForegroundWindow());
 }
 
 void MainForm::HandInsets() {
@@ -182,8 +172,8 @@ void MainForm::HandInsets() {
     lock_.SetInsets(ReadInset(std::move(titleHeight)), ReadInset(std::move(borderWidth)));
 }
 
-LockOutcome MainForm::ToggleLock() {
-    if (lock_.LockedWindow() == 0 && exceptionBoxUp_) return LockOutcome::Refused;
+LockAttempt MainForm::ToggleLock() {
+    if (lock_.LockedWindow() == 0 && exceptionBoxUp_) return {LockOutcome::Refused, std::nullopt};
     HandInsets();
     return lock_.ToggleLock();
 }
@@ -256,19 +246,19 @@ void MainForm::OnKeyMayHaveChanged(HotKeySlot slot) {
     if (code != Key(slot).Applied) ApplyKey(slot, code);
 }
 
-void MainForm::OnHotKey(HotKeySlot slot) {
-    if (exitBegun_) return;
+Failure MainForm::OnHotKey(HotKeySlot slot) {
+    if (exitBegun_) return std::nullopt;
     switch (slot) {
         case HotKeySlot::Show:
             ShowMainWindow();
             break;
         case HotKeySlot::Lock:
-            ToggleLock();
-            break;
+            return ToggleLock().Failed;
         case HotKeySlot::Free:
             lock_.SetHeldFree(true);
             break;
     }
+    return std::nullopt;
 }
 
 void MainForm::InsetsTooLarge(WindowId /*window*/) {
@@ -380,12 +370,13 @@ void MainForm::OnTrayMenuItem(TrayMenuId id) {
     }
 }
 
-void MainForm::TakeLock() {
-    if (lock_.LockedWindow() == 0) ToggleLock();
+Failure MainForm::TakeLock() {
+    if (lock_.LockedWindow() == 0) return ToggleLock().Failed;
+    return std::nullopt;
 }
 
 void MainForm::ReleaseLock() {
-    if (lock_.LockedWindow() != 0) ToggleLock();
+    if (lock_.LockedWindow() != 0) ToggleLock();  // ending a lock never fails
 }
 
 CommandOutcome MainForm::LockCommandOutcome(LockOutcome outcome) const {
@@ -401,34 +392,29 @@ CommandOutcome MainForm::LockCommandOutcome(LockOutcome outcome) const {
             return CommandOutcome::CannotHoldCursor;
         case LockOutcome::Refused:
             return CommandOutcome::BoxOpen;
+        case LockOutcome::InvalidInset:
+            return CommandOutcome::InvalidInset;
     }
     return CommandOutcome::Done;
 }
 
-void MainForm::OnControlCommand(ControlCommand command, const std::function<void(CommandOutcome)>& answer) {
+Failure MainForm::OnControlCommand(ControlCommand command, const std::function<void(CommandOutcome)>& answer) {
     // Taken before the exit began, run after: refused all the same.
-    if (exitBegun_) return;
+    if (exitBegun_) return std::nullopt;
     switch (command) {
         case ControlCommand::Toggle:
         case ControlCommand::Lock:
         case ControlCommand::Unlock: {
-            LockOutcome outcome = LockOutcome::Unlocked;
-            try {
-                if (command == ControlCommand::Toggle ||
-                    (command == ControlCommand::Lock) == (lock_.LockedWindow() == 0)) {
-                    outcome = ToggleLock();
-                } else if (lock_.LockedWindow() != 0) {
-                    outcome = LockOutcome::Locked;
-                }
-            } catch (const std::exception& e) {
-                // The lock's own box, shown after the answer: a lock that
-                // failed only for its timer is in force all the same.
-                answer(lock_.LockedWindow() != 0 ? CommandOutcome::Done : CommandOutcome::InvalidInset);
-                ShowExceptionBox(e);
-                return;
+            LockAttempt attempt{LockOutcome::Unlocked, std::nullopt};
+            if (command == ControlCommand::Toggle || (command == ControlCommand::Lock) == (lock_.LockedWindow() == 0)) {
+                attempt = ToggleLock();
+            } else if (lock_.LockedWindow() != 0) {
+                attempt.Outcome = LockOutcome::Locked;
             }
-            answer(LockCommandOutcome(outcome));
-            break;
+            // The lock's own box comes after the answer: a lock that failed
+            // only for its timer is in force all the same.
+            answer(LockCommandOutcome(attempt.Outcome));
+            return std::move(attempt.Failed);
         }
         case ControlCommand::Show:
             answer(CommandOutcome::Done);
@@ -439,13 +425,14 @@ void MainForm::OnControlCommand(ControlCommand command, const std::function<void
             Exit();
             break;
     }
+    return std::nullopt;
 }
 
-void MainForm::ShowExceptionBox(const std::exception& e) {
+void MainForm::ShowExceptionBox(const Error& error) {
     // The box is modal but the program's events go on under it; a second box
     // would stack on the first, each behind the next.
     if (exceptionBoxUp_) {
-        services_.Errors.Write(ExceptionBoxText(e.what()));
+        services_.Errors.Write(ExceptionBoxText(error.Message));
         return;
     }
     exceptionBoxUp_ = true;
@@ -453,44 +440,46 @@ void MainForm::ShowExceptionBox(const std::exception& e) {
         bool& Up;
         ~BoxDown() { Up = false; }
     } down{exceptionBoxUp_};
-    app_.ShowExceptionBox(ExceptionBoxText(e.what()));
+    app_.ShowExceptionBox(ExceptionBoxText(error.Message));
 }
 
-void MainForm::Dispatch(const FormEvent& event) noexcept {
-    try {
-        Run(event);
-    } catch (const std::exception& e) {
-        try {
-            ShowExceptionBox(e);
-        } catch (...) {
-            // Nothing may leave into a system's callback; the box itself failed.
-        }
-    } catch (...) {
-    }
+void MainForm::Dispatch(const FormEvent& event) noexcept {  // NOLINT(bugprone-exception-escape)
+    if (const Failure failed = Run(event)) ShowExceptionBox(*failed);
 }
 
-void MainForm::Run(const FormEvent& event) {
+Failure MainForm::Run(const FormEvent& event) {
     namespace e = form_event;
+    // The handlers that can fail say what failed; the others return nothing.
     struct Handlers {
         MainForm& form;
-        void operator()(const e::Create&) const { form.Create(); }
-        void operator()(const e::Destroy&) const { form.Destroy(); }
+        Failure operator()(const e::Create&) const { return form.Create(); }
+        Failure operator()(const e::Destroy&) const { return form.Destroy(); }
         void operator()(const e::Exit&) const { form.Exit(); }
         void operator()(const e::SessionEnd&) const { form.EndSession(); }
-        void operator()(const e::HotKeyPressed& h) const { form.OnHotKey(h.Slot); }
+        Failure operator()(const e::HotKeyPressed& h) const { return form.OnHotKey(h.Slot); }
         void operator()(const e::HotKeyReleased& h) const { form.OnHotKeyReleased(h.Slot); }
         void operator()(const e::KeyEdited& k) const { form.OnKeyEdited(k.Slot); }
         void operator()(const e::KeyMayHaveChanged& k) const { form.OnKeyMayHaveChanged(k.Slot); }
         void operator()(const e::HotKeysRefused& h) const { form.OnHotKeysRefused(h.Slots); }
-        void operator()(const e::Lock& l) const { form.OnLockEvent(l.Event, l.Window); }
+        Failure operator()(const e::LockTick&) const { return form.OnLockTick(); }
+        Failure operator()(const e::Lock& l) const { return form.OnLockEvent(l.Event, l.Window); }
         void operator()(const e::TrayClicked& t) const { form.OnTrayClick(t.Click); }
         void operator()(const e::TrayMenuChosen& t) const { form.OnTrayMenuItem(t.Id); }
         void operator()(const e::TrayMenuWanted& t) const { *t.Into = form.OfferTrayMenu(); }
         void operator()(const e::TrayHostRestarted&) const { form.OnTrayHostRestarted(); }
-        void operator()(const e::Command& c) const { form.OnControlCommand(c.Which, *c.Answer); }
+        Failure operator()(const e::Command& c) const { return form.OnControlCommand(c.Which, *c.Answer); }
         void operator()(const e::Control& c) const { (form.*c.Handler)(); }
     };
-    std::visit(Handlers{*this}, event);
+    return std::visit(
+        [handlers = Handlers{*this}](const auto& happened) -> Failure {
+            if constexpr (std::is_void_v<decltype(handlers(happened))>) {
+                handlers(happened);
+                return std::nullopt;
+            } else {
+                return handlers(happened);
+            }
+        },
+        event);
 }
 
 }  // namespace quorvelle

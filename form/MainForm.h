@@ -4,13 +4,13 @@
 #pragma once
 
 #include <array>
-#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/Error.h"
 #include "core/Version.h"
 #include "form/Autostart.h"
 #include "form/CommandLine.h"
@@ -100,15 +100,18 @@ class MainForm : private LockListener {
 public:
     MainForm(MainFormView& controls, ProgramWindow& app, FormServices services);
 
-    // The creation sequence: texts, tray icon, minimize hook, settings, keys.
-    void Create();
+    // Each step that can fail says what failed, for the box (see Dispatch).
+
+    // The creation sequence: texts, tray icon, minimize hook, settings, keys;
+    // last, a lock on a listed program in front.
+    Failure Create();
     // The destruction sequence: cursor freed, icon removed, keys released,
     // settings written. It runs once: at the session's end it comes before
     // the message loop ends.
-    void Destroy();
+    Failure Destroy();
     // Writes the settings, once per run: the last step of Destroy, or on its
     // own when the display is gone and nothing else can be done.
-    void SaveSettings();
+    Failure SaveSettings();
     // The session is ending: Destroy, or SaveSettings alone when the display
     // is gone, with a failure written to the error log instead of a box.
     void EndSession();
@@ -127,12 +130,12 @@ public:
     // Ctrl+L: takes a lock, or ends the one in force. While an error box is
     // up no lock is taken (a lock asked for again would only raise the same
     // box again); ending one still works.
-    LockOutcome ToggleLock();
-    void OnLockTick();
+    LockAttempt ToggleLock();
+    Failure OnLockTick();
     // Foreground changes, the locked window's moves and end, display changes;
     // with no lock in force after one, the window in front may be locked by
     // its program.
-    void OnLockEvent(LockEvent event, WindowId window);
+    Failure OnLockEvent(LockEvent event, WindowId window);
 
     // The tray's choices: the mode of the next lock, and the locked window's
     // program on or off the auto-lock list.
@@ -145,7 +148,7 @@ public:
     // when it loses the focus): acted on only when it holds another key than
     // the one last applied.
     void OnKeyMayHaveChanged(HotKeySlot slot);
-    void OnHotKey(HotKeySlot slot);
+    Failure OnHotKey(HotKeySlot slot);
     // A key held down was let go: only the free key's release matters.
     void OnHotKeyReleased(HotKeySlot slot);
     // The system refused keys it had taken (its answer came later): one
@@ -168,18 +171,21 @@ public:
     // Commands from outside (quorvelle --lock and the like). `answer` hears
     // what came of the command before anything else is shown (a box runs a
     // loop of its own), so the sender returns at once; a command refused
-    // because the exit began is never answered.
-    void OnControlCommand(ControlCommand command, const std::function<void(CommandOutcome)>& answer);
+    // because the exit began is never answered. A failure comes after the
+    // answer.
+    Failure OnControlCommand(ControlCommand command, const std::function<void(CommandOutcome)>& answer);
     // A lock on the window in front, unless a lock is in force.
-    void TakeLock();
+    Failure TakeLock();
     // Releases the lock in force, if any.
     void ReleaseLock();
 
     // The one entry for what the systems report: runs the event's handler
-    // the way the application object does, an exception that leaves it shown
-    // in the default exception box (one box at a time: a failure while a box
-    // is up goes to the error log), and the program carries on.
-    void Dispatch(const FormEvent& event) noexcept;
+    // the way the application object does, the failure it reports shown in
+    // the default exception box (one box at a time: a failure while a box
+    // is up goes to the error log), and the program carries on. Nothing may
+    // leave it into a system's callback: what the C++ runtime still throws
+    // (memory gone) ends the program here.
+    void Dispatch(const FormEvent& event) noexcept;  // NOLINT(bugprone-exception-escape)
 
     // Whether the default exception box is up now.
     bool ExceptionBoxUp() const { return exceptionBoxUp_; }
@@ -193,8 +199,8 @@ public:
     const TrayIcon& Tray() const { return tray_; }
 
 private:
-    void Run(const FormEvent& event);
-    void ShowExceptionBox(const std::exception& e);
+    Failure Run(const FormEvent& event);
+    void ShowExceptionBox(const Error& error);
     void LockStarted(WindowId window, const std::string& title) override;
     void LockEnded(WindowId window, LockEnd how) override;
     void InsetsTooLarge(WindowId /*window*/) override;
@@ -204,7 +210,7 @@ private:
     void HandInsets();
     // What --lock, --unlock and --toggle report: a lock in force or not.
     CommandOutcome LockCommandOutcome(LockOutcome outcome) const;
-    void ConsiderAutoLock();
+    Failure ConsiderAutoLock();
     // Every text shown in language_: the window's, the tray's tip.
     void ShowLanguage();
 

@@ -1,5 +1,7 @@
 #include "form/StartUp.h"
 
+#include <utility>
+
 #include "form/FormLayout.h"
 #include "form/MainForm.h"
 #include "settings/IniFile.h"
@@ -15,18 +17,22 @@ Language LanguageOfSettingsFile(const std::string& path, Language system) {
 
 namespace {
 
-int Start(const std::vector<std::string>& args, StartUpHost& host) {
+// The exit status once `text` is told, or what kept it from being told.
+Result<int, StartFailure> TellAndEnd(StartUpHost& host, StartMessage kind, const std::string& text, int status) {
+    if (StartStep refused = host.Tell(kind, text)) return std::move(*refused);
+    return status;
+}
+
+Result<int, StartFailure> Start(const std::vector<std::string>& args, StartUpHost& host) {
     const StartRequest request = ParseCommandLine(args);
     switch (request.action) {
         case StartRequest::Action::PrintHelp:
-            host.Tell(StartMessage::Help, UsageText(host.ProgramName()));
-            return 0;
+            return TellAndEnd(host, StartMessage::Help, UsageText(host.ProgramName()), 0);
         case StartRequest::Action::PrintVersion:
-            host.Tell(StartMessage::Version, VersionText());
-            return 0;
+            return TellAndEnd(host, StartMessage::Version, VersionText(), 0);
         case StartRequest::Action::Usage:
-            host.Tell(StartMessage::UsageError, UsageErrorText(host.ProgramName(), request.problem));
-            return kExitUsage;
+            return TellAndEnd(host, StartMessage::UsageError, UsageErrorText(host.ProgramName(), request.problem),
+                              kExitUsage);
         case StartRequest::Action::Run:
         case StartRequest::Action::Send:
             break;
@@ -39,15 +45,12 @@ int Start(const std::vector<std::string>& args, StartUpHost& host) {
         switch (host.Send(request.command, outcome)) {
             case Delivery::Delivered:
                 if (outcome == CommandOutcome::Done) return 0;
-                host.Tell(StartMessage::Error, std::string(OutcomeText(outcome)));
-                return kExitNotDone;
+                return TellAndEnd(host, StartMessage::Error, std::string(OutcomeText(outcome)), kExitNotDone);
             case Delivery::NoAnswer:
-                host.Tell(StartMessage::Error, kNoAnswerText);
-                return kExitNotRunning;
+                return TellAndEnd(host, StartMessage::Error, kNoAnswerText, kExitNotRunning);
             case Delivery::NotRunning:
                 if (!StartsWhenNotRunning(request.command)) {
-                    host.Tell(StartMessage::Error, kNotRunningText);
-                    return kExitNotRunning;
+                    return TellAndEnd(host, StartMessage::Error, kNotRunningText, kExitNotRunning);
                 }
                 break;  // --show starts it
         }
@@ -56,8 +59,10 @@ int Start(const std::vector<std::string>& args, StartUpHost& host) {
     if (host.TakeGuard() == InstanceGuard::Running) {
         if (TellsAlreadyRunning(request)) {
             const Language language = LanguageOfSettingsFile(host.SettingsFilePath(), host.SystemLanguage());
-            host.ShowAlreadyRunning(std::string(kAppTitle) +
-                                    std::string(TextOf(TextId::AlreadyRunningSuffix, language)));
+            if (StartStep refused = host.ShowAlreadyRunning(
+                    std::string(kAppTitle) + std::string(TextOf(TextId::AlreadyRunningSuffix, language)))) {
+                return std::move(*refused);
+            }
         }
         return 0;
     }
@@ -67,13 +72,13 @@ int Start(const std::vector<std::string>& args, StartUpHost& host) {
 }  // namespace
 
 int StartUp(const std::vector<std::string>& args, StartUpHost& host) {
-    try {
-        return Start(args, host);
-    } catch (const StartFailure& failure) {
-        const Language language = LanguageOfSettingsFile(host.SettingsFilePath(), host.SystemLanguage());
-        host.Tell(StartMessage::Failure, Text(failure.Text(), language) + failure.what());
-        return kExitStartFailed;
-    }
+    const Result<int, StartFailure> started = Start(args, host);
+    if (started.Ok()) return started.Value();
+    const StartFailure& failure = started.Failed();
+    const Language language = LanguageOfSettingsFile(host.SettingsFilePath(), host.SystemLanguage());
+    // Said where no window of ours is needed: nothing more can fail here.
+    host.Tell(StartMessage::Failure, Text(failure.Text, language) + failure.Detail);
+    return kExitStartFailed;
 }
 
 }  // namespace quorvelle

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "core/Error.h"
 #include "form/CommandLine.h"
 #include "text/Language.h"
 #include "text/Texts.h"
@@ -39,23 +39,22 @@ enum class InstanceGuard {
 };
 
 // What the program cannot run without was refused by the system (a window
-// of its own): thrown by the host, the start says so and ends.
-class StartFailure : public std::runtime_error {
-public:
-    // `detail`: what the system said, appended to the text as it is.
-    StartFailure(TextId text, const std::string& detail) : std::runtime_error(detail), text_(text) {}
-    TextId Text() const { return text_; }
-
-private:
-    TextId text_;
+// of its own): the host reports it, the start says so and ends.
+struct StartFailure {
+    TextId Text;
+    std::string Detail;  // what the system said, appended to the text as it is
 };
+// A step of the host that may need such a thing: nothing, or what was refused.
+using StartStep = std::optional<StartFailure>;
 
 class StartUpHost {
 public:
     virtual ~StartUpHost() = default;
     // How the user calls us, for the usage ("quorvelle", "quorvelle.exe").
     virtual std::string ProgramName() = 0;
-    virtual void Tell(StartMessage kind, const std::string& text) = 0;
+    // A failure where the text needs a window of ours that the system
+    // refused; what Tell(Failure) itself meets is dropped.
+    virtual StartStep Tell(StartMessage kind, const std::string& text) = 0;
     // What the program needs before it can be or reach an instance (on
     // Linux, an X display); an exit status when it is missing, having said
     // why.
@@ -69,9 +68,9 @@ public:
     // The user's interface language, for when the settings choose none.
     virtual Language SystemLanguage() = 0;
     // The box of a start while another instance runs.
-    virtual void ShowAlreadyRunning(const std::string& text) = 0;
+    virtual StartStep ShowAlreadyRunning(const std::string& text) = 0;
     // Builds the form, runs it until it closes, destroys it; the exit status.
-    virtual int RunForm(bool minimized) = 0;
+    virtual Result<int, StartFailure> RunForm(bool minimized) = 0;
 };
 
 // The language the settings file at `path` chooses, else `system`. Only
@@ -79,7 +78,7 @@ public:
 Language LanguageOfSettingsFile(const std::string& path, Language system);
 
 // `args` without the program's own name; the process's exit status,
-// kExitStartFailed after a StartFailure.
+// kExitStartFailed after a StartFailure, which it tells.
 int StartUp(const std::vector<std::string>& args, StartUpHost& host);
 
 }  // namespace quorvelle

@@ -70,7 +70,9 @@ private:
 const KeyNameTable& NameTableOf(KeyNameSource& names) {
     const std::uint64_t version = names.NamesVersion();
     if (!names.nameTable_ || names.nameTable_->Version != version) {
-        names.nameTable_ = std::make_shared<const KeyNameTable>(names, version);
+        // Not make_shared: built without RTTI it needs a part of the C++
+        // runtime that brings the runtime's exception types along.
+        names.nameTable_ = std::shared_ptr<const KeyNameTable>(new KeyNameTable(names, version));
     }
     return *names.nameTable_;
 }

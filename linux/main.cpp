@@ -161,7 +161,7 @@ public:
 
     std::string ProgramName() override { return kProgramName; }
 
-    void Tell(StartMessage kind, const std::string& text) override {
+    StartStep Tell(StartMessage kind, const std::string& text) override {
         switch (kind) {
             case StartMessage::Help:
                 std::fputs(text.c_str(), stdout);
@@ -177,6 +177,7 @@ public:
                 PrintLine(stderr, text);
                 break;
         }
+        return std::nullopt;
     }
 
     std::optional<int> CheckEnvironment() override {
@@ -228,12 +229,13 @@ public:
         return locale == Language::Chinese ? ShowableLanguage(locale, qt::ChineseFaceInstalled()) : locale;
     }
 
-    void ShowAlreadyRunning(const std::string& text) override {
+    StartStep ShowAlreadyRunning(const std::string& text) override {
         StartQt();
         qt::ShowMessageBox(nullptr, false, QString::fromStdString(text));
+        return std::nullopt;
     }
 
-    int RunForm(bool minimized) override {
+    Result<int, StartFailure> RunForm(bool minimized) override {
         StartQt();
         x11::X11Connection* x = x11::X11Connection::FromQt();
         if (x == nullptr) {

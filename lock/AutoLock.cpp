@@ -1,6 +1,7 @@
 #include "lock/AutoLock.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/AsciiCase.h"
 
@@ -24,19 +25,20 @@ std::optional<ClipMode> AutoLock::ModeOf(std::string_view program) const {
     return std::nullopt;
 }
 
-void AutoLock::LockIfListed(WindowId foreground) {
-    if (list_.empty() || lock_.LockedWindow() != 0) return;
+Failure AutoLock::LockIfListed(WindowId foreground) {
+    if (list_.empty() || lock_.LockedWindow() != 0) return std::nullopt;
     // A freed window stays free until it closes; a closed one is forgotten,
     // so that its handle, when the system gives it out again, is locked.
     std::erase_if(freed_, [this](WindowId w) { return !os_.WindowExists(w); });
-    if (foreground == 0 || freed_.count(foreground) != 0) return;
+    if (foreground == 0 || freed_.count(foreground) != 0) return std::nullopt;
     const std::optional<ClipMode> mode = ModeOf(programs_.ProgramOf(foreground));
-    if (!mode) return;
+    if (!mode) return std::nullopt;
     // A lock that fails (a bad inset text, insets larger than the window)
     // is not tried again on every return of the window: its error shows once.
     freed_.insert(foreground);
-    lock_.LockWindow(foreground, *mode);
+    LockAttempt attempt = lock_.LockWindow(foreground, *mode);
     if (lock_.LockedWindow() == foreground) freed_.erase(foreground);
+    return std::move(attempt.Failed);
 }
 
 void AutoLock::LockStarted(WindowId window) {

@@ -49,7 +49,8 @@ public:
     // `foreground` is in front now (after a foreground change, or after an
     // event that may have ended the lock): takes a lock on it when no lock
     // is in force and it is a listed program's window the user did not free.
-    void LockIfListed(WindowId foreground);
+    // What failed in the lock it took (see CursorLock::LockWindow).
+    Failure LockIfListed(WindowId foreground);
 
     // From the lock's listener.
     void LockStarted(WindowId window);

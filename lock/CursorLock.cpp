@@ -1,6 +1,7 @@
 #include "lock/CursorLock.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "lock/ParseInset.h"
 
@@ -40,9 +41,11 @@ std::optional<Rect> CursorLock::ClipInForce() const {
     return applied_->Held;
 }
 
-void CursorLock::SetTimer(bool enabled) {
-    tick_.SetEnabled(enabled);  // may throw when no timer can be had
+Failure CursorLock::SetTimer(bool enabled) {
+    // Only enabling can fail: no timer to be had.
+    if (Failure failed = tick_.SetEnabled(enabled)) return failed;
     timerEnabled_ = enabled;
+    return std::nullopt;
 }
 
 Inset ReadInset(std::string text) {
@@ -55,40 +58,47 @@ void CursorLock::SetInsets(Inset titleHeight, Inset borderWidth) {
     borderWidthInset_ = std::move(borderWidth);
 }
 
-LockOutcome CursorLock::ToggleLock() {
+LockAttempt CursorLock::ToggleLock() {
     if (lockedWindow_ != 0) {
         EndLock(LockEnd::ByUser);
-        return LockOutcome::Unlocked;
+        return {LockOutcome::Unlocked, std::nullopt};
     }
     return Take(0, chosenMode_);
 }
 
-LockOutcome CursorLock::LockWindow(WindowId window, ClipMode mode) {
-    if (lockedWindow_ != 0) return LockOutcome::Locked;
-    if (window == 0) return LockOutcome::NoWindow;
+LockAttempt CursorLock::LockWindow(WindowId window, ClipMode mode) {
+    if (lockedWindow_ != 0) return {LockOutcome::Locked, std::nullopt};
+    if (window == 0) return {LockOutcome::NoWindow, std::nullopt};
     return Take(window, mode);
 }
 
-LockOutcome CursorLock::Take(WindowId window, ClipMode mode) {
+LockAttempt CursorLock::Take(WindowId window, ClipMode mode) {
     // Said before anything else: neither the window in front nor the insets
     // change it.
     if (!os_.HoldsCursor()) {
         if (listener_ != nullptr) listener_->CannotHoldCursor();
-        return LockOutcome::CannotHoldCursor;
+        return {LockOutcome::CannotHoldCursor, std::nullopt};
     }
     // Only the window's own rectangle is shrunk by the insets; the other
     // modes take none, so a bad inset text cannot stop them.
     if (mode == ClipMode::Window) {
-        const auto value = [](const Inset& inset) {
-            return inset.Value ? *inset.Value : ParseInset(inset.Text);  // throws for text that is no number
-        };
-        titleHeight_ = value(titleHeightInset_);
-        borderWidth_ = value(borderWidthInset_);
+        // Read in turn: a title height taken stays when the border width
+        // then turns out to be no number.
+        for (auto [inset, value] :
+             {std::pair{&titleHeightInset_, &titleHeight_}, {&borderWidthInset_, &borderWidth_}}) {
+            if (inset->Value) {
+                *value = *inset->Value;
+                continue;
+            }
+            const Result<std::int32_t> parsed = ParseInset(inset->Text);
+            if (!parsed.Ok()) return {LockOutcome::InvalidInset, parsed.Failed()};
+            *value = parsed.Value();
+        }
     }
     if (window == 0) window = os_.ForegroundWindow();
     // Nothing in front, or only the desktop, a panel or one of ours: a
     // lock there would hold the cursor to the whole screen shrunk.
-    if (window == 0 || !os_.IsLockable(window)) return LockOutcome::NoWindow;
+    if (window == 0 || !os_.IsLockable(window)) return {LockOutcome::NoWindow, std::nullopt};
     if (mode == ClipMode::Window) {
         // A window the insets eat up entirely would be "locked" with the
         // cursor free; say why instead. A rectangle not readable now is no
@@ -96,7 +106,7 @@ LockOutcome CursorLock::Take(WindowId window, ClipMode mode) {
         const std::optional<Rect> outer = os_.WindowRect(window);
         if (outer && !HasArea(ModeClip(mode, *outer, titleHeight_, borderWidth_))) {
             if (listener_ != nullptr) listener_->InsetsTooLarge(window);
-            return LockOutcome::InsetsTooLarge;
+            return {LockOutcome::InsetsTooLarge, std::nullopt};
         }
     }
     lockedWindow_ = window;
@@ -108,8 +118,7 @@ LockOutcome CursorLock::Take(WindowId window, ClipMode mode) {
     // Told before the timer, which may fail: the lock is in force all the same.
     if (listener_ != nullptr) listener_->LockStarted(window, title);
     // Last: without a timer the lock still follows events, only unhealed.
-    SetTimer(true);
-    return LockOutcome::Locked;
+    return {LockOutcome::Locked, SetTimer(true)};
 }
 
 void CursorLock::EndLock(LockEnd how) {
@@ -118,7 +127,7 @@ void CursorLock::EndLock(LockEnd how) {
     heldFree_ = false;
     windowClip_.reset();
     os_.StopWatching();
-    SetTimer(false);
+    static_cast<void>(SetTimer(false));  // stopping a timer never fails
     ReleaseOurClip();
     if (listener_ != nullptr) listener_->LockEnded(window, how);
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "core/Error.h"
 #include "core/Geometry.h"
 #include "lock/ClipMode.h"
 
@@ -60,9 +61,9 @@ public:
 class LockTick {
 public:
     virtual ~LockTick() = default;
-    // Enabling throws Exception("Not enough timers available") when the
-    // system has none to give.
-    virtual void SetEnabled(bool enabled) = 0;
+    // Enabling fails with Error("Not enough timers available") when the
+    // system has none to give; disabling never fails.
+    [[nodiscard]] virtual Failure SetEnabled(bool enabled) = 0;
 };
 
 // What the platforms report; the window is the one the event is about (the
@@ -98,6 +99,14 @@ enum class LockOutcome {
     InsetsTooLarge,    // the insets leave nothing of the window
     CannotHoldCursor,  // nothing can hold the cursor on this desktop
     Refused,           // not asked now: the program waits on the user (a box is open)
+    InvalidInset,      // an inset text is no number: no lock, and the failure says which
+};
+
+// What an attempt came to, and what failed on the way: an inset that is no
+// number takes no lock; a lock without its timer is in force all the same.
+struct LockAttempt {
+    LockOutcome Outcome = LockOutcome::Unlocked;
+    Failure Failed;
 };
 
 // An inset as its edit holds it, read once when the text changes: its value,
@@ -119,12 +128,13 @@ public:
     // lock in force. What cannot be locked (no window, the desktop, a panel,
     // our own windows; see LockOs::IsLockable) takes no lock, and neither do
     // insets that leave no area of the window (the listener is told). An
-    // inset that is no number throws Exception("'<text>' is not a valid
-    // integer value") and takes no lock.
-    LockOutcome ToggleLock();
+    // inset that is no number fails with Error("'<text>' is not a valid
+    // integer value") and takes no lock; a timer refused fails with the
+    // tick's error, the lock in force all the same.
+    LockAttempt ToggleLock();
     // Takes a lock on `window`, the one in front, as ToggleLock would take
     // it but in `mode`; with a lock in force or no window, nothing.
-    LockOutcome LockWindow(WindowId window, ClipMode mode);
+    LockAttempt LockWindow(WindowId window, ClipMode mode);
     // The safety net: reads everything again and heals a lost clip.
     void OnLockTick();
 
@@ -165,13 +175,13 @@ private:
     enum class Check { Changes, InForce, Reapply };
 
     // `window` 0: the one in front.
-    LockOutcome Take(WindowId window, ClipMode mode);
+    LockAttempt Take(WindowId window, ClipMode mode);
     void EndLock(LockEnd how);
     std::optional<Rect> ReadClip();
     void Update(WindowId foreground, Check check);
     void Confine(const Rect& clip, Check check);
     void ReleaseOurClip();
-    void SetTimer(bool enabled);
+    Failure SetTimer(bool enabled);
 
     LockOs& os_;
     LockTick& tick_;

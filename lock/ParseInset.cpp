@@ -1,7 +1,5 @@
 #include "lock/ParseInset.h"
 
-#include "core/Exception.h"
-
 namespace quorvelle {
 
 namespace {
@@ -50,10 +48,10 @@ std::optional<std::int32_t> TryParseInset(std::string_view text) {
     return inset;
 }
 
-std::int32_t ParseInset(std::string_view text) {
+Result<std::int32_t> ParseInset(std::string_view text) {
     if (auto value = TryParseInset(text)) return *value;
     if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
-    throw Exception("'" + std::string(text) + "' is not a valid integer value");
+    return Error{"'" + std::string(text) + "' is not a valid integer value"};
 }
 
 }  // namespace quorvelle

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/Error.h"
+
 namespace quorvelle {
 
 // nullopt for an empty text, a stray character, an overflow or a value below 0. A NUL ends
@@ -19,7 +21,7 @@ namespace quorvelle {
 // a value with a NUL in it keeps the inset it gave there.
 std::optional<std::int32_t> TryParseInset(std::string_view text);
 
-// Throws Exception("'<text>' is not a valid integer value").
-std::int32_t ParseInset(std::string_view text);
+// The value, or Error("'<text>' is not a valid integer value").
+Result<std::int32_t> ParseInset(std::string_view text);
 
 }  // namespace quorvelle

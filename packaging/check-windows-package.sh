@@ -46,9 +46,24 @@ cmp "$build/quorvelle.exe" "$again/quorvelle.exe" || fail "two builds gave diffe
 size="$(stat -c %s "$build/quorvelle.exe")"
 echo "reproducible: two builds in two folders give the same quorvelle.exe ($size bytes)"
 # One file to copy anywhere, its icons in every size, within its budget:
-# 250,000 bytes (228,864 when this was written; 23 KB of it the icons).
-((size <= 250000)) || fail "quorvelle.exe is $size bytes, more than 250,000"
+# 205,000 bytes (197,120 when this was written; 23 KB of it the icons).
+((size <= 205000)) || fail "quorvelle.exe is $size bytes, more than 205,000"
 python3 win32/make_icon.py --check
+# Built without exceptions, the unwind tables kept: a .pdata entry (12 bytes)
+# for every function of ours, so that crash dumps and debuggers unwind.
+pdata="$(python3 - "$build/quorvelle.exe" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+count, optional = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+table = pe + 24 + optional
+sizes = {data[at:at + 8].rstrip(b"\0"): struct.unpack_from("<I", data, at + 8)[0]
+         for at in range(table, table + 40 * count, 40)}
+print(sizes.get(b".pdata", 0))
+PY
+)"
+((pdata >= 6000)) || fail "quorvelle.exe has $pdata bytes of .pdata: its unwind tables are missing"
+echo "unwind tables: $pdata bytes of .pdata"
 # The manifest in the exe names Windows 10/11, 8.1, 8 and 7, and carries the version.
 manifest="$(python3 - "$build/quorvelle.exe" <<'PY'
 import re, sys

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/Exception.h"
-
 namespace quorvelle {
 
 namespace {
@@ -44,18 +42,22 @@ IniFile IniFile::Load(std::string path, const std::string& newline) {
     return IniFile(std::move(path), std::move(document), stamp, newline);
 }
 
-void IniFile::Save() const {
+Error IniFile::WriteFailure() const {
+    return Error{"Unable to write to " + path_};
+}
+
+Failure IniFile::Save() const {
     const FileLock lock(path_);
     // A file that is there but could not be read must not be replaced by
     // one that holds only our values.
     if (read_.Status == FileRead::Result::Unreadable || !ReplaceFileAtomically(path_, document_.Serialize())) {
-        throw Exception("Unable to write to " + path_);
+        return WriteFailure();
     }
+    return std::nullopt;
 }
 
-void IniFile::SaveChanges(const std::function<void(IniDocument&)>& changes) {
-    const auto fail = [this] { throw Exception("Unable to write to " + path_); };
-    if (read_.Status == FileRead::Result::Unreadable) fail();
+Failure IniFile::SaveChanges(const std::function<void(IniDocument&)>& changes) {
+    if (read_.Status == FileRead::Result::Unreadable) return WriteFailure();
     changes(document_);
     // Read again, changed and replaced under the file's lock: another
     // instance ending at the same time writes before or after, and the one
@@ -63,15 +65,16 @@ void IniFile::SaveChanges(const std::function<void(IniDocument&)>& changes) {
     const FileLock lock(path_);
     FileRead now = ReadWholeFile(path_);
     if (Stamp::Of(now.Status, now.Bytes) != read_) {
-        if (now.Status == FileRead::Result::Unreadable) fail();
+        if (now.Status == FileRead::Result::Unreadable) return WriteFailure();
         IniDocument current = now.Status == FileRead::Result::Read ? IniDocument::Parse(std::move(now.Bytes), newline_)
                                                                    : IniDocument(newline_);
         changes(current);
         document_ = std::move(current);
     }
     const std::string bytes = document_.Serialize();
-    if (!ReplaceFileAtomically(path_, bytes)) fail();
+    if (!ReplaceFileAtomically(path_, bytes)) return WriteFailure();
     read_ = Stamp::Of(FileRead::Result::Read, bytes);
+    return std::nullopt;
 }
 
 }  // namespace quorvelle

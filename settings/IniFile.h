@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Error.h"
 #include "settings/FileReplace.h"
 #include "settings/IniDocument.h"
 
@@ -22,15 +23,15 @@ public:
     const IniDocument& Document() const { return document_; }
     const std::string& Path() const { return path_; }
 
-    // Throws Exception("Unable to write to <path>") and leaves the file as it
+    // Fails with Error("Unable to write to <path>") and leaves the file as it
     // was when it cannot be written.
-    void Save() const;
+    [[nodiscard]] Failure Save() const;
     // Makes `changes` in the document and saves it. When the file is not
     // what was read any more (another program, or another instance on
     // another display, wrote it meanwhile), `changes` are made in its bytes
     // of now instead, so that what they do not change stays as the file has
-    // it. The same error as Save.
-    void SaveChanges(const std::function<void(IniDocument&)>& changes);
+    // it. The same failure as Save.
+    [[nodiscard]] Failure SaveChanges(const std::function<void(IniDocument&)>& changes);
 
 private:
     // What a read found, to tell a change made meanwhile: the bytes' size and
@@ -45,6 +46,7 @@ private:
 
     IniFile(std::string path, IniDocument document, Stamp read, std::string newline)
         : path_(std::move(path)), document_(std::move(document)), read_(read), newline_(std::move(newline)) {}
+    Error WriteFailure() const;
 
     std::string path_;
     IniDocument document_;

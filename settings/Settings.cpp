@@ -105,9 +105,9 @@ void SettingsStore::Read(SettingsControls& controls, KeyNameSource& names, FileT
     read_ = ReadSettings(file_->Document(), controls, names, codec);
 }
 
-void SettingsStore::Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
-                          const std::function<void(IniDocument&)>& more) {
-    file_->SaveChanges([&](IniDocument& document) {
+Failure SettingsStore::Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
+                             const std::function<void(IniDocument&)>& more) {
+    return file_->SaveChanges([&](IniDocument& document) {
         WriteSettings(document, controls, names, codec, read_);
         if (more) more(document);
     });

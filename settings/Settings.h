@@ -130,13 +130,13 @@ public:
 
     // Both need the store open.
     void Read(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
-    // All or nothing: the file is replaced once with every value, or (with
-    // Exception("Unable to write to <path>")) left as it was. `more` puts
+    // All or nothing: the file is replaced once with every value, or (failing
+    // with Error("Unable to write to <path>")) left as it was. `more` puts
     // other values into the same document, after these and before the save;
     // both may run twice, the second time on the file's bytes of now when
     // the file changed since it was read.
-    void Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
-               const std::function<void(IniDocument&)>& more = nullptr);
+    [[nodiscard]] Failure Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
+                                const std::function<void(IniDocument&)>& more = nullptr);
 
     IniFile& File() { return *file_; }
 

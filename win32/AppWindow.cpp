@@ -42,8 +42,10 @@ AppWindow::AppWindow(HINSTANCE instance, std::string title) : title_(std::move(t
     // and as the owner of the form and of the boxes.
     const int x = GetSystemMetrics(SM_CXSCREEN) / 2;
     const int y = GetSystemMetrics(SM_CYSCREEN) / 2;
-    CreateOrFail(instance, WindowClass{kAppClass, icon_}, 0, Widen(title_).c_str(),
-                 WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0, nullptr);
+    // The failure is kept.
+    IgnoreResult(CreateOrFail(instance, WindowClass{kAppClass, icon_}, 0, Widen(title_).c_str(),
+                              WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
+                              nullptr));
 }
 
 AppWindow::~AppWindow() {

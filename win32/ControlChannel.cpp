@@ -115,7 +115,8 @@ ControlWindow::ControlWindow(HINSTANCE instance, std::function<void(ControlComma
                              std::function<bool()> accepting)
     : onCommand_(std::move(onCommand)), accepting_(std::move(accepting)) {
     // Message-only: never shown, never enumerated with the desktop's windows.
-    CreateOrFail(instance, WindowClass{kControlClass}, 0, L"", 0, 0, 0, 0, 0, HWND_MESSAGE);
+    IgnoreResult(CreateOrFail(instance, WindowClass{kControlClass}, 0, L"", 0, 0, 0, 0, 0,
+                              HWND_MESSAGE));  // the failure is kept
 }
 
 ControlWindow::~ControlWindow() {

@@ -26,6 +26,7 @@ Delivery SendToRunningInstance(ControlCommand command, CommandOutcome& outcome);
 
 class ControlWindow final : private Window {
 public:
+    using Window::CreationFailure;
     // While `accepting` says no (the exit has begun), a command is refused
     // with an answer its sender takes as no instance running.
     ControlWindow(HINSTANCE instance, std::function<void(ControlCommand, const CommandAnswer&)> onCommand,

@@ -9,6 +9,7 @@ namespace quorvelle::win32 {
 namespace {
 
 constexpr const wchar_t* kFallbackFace = L"Microsoft YaHei UI";
+constexpr const wchar_t* kLatinFaces[] = {L"Tahoma", L"Segoe UI", L"Liberation Sans", L"DejaVu Sans"};
 
 std::wstring MessageFace() {
     NONCLIENTMETRICSW metrics{};
@@ -94,6 +95,34 @@ FaceChoice ChooseFace(const std::wstring& requested, BYTE requestedCharset, std:
         if (FaceCovers(face, text)) return FaceChoice{face, DEFAULT_CHARSET, true};
     }
     return FaceChoice{requested, requestedCharset};
+}
+
+FaceChoice ChooseLatinFace(std::wstring_view text) {
+    for (const wchar_t* face : kLatinFaces) {
+        if (FaceExists(face) && FaceCovers(face, text)) return FaceChoice{face, DEFAULT_CHARSET};
+    }
+    return {};
+}
+
+LONG FittedHeight(const FaceChoice& face, int pixels, int weight) {
+    const auto line = [&face, weight](LONG height) {
+        const Font font(CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, face.Charset, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                    face.Face.c_str()));
+        if (!font) return LONG{0};
+        const WindowDc screen(nullptr);
+        const Selected selected(screen.Get(), font.get());
+        TEXTMETRICW metrics{};
+        if (!GetTextMetricsW(screen.Get(), &metrics)) return LONG{0};
+        return metrics.tmAscent + metrics.tmDescent;
+    };
+    if (line(-pixels) <= pixels) return -pixels;
+    // A line height the mapper may still round up: asked smaller until the
+    // measured line fits.
+    for (LONG height = pixels; height > pixels / 2; --height) {
+        if (line(height) <= pixels) return height;
+    }
+    return pixels / 2;
 }
 
 }  // namespace quorvelle::win32

@@ -36,4 +36,14 @@ bool FaceCovers(const std::wstring& face, std::wstring_view text);
 // None does: `requested`, and the font mapper does what it can.
 FaceChoice ChooseFace(const std::wstring& requested, BYTE requestedCharset, std::wstring_view text);
 
+// English text is drawn in a Latin face, whatever face stands in for SimSun:
+// the first of Tahoma, Segoe UI, Liberation Sans and DejaVu Sans that exists
+// and covers `text`. None does: an empty Face.
+FaceChoice ChooseLatinFace(std::wstring_view text);
+
+// The height to ask of `face` so that its line, ascent and descent as the
+// system measures them, is at most `pixels` high: the character height where
+// the face's line fits in that, else the largest line height that does.
+LONG FittedHeight(const FaceChoice& face, int pixels, int weight);
+
 }  // namespace quorvelle::win32

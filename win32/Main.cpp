@@ -96,17 +96,14 @@ public:
 
     std::string ProgramName() override { return kProgramName; }
 
-    void Tell(StartMessage kind, const std::string& text) override {
+    StartStep Tell(StartMessage kind, const std::string& text) override {
         switch (kind) {
             case StartMessage::Help:
-                PrintOrShow(STD_OUTPUT_HANDLE, text, MB_OK);
-                break;
+                return PrintOrShow(STD_OUTPUT_HANDLE, text, MB_OK);
             case StartMessage::Version:
-                App().ShowMessage(text, MB_OK | MB_ICONINFORMATION);
-                break;
+                return ShowMessage(text, MB_OK | MB_ICONINFORMATION);
             case StartMessage::UsageError:
-                PrintOrShow(STD_ERROR_HANDLE, text, MB_OK | MB_ICONSTOP);
-                break;
+                return PrintOrShow(STD_ERROR_HANDLE, text, MB_OK | MB_ICONSTOP);
             case StartMessage::Error:
                 IgnoreResult(Print(STD_ERROR_HANDLE, text + "\n"));
                 break;
@@ -118,6 +115,7 @@ public:
                 }
                 break;
         }
+        return std::nullopt;
     }
 
     std::optional<int> CheckEnvironment() override { return std::nullopt; }
@@ -129,17 +127,20 @@ public:
 
     std::string SettingsFilePath() override { return SettingsPath(); }
     Language SystemLanguage() override { return LanguageOfLangId(GetUserDefaultUILanguage()); }
-    void ShowAlreadyRunning(const std::string& text) override { App().ShowMessage(text, MB_OK); }
+    StartStep ShowAlreadyRunning(const std::string& text) override { return ShowMessage(text, MB_OK); }
 
-    int RunForm(bool minimized) override {
+    Result<int, StartFailure> RunForm(bool minimized) override {
         AppWindow& app = App();
+        if (app.CreationFailure()) return *app.CreationFailure();
         MainWindow window(instance_, app);
+        if (window.CreationFailure()) return *window.CreationFailure();
         Win32Lock lockOs;
         lockOs.SetEventWindow(window.Hwnd());
         Win32HotKeys hotKeys;
         hotKeys.SetWindow(window.Hwnd());
         Win32KeyNames keyNames;
         Win32Tray tray(instance_, app.MainIcon());
+        if (tray.CreationFailure()) return *tray.CreationFailure();
         tray.SetWindow(window.Hwnd());
         RegistryAutostart autostart;
         AnsiFileCodec settingsCodec;
@@ -159,6 +160,9 @@ public:
                 form.Dispatch(form_event::Command{command, &answer});
             },
             [&form] { return form.AcceptsCommands(); });
+        // No command could reach the program: the start ends, the form never
+        // shown, nothing written.
+        if (control.CreationFailure()) return *control.CreationFailure();
         window.CenterOnScreen();
         // Tray-only, as a shortcut set to start minimized has always made it.
         window.ShowFirst(minimized ? SW_SHOWMINNOACTIVE : showCommand_);
@@ -179,10 +183,19 @@ private:
         return *app_;
     }
 
+    // A box of the application window, unless it cannot be had.
+    StartStep ShowMessage(const std::string& text, UINT flags) {
+        AppWindow& app = App();
+        if (app.CreationFailure()) return app.CreationFailure();
+        app.ShowMessage(text, flags);
+        return std::nullopt;
+    }
+
     // The help has somewhere to go even from a shortcut: a box when there is
     // no output to write to.
-    void PrintOrShow(DWORD which, const std::string& text, UINT boxFlags) {
-        if (!Print(which, text)) App().ShowMessage(text, boxFlags);
+    StartStep PrintOrShow(DWORD which, const std::string& text, UINT boxFlags) {
+        if (Print(which, text)) return std::nullopt;
+        return ShowMessage(text, boxFlags);
     }
 
     HINSTANCE instance_;

@@ -1,9 +1,9 @@
 #include "win32/MainWindow.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
-#include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
 #include "win32/FaceChoice.h"
 #include "win32/Handles.h"
@@ -94,15 +94,55 @@ std::wstring WindowTextW(HWND hwnd) {
     return text;
 }
 
+// How far right of its origin the ink of `text` in `font` reaches, drawn on
+// one line: small faces draw some glyphs (a colon after a "w") past the
+// advance the text measures.
+LONG InkRight(HDC like, HFONT font, const std::wstring& text, SIZE extent) {
+    const int width = extent.cx + extent.cy * 2;
+    const int height = extent.cy * 2;
+    if (width <= 0 || height <= 0) return 0;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    const HDC dc = CreateCompatibleDC(like);
+    if (!dc) return 0;
+    const HBITMAP page = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    LONG right = 0;
+    if (page && bits) {
+        const Selected onPage(dc, page);
+        const Selected inFont(dc, font);
+        RECT all{0, 0, width, height};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        SetTextColor(dc, RGB(0, 0, 0));
+        SetBkMode(dc, TRANSPARENT);
+        DrawTextW(dc, text.c_str(), -1, &all, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
+        GdiFlush();
+        const auto* pixels = static_cast<const DWORD*>(bits);
+        for (int y = 0; y < height; ++y) {
+            for (int x = width - 1; x >= right; --x) {
+                if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) {
+                    right = x + 1;
+                    break;
+                }
+            }
+        }
+    }
+    if (page) DeleteObject(page);
+    DeleteDC(dc);
+    return right;
+}
+
 // A label's text in `font` as the label draws it on one line, "&" prefixes
-// included, in device pixels.
+// included, in device pixels: its advance, or its ink where that reaches
+// further.
 SIZE DrawnTextSize(HWND label, HFONT font) {
     const std::wstring text = WindowTextW(label);
     const WindowDc dc(label);
     const Selected selected(dc.Get(), font);
     RECT r{0, 0, 0, 0};
     DrawTextW(dc.Get(), text.c_str(), -1, &r, DT_CALCRECT | DT_SINGLELINE | DT_LEFT);
-    return SIZE{r.right - r.left, r.bottom - r.top};
+    const SIZE extent{r.right - r.left, r.bottom - r.top};
+    return SIZE{std::max(extent.cx, InkRight(dc.Get(), font, text, extent)), extent.cy};
 }
 
 // A centred label of a panel: each line of its text centred, never broken at
@@ -175,9 +215,11 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
     RegisterWindowClass(instance, WindowClass{kPanelClass}, PanelProc);
     // Owned by the application window: so the form has no taskbar button.
     const auto btnFace = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
-    CreateOrFail(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
-                 Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
-                 kClientHeightOpen, app.Hwnd());
+    if (!CreateOrFail(instance, WindowClass{kFormClass, app.MainIcon(), btnFace}, kFormExStyle,
+                      Widen(kDesignCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, kClientWidth,
+                      kClientHeightOpen, app.Hwnd())) {
+        return;
+    }
     app.SetMainForm(hwnd_);
     dpi_ = DpiOf(hwnd_);
     // Faces the system has and that draw every text the form shows.
@@ -186,6 +228,9 @@ MainWindow::MainWindow(HINSTANCE instance, AppWindow& app) : app_(app) {
     formFace_ = ChooseFace(Widen(std::string(FontOf(FormFont::Form).face)), GB2312_CHARSET, texts);
     titleFace_ = ChooseFace(Widen(std::string(FontOf(FormFont::Title).face)), ANSI_CHARSET,
                             Widen(std::string(kAppTitle) + " v" + kVersion));
+    std::wstring english = Widen(std::string(TextOf(TextId::Intro, Language::English)));
+    for (const ControlLayout& l : kFormLayout) english += Widen(std::string(ControlText(l.control, Language::English)));
+    latinFace_ = ChooseLatinFace(english);
     CreateFonts();
     CreateControls(instance);
     ApplyLayout();
@@ -215,6 +260,24 @@ void MainWindow::CreateFonts() {
     // the face chosen in its place (see ChooseFace).
     formFont_ = CreateFormFont(FormFont::Form, formFace_, FF_DONTCARE);
     titleFont_ = CreateFormFont(FormFont::Title, titleFace_, FF_SWISS);
+    // Fitted by the line it measures, whatever its name: a face standing in
+    // under another's name has its own ascent and descent.
+    if (!latinFace_.Face.empty()) {
+        const FontSpec& spec = FontOf(FormFont::Form);
+        const int weight = spec.bold ? FW_BOLD : FW_NORMAL;
+        latinFont_ =
+            Font(CreateFontW(FittedHeight(latinFace_, Scale(spec.pixels), weight), 0, 0, 0, weight, spec.italic, FALSE,
+                             FALSE, latinFace_.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_SWISS, latinFace_.Face.c_str()));
+    }
+}
+
+HFONT MainWindow::FontFor(const ControlLayout& control) const {
+    if (control.font == FormFont::Title) return titleFont_.get();
+    if (language_ == Language::English && latinFont_ && control.kind != ControlKind::HotKeyEdit) {
+        return latinFont_.get();
+    }
+    return formFont_.get();
 }
 
 void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
@@ -223,6 +286,7 @@ void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
         // Only once every control holds a new font may the old ones go.
         const Font oldFormFont = std::move(formFont_);
         const Font oldTitleFont = std::move(titleFont_);
+        const Font oldLatinFont = std::move(latinFont_);
         CreateFonts();
         FitLabelsToTexts();
         ApplyLayout();
@@ -264,7 +328,7 @@ void MainWindow::FitLabelsToTexts() {
     fitted_ = FitLabels(language_, [this, dpi](FormControl label) {
         // Measured as the label draws its text, then in the layout's pixels,
         // rounded up so that the place scaled back holds it whole.
-        const SIZE size = DrawnTextSize(ControlHwnd(label), formFont_.get());
+        const SIZE size = DrawnTextSize(ControlHwnd(label), FontFor(LayoutOf(label)));
         return (size.cx * kLayoutDpi + dpi - 1) / dpi;
     });
 }
@@ -272,8 +336,7 @@ void MainWindow::FitLabelsToTexts() {
 void MainWindow::ApplyLayout() {
     for (const ControlLayout& l : kFormLayout) {
         HWND c = ControlHwnd(l.control);
-        SendMessageW(c, WM_SETFONT,
-                     reinterpret_cast<WPARAM>(l.font == FormFont::Title ? titleFont_.get() : formFont_.get()), FALSE);
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(l)), FALSE);
         const FormRect& r = fitted_.rects[static_cast<std::size_t>(l.control)];
         IgnoreResult(SetWindowPos(c, nullptr, Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height),
                                   SWP_NOZORDER | SWP_NOACTIVATE));
@@ -286,7 +349,7 @@ void MainWindow::FitLockCaption() {
     // lblLockCaption grows with its text; measured as the label draws it,
     // "&" prefixes included.
     HWND label = ControlHwnd(FormControl::lblLockCaption);
-    const SIZE size = DrawnTextSize(label, formFont_.get());
+    const SIZE size = DrawnTextSize(label, FontFor(LayoutOf(FormControl::lblLockCaption)));
     IgnoreResult(SetWindowPos(label, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
     IgnoreResult(InvalidateRect(hwnd_, nullptr, TRUE));
 }
@@ -372,15 +435,16 @@ void MainWindow::SetLockCaption(const std::string& caption) {
     FitLockCaption();
 }
 
-void MainWindow::SetEnabled(bool enabled) {
+Failure MainWindow::SetEnabled(bool enabled) {
     // The lock keeps whether the timer runs; setting it again only restarts it.
     if (enabled) {
-        if (!SetTimer(hwnd_, kLockTick, kLockTickInterval, nullptr)) throw Exception("Not enough timers available");
+        if (!SetTimer(hwnd_, kLockTick, kLockTickInterval, nullptr)) return Error{"Not enough timers available"};
     } else {
         IgnoreResult(KillTimer(hwnd_, kLockTick));
     }
     lockTickOn_ = enabled;
     PollFreeKey();
+    return std::nullopt;
 }
 
 std::string MainWindow::Text(FormControl c) const {

@@ -63,7 +63,7 @@ public:
     void SetBorderWidthText(const std::string& text) override { SetText(FormControl::edtBW, text); }
 
     // LockTick: the lock's timer lives on this window.
-    void SetEnabled(bool enabled) override;
+    Failure SetEnabled(bool enabled) override;
 
     HWND ControlHwnd(FormControl c) const { return controls_[static_cast<std::size_t>(c)]; }
 
@@ -96,9 +96,13 @@ private:
     int Scale(int value) const;
     Font CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const;
     void CreateFonts();
+    // The font a control draws its text in, for language_: English text in
+    // the Latin face; the hot-key edits keep the form's face, whose glyphs
+    // cover the system's own "无" for no key.
+    HFONT FontFor(const ControlLayout& control) const;
     void ChangeDpi(UINT dpi, const RECT& suggested);
     void CreateControls(HINSTANCE instance);
-    // The places for the labels' texts of now, in language_ and formFont_.
+    // The places for the labels' texts of now, each measured in its own font.
     void FitLabelsToTexts();
     void ApplyLayout();
     void FitLockCaption();
@@ -120,8 +124,10 @@ private:
     std::array<HWND, kFormControlCount> controls_{};
     Font formFont_;
     Font titleFont_;
+    Font latinFont_;  // null: the system has none of the Latin faces
     FaceChoice formFace_;
     FaceChoice titleFace_;
+    FaceChoice latinFace_;
     UINT dpi_ = 96;
     Language language_ = Language::Chinese;
     FittedLayout fitted_ = FitLabels(Language::Chinese, [](FormControl) { return 0; });

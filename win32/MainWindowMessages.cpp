@@ -2,7 +2,6 @@
 // tick and hooks, the free key and the DPI, handed to the form.
 #include <optional>
 
-#include "core/Exception.h"
 #include "hotkeys/HotKeyEditRule.h"
 #include "win32/FaceChoice.h"
 #include "win32/Handles.h"
@@ -190,7 +189,7 @@ LRESULT MainWindow::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_TIMER:
             if (wParam == kLockTick) {
-                Forward(&MainForm::OnLockTick);
+                Forward(form_event::LockTick{});
                 // The free key may have become a modifier alone, or stopped being one.
                 PollFreeKey();
             }

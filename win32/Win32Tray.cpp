@@ -61,7 +61,8 @@ Win32Tray::Win32Tray(HINSTANCE instance, HICON icon)
     // Without its own picture the lock still shows in the tip.
     if (lockedIcon_ == nullptr) lockedIcon_ = icon_;
     // Never shown: it only receives the menu's commands.
-    CreateOrFail(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0, nullptr);
+    IgnoreResult(CreateOrFail(instance, WindowClass{kMenuOwnerClass}, 0, L"", WS_POPUP, 0, 0, 0, 0,
+                              nullptr));  // the failure is kept
 }
 
 Win32Tray::~Win32Tray() {

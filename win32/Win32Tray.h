@@ -16,6 +16,7 @@ namespace quorvelle::win32 {
 // menu's always have) and from there, by its id, to the form.
 class Win32Tray final : public TrayOs, private Window {
 public:
+    using Window::CreationFailure;
     // The message the icon sends to its window, and what it means.
     static constexpr UINT kCallbackMessage = WM_USER + 1;
     static std::optional<TrayClick> ClickOf(LPARAM mouseMessage);

@@ -36,13 +36,14 @@ bool Window::Create(HINSTANCE instance, const WindowClass& windowClass, DWORD ex
     return created != nullptr;
 }
 
-void Window::CreateOrFail(HINSTANCE instance, const WindowClass& windowClass, DWORD exStyle, const wchar_t* title,
+bool Window::CreateOrFail(HINSTANCE instance, const WindowClass& windowClass, DWORD exStyle, const wchar_t* title,
                           DWORD style, int x, int y, int width, int height, HWND owner) {
-    if (Create(instance, windowClass, exStyle, title, style, x, y, width, height, owner)) return;
+    if (Create(instance, windowClass, exStyle, title, style, x, y, width, height, owner)) return true;
     // Read before anything else can set it.
     const DWORD error = GetLastError();
-    throw StartFailure(TextId::WindowNotCreated,
-                       " (" + Narrow(windowClass.Name) + ", error " + std::to_string(error) + ")");
+    creationFailure_ = StartFailure{TextId::WindowNotCreated,
+                                    " (" + Narrow(windowClass.Name) + ", error " + std::to_string(error) + ")"};
+    return false;
 }
 
 void Window::Destroy() {

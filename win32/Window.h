@@ -2,6 +2,9 @@
 // object when the window is created and hands every message to the object.
 #pragma once
 
+#include <optional>
+
+#include "form/StartUp.h"
 #include "win32/Win32.h"
 
 namespace quorvelle::win32 {
@@ -23,6 +26,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     HWND Hwnd() const { return hwnd_; }
+    // Why a window the program cannot run without was not made; the
+    // object is then only fit to be destroyed.
+    const std::optional<StartFailure>& CreationFailure() const { return creationFailure_; }
 
 protected:
     Window() = default;
@@ -35,9 +41,9 @@ protected:
     // not be had, OnMessage's -1 for WM_CREATE included; hwnd_ is then null.
     bool Create(HINSTANCE instance, const WindowClass& windowClass, DWORD exStyle, const wchar_t* title, DWORD style,
                 int x, int y, int width, int height, HWND owner);
-    // Create for a window the program cannot run without: a refusal throws
-    // StartFailure, naming the class and the system's error.
-    void CreateOrFail(HINSTANCE instance, const WindowClass& windowClass, DWORD exStyle, const wchar_t* title,
+    // Create for a window the program cannot run without: a refusal is kept
+    // as the CreationFailure, naming the class and the system's error.
+    bool CreateOrFail(HINSTANCE instance, const WindowClass& windowClass, DWORD exStyle, const wchar_t* title,
                       DWORD style, int x, int y, int width, int height, HWND owner);
     // Destroys the window while the derived object can still take its messages.
     void Destroy();
@@ -49,6 +55,8 @@ protected:
     HWND hwnd_ = nullptr;
 
 private:
+    std::optional<StartFailure> creationFailure_;
+
     static LRESULT CALLBACK Procedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 };
 

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/Exception.h"
 #include "linux/x11/X11LockTick.h"
 
 namespace quorvelle::qt {
@@ -256,7 +255,7 @@ MainWindow::MainWindow(KeyNameSource& names, const HotKeyEdit::KeycodeToVk& keyc
         connect(edit, &HotKeyEdit::mayHaveChanged, this,
                 [this, slot = slot] { Run(form_event::KeyMayHaveChanged{slot}); });
     }
-    connect(&lockTick_, &QTimer::timeout, this, [this] { Run(&MainForm::OnLockTick); });
+    connect(&lockTick_, &QTimer::timeout, this, [this] { Run(form_event::LockTick{}); });
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* e) {
@@ -365,14 +364,15 @@ void MainWindow::SetLockCaption(const std::string& caption) {
     lockCaption_->SetText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
-void MainWindow::SetEnabled(bool enabled) {
+Failure MainWindow::SetEnabled(bool enabled) {
     if (onLockInForce_) onLockInForce_(enabled);
     if (enabled) {
         lockTick_.start();
-        if (!lockTick_.isActive()) throw Exception("Not enough timers available");
+        if (!lockTick_.isActive()) return Error{"Not enough timers available"};
     } else {
         lockTick_.stop();
     }
+    return std::nullopt;
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -59,7 +59,7 @@ public:
         borderWidthEdit_->setText(QString::fromStdString(text));
     }
     // LockTick: the lock's timer.
-    void SetEnabled(bool enabled) override;
+    Failure SetEnabled(bool enabled) override;
     // Told when the tick starts and stops, which is when a lock comes into
     // force and ends.
     void SetOnLockInForce(std::function<void(bool)> handler) { onLockInForce_ = std::move(handler); }

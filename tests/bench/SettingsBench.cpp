@@ -142,7 +142,10 @@ void BM_SettingsWrite(benchmark::State& state) {
         flip = !flip;
         controls.TitleHeight = flip ? "21" : "20";
         controls.Show = flip ? HotKeyCode{kCodeCtrl | 'W'} : kDefaultShowKey;
-        store.Write(controls, names, codec);
+        if (store.Write(controls, names, codec)) {
+            state.SkipWithError("the settings could not be written");
+            break;
+        }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quorvelle::IniFile file = quorvelle::IniFile::Load(path, "\n");
     Check(file.Document().Serialize() == before);
     if (meanwhile) Put(path, after);
-    file.SaveChanges(change);
+    Check(!file.SaveChanges(change));
 
     quorvelle::IniDocument expected = quorvelle::IniDocument::Parse(std::string(after), "\n");
     change(expected);

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/Exception.h"
 #include "lock/ParseInset.h"
 
 namespace {
@@ -66,13 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const auto value = quorvelle::TryParseInset(text);
     if (value != Model(text)) std::abort();
-    try {
-        const std::int32_t thrown = quorvelle::ParseInset(text);
-        if (!value || *value != thrown) std::abort();
-    } catch (const quorvelle::Exception& e) {
+    const quorvelle::Result<std::int32_t> parsed = quorvelle::ParseInset(text);
+    if (parsed.Ok()) {
+        if (!value || *value != parsed.Value()) std::abort();
+    } else {
         if (value) std::abort();
         const std::string shown = text.substr(0, text.find('\0'));
-        if (std::string(e.what()) != "'" + shown + "' is not a valid integer value") std::abort();
+        if (parsed.Failed().Message != "'" + shown + "' is not a valid integer value") std::abort();
     }
     // Every integer's decimal form, and its hexadecimal one, read back as it.
     if (value) {

@@ -56,10 +56,11 @@ struct Desk : LockListener {
     void InsetsTooLarge(WindowId) override { ++insetNotices; }
 
     // A window comes in front, reported as the form reports it.
-    void Front(WindowId window) {
+    Failure Front(WindowId window) {
         os.Foreground = window;
         lock.ForegroundChanged(window);
-        if (lock.LockedWindow() == 0) autoLock.LockIfListed(window);
+        if (lock.LockedWindow() == 0) return autoLock.LockIfListed(window);
+        return std::nullopt;
     }
     void Close(WindowId window) {
         os.Gone.insert(window);
@@ -165,10 +166,12 @@ TEST(AutoLock, ALockThatFailsShowsItsErrorOnceNotOnEveryReturn) {
     d.autoLock.SetPrograms({{"game.exe", ClipMode::Window}});
     d.controls.TH = "abc";
     d.lock.HandInsets();
-    EXPECT_THROW(d.Front(kGame), Exception);
+    const Failure failed = d.Front(kGame);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->Message, "'abc' is not a valid integer value");
     EXPECT_EQ(d.lock.LockedWindow(), 0u);
-    d.Front(kEditor);
-    EXPECT_NO_THROW(d.Front(kGame));
+    EXPECT_FALSE(d.Front(kEditor));
+    EXPECT_FALSE(d.Front(kGame));
     EXPECT_EQ(d.lock.LockedWindow(), 0u);
 }
 

@@ -592,12 +592,10 @@ TEST_F(CursorLockTest, InvalidInsetLeavesNoLockAndNoClip) {
         world.controls.TH = c.TH;
         world.controls.BW = c.BW;
         world.controls.LockCaption = "before";
-        try {
-            world.lock.ToggleLock();
-            ADD_FAILURE() << "no exception";
-        } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()), c.Message);
-        }
+        const LockAttempt attempt = world.lock.ToggleLock();
+        EXPECT_EQ(attempt.Outcome, LockOutcome::InvalidInset);
+        ASSERT_TRUE(attempt.Failed);
+        EXPECT_EQ(attempt.Failed->Message, c.Message);
         EXPECT_EQ(world.lock.LockedWindow(), 0u);
         EXPECT_FALSE(world.controls.TimerOn);
         EXPECT_EQ(world.controls.LockCaption, "before");
@@ -619,12 +617,10 @@ TEST_F(CursorLockTest, InvalidInsetsNeverPreventUnlocking) {
 TEST_F(CursorLockTest, WithoutATimerTheLockIsRecordedAndFollowsEventsUnhealed) {
     controls.TimerFails = true;
     os.Foreground = kGame;
-    try {
-        lock.ToggleLock();
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Not enough timers available");
-    }
+    const LockAttempt attempt = lock.ToggleLock();
+    EXPECT_EQ(attempt.Outcome, LockOutcome::Locked);
+    ASSERT_TRUE(attempt.Failed);
+    EXPECT_EQ(attempt.Failed->Message, "Not enough timers available");
     EXPECT_EQ(lock.LockedWindow(), kGame);
     EXPECT_EQ(controls.LockCaption, "Diablo II");
     EXPECT_FALSE(lock.TimerEnabled());
@@ -735,7 +731,8 @@ TEST_F(CursorLockTest, TheModeIsTakenWithTheLockAndOnlyTheWindowModeReadsTheInse
     EXPECT_EQ(lock.LockedMode(), ClipMode::Client);
     EXPECT_EQ(os.SystemClip, (Rect{108, 131, 892, 692}));
     lock.ToggleLock();
-    EXPECT_THROW(lock.ToggleLock(), Exception);  // the next lock is a Window one and reads the bad inset
+    // The next lock is a Window one and reads the bad inset.
+    EXPECT_EQ(lock.ToggleLock().Outcome, LockOutcome::InvalidInset);
     EXPECT_EQ(lock.LockedWindow(), 0u);
     // A lock on a given window in a given mode, as the auto-lock takes one.
     lock.LockWindow(kGame, ClipMode::Client);

@@ -4,16 +4,17 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "core/Exception.h"
+#include "core/Error.h"
 #include "form/MainForm.h"
 #include "tests/support/AsciiKeyNames.h"
 
@@ -149,7 +150,11 @@ public:
 
     bool Register(HotKeySlot slot, HotKeyCode code) override {
         log_.push_back("Register(" + SlotName(slot) + "," + std::to_string(code) + ")");
-        if (Registered.count(slot)) throw std::logic_error("slot registered twice");
+        if (Registered.count(slot)) {
+            // A bug of the form, not a refusal to test: the run stops there.
+            std::fputs("FakeHotKeyOs: slot registered twice\n", stderr);
+            std::abort();
+        }
         if (HeldElsewhere.count(code)) return false;
         for (const auto& [other, held] : Registered) {
             if (held == code) return false;
@@ -346,10 +351,11 @@ public:
     std::string TitleHeightText() override { return TH; }
     std::string BorderWidthText() override { return BW; }
     void SetLockCaption(const std::string& c) override { LockCaption = c; }
-    void SetEnabled(bool on) override {
-        if (on && TimerFails) throw Exception("Not enough timers available");
+    Failure SetEnabled(bool on) override {
+        if (on && TimerFails) return Error{"Not enough timers available"};
         TimerOn = on;
         if (log_) log_->push_back(on ? "TimerOn" : "TimerOff");
+        return std::nullopt;
     }
 
     HotKeyCode ShowKey() override { return Show; }
@@ -423,11 +429,11 @@ public:
     ViewedLock(LockOs& os, FakeControls& controls, LockTick& tick) : CursorLock(os, tick), controls_(controls) {
         CursorLock::SetListener(this);
     }
-    LockOutcome ToggleLock() {
+    LockAttempt ToggleLock() {
         HandInsets();
         return CursorLock::ToggleLock();
     }
-    LockOutcome LockWindow(WindowId window, ClipMode mode) {
+    LockAttempt LockWindow(WindowId window, ClipMode mode) {
         HandInsets();
         return CursorLock::LockWindow(window, mode);
     }

@@ -45,7 +45,9 @@ protected:
                 return item;
             }
         }
-        throw std::logic_error("no language submenu");
+        ADD_FAILURE() << "no language submenu";
+        static const TrayMenuItem none{};
+        return none;
     }
     std::string MenuText(std::size_t index) {
         form->OnTrayClick(TrayClick::Right);

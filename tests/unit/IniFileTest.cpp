@@ -24,7 +24,7 @@
 #include <thread>
 #endif
 
-#include "core/Exception.h"
+#include "core/Error.h"
 #include "settings/FileReplace.h"
 #include "settings/IniDocument.h"
 #include "settings/IniFile.h"
@@ -388,7 +388,7 @@ TEST_P(IniWriteRules, FileSaveWritesTheBytes) {
     if (!c.Content.empty() || c.Encoding == Enc::Utf16) PutFile(file, AsFile(c.Encoding, c.Content));
     IniFile ini = IniFile::Load(PathToUtf8(file), c.Newline);
     ini.Document().Set(c.Section, c.Key, c.Value);
-    ini.Save();
+    EXPECT_FALSE(ini.Save());
     EXPECT_TRUE(FileBytes(file) == AsFile(c.Encoding, c.Expected));
     EXPECT_EQ(NamesIn(dir.Path()).size(), 1u);
 }
@@ -645,11 +645,7 @@ protected:
                                                 std::string_view key = "ShowKey", std::string_view value = "Ctrl+Q") {
         IniFile ini = IniFile::Load(PathToUtf8(file));
         ini.Document().Set(section, key, value);
-        try {
-            ini.Save();
-        } catch (const Exception& e) {
-            return std::string(e.what());
-        }
+        if (Failure failed = ini.Save()) return std::move(failed->Message);
         return std::nullopt;
     }
 
@@ -673,7 +669,7 @@ TEST_F(IniFileTest, NewFileHoldsWhatWasSetWithTheGivenNewline) {
         IniFile ini = IniFile::Load(FileUtf8(), newline);
         ini.Document().Set("HotKey", "ShowKey", "Ctrl+Q");
         ini.Document().Set("Option", "TitleHeight", "20");
-        ini.Save();
+        EXPECT_FALSE(ini.Save());
         EXPECT_EQ(FileBytes(File()), "[HotKey]" + newline + "ShowKey=Ctrl+Q" + newline + "[Option]" + newline +
                                          "TitleHeight=20" + newline);
         EXPECT_EQ(Entries(), std::set<std::string>{"Quorvelle.ini"});
@@ -706,7 +702,7 @@ TEST_F(IniFileTest, HandEditedFileKeepsEveryOtherByte) {
     doc.Set("HotKey", "LockKey", "Ctrl+L");
     doc.Set("Option", "TitleHeight", "20");
     doc.Set("Misc", "Name", "x");  // reads as "x" already
-    ini.Save();
+    EXPECT_FALSE(ini.Save());
     const std::string expected =
         "\xEF\xBB\xBF; Quorvelle settings\r\n"
         "\r\n"
@@ -869,7 +865,7 @@ TEST_F(IniFileTest, ASaveWaitsForTheLockAndMergesOntoWhatTheHolderWrote) {
     std::optional<FileLock> other(std::in_place, FileUtf8());
     ASSERT_TRUE(other->Held());
     auto saved = std::async(std::launch::async, [&ini] {
-        ini.SaveChanges([](IniDocument& doc) { doc.Set("HotKey", "ShowKey", "Alt+F1"); });
+        EXPECT_FALSE(ini.SaveChanges([](IniDocument& doc) { doc.Set("HotKey", "ShowKey", "Alt+F1"); }));
     });
     // It waits (well within the lock's wait) while the other holds the lock...
     EXPECT_EQ(saved.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
@@ -1127,7 +1123,9 @@ TEST_F(IniFilePosixTest, AsRootAUsersLinkToAFileOfRootsIsNotRead) {
     fs::remove(File());
     fs::create_symlink(Dir() / "mine.ini", File());
     ASSERT_EQ(::lchown(File().c_str(), kUser, kUser), 0);
-    EXPECT_THROW(ini.SaveChanges([](IniDocument& doc) { doc.Set("HotKey", "ShowKey", "Ctrl+Q"); }), Exception);
+    const Failure failed = ini.SaveChanges([](IniDocument& doc) { doc.Set("HotKey", "ShowKey", "Ctrl+Q"); });
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->Message, ExpectedMessage(File()));
     EXPECT_EQ(FileBytes(Dir() / "mine.ini"), "[HotKey]\r\n");
 }
 #endif
@@ -1192,7 +1190,7 @@ TEST_F(IniFileTest, RandomBytesReadNothingAndWriteAppends) {
     const auto sections = ini.Document().Sections();
     EXPECT_EQ(std::count(sections.begin(), sections.end(), "HotKey"), 0);
     ini.Document().Set("HotKey", "ShowKey", "Ctrl+Q");
-    ini.Save();
+    EXPECT_FALSE(ini.Save());
     EXPECT_TRUE(FileBytes(File()) == before + "\r\n[HotKey]\r\nShowKey=Ctrl+Q\r\n") << "bytes lost or changed";
     EXPECT_EQ(Entries(), std::set<std::string>{"Quorvelle.ini"});
 }
@@ -1206,7 +1204,7 @@ TEST_F(IniFileTest, RandomBytesAroundTheSectionKeepEveryOtherByte) {
     IniFile ini = IniFile::Load(FileUtf8());
     EXPECT_EQ(ini.Document().Get("HotKey", "ShowKey"), "Alt+F1");
     ini.Document().Set("HotKey", "ShowKey", "Ctrl+Q");
-    ini.Save();
+    EXPECT_FALSE(ini.Save());
     EXPECT_TRUE(FileBytes(File()) == head + "Ctrl+Q" + tail) << "bytes lost or changed";
 }
 
@@ -1219,7 +1217,7 @@ TEST_F(IniFileTest, RandomUtf16UnitsKeepEveryOtherByte) {
     IniFile ini = IniFile::Load(FileUtf8());
     EXPECT_EQ(ini.Document().Get("HotKey", "ShowKey"), "Alt+F1");
     ini.Document().Set("HotKey", "ShowKey", "Ctrl+Q");
-    ini.Save();
+    EXPECT_FALSE(ini.Save());
     EXPECT_TRUE(FileBytes(File()) == head + Utf16("Ctrl+Q").substr(2) + tail) << "bytes lost or changed";
 }
 
@@ -1231,7 +1229,7 @@ TEST_F(IniFileTest, TenMegabytesOfLineEnds) {
         PutFile(File(), before);
         IniFile ini = IniFile::Load(FileUtf8());
         ini.Document().Set("HotKey", "ShowKey", "Ctrl+Q");
-        ini.Save();
+        EXPECT_FALSE(ini.Save());
         EXPECT_TRUE(FileBytes(File()) == before + "[HotKey]" + eol + "ShowKey=Ctrl+Q" + eol) << "bytes lost or changed";
     }
 }
@@ -1244,7 +1242,7 @@ TEST_F(IniFileTest, SectionOfMillionsOfShortLines) {
     EXPECT_EQ(ini.Document().Get("Option", "x"), "");
     EXPECT_EQ(ini.Document().Keys("Option"), std::vector<std::string>{"x"});
     ini.Document().Set("Option", "TitleHeight", "20");
-    ini.Save();
+    EXPECT_FALSE(ini.Save());
     EXPECT_TRUE(FileBytes(File()) == before + "TitleHeight=20\r\n") << "bytes lost or changed";
 }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <utility>
+#include <variant>
 
 #include "form/MainForm.h"
 #include "settings/FileReplace.h"
@@ -492,6 +493,73 @@ TEST_F(MainFormTest, ADispatchedEventThatFailsShowsTheMessageWithItsFullStopAndC
     EXPECT_EQ(app.Boxes.size(), 1u);
 }
 
+// Every handler that can fail hands its failure to Dispatch, which shows it:
+// a lock the tick, an event, a command or the creation takes, and its timer.
+TEST(MainFormFailures, EachEventThatFailsShowsItsFailureInTheBox) {
+    const std::string badInset = "'x' is not a valid integer value.";
+    const std::string noTimer = "Not enough timers available.";
+    const struct {
+        const char* Name;
+        const char* TitleHeight;
+        bool TimerFails;
+        FormEvent Event;
+        std::string Box;
+        WindowId LockedAfter;
+    } cases[] = {
+        {"Ctrl+L, no timer", "20", true, form_event::HotKeyPressed{HotKeySlot::Lock}, noTimer, 0x100},
+        {"an auto-lock", "x", false, form_event::Lock{LockEvent::ForegroundChanged, 0x100}, badInset, 0},
+        {"an auto-lock, no timer", "20", true, form_event::Lock{LockEvent::ForegroundChanged, 0x100}, noTimer, 0x100},
+        {"the tick finds the lock gone", "x", false, form_event::LockTick{}, badInset, 0},
+        {"--lock", "x", false, form_event::Command{ControlCommand::Lock, &kUnheard}, badInset, 0},
+        {"--toggle, no timer", "20", true, form_event::Command{ControlCommand::Toggle, &kUnheard}, noTimer, 0x100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        test::FormFakes fakes;
+        test::FakeControls view{fakes.log};
+        test::FakeApp boxes{fakes.log};
+        MainForm f(view, boxes, fakes.Services(view, ""));
+        f.Create();
+        fakes.lockOs.Rects[0x100] = {100, 100, 900, 700};
+        fakes.lockOs.Rects[0x200] = {100, 100, 900, 700};
+        fakes.programs.Programs[0x100] = "game.exe";
+        if (std::holds_alternative<form_event::LockTick>(c.Event)) {
+            // A lock on another window, which closed behind the listed one.
+            fakes.lockOs.Foreground = 0x200;
+            f.ToggleLock();
+            ASSERT_EQ(f.Lock().LockedWindow(), 0x200u);
+            fakes.lockOs.Gone.insert(0x200);
+        }
+        if (!std::holds_alternative<form_event::HotKeyPressed>(c.Event) &&
+            !std::holds_alternative<form_event::Command>(c.Event)) {
+            f.AutoLocks().SetPrograms({{"game.exe", ClipMode::Window}});
+        }
+        fakes.lockOs.Foreground = 0x100;
+        view.TH = c.TitleHeight;
+        view.TimerFails = c.TimerFails;
+        f.Dispatch(c.Event);
+        EXPECT_EQ(boxes.Boxes, std::vector<std::string>{c.Box});
+        EXPECT_EQ(f.Lock().LockedWindow(), c.LockedAfter);
+        EXPECT_FALSE(f.ExceptionBoxUp());
+    }
+}
+
+TEST(MainFormFailures, AListedProgramInFrontAtCreationWhoseLockFailsShowsTheBox) {
+    test::FormFakes fakes;
+    test::FakeControls view{fakes.log};
+    test::FakeApp boxes{fakes.log};
+    test::TempDir folder{"quorvelle-create"};
+    const fs::path file = folder.Path() / kSettingsFileName;
+    PutFile(file, "[Option]\r\nTitleHeight=x\r\n[AutoLock]\r\ngame.exe=window\r\n");
+    fakes.lockOs.Rects[0x100] = {100, 100, 900, 700};
+    fakes.lockOs.Foreground = 0x100;
+    fakes.programs.Programs[0x100] = "game.exe";
+    MainForm f(view, boxes, fakes.Services(view, PathToUtf8(file)));
+    f.Dispatch(form_event::Create{});
+    EXPECT_EQ(boxes.Boxes, std::vector<std::string>{"'x' is not a valid integer value."});
+    EXPECT_EQ(f.Lock().LockedWindow(), 0u);
+}
+
 TEST_F(MainFormTest, WhileTheInsetBoxIsUpNoWayToLockRaisesAnotherAndReleasingStillWorks) {
     const struct {
         const char* Name;
@@ -537,21 +605,21 @@ TEST_F(MainFormTest, WhileTheInsetBoxIsUpNoWayToLockRaisesAnotherAndReleasingSti
 }
 
 TEST_F(MainFormTest, AFailureWhileABoxIsUpGoesToTheLogAndALockInForceStillEnds) {
+    PutFile(ini, "");
+    fs::permissions(ini, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     form->Create();
     lockOs.Foreground = 0x100;
-    form->ToggleLock();
-    ASSERT_EQ(form->Lock().LockedWindow(), 0x100u);
-    // An answer that fails stands for any handler that throws.
-    const CommandAnswer first = [](CommandOutcome) { throw Exception("first"); };
-    const CommandAnswer second = [](CommandOutcome) { throw Exception("Not enough timers available"); };
+    controls.TimerFails = true;  // the lock is taken, and its box comes up
     app.WhileBoxUp = [&] {
-        form->Dispatch(form_event::Command{ControlCommand::Show, &second});
+        EXPECT_EQ(form->Lock().LockedWindow(), 0x100u);
         form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});  // the lock in force ends under the box
         EXPECT_EQ(form->Lock().LockedWindow(), 0u);
+        form->Dispatch(form_event::Destroy{});  // its write fails under the box
     };
-    form->Dispatch(form_event::Command{ControlCommand::Show, &first});
-    EXPECT_EQ(app.Boxes, std::vector<std::string>{"first."});
-    EXPECT_EQ(errors.Lines, std::vector<std::string>{"Not enough timers available."});
+    form->Dispatch(form_event::HotKeyPressed{HotKeySlot::Lock});
+    EXPECT_EQ(app.Boxes, std::vector<std::string>{"Not enough timers available."});
+    EXPECT_EQ(errors.Lines, std::vector<std::string>{"Unable to write to " + PathToUtf8(ini) + "."});
+    EXPECT_FALSE(form->ExceptionBoxUp());
 }
 
 TEST_F(MainFormTest, TheTrayIconFollowsTheLockHoweverItEnds) {

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "core/Exception.h"
 #include "lock/ParseInset.h"
 
 namespace quorvelle {
@@ -33,9 +32,11 @@ TEST(ParseInset, AcceptsThePlatformFormsOfAnInsetFrom0Up) {
         {"$00000000000001", 1},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseInset(c.Text), c.Value) << c.Text;
+        const Result<std::int32_t> parsed = ParseInset(c.Text);
+        ASSERT_TRUE(parsed.Ok()) << c.Text;
+        EXPECT_EQ(parsed.Value(), c.Value) << c.Text;
     }
-    EXPECT_EQ(ParseInset(std::string("12\0ab", 5)), 12);  // a NUL ends the text
+    EXPECT_EQ(ParseInset(std::string("12\0ab", 5)).Value(), 12);  // a NUL ends the text
 }
 
 TEST(ParseInset, RejectsEverythingElseWithTheConversionMessage) {
@@ -46,12 +47,9 @@ TEST(ParseInset, RejectsEverythingElseWithTheConversionMessage) {
         "-1", "-5", "  -17", "-2147483648", "-$10", "$FFFFFFFF", "$80000000", "-$7FFFFFFF"};
     for (const char* text : bad) {
         EXPECT_FALSE(TryParseInset(text).has_value()) << '"' << text << '"';
-        try {
-            ParseInset(text);
-            ADD_FAILURE() << "no exception for \"" << text << '"';
-        } catch (const Exception& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("'") + text + "' is not a valid integer value");
-        }
+        const Result<std::int32_t> parsed = ParseInset(text);
+        ASSERT_FALSE(parsed.Ok()) << '"' << text << '"';
+        EXPECT_EQ(parsed.Failed().Message, std::string("'") + text + "' is not a valid integer value");
     }
 }
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Exception.h"
+#include "core/Error.h"
 #include "settings/Settings.h"
 #include "tests/support/AsciiKeyNames.h"
 #include "tests/support/TestFiles.h"
@@ -75,18 +75,19 @@ protected:
     void Read() { Read(codec_); }
     // Writes through the store of the last read, as one run does, or through
     // a fresh one.
-    void Write(FileTextCodec& codec) {
+    Failure TryWrite(FileTextCodec& codec) {
         if (!store_) store_ = Open();
-        store_->Write(controls_, names_, codec);
+        Failure failed = store_->Write(controls_, names_, codec);
         store_.reset();
+        return failed;
+    }
+    void Write(FileTextCodec& codec) {
+        const Failure failed = TryWrite(codec);
+        EXPECT_FALSE(failed) << failed->Message;
     }
     void Write() { Write(codec_); }
     std::optional<std::string> WriteError() {
-        try {
-            Write();
-        } catch (const Exception& e) {
-            return std::string(e.what());
-        }
+        if (Failure failed = TryWrite(codec_)) return std::move(failed->Message);
         return std::nullopt;
     }
     std::vector<std::string> Entries() const {

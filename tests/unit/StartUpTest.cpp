@@ -21,12 +21,15 @@ public:
     InstanceGuard Guard = InstanceGuard::Acquired;
     int FormStatus = 0;
     bool FormRefused = false;  // the system refuses the form's window
+    bool BoxRefused = false;   // the system refuses the window a box needs
     CallLog Calls;
 
     std::string ProgramName() override { return "qv"; }
-    void Tell(StartMessage kind, const std::string& text) override {
+    StartStep Tell(StartMessage kind, const std::string& text) override {
         static const char* const kNames[] = {"Help", "Version", "UsageError", "Error", "Failure"};
         Calls.push_back(std::string(kNames[static_cast<int>(kind)]) + ": " + text);
+        // Only the version is always said in a box.
+        return kind == StartMessage::Version ? Box() : std::nullopt;
     }
     std::optional<int> CheckEnvironment() override {
         Calls.push_back("CheckEnvironment");
@@ -45,11 +48,18 @@ public:
     Language System = Language::Chinese;
     std::string SettingsFilePath() override { return Settings; }
     Language SystemLanguage() override { return System; }
-    void ShowAlreadyRunning(const std::string& text) override { Calls.push_back("Box: " + text); }
-    int RunForm(bool minimized) override {
+    StartStep ShowAlreadyRunning(const std::string& text) override {
+        Calls.push_back("Box: " + text);
+        return Box();
+    }
+    Result<int, StartFailure> RunForm(bool minimized) override {
         Calls.push_back(minimized ? "RunForm minimized" : "RunForm");
-        if (FormRefused) throw StartFailure(TextId::WindowNotCreated, " (Form, error 8)");
+        if (FormRefused) return StartFailure{TextId::WindowNotCreated, " (Form, error 8)"};
         return FormStatus;
+    }
+    StartStep Box() const {
+        if (BoxRefused) return StartFailure{TextId::WindowNotCreated, " (App, error 1400)"};
+        return std::nullopt;
     }
 };
 
@@ -140,6 +150,27 @@ TEST(StartUp, AWindowRefusedEndsTheStartWithAFailureSaidInTheUsersLanguage) {
         EXPECT_NE(kExitStartFailed, 0);
         EXPECT_EQ(host.Calls, (CallLog{"CheckEnvironment", "TakeGuard", "RunForm",
                                        "Failure: " + (system == Language::English ? english : chinese)}));
+    }
+}
+
+TEST(StartUp, ABoxWhoseWindowIsRefusedEndsTheStartWithTheFailure) {
+    const std::string failure =
+        "Failure: " + std::string(TextOf(TextId::WindowNotCreated, Language::English)) + " (App, error 1400)";
+    const struct {
+        std::vector<std::string> Args;
+        InstanceGuard Guard;
+        CallLog Calls;
+    } cases[] = {
+        {{"--version"}, InstanceGuard::Acquired, {"Version: " + VersionText(), failure}},
+        {{}, InstanceGuard::Running, {"CheckEnvironment", "TakeGuard", "Box: Quorvelle is already running!", failure}},
+    };
+    for (const auto& c : cases) {
+        FakeStartUpHost host;
+        host.BoxRefused = true;
+        host.Guard = c.Guard;
+        host.System = Language::English;
+        EXPECT_EQ(StartUp(c.Args, host), kExitStartFailed);
+        EXPECT_EQ(host.Calls, c.Calls);
     }
 }
 

@@ -106,10 +106,14 @@ class Session:
         self.run(["wineserver", "-w"], timeout=60)
 
     def replace_simsun(self, face):
-        """The face that programs started from now on get for SimSun."""
+        """The face that programs started from now on get for SimSun; None:
+        no replacement, as in a fresh prefix."""
         for name in ("SimSun", "宋体"):
-            self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name, "/t", "REG_SZ",
-                      "/d", face, "/f"])
+            if face is None:
+                self.run(["wine", "reg", "delete", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name, "/f"])
+            else:
+                self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name, "/t",
+                          "REG_SZ", "/d", face, "/f"])
 
     def stop(self):
         for p in list(self.procs):
@@ -221,6 +225,21 @@ class Session:
     def shoot(self, xid, path, frame=False):
         subprocess.run(["import"] + (["-frame"] if frame else []) + ["-window", xid, path], env=self.env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=TOOL_TIMEOUT)
+
+    def ink_mask(self, rect):
+        """The screen rectangle as rows of booleans, True where a pixel is dark."""
+        left, top, right, bottom = rect
+        shot = os.path.join(self.root, "ink.png")
+        self.shoot("root", shot)
+        out = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
+                              "+repage", "-colorspace", "Gray", "-threshold", "50%", "-depth", "8", "txt:-"],
+                             capture_output=True, text=True, timeout=TOOL_TIMEOUT).stdout
+        mask = [[False] * (right - left) for _ in range(bottom - top)]
+        for line in out.splitlines()[1:]:
+            where, _, value = line.partition(":")
+            x, y = (int(v) for v in where.split(","))
+            mask[y][x] = "gray(0)" in value
+        return mask
 
     def ink_columns(self, rect):
         """The first and last column (from 0) of the screen rectangle that

@@ -54,5 +54,46 @@ TEST(FaceChoiceTest, LineEndsAndTabsNeedNoGlyph) {
     EXPECT_TRUE(FaceCovers(latinFace, L"a\r\nb\tc"));
 }
 
+TEST(FaceChoiceTest, EnglishGetsALatinFaceThatExists) {
+    const FaceChoice latin = ChooseLatinFace(L"Show window key: Hold to free");
+    ASSERT_FALSE(latin.Face.empty()) << "none of the Latin faces";
+    EXPECT_TRUE(FaceExists(latin.Face));
+    EXPECT_FALSE(FaceCovers(latin.Face, kChinese)) << latin.Face.c_str();
+    // Text no Latin face has: none is chosen.
+    EXPECT_TRUE(ChooseLatinFace(kChinese).Face.empty());
+}
+
+// The line (ascent and descent) of `face` asked for at `height`.
+LONG MeasuredLine(const FaceChoice& face, LONG height) {
+    HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, face.Charset, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face.Face.c_str());
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return metrics.tmAscent + metrics.tmDescent;
+}
+
+TEST(FaceChoiceTest, AFaceIsFittedByTheLineItMeasures) {
+    // A Latin face, and a Chinese face whose line is taller than its
+    // characters: each line at most the pixels asked for, and no smaller
+    // than it need be.
+    for (const FaceChoice& face : {ChooseLatinFace(L"a"), FaceChoice{L"WenQuanYi Zen Hei", DEFAULT_CHARSET}}) {
+        ASSERT_TRUE(FaceExists(face.Face)) << face.Face.c_str();
+        for (const int pixels : {12, 15, 18, 24}) {
+            const LONG height = FittedHeight(face, pixels, FW_NORMAL);
+            EXPECT_LE(MeasuredLine(face, height), pixels) << face.Face.c_str() << " " << pixels;
+            if (MeasuredLine(face, -pixels) <= pixels) {
+                EXPECT_EQ(height, -pixels) << face.Face.c_str() << " " << pixels;
+            } else if (height < pixels) {
+                EXPECT_GT(MeasuredLine(face, height + 1), pixels) << face.Face.c_str() << " " << pixels;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvelle::win32

@@ -1,6 +1,7 @@
-// The form's faces as the system gives them, in this prefix of the tests,
-// which names no face for SimSun (as a fresh Wine prefix): every text must be
-// drawn in a face that exists, has all its glyphs and lets the text fit.
+// The form's faces as the system gives them, in the prefixes of the tests:
+// one that names no face for SimSun (as a fresh Wine prefix), one that
+// replaces SimSun by another face: every text must be drawn in a face that
+// exists, has all its glyphs and lets the text fit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,37 @@ bool FamilyListed(HDC dc, const std::wstring& face) {
         },
         reinterpret_cast<LPARAM>(&found), 0);
     return found;
+}
+
+// How far right the ink of a line of `text`, drawn unclipped in the font
+// selected in `like`, reaches: some glyphs draw past their advance.
+LONG InkRight(HDC like, const std::wstring& text, const RECT& need) {
+    const int width = (need.right - need.left) + (need.bottom - need.top) * 2;
+    const int height = (need.bottom - need.top) * 2;
+    HDC dc = CreateCompatibleDC(like);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP page = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldPage = SelectObject(dc, page);
+    HGDIOBJ oldFont = SelectObject(dc, GetCurrentObject(like, OBJ_FONT));
+    RECT all{0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, text.c_str(), -1, &all, DT_SINGLELINE | DT_LEFT | DT_NOCLIP);
+    GdiFlush();
+    LONG right = 0;
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if ((pixels[y * width + x] & 0xFFFFFF) != 0xFFFFFF) right = std::max<LONG>(right, x + 1);
+        }
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldPage);
+    DeleteObject(page);
+    DeleteDC(dc);
+    return right;
 }
 
 struct Drawn {
@@ -87,6 +119,7 @@ Drawn HowDrawn(HWND control, const std::wstring& text) {
     DrawTextW(dc, text.c_str(), -1, &need,
               DT_CALCRECT | (multiline ? DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX : DT_SINGLELINE));
     inkRight = need.right - need.left;
+    if (!multiline) inkRight = std::max(inkRight, InkRight(dc, text, need));
     const LONG lines = multiline ? std::max<LONG>(1, (need.bottom - need.top) / metrics.tmHeight) : 1;
     // The last line's ink inside the area; a line's empty leading below it may be cut.
     const LONG inkDepth = (lines - 1) * metrics.tmHeight + inkBottom;
@@ -99,16 +132,30 @@ Drawn HowDrawn(HWND control, const std::wstring& text) {
     return drawn;
 }
 
-TEST(FormFaces, EveryTextIsDrawnInAFaceThatExistsHasItsGlyphsAndFits) {
+bool IsLatinFace(const std::wstring& face) {
+    for (const wchar_t* latin : {L"Tahoma", L"Segoe UI", L"Liberation Sans", L"DejaVu Sans"}) {
+        if (_wcsicmp(face.c_str(), latin) == 0) return true;
+    }
+    return false;
+}
+
+// Every text of the form in `language` at `dpi`: in a face that exists, has
+// its glyphs, and whose ink stays inside the control.
+void ExpectEveryTextWhole(Language language, UINT dpi) {
+    const bool english = language == Language::English;
+    SCOPED_TRACE(std::to_string(dpi) + (english ? " dpi, English" : " dpi, Chinese"));
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     AppWindow app(instance, kAppTitle);
     MainWindow window(instance, app);
+    RECT suggested{40, 30, 500, 400};
+    SendMessageW(window.Hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    window.SetLanguage(language);
     // The texts the form gives its labels and memo as it is created.
     window.SetTitleText(std::string(kAppTitle) + " v" + kVersion);
-    window.SetIntroText(std::string(TextOf(TextId::Intro)));
-    window.SetAuthorText(std::string(TextOf(TextId::Author)));
-    window.SetEMailText(std::string(TextOf(TextId::EMail)));
-    window.SetLockCaption("无");
+    window.SetIntroText(std::string(TextOf(TextId::Intro, language)));
+    window.SetAuthorText(std::string(TextOf(TextId::Author, language)));
+    window.SetEMailText(std::string(TextOf(TextId::EMail, language)));
+    window.SetLockCaption(std::string(TextOf(TextId::NoLockedWindow, language)));
     int checked = 0;
     for (HWND control : Children(window.Hwnd())) {
         wchar_t buffer[512] = {};
@@ -121,9 +168,24 @@ TEST(FormFaces, EveryTextIsDrawnInAFaceThatExistsHasItsGlyphsAndFits) {
         EXPECT_TRUE(drawn.Listed) << what << ": no such face";
         EXPECT_TRUE(drawn.Covered) << what << ": glyphs missing";
         EXPECT_TRUE(drawn.Fits) << what << ": cut, " << drawn.Detail;
+        // The title keeps its own face.
+        if (english && text.rfind(Widen(kAppTitle), 0) != 0) {
+            EXPECT_TRUE(IsLatinFace(drawn.Face)) << what << ": English not in a Latin face";
+        }
         ++checked;
     }
     EXPECT_GE(checked, 14);  // every label, button and edit with a text
+}
+
+constexpr UINT kDpis[] = {96, 120, 144, 192};
+
+TEST(FormFaces, EveryTextIsDrawnInAFaceThatExistsHasItsGlyphsAndFitsAtEveryDpi) {
+    for (const UINT dpi : kDpis) ExpectEveryTextWhole(Language::Chinese, dpi);
+}
+
+// Run again in a prefix where SimSun is another face under SimSun's name.
+TEST(FormFaces, EnglishIsDrawnInALatinFaceFittedByItsLineAtEveryDpi) {
+    for (const UINT dpi : kDpis) ExpectEveryTextWhole(Language::English, dpi);
 }
 
 }  // namespace

@@ -21,8 +21,9 @@ public:
     bool Open() {
         return Create(GetModuleHandleW(nullptr), WindowClass{kClass}, 0, L"recording", WS_POPUP, 0, 0, 10, 10, nullptr);
     }
-    void OpenOrFail() {
-        CreateOrFail(GetModuleHandleW(nullptr), WindowClass{kClass}, 0, L"recording", WS_POPUP, 0, 0, 10, 10, nullptr);
+    bool OpenOrFail() {
+        return CreateOrFail(GetModuleHandleW(nullptr), WindowClass{kClass}, 0, L"recording", WS_POPUP, 0, 0, 10, 10,
+                            nullptr);
     }
     void Close() { Destroy(); }
 
@@ -75,19 +76,19 @@ TEST(Window, MinusOneFromWmCreateLeavesNoWindow) {
     window.Close();  // nothing to destroy: no harm
 }
 
-TEST(Window, AWindowTheProgramNeedsThrowsWhenRefusedNamingItsClass) {
+TEST(Window, AWindowTheProgramNeedsKeepsItsFailureWhenRefusedNamingItsClass) {
     RecordingWindow refused(-1);
-    try {
-        refused.OpenOrFail();
-        ADD_FAILURE() << "no StartFailure";
-    } catch (const StartFailure& failure) {
-        EXPECT_EQ(failure.Text(), TextId::WindowNotCreated);
-        EXPECT_NE(std::string(failure.what()).find("QuorvelleWindowTest"), std::string::npos) << failure.what();
-    }
+    EXPECT_FALSE(refused.OpenOrFail());
+    ASSERT_TRUE(refused.CreationFailure());
+    EXPECT_EQ(refused.CreationFailure()->Text, TextId::WindowNotCreated);
+    const std::string& detail = refused.CreationFailure()->Detail;
+    EXPECT_EQ(detail.rfind(" (QuorvelleWindowTest, error ", 0), 0u) << detail;
+    EXPECT_EQ(detail.back(), ')') << detail;
     EXPECT_EQ(refused.Hwnd(), nullptr);
 
     RecordingWindow made(0);
-    EXPECT_NO_THROW(made.OpenOrFail());
+    EXPECT_TRUE(made.OpenOrFail());
+    EXPECT_FALSE(made.CreationFailure());
     EXPECT_NE(made.Hwnd(), nullptr);
 }
 
