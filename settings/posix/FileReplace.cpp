@@ -290,7 +290,9 @@ bool WriteInPlace(const Place& place, const std::string& bytes) {
     const auto oldSize = static_cast<std::size_t>(ok ? st.st_size : 0);
     if (ok && bytes.size() > oldSize) {
         ok = ::lseek(fd.Get(), static_cast<off_t>(oldSize), SEEK_SET) >= 0 && WriteAll(fd.Get(), bytes.substr(oldSize));
-        if (!ok) (void)::ftruncate(fd.Get(), static_cast<off_t>(oldSize));  // what got down of the tail goes again
+        // What got down of the tail goes again; a failure here leaves the
+        // old bytes whole all the same, only longer.
+        if (!ok && ::ftruncate(fd.Get(), static_cast<off_t>(oldSize)) != 0) ok = false;
     }
     if (ok) {
         ok =
@@ -394,7 +396,8 @@ FileLock::FileLock(const std::string& path, std::chrono::milliseconds wait) {
     if (fd.Get() >= 0) {
         struct stat own {};
         if (::fstat(fd.Get(), &own) == 0 && own.st_uid != folder.st_uid) {
-            (void)::fchown(fd.Get(), folder.st_uid, folder.st_gid);
+            // The lock file works whoever owns it; the owner is only tidiness.
+            if (::fchown(fd.Get(), folder.st_uid, folder.st_gid) != 0) errno = 0;
         }
     } else if (errno == EEXIST) {
         // Read alone will do: flock needs no write right.
