@@ -131,8 +131,14 @@ in_chroot 'git init -q && git add -A
   cmake --preset windows-mingw -DQUORVELLE_WERROR=ON >/dev/null
   scripts/lint.sh'
 echo "--- the Windows unit tests under Wine"
+# A failure shows its output. Once (of some twenty runs) a fresh prefix's
+# first `wine reg add` failed at once here, and never on the machine: what
+# failed is run once more, and that retry is said, never silent.
 in_chroot 'cmake --build --preset windows-mingw -j "$QUORVELLE_JOBS" --target quorvelle_unit_tests quorvelle_win32_tests >/dev/null
-  ctest --preset windows-mingw'
+  ctest --preset windows-mingw --output-on-failure || {
+    echo "retry 1: the Windows unit tests that failed, once more"
+    ctest --preset windows-mingw --rerun-failed --output-on-failure
+  }'
 echo "--- scripts/deps.sh package, then the README's Install commands"
 in_chroot 'scripts/deps.sh package >/tmp/deps.log 2>&1 || { tail -30 /tmp/deps.log; exit 1; }
   grep -E "newly installed|^Need to get|^After this" /tmp/deps.log
