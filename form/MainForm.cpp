@@ -370,15 +370,6 @@ void MainForm::OnTrayMenuItem(TrayMenuId id) {
     }
 }
 
-Failure MainForm::TakeLock() {
-    if (lock_.LockedWindow() == 0) return ToggleLock().Failed;
-    return std::nullopt;
-}
-
-void MainForm::ReleaseLock() {
-    if (lock_.LockedWindow() != 0) ToggleLock();  // ending a lock never fails
-}
-
 CommandOutcome MainForm::LockCommandOutcome(LockOutcome outcome) const {
     switch (outcome) {
         case LockOutcome::Locked:
@@ -405,12 +396,11 @@ Failure MainForm::OnControlCommand(ControlCommand command, const std::function<v
         case ControlCommand::Toggle:
         case ControlCommand::Lock:
         case ControlCommand::Unlock: {
-            LockAttempt attempt{LockOutcome::Unlocked, std::nullopt};
-            if (command == ControlCommand::Toggle || (command == ControlCommand::Lock) == (lock_.LockedWindow() == 0)) {
-                attempt = ToggleLock();
-            } else if (lock_.LockedWindow() != 0) {
-                attempt.Outcome = LockOutcome::Locked;
-            }
+            // --lock with a lock in force and --unlock with none have nothing
+            // to do, and have done what they ask.
+            const bool locked = lock_.LockedWindow() != 0;
+            const bool toggles = command == ControlCommand::Toggle || (command == ControlCommand::Lock) != locked;
+            LockAttempt attempt = toggles ? ToggleLock() : LockAttempt{LockOutcome::Unlocked, std::nullopt};
             // The lock's own box comes after the answer: a lock that failed
             // only for its timer is in force all the same.
             answer(LockCommandOutcome(attempt.Outcome));

@@ -174,10 +174,6 @@ public:
     // because the exit began is never answered. A failure comes after the
     // answer.
     Failure OnControlCommand(ControlCommand command, const std::function<void(CommandOutcome)>& answer);
-    // A lock on the window in front, unless a lock is in force.
-    Failure TakeLock();
-    // Releases the lock in force, if any.
-    void ReleaseLock();
 
     // The one entry for what the systems report: runs the event's handler
     // the way the application object does, the failure it reports shown in

@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
+
+#include "linux/InstanceSocket.h"
 
 namespace quorvelle::sway {
 
@@ -27,17 +28,14 @@ std::unique_ptr<SwayConnection> SwayConnection::Open() {
 
 std::unique_ptr<SwayConnection> SwayConnection::Open(const std::string& path) {
     sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return nullptr;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    quorvelle::Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    socklen_t length = 0;
+    if (!qt::PathAddress(path, address, length)) return nullptr;
+    quorvelle::Fd fd(qt::NewSocket());
     if (!fd.Valid()) return nullptr;
-    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return nullptr;
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) return nullptr;
     // What the pointer is held to is the user's own compositor's business:
     // a socket someone else listens on is not it.
-    ucred peer{};
-    socklen_t size = sizeof peer;
-    if (getsockopt(fd.Get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != getuid()) return nullptr;
+    if (!qt::PeerIsUs(fd.Get())) return nullptr;
     return std::unique_ptr<SwayConnection>(new SwayConnection(std::move(fd)));
 }
 
