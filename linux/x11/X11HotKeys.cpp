@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hotkeys/HotKeyEditRule.h"
+#include "linux/x11/XInputMask.h"
 #include "linux/x11/XcbReply.h"
 
 // xcb's XKB header names a member `explicit`.
@@ -284,22 +285,11 @@ void X11HotKeys::SelectRawKeys() {
     // One mask per client, window and device: ours is added to, or taken
     // from, whatever Qt selected for the master devices on the root.
     xcb_connection_t* c = x_.Conn();
-    std::uint32_t bits = 0;
-    if (const auto r = TakeReply(
-            xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, x_.Root()), nullptr))) {
-        for (auto it = xcb_input_xi_get_selected_events_masks_iterator(r.get()); it.rem;
-             xcb_input_event_mask_next(&it)) {
-            if (it.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && it.data->mask_len >= 1) {
-                bits = xcb_input_event_mask_mask(it.data)[0];
-            }
-        }
-    }
+    const auto selected =
+        TakeReply(xcb_input_xi_get_selected_events_reply(c, xcb_input_xi_get_selected_events(c, x_.Root()), nullptr));
+    const std::uint32_t bits = SelectedEvents(selected.get(), XCB_INPUT_DEVICE_ALL_MASTER);
     constexpr std::uint32_t kRawKeys = XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE;
-    struct {
-        xcb_input_event_mask_t Head;
-        std::uint32_t Bits;
-    } mask{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, wanted ? bits | kRawKeys : bits & ~kRawKeys};
-    xcb_input_xi_select_events(c, x_.Root(), 1, &mask.Head);
+    SelectDeviceEvents(c, x_.Root(), XCB_INPUT_DEVICE_ALL_MASTER, wanted ? bits | kRawKeys : bits & ~kRawKeys);
     x_.Flush();
 }
 

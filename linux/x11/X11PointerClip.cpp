@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "linux/x11/X11StartQueries.h"
+#include "linux/x11/XInputMask.h"
 #include "linux/x11/XcbReply.h"
 
 namespace quorvelle::x11 {
@@ -22,17 +23,6 @@ std::int32_t Clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
 // its error is discarded instead of reaching Qt's error log.
 void IgnoreFailure(xcb_connection_t* c, xcb_void_cookie_t cookie) {
     xcb_discard_reply(c, cookie.sequence);
-}
-
-// One XInput 2 event mask for one device, as xi_select_events takes it.
-struct DeviceMask {
-    xcb_input_event_mask_t Head;
-    std::uint32_t Bits;
-};
-
-void SelectDeviceEvents(xcb_connection_t* c, xcb_window_t root, std::uint16_t device, std::uint32_t bits) {
-    DeviceMask mask{{device, 1}, bits};
-    xcb_input_xi_select_events(c, root, 1, &mask.Head);
 }
 
 }  // namespace
@@ -73,14 +63,7 @@ X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
         xcb_generic_error_t* error = nullptr;
         const auto r = TakeReply(xcb_input_xi_get_selected_events_reply(c, selected, &error));
         const Reply<xcb_generic_error_t> refused(error);
-        if (r) {
-            for (auto it = xcb_input_xi_get_selected_events_masks_iterator(r.get()); it.rem;
-                 xcb_input_event_mask_next(&it)) {
-                if (it.data->deviceid == XCB_INPUT_DEVICE_ALL && it.data->mask_len >= 1) {
-                    bits = xcb_input_event_mask_mask(it.data)[0];
-                }
-            }
-        }
+        bits = SelectedEvents(r.get(), XCB_INPUT_DEVICE_ALL);
     }
     if (xiOpcode_ != 0) {
         const std::uint32_t wanted = bits | XCB_INPUT_XI_EVENT_MASK_HIERARCHY | XCB_INPUT_XI_EVENT_MASK_DEVICE_CHANGED;
