@@ -287,7 +287,7 @@ public:
         tray.SetForm(&form);
         if (portalKeys) portalKeys->SetForm(&form);
 
-        x11::X11EventFilter filter(*x, hotKeys, x11Lock,
+        x11::X11EventFilter filter(*x, hotKeys,
                                    [&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyPressed{slot}); });
         filter.SetOnHotKeyReleased([&form](HotKeySlot slot) { form.Dispatch(form_event::HotKeyReleased{slot}); });
         app.installNativeEventFilter(&filter);

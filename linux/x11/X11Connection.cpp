@@ -25,12 +25,6 @@ X11Connection* X11Connection::FromQt() {
     return &instance;
 }
 
-std::unique_ptr<X11Connection> X11Connection::Open() {
-    int screenNumber = 0;
-    xcb_connection_t* conn = xcb_connect(nullptr, &screenNumber);
-    return Adopt(conn, screenNumber);
-}
-
 std::unique_ptr<X11Connection> X11Connection::Adopt(xcb_connection_t* conn, int screenNumber) {
     if (xcb_connection_has_error(conn)) {
         xcb_disconnect(conn);

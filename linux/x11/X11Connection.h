@@ -19,9 +19,6 @@ class X11Connection {
 public:
     // Takes the connection Qt opened; nullptr when Qt runs on no X display.
     static X11Connection* FromQt();
-    // A connection of its own to the display Qt runs on, closed with the
-    // object; nullptr when none can be had.
-    static std::unique_ptr<X11Connection> Open();
     // Takes an open connection (to `screenNumber` of its display), closed
     // with the object; nullptr, and the connection closed, when it broke.
     static std::unique_ptr<X11Connection> Adopt(xcb_connection_t* conn, int screenNumber);

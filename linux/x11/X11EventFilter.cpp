@@ -6,9 +6,8 @@
 
 namespace quorvelle::x11 {
 
-X11EventFilter::X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock,
-                               std::function<void(HotKeySlot)> onHotKey)
-    : x_(x), hotKeys_(hotKeys), lock_(lock), onHotKey_(std::move(onHotKey)) {}
+X11EventFilter::X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, std::function<void(HotKeySlot)> onHotKey)
+    : x_(x), hotKeys_(hotKeys), onHotKey_(std::move(onHotKey)) {}
 
 void X11EventFilter::QueueRegrab() {
     if (regrabQueued_) return;
@@ -101,9 +100,7 @@ bool X11EventFilter::nativeEventFilter(const QByteArray& eventType, void* messag
         case X11HotKeys::XkbChange::None:
             break;
     }
-    // The lock reads its events on a connection of its own; on Qt's only
-    // when it could have none.
-    return !lock_.ReadsOwnEvents() && lock_.OnXEvent(event);
+    return false;
 }
 
 }  // namespace quorvelle::x11

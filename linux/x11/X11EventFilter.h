@@ -1,6 +1,6 @@
 // Turns the X events Qt's connection brings into calls on the main form: hot
-// keys on the root window and keyboard mapping changes. The lock's events
-// pass on to the lock only when it has no connection of its own.
+// keys on the root window and keyboard mapping changes. The lock reads its
+// events on a connection of its own.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -9,7 +9,6 @@
 
 #include "linux/x11/X11Connection.h"
 #include "linux/x11/X11HotKeys.h"
-#include "linux/x11/X11Lock.h"
 
 namespace quorvelle::x11 {
 
@@ -17,7 +16,7 @@ class X11EventFilter final : public QAbstractNativeEventFilter {
 public:
     // `onHotKey` runs later on the event loop, never inside Qt's event
     // dispatch, so a handler may open a modal box.
-    X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, X11Lock& lock, std::function<void(HotKeySlot)> onHotKey);
+    X11EventFilter(X11Connection& x, X11HotKeys& hotKeys, std::function<void(HotKeySlot)> onHotKey);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     // The free key let go; run later on the event loop, as `onHotKey`.
@@ -29,7 +28,6 @@ private:
 
     X11Connection& x_;
     X11HotKeys& hotKeys_;
-    X11Lock& lock_;
     std::function<void(HotKeySlot)> onHotKey_;
     std::function<void(HotKeySlot)> onHotKeyReleased_;
     bool regrabQueued_ = false;

@@ -11,11 +11,10 @@
 namespace quorvelle::x11 {
 
 X11Lock::X11Lock(X11Connection& qt, std::unique_ptr<X11Connection> own)
-    : own_(own ? std::move(own) : X11Connection::Open()),
-      x_(own_ ? *own_ : qt),
+    : own_(std::move(own)),
+      x_(*own_),
       watch_(x_, qt, [this](LockEvent e) { Queue(e); }),
-      clip_(x_, own_ != nullptr) {
-    if (!own_) return;
+      clip_(x_) {
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x_.Conn()), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { ReadEvents(true); });
     // A reply waited for elsewhere (the tick, a lock taken) may have read
@@ -65,14 +64,14 @@ void X11Lock::RunQueued() {
     }
 }
 
-bool X11Lock::OnXEvent(const xcb_generic_event_t* event) {
+void X11Lock::OnXEvent(const xcb_generic_event_t* event) {
     const std::uint8_t type = event->response_type & 0x7f;
     switch (type) {
         // The active window, the locked window and its frame, the screen's size.
         case XCB_PROPERTY_NOTIFY: {
             auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(event);
             watch_.OnPropertyChanged(p->window, p->atom);
-            return false;
+            return;
         }
         case XCB_CONFIGURE_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
@@ -86,7 +85,7 @@ bool X11Lock::OnXEvent(const xcb_generic_event_t* event) {
             } else if (e->event == e->window) {
                 watch_.OnConfigured(*e);
             }
-            return false;
+            return;
         }
         case XCB_ENTER_NOTIFY:
         case XCB_LEAVE_NOTIFY: {
@@ -96,45 +95,45 @@ bool X11Lock::OnXEvent(const xcb_generic_event_t* event) {
             if (e->detail != XCB_NOTIFY_DETAIL_INFERIOR && watch_.IsWatchedOrFrame(e->event)) {
                 clip_.OnPointerCrossed();
             }
-            return false;
+            return;
         }
         case XCB_DESTROY_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_destroy_notify_event_t*>(event);
             if (e->event == e->window) watch_.OnDestroyed(e->window);
-            return false;
+            return;
         }
         case XCB_UNMAP_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(event);
             // A withdrawing client sends its own to the root (ICCCM 4.1.4).
             const bool byClient = (event->response_type & 0x80) != 0 && e->event == x_.Root();
             if (e->event == e->window || byClient) watch_.OnUnmapped(e->window, byClient);
-            return false;
+            return;
         }
         case XCB_MAP_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
             if (e->event == e->window) watch_.OnMapped(e->window);
-            return false;
+            return;
         }
         case XCB_REPARENT_NOTIFY: {
             auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
             if (e->event == e->window) watch_.OnReparented(e->window);
-            return false;
+            return;
         }
         case XCB_GE_GENERIC: {
             // Input devices, and the motion of those barriers cannot hold.
             auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
-            if (clip_.XInputOpcode() == 0 || ge->extension != clip_.XInputOpcode()) return false;
+            if (clip_.XInputOpcode() == 0 || ge->extension != clip_.XInputOpcode()) return;
             if (ge->event_type == XCB_INPUT_RAW_MOTION) {
                 clip_.OnAbsoluteMotion();
-                return true;  // ours alone: Qt never asked for raw events
+                return;
             }
             if (ge->event_type == XCB_INPUT_HIERARCHY || ge->event_type == XCB_INPUT_DEVICE_CHANGED) {
                 clip_.OnInputDevicesChanged();
             }
-            return false;
+            return;
         }
         default:
-            return false;
+            return;
     }
 }
 

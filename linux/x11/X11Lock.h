@@ -27,9 +27,9 @@ namespace quorvelle::x11 {
 class X11Lock final : public LockOs, public ProgramOs {
 public:
     // `qt`: Qt's connection, whose windows are ours; `own`: the lock's own,
-    // opened here when none is given; the lock speaks on Qt's when no
-    // connection of its own can be had.
-    explicit X11Lock(X11Connection& qt, std::unique_ptr<X11Connection> own = nullptr);
+    // to the same display (never null: the start ends when the display
+    // cannot be reached twice).
+    X11Lock(X11Connection& qt, std::unique_ptr<X11Connection> own);
     X11Lock(const X11Lock&) = delete;
     X11Lock& operator=(const X11Lock&) = delete;
 
@@ -37,14 +37,8 @@ public:
     // at hand, once for a burst of them.
     void SetOnEvent(std::function<void(LockEvent, WindowId)> handler) { onEvent_ = std::move(handler); }
 
-    // The connection the lock speaks on: its own, else Qt's.
-    X11Connection& Connection() { return x_; }
-
-    // Whether the lock reads its own events; if not, Qt's event filter hands
-    // them to OnXEvent.
-    bool ReadsOwnEvents() const { return own_ != nullptr; }
-    // One X event the lock may need; true when it was for the lock alone.
-    bool OnXEvent(const xcb_generic_event_t* event);
+    // The connection the lock speaks on, its own.
+    X11Connection& Connection() { return *own_; }
 
     // Under Xwayland with no backend that holds the real pointer, the lock
     // still sees the X windows but takes no lock on them.
@@ -73,6 +67,7 @@ private:
     // Handles the events of our own connection; `fromSocket` reads what has
     // arrived, else only what an earlier reply's wait has queued already.
     void ReadEvents(bool fromSocket);
+    void OnXEvent(const xcb_generic_event_t* event);
 
     // Owns the deferred calls: none runs once the lock is gone.
     QObject context_;
@@ -81,7 +76,7 @@ private:
     bool reading_ = false;  // inside ReadEvents: the queued events run at its end
     bool holdsCursor_ = true;
     std::unique_ptr<X11Connection> own_;
-    X11Connection& x_;  // own_, or Qt's when there is none
+    X11Connection& x_;  // *own_
     X11WindowWatch watch_;
     X11PointerClip clip_;
     std::unique_ptr<QSocketNotifier> notifier_;

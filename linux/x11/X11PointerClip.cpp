@@ -27,7 +27,7 @@ void IgnoreFailure(xcb_connection_t* c, xcb_void_cookie_t cookie) {
 
 }  // namespace
 
-X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
+X11PointerClip::X11PointerClip(X11Connection& x) : x_(x) {
     xcb_connection_t* c = x_.Conn();
     // All asked at once, then read: one round trip (the extensions' presence
     // was asked as the display was reached).
@@ -35,12 +35,9 @@ X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
     const auto fixes = xcb_xfixes_query_version(c, kBarriersVersion.Major, kBarriersVersion.Minor);
     const xcb_query_extension_reply_t* xi = xcb_get_extension_data(c, &xcb_input_id);
     const bool xiPresent = xi != nullptr && xi->present != 0;
-    // XInput 2 events reach a client once it has said which version it
-    // speaks; Qt has on its connection, and a second word there could
-    // lower what it asked for.
-    const bool askXi = xiPresent && own;
-    const auto xiVersion = askXi ? xcb_input_xi_query_version(c, kXInput2Version.Major, kXInput2Version.Minor)
-                                 : xcb_input_xi_query_version_cookie_t{};
+    // XInput 2 events reach a client once it has said which version it speaks.
+    const auto xiVersion = xiPresent ? xcb_input_xi_query_version(c, kXInput2Version.Major, kXInput2Version.Minor)
+                                     : xcb_input_xi_query_version_cookie_t{};
     // Which device events Qt selected on the root; an error, refused
     // below XInput 2, is read with its reply and dropped.
     const auto selected =
@@ -50,10 +47,8 @@ X11PointerClip::X11PointerClip(X11Connection& x, bool own) : x_(x) {
     }
     if (xiPresent) {
         xiOpcode_ = xi->major_opcode;
-        if (askXi) {
-            const auto v = TakeReply(xcb_input_xi_query_version_reply(c, xiVersion, nullptr));
-            if (!v || !Reaches({v->major_version, v->minor_version}, kXInput2Version)) xiOpcode_ = 0;
-        }
+        const auto v = TakeReply(xcb_input_xi_query_version_reply(c, xiVersion, nullptr));
+        if (!v || !Reaches({v->major_version, v->minor_version}, kXInput2Version)) xiOpcode_ = 0;
     }
     // Device changes, to know which devices barriers cannot hold. Qt selects
     // them for all devices on the root already; one mask per device and

@@ -21,9 +21,9 @@ namespace quorvelle::x11 {
 
 class X11PointerClip {
 public:
-    // `own`: `x` is a connection of the lock's own, not Qt's, and XInput 2
-    // is still to be asked for on it.
-    X11PointerClip(X11Connection& x, bool own);
+    // `x` is the lock's own connection, not Qt's: XInput 2 is still to be
+    // asked for on it, and a second word on Qt's could lower what Qt asked for.
+    explicit X11PointerClip(X11Connection& x);
     X11PointerClip(const X11PointerClip&) = delete;
     X11PointerClip& operator=(const X11PointerClip&) = delete;
 
