@@ -49,7 +49,9 @@ std::string DisplayOf(xcb_connection_t* connection) {
             const auto x = path.rfind("/X");
             if (x != std::string::npos && x + 2 < path.size() &&
                 path.find_first_not_of("0123456789", x + 2) == std::string::npos) {
-                return ":" + path.substr(x + 2);
+                // Appended: GCC 12 warns falsely on `":" + string` under
+                // the package's hardening flags (-Wrestrict).
+                return std::string(1, ':').append(path, x + 2);
             }
         } else if (addr.ss_family == AF_INET || addr.ss_family == AF_INET6) {
             char text[INET6_ADDRSTRLEN] = {};

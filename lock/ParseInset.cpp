@@ -1,5 +1,7 @@
 #include "lock/ParseInset.h"
 
+#include <utility>
+
 namespace quorvelle {
 
 namespace {
@@ -51,7 +53,11 @@ std::optional<std::int32_t> TryParseInset(std::string_view text) {
 Result<std::int32_t> ParseInset(std::string_view text) {
     if (auto value = TryParseInset(text)) return *value;
     if (auto nul = text.find('\0'); nul != std::string_view::npos) text = text.substr(0, nul);
-    return Error{"'" + std::string(text) + "' is not a valid integer value"};
+    // Appended, not `"'" + std::string(text)`: GCC 12 warns falsely on that
+    // form under the package's hardening flags (-Wrestrict).
+    std::string message(1, '\'');
+    message.append(text).append("' is not a valid integer value");
+    return Error{std::move(message)};
 }
 
 }  // namespace quorvelle

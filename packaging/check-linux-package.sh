@@ -8,7 +8,9 @@ cd "$(dirname "$0")/.."
 jobs="${QUORVELLE_JOBS:-4}"
 build=build/linux-release
 
-cmake --preset linux-release -DQUORVELLE_WERROR=OFF
+# Warnings are errors here too: the hardening flags (fortify, assertions)
+# make GCC see paths the debug build does not.
+cmake --preset linux-release -DQUORVELLE_WERROR=ON
 rm -f "$build"/quorvelle_*.deb
 cmake --build --preset linux-release -j "$jobs" --target package
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
