@@ -11,10 +11,7 @@
 namespace quorvelle::x11 {
 
 X11Lock::X11Lock(X11Connection& qt, std::unique_ptr<X11Connection> own)
-    : own_(std::move(own)),
-      x_(*own_),
-      watch_(x_, qt, [this](LockEvent e) { Queue(e); }),
-      clip_(x_) {
+    : own_(std::move(own)), x_(*own_), watch_(x_, qt, [this](LockEvent e) { Queue(e); }), clip_(x_) {
     notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(x_.Conn()), QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, &context_, [this] { ReadEvents(true); });
     // A reply waited for elsewhere (the tick, a lock taken) may have read
