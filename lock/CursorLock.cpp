@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "lock/ParseInset.h"
 
@@ -21,6 +22,14 @@ bool HasArea(const Rect& r) {
 Rect PartOn(const Rect& r, const Rect& desktop) {
     return Rect{std::max(r.Left, desktop.Left), std::max(r.Top, desktop.Top), std::min(r.Right, desktop.Right),
                 std::min(r.Bottom, desktop.Bottom)};
+}
+
+// Whether any of `r` lies on a monitor of the desktop, where the cursor can be.
+bool OnAMonitor(const Rect& r, const Rect& desktop, const std::vector<Rect>& monitors) {
+    const Rect onDesktop = PartOn(r, desktop);
+    if (monitors.empty()) return HasArea(onDesktop);
+    return std::any_of(monitors.begin(), monitors.end(),
+                       [&onDesktop](const Rect& monitor) { return HasArea(PartOn(onDesktop, monitor)); });
 }
 
 // Whether the system took `requested`: it then holds the part on the
@@ -204,12 +213,14 @@ void CursorLock::Update(WindowId foreground, Check check) {
     // A failed read applies nothing new: the last good clip stands, and with
     // none there is nothing to apply.
     if (!windowClip_) return;
-    if (!HasArea(*windowClip_) || !HasArea(PartOn(*windowClip_, os_.DesktopRect()))) {
+    if (!HasArea(*windowClip_) || !OnAMonitor(*windowClip_, os_.DesktopRect(), os_.MonitorRects())) {
         // The window became smaller than its insets while locked, or lies
-        // wholly off the desktop (the screen shrank under it, a monitor went):
-        // the system would hold the cursor on a line or a corner of the
-        // desktop (X11 keeps one pixel). It goes free until the window grows
-        // again or comes back on.
+        // wholly off every monitor (the screen shrank under it, a monitor
+        // went, it was moved into a gap between monitors): the system would
+        // hold the cursor on a line, a corner or the monitor edge nearest it
+        // (X11 keeps one pixel). It goes free until the window grows again
+        // or comes back on. A clip partly on a monitor is held whole: the
+        // cursor keeps to the part it can reach.
         ReleaseOurClip();
         return;
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/Error.h"
 #include "core/Geometry.h"
@@ -51,6 +52,11 @@ public:
     virtual void Unclip() = 0;
     // The whole desktop, every monitor, as it is now.
     virtual Rect DesktopRect() = 0;
+    // Each monitor's rectangle, as they are now. The cursor is always on one
+    // of them, never in a gap between them (monitors of different sizes, one
+    // of three unplugged), so a clip there would pin it to the nearest edge.
+    // By default the desktop is one monitor; an empty list reads the same.
+    virtual std::vector<Rect> MonitorRects() { return {DesktopRect()}; }
     // From here on the platform reports the window's moves, changes of
     // state and its end as events; one window at a time.
     virtual void StartWatching(WindowId window) = 0;

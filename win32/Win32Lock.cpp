@@ -128,6 +128,19 @@ Rect Win32Lock::DesktopRect() {
     return Rect{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
+std::vector<Rect> Win32Lock::MonitorRects() {
+    // Each monitor as the system lays them out: without a device context the
+    // rectangle handed over is the monitor's own (rcMonitor).
+    std::vector<Rect> monitors;
+    const MONITORENUMPROC each = [](HMONITOR, HDC, LPRECT rc, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<Rect>*>(list)->push_back(Rect{rc->left, rc->top, rc->right, rc->bottom});
+        return TRUE;
+    };
+    // A failed enumeration leaves the list empty, which the lock reads as the desktop alone.
+    if (!::EnumDisplayMonitors(nullptr, nullptr, each, reinterpret_cast<LPARAM>(&monitors))) monitors.clear();
+    return monitors;
+}
+
 namespace {
 // The hooks' callback carries no context of its own; the process has one lock.
 Win32Lock* watcher = nullptr;

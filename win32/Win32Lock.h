@@ -50,6 +50,7 @@ public:
     Rect Clip(const Rect& r) override;
     void Unclip() override;
     Rect DesktopRect() override;
+    std::vector<Rect> MonitorRects() override;
     void StartWatching(WindowId window) override;
     void StopWatching() override;
     void SetProgramsListed(bool listed) override;

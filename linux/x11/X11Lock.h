@@ -58,6 +58,7 @@ public:
     Rect Clip(const Rect& r) override { return clip_.Hold(r); }
     void Unclip() override { clip_.Release(); }
     Rect DesktopRect() override { return watch_.DesktopRect(); }
+    std::vector<Rect> MonitorRects() override { return watch_.MonitorRects(); }
     void StartWatching(WindowId window) override { watch_.StartWatching(window); }
     void StopWatching() override { watch_.StopWatching(); }
 

@@ -43,6 +43,8 @@ public:
     // Not the root, a desktop or a dock (EWMH window types), nor one of ours.
     bool IsLockable(WindowId window);
     Rect DesktopRect();
+    // The RandR 1.5 monitors; none without them.
+    std::vector<Rect> MonitorRects() { return Monitors(); }
     void StartWatching(WindowId window);
     void StopWatching();
 

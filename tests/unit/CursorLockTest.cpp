@@ -38,6 +38,8 @@ enum class Act {
     OthersClip,     // another program sets the clip to `rect`
     OthersUnclip,   // another program, or the system, clears the clip
     Display,        // the desktop becomes `rect` and the game's rectangle moves with it
+    Monitors,       // the monitors become `monitors` (the desktop stays), reported
+    MonitorsUnseen, // the same without an event
     Exit,           // ReleaseAtExit
     Refuse,         // the system will refuse the next clip, holding `rect` instead
     Hold,           // the free key goes down
@@ -51,6 +53,7 @@ struct Step {
     Rect rect{};
     WindowId window = 0;
     bool locked = true;
+    std::vector<Rect> monitors{};
 };
 
 Step Do(Act act, std::optional<Rect> want, int calls) {
@@ -73,10 +76,15 @@ Step Refuse(Rect held, std::optional<Rect> want, bool locked = true) {
 Step Ends(Act act, int calls) {
     return Step{act, kFree, calls, {}, 0, false};
 }
+Step Monitors(Act act, std::vector<Rect> monitors, std::optional<Rect> want, int calls) {
+    return Step{act, want, calls, {}, 0, true, std::move(monitors)};
+}
 
 struct Sequence {
     const char* name;
     std::vector<Step> steps;
+    // What the system is like before the first step, beside the defaults.
+    std::function<void(struct World&)> before{};
 };
 
 // The lock on a system of its own: the game in front by default.
@@ -159,6 +167,13 @@ struct World {
                 os.Rects[kGame] = kMovedRect;
                 lock.DisplayChanged();
                 break;
+            case Act::Monitors:
+                os.MonitorList = s.monitors;
+                lock.DisplayChanged();
+                break;
+            case Act::MonitorsUnseen:
+                os.MonitorList = s.monitors;
+                break;
             case Act::Exit:
                 lock.ReleaseAtExit();
                 break;
@@ -179,6 +194,7 @@ void RunSequences(const std::vector<Sequence>& sequences) {
     for (const Sequence& sequence : sequences) {
         SCOPED_TRACE(sequence.name);
         World world;
+        if (sequence.before) sequence.before(world);
         for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
             const Step& step = sequence.steps[i];
             SCOPED_TRACE("step " + std::to_string(i + 1));
@@ -355,6 +371,78 @@ TEST_F(CursorLockTest, AWindowWhollyOffTheDesktopConfinesNothingUntilItComesBack
         {"locked while off the desktop: in force, holding nothing",
          {Step{Act::MoveUnseen, kFree, 0, offRight, 0, false}, Do(Act::Lock, kFree, 0), Do(Act::Tick, kFree, 0),
           With(Act::Move, kMovedRect, kMovedClip, 1), Ends(Act::Toggle, 1)}},
+    });
+}
+
+TEST_F(CursorLockTest, AWindowInAGapBetweenMonitorsConfinesNothingUntilItIsOnOneAgain) {
+    // Two monitors of different sizes in the 1024x768 desktop: a strip with
+    // no monitor between them, and a corner under the smaller one.
+    const Rect left{0, 0, 512, 768};
+    const Rect right{640, 0, 1024, 480};
+    // Windows and the clips their insets give (3 at the sides and bottom, 23 at the top).
+    const Rect onLeft{100, 100, 400, 400}, onLeftClip{103, 123, 397, 397};
+    const Rect inStrip{520, 100, 630, 400};
+    const Rect underRight{700, 500, 1000, 760};
+    const Rect acrossEdge{400, 100, 600, 400}, acrossEdgeClip{403, 123, 597, 397};
+    const Rect frameOnly{509, 100, 630, 400};  // its clip begins at the monitor's right edge
+    const Rect offDesktop{1100, 100, 1500, 400};
+    const Rect onRight{700, 100, 1000, 400}, onRightClip{703, 123, 997, 397};
+    // Three monitors in a row on a 1536x768 desktop; the middle one unplugged
+    // leaves a gap, as the desktop keeps the outer two.
+    const Rect wide{0, 0, 1536, 768};
+    const std::vector<Rect> three{{0, 0, 512, 768}, {512, 0, 1024, 768}, {1024, 0, 1536, 768}};
+    const std::vector<Rect> outer{{0, 0, 512, 768}, {1024, 0, 1536, 768}};
+    struct Case {
+        const char* name;
+        Rect window;
+        std::optional<Rect> want;
+    };
+    for (const Case& c : std::initializer_list<Case>{{"on one monitor", onLeft, onLeftClip},
+                                                     {"in the strip between them", inStrip, kFree},
+                                                     {"in the corner under the smaller one", underRight, kFree},
+                                                     {"across a gap's edge: held whole", acrossEdge, acrossEdgeClip},
+                                                     {"only its frame on a monitor", frameOnly, kFree},
+                                                     {"wholly off the desktop", offDesktop, kFree}}) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.os.MonitorList = {left, right};
+        world.os.Rects[kGame] = c.window;
+        world.lock.ToggleLock();
+        EXPECT_EQ(world.os.SystemClip, c.want);
+        EXPECT_EQ(world.lock.LockedWindow(), kGame);  // in force all the same
+        world.Ticks(2);
+        EXPECT_EQ(world.os.SystemClip, c.want);
+    }
+    const auto layout = [](Rect desktop, std::vector<Rect> monitors, Rect window) {
+        return [=](World& world) {
+            world.os.Desktop = desktop;
+            world.os.MonitorList = monitors;
+            world.os.Rects[kGame] = window;
+        };
+    };
+    RunSequences({
+        {"moved into the gap and back",
+         {Do(Act::Lock, onLeftClip, 1), With(Act::Move, inStrip, kFree, 1), Do(Act::Tick, kFree, 0),
+          With(Act::Move, onRight, onRightClip, 1), With(Act::Move, underRight, kFree, 1),
+          With(Act::Move, acrossEdge, acrossEdgeClip, 1), Do(Act::Tick, acrossEdgeClip, 0)},
+         layout(kDesktop, {left, right}, onLeft)},
+        {"moved into the gap unseen: the tick frees it",
+         {Do(Act::Lock, onLeftClip, 1), With(Act::MoveUnseen, inStrip, onLeftClip, 0), Do(Act::Tick, kFree, 1)},
+         layout(kDesktop, {left, right}, onLeft)},
+        {"the monitor under the window unplugged, and plugged in again",
+         {Do(Act::Lock, onRightClip, 1), Monitors(Act::Monitors, outer, kFree, 1), Do(Act::Tick, kFree, 0),
+          Monitors(Act::Monitors, three, onRightClip, 1), Do(Act::Tick, onRightClip, 0)},
+         layout(wide, three, onRight)},
+        {"the monitor unplugged unseen: the tick frees it",
+         {Do(Act::Lock, onRightClip, 1), Monitors(Act::MonitorsUnseen, outer, onRightClip, 0),
+          Do(Act::Tick, kFree, 1)},
+         layout(wide, three, onRight)},
+        {"a monitor added under a window in the gap",
+         {Do(Act::Lock, kFree, 0), Monitors(Act::Monitors, {left, {512, 0, 640, 768}, right}, Rect{523, 123, 627, 397}, 1)},
+         layout(kDesktop, {left, right}, inStrip)},
+        {"the monitors going leaves a window in force on one of them held",
+         {Do(Act::Lock, onLeftClip, 1), Monitors(Act::Monitors, {left}, onLeftClip, 1), Do(Act::Tick, onLeftClip, 0)},
+         layout(kDesktop, {left, right}, onLeft)},
     });
 }
 

@@ -67,6 +67,7 @@ public:
     bool HoldsCursor() override { return Holds; }
     std::deque<Rect> Refusals;
     Rect Desktop{0, 0, 1024, 768};
+    std::vector<Rect> MonitorList;   // empty: the desktop is one monitor
     std::optional<Rect> SystemClip;  // none: the cursor is free
     std::vector<Rect> Clips;         // what each Clip asked for
     int ClipCalls = 0;               // Clip and Unclip
@@ -109,6 +110,7 @@ public:
         if (log_) log_->push_back("ClipCursor(NULL)");
     }
     Rect DesktopRect() override { return Desktop; }
+    std::vector<Rect> MonitorRects() override { return MonitorList.empty() ? LockOs::MonitorRects() : MonitorList; }
     void StartWatching(WindowId w) override { Watched = w; }
     void StopWatching() override { Watched = 0; }
 

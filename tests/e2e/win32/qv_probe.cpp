@@ -191,7 +191,7 @@ int Usage() {
     Print(
         "usage: qv_probe clip | unclip | clip-watch MS | switch-latency LOCKED OTHER N | move CLASS TITLE X Y W H | "
         "own-clip TITLE INSET | "
-        "screen | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
+        "screen | monitors | windows CLASS | box CAPTION MS | press-box CAPTION MS | "
         "launch-min EXE | launch EXE CLASS | foreground | activate CLASS TITLE | minimize CLASS | where CLASS TEXT | "
         "hotkeys CLASS | children CLASS | tray-forget CLASS | client-rect CLASS TITLE | tips | hold-key MODS VK MS | "
         "taskbar-created | close CLASS | xid CLASS [TITLE] | "
@@ -296,6 +296,14 @@ int main() {
         const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
         Print(RectText(RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)}));
         return 0;
+    }
+    if (cmd == L"monitors") {
+        // Every monitor the system reports, one rectangle a line.
+        const MONITORENUMPROC each = [](HMONITOR, HDC, LPRECT r, LPARAM) -> BOOL {
+            Print(RectText(*r));
+            return TRUE;
+        };
+        return EnumDisplayMonitors(nullptr, nullptr, each, 0) ? 0 : 1;
     }
     if (cmd == L"windows" && argc >= 3) {
         // hwnd|visible|iconic|enabled|window rect|client w h|title
