@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "linux/x11/X11Connection.h"
 #include "linux/x11/X11PointerClip.h"

@@ -385,5 +385,63 @@ class TwoMonitors(ProgramTest):
         self.assertIsNone(q.proc.poll())
 
 
+class MonitorGap(unittest.TestCase):
+    """Two monitors of different sizes on one wide screen (RandR 1.5), with a
+    strip between them and a corner under the smaller one that no monitor
+    shows; no window manager, so a window goes exactly where it is put."""
+
+    LEFT = "1024/270x768/203+0+0"
+    RIGHT = "600/158x600/158+1448+0"
+
+    def test_a_window_in_a_gap_between_monitors_holds_nothing_until_it_is_on_one(self):
+        x = OwnServer(self, 2048, 768)
+        x.run("xrandr", "--setmonitor", "Left", self.LEFT, "screen")
+        x.run("xrandr", "--setmonitor", "Right", self.RIGHT, "none")
+        self.assertIn("Monitors: 2", x.run("xrandr", "--listmonitors"))
+        game = x.window("Game", 100, 100, 300, 200)
+        q = x.program()
+        x.focus(game)
+        x.run("xdotool", "key", "ctrl+l")
+
+        def held(left, top, w=300, h=200):
+            return (left + 3, top + 23, left + w - 3, top + h - 3)  # no frame: the window shrunk by 3/23/3/3
+
+        def free_in(rect):
+            cx, cy = (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+            return x.push(cx, cy, -3000, -3000) == (0, 0) and x.push(cx, cy, 3000, 3000) == (2047, 767)
+
+        def move(left, top):
+            x.run("xdotool", "windowmove", "--sync", str(game), str(left), str(top))
+
+        wait_until(lambda: x.held_to(held(100, 100)), 5, "the clip at the game on the left monitor")
+        for where, (left, top), on_a_monitor in (("in the strip between the monitors", (1060, 200), False),
+                                                  ("on the right monitor", (1500, 100), True),
+                                                  ("in the corner under the right monitor", (1500, 580), False),
+                                                  ("across the strip's edge, held whole", (900, 300), True),
+                                                  ("wholly in the strip, by a pixel", (1021, 300), False)):
+            with self.subTest(where):
+                move(left, top)
+                clip = held(left, top)
+                if on_a_monitor:
+                    wait_until(lambda: x.held_to(clip), 2, f"the clip {where}", detail=lambda: x.confined_to(clip))
+                else:
+                    wait_until(lambda: free_in(clip), 2, f"the pointer free with the game {where}",
+                               detail=lambda: x.confined_to(clip))
+        # The monitor under the window unplugged: the window is in a gap now;
+        # back, the clip is too.
+        move(1500, 100)
+        wait_until(lambda: x.held_to(held(1500, 100)), 2, "the clip on the right monitor")
+        x.run("xrandr", "--delmonitor", "Right")
+        self.assertIn("Monitors: 1", x.run("xrandr", "--listmonitors"))
+        wait_until(lambda: free_in(held(1500, 100)), 2, "the pointer free with the right monitor gone",
+                   detail=lambda: x.confined_to(held(1500, 100)))
+        x.run("xrandr", "--setmonitor", "Right", self.RIGHT, "none")
+        wait_until(lambda: x.held_to(held(1500, 100)), 2, "the clip with the right monitor back",
+                   detail=lambda: x.confined_to(held(1500, 100)))
+        x.run("xdotool", "key", "ctrl+l")
+        wait_until(lambda: free_in(held(1500, 100)), 2, "the pointer free after Ctrl+L")
+        self.assertIsNone(q.poll())
+
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))
