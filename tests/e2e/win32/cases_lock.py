@@ -261,5 +261,71 @@ class T09ClipModes(Case):
         self.assertEqual(S.clip(), S.screen())
 
 
+class T24MonitorGap(Case):
+    """Two monitors of different sizes on an X server of this class's own
+    (RandR 1.5 monitors on one wide screen), with a strip between them and a
+    corner under the smaller one that no monitor shows. Wine's RandR side
+    reports the screen's one CRTC; with UseXRandR off it reads the monitors
+    through Xinerama, which the server answers from the RandR monitors."""
+
+    SIZE = (2048, 768)
+    LEFT = "1024/270x768/203+0+0"
+    RIGHT = "600/158x600/158+1448+0"
+    X11_DRIVER = r"HKCU\Software\Wine\X11 Driver"
+
+    @classmethod
+    def restart_wine(cls):
+        # Every process of the prefix, all ours, ends: the next one reads the
+        # display afresh.
+        S.run(["wineserver", "-k"])
+        S.run(["wineserver", "-w"])
+
+    @classmethod
+    def setUpClass(cls):
+        end_lingering_copies()
+        cls.restart_wine()
+        cls.saved = S.env
+        cls.xvfb, display = start_xvfb(*cls.SIZE)
+        S.env = dict(S.env, DISPLAY=display)
+        cls.wm = subprocess.Popen(["openbox"], env=S.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        S.run(["xrandr", "--setmonitor", "Left", cls.LEFT, "screen"])
+        S.run(["xrandr", "--setmonitor", "Right", cls.RIGHT, "none"])
+        S.run(["wine", "reg", "add", cls.X11_DRIVER, "/v", "UseXRandR", "/t", "REG_SZ", "/d", "N", "/f"])
+        cls.restart_wine()
+
+    @classmethod
+    def tearDownClass(cls):
+        S.run(["wine", "reg", "delete", cls.X11_DRIVER, "/v", "UseXRandR", "/f"])
+        cls.restart_wine()
+        for p in (cls.wm, cls.xvfb):
+            p.terminate()
+            p.wait(10)
+        S.env = cls.saved
+
+    def test_a_window_in_a_gap_between_monitors_holds_nothing_until_it_is_on_one(self):
+        self.assertEqual(S.probe("monitors").splitlines(), ["0 0 1024 768", "1448 0 2048 600"])
+        screen = S.screen()
+        self.assertEqual(screen, (0, 0) + self.SIZE)
+        # openbox keeps a tenth of each window on a monitor: wide insets put
+        # the clip in a gap all the same.
+        app = self.app("gap", b"[Option]\r\nTitleHeight=20\r\nBorderWidth=40\r\n").start()
+        target = self.wine_window("QvGapTarget", 100, 100, 300, 200)
+        target.activate()
+        want = shrunk(target.rect(), 40)
+        self.assertTrue(target.key("ctrl+l", lambda: S.clip() == want), "clip %s, want %s" % (S.clip(), want))
+        for where, (x, y), on_a_monitor in (("its clip in the strip between the monitors", (984, 200), False),
+                                            ("on the right monitor", (1500, 100), True),
+                                            ("its clip in the corner under the right monitor", (1500, 560), False),
+                                            ("its clip across the strip's edge, held whole", (983, 300), True)):
+            with self.subTest(where):
+                self.assertEqual(S.probe("move", "QvTestWin", "QvGapTarget", str(x), str(y), "300", "200"), "")
+                self.assertTrue(poll(lambda: target.rect()[:2] == (x, y), 3), "not moved: %s" % (target.rect(),))
+                want = shrunk(target.rect(), 40) if on_a_monitor else screen
+                self.assertTrue(poll(lambda: S.clip() == want, 3, 0.05),
+                                "clip %s, want %s, window %s" % (S.clip(), want, target.rect()))
+        self.assertEqual(app.label(96, 152), "QvGapTarget")  # in force all along
+        self.assertTrue(target.key("ctrl+l", lambda: app.label(96, 152) == "无"))
+        self.assertEqual(S.clip(), screen)
+
 if __name__ == "__main__":
     sys.exit(run_cases([sys.modules[__name__]]))
