@@ -23,27 +23,27 @@ const std::optional<Rect> kFree;
 // One step of a sequence: what happens, then what must be in force (the
 // system's clip; kFree for none) and how many clip calls the step made.
 enum class Act {
-    Lock,           // ToggleLock with the game in front
-    Toggle,         // ToggleLock
-    Tick,           // the lock's tick
-    Front,          // `window` comes in front, reported
-    FrontUnseen,    // `window` comes in front, no event (the tick must see it)
-    Move,           // the game's rectangle becomes `rect`, reported
-    MoveUnseen,     // the same without an event
-    RectLost,       // the game's rectangle can no longer be read
-    Minimize,       // the game is minimized (staying the foreground window), reported
-    Restore,        // and restored
-    Destroy,        // the game's window ends, reported
-    DestroyUnseen,  // it ends behind another window, no event
-    OthersClip,     // another program sets the clip to `rect`
-    OthersUnclip,   // another program, or the system, clears the clip
-    Display,        // the desktop becomes `rect` and the game's rectangle moves with it
-    Monitors,       // the monitors become `monitors` (the desktop stays), reported
-    MonitorsUnseen, // the same without an event
-    Exit,           // ReleaseAtExit
-    Refuse,         // the system will refuse the next clip, holding `rect` instead
-    Hold,           // the free key goes down
-    LetGo,          // the free key goes up
+    Lock,            // ToggleLock with the game in front
+    Toggle,          // ToggleLock
+    Tick,            // the lock's tick
+    Front,           // `window` comes in front, reported
+    FrontUnseen,     // `window` comes in front, no event (the tick must see it)
+    Move,            // the game's rectangle becomes `rect`, reported
+    MoveUnseen,      // the same without an event
+    RectLost,        // the game's rectangle can no longer be read
+    Minimize,        // the game is minimized (staying the foreground window), reported
+    Restore,         // and restored
+    Destroy,         // the game's window ends, reported
+    DestroyUnseen,   // it ends behind another window, no event
+    OthersClip,      // another program sets the clip to `rect`
+    OthersUnclip,    // another program, or the system, clears the clip
+    Display,         // the desktop becomes `rect` and the game's rectangle moves with it
+    Monitors,        // the monitors become `monitors` (the desktop stays), reported
+    MonitorsUnseen,  // the same without an event
+    Exit,            // ReleaseAtExit
+    Refuse,          // the system will refuse the next clip, holding `rect` instead
+    Hold,            // the free key goes down
+    LetGo,           // the free key goes up
 };
 
 struct Step {
@@ -434,11 +434,11 @@ TEST_F(CursorLockTest, AWindowInAGapBetweenMonitorsConfinesNothingUntilItIsOnOne
           Monitors(Act::Monitors, three, onRightClip, 1), Do(Act::Tick, onRightClip, 0)},
          layout(wide, three, onRight)},
         {"the monitor unplugged unseen: the tick frees it",
-         {Do(Act::Lock, onRightClip, 1), Monitors(Act::MonitorsUnseen, outer, onRightClip, 0),
-          Do(Act::Tick, kFree, 1)},
+         {Do(Act::Lock, onRightClip, 1), Monitors(Act::MonitorsUnseen, outer, onRightClip, 0), Do(Act::Tick, kFree, 1)},
          layout(wide, three, onRight)},
         {"a monitor added under a window in the gap",
-         {Do(Act::Lock, kFree, 0), Monitors(Act::Monitors, {left, {512, 0, 640, 768}, right}, Rect{523, 123, 627, 397}, 1)},
+         {Do(Act::Lock, kFree, 0),
+          Monitors(Act::Monitors, {left, {512, 0, 640, 768}, right}, Rect{523, 123, 627, 397}, 1)},
          layout(kDesktop, {left, right}, inStrip)},
         {"the monitors going leaves a window in force on one of them held",
          {Do(Act::Lock, onLeftClip, 1), Monitors(Act::Monitors, {left}, onLeftClip, 1), Do(Act::Tick, onLeftClip, 0)},
