@@ -168,6 +168,7 @@ void CursorLock::WindowGone(WindowId window) {
 }
 
 void CursorLock::DisplayChanged() {
+    os_.DisplayChanged();
     if (lockedWindow_ == 0) return;
     // The same rectangle may now lie differently on the desktop.
     Update(os_.ForegroundWindow(), Check::Reapply);

@@ -57,6 +57,9 @@ public:
     // of three unplugged), so a clip there would pin it to the nearest edge.
     // By default the desktop is one monitor; an empty list reads the same.
     virtual std::vector<Rect> MonitorRects() { return {DesktopRect()}; }
+    // Told of each display change the platform reported, locked or not,
+    // before the lock looks again: what was kept of the monitors is stale.
+    virtual void DisplayChanged() {}
     // From here on the platform reports the window's moves, changes of
     // state and its end as events; one window at a time.
     virtual void StartWatching(WindowId window) = 0;

@@ -129,6 +129,7 @@ Rect Win32Lock::DesktopRect() {
 }
 
 std::vector<Rect> Win32Lock::MonitorRects() {
+    if (monitors_) return *monitors_;
     // Each monitor as the system lays them out: without a device context the
     // rectangle handed over is the monitor's own (rcMonitor).
     std::vector<Rect> monitors;
@@ -136,8 +137,10 @@ std::vector<Rect> Win32Lock::MonitorRects() {
         reinterpret_cast<std::vector<Rect>*>(list)->push_back(Rect{rc->left, rc->top, rc->right, rc->bottom});
         return TRUE;
     };
-    // A failed enumeration leaves the list empty, which the lock reads as the desktop alone.
-    if (!::EnumDisplayMonitors(nullptr, nullptr, each, reinterpret_cast<LPARAM>(&monitors))) monitors.clear();
+    // A failed enumeration gives no list, which the lock reads as the
+    // desktop alone, and is not kept: the next look asks again.
+    if (!::EnumDisplayMonitors(nullptr, nullptr, each, reinterpret_cast<LPARAM>(&monitors))) return {};
+    monitors_ = monitors;
     return monitors;
 }
 

@@ -50,7 +50,10 @@ public:
     Rect Clip(const Rect& r) override;
     void Unclip() override;
     Rect DesktopRect() override;
+    // Kept from one display change to the next: Wine takes some 150 us to
+    // list them, and the tick would ask ten times a second.
     std::vector<Rect> MonitorRects() override;
+    void DisplayChanged() override { monitors_.reset(); }
     void StartWatching(WindowId window) override;
     void StopWatching() override;
     void SetProgramsListed(bool listed) override;
@@ -77,6 +80,7 @@ private:
     ForegroundLook lookRunning_ = ForegroundLook::None;
     HWND watched_ = nullptr;
     std::vector<WinEventHook> hooks_;
+    std::optional<std::vector<Rect>> monitors_;
 };
 
 }  // namespace quorvelle::win32

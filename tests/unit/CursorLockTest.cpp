@@ -446,6 +446,19 @@ TEST_F(CursorLockTest, AWindowInAGapBetweenMonitorsConfinesNothingUntilItIsOnOne
     });
 }
 
+TEST_F(CursorLockTest, EveryDisplayChangeIsPassedOnToThePlatformLockedOrNot) {
+    // What it kept of the monitors is stale either way, and a lock taken
+    // later must see the new ones.
+    lock.OnLockEvent(LockEvent::DisplayChanged, 0);
+    EXPECT_EQ(os.DisplayChanges, 1);
+    w.LockGame();
+    lock.OnLockEvent(LockEvent::DisplayChanged, 0);
+    EXPECT_EQ(os.DisplayChanges, 2);
+    lock.OnLockEvent(LockEvent::WindowMoved, kGame);
+    lock.OnLockTick();
+    EXPECT_EQ(os.DisplayChanges, 2);
+}
+
 TEST_F(CursorLockTest, OnlyAClipTheSystemHoldsIsReportedInForce) {
     os.Refusals.push_back(kDesktop);
     lock.ToggleLock();

@@ -111,6 +111,8 @@ public:
     }
     Rect DesktopRect() override { return Desktop; }
     std::vector<Rect> MonitorRects() override { return MonitorList.empty() ? LockOs::MonitorRects() : MonitorList; }
+    int DisplayChanges = 0;
+    void DisplayChanged() override { ++DisplayChanges; }
     void StartWatching(WindowId w) override { Watched = w; }
     void StopWatching() override { Watched = 0; }
 
