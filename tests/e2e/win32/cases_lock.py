@@ -282,25 +282,28 @@ class T24MonitorGap(Case):
 
     @classmethod
     def setUpClass(cls):
+        # Each step's undoing is registered as it is done: a failure half-way
+        # leaves the next classes the suite's own display and prefix.
         end_lingering_copies()
         cls.restart_wine()
-        cls.saved = S.env
-        cls.xvfb, display = start_xvfb(*cls.SIZE)
+        saved = S.env
+        xvfb, display = start_xvfb(*cls.SIZE)
+        cls.addClassCleanup(cls.stop, xvfb)
         S.env = dict(S.env, DISPLAY=display)
-        cls.wm = subprocess.Popen(["openbox"], env=S.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.addClassCleanup(setattr, S, "env", saved)
+        cls.addClassCleanup(cls.restart_wine)
+        wm = subprocess.Popen(["openbox"], env=S.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.addClassCleanup(cls.stop, wm)
         S.run(["xrandr", "--setmonitor", "Left", cls.LEFT, "screen"])
         S.run(["xrandr", "--setmonitor", "Right", cls.RIGHT, "none"])
         S.run(["wine", "reg", "add", cls.X11_DRIVER, "/v", "UseXRandR", "/t", "REG_SZ", "/d", "N", "/f"])
+        cls.addClassCleanup(S.run, ["wine", "reg", "delete", cls.X11_DRIVER, "/v", "UseXRandR", "/f"])
         cls.restart_wine()
 
-    @classmethod
-    def tearDownClass(cls):
-        S.run(["wine", "reg", "delete", cls.X11_DRIVER, "/v", "UseXRandR", "/f"])
-        cls.restart_wine()
-        for p in (cls.wm, cls.xvfb):
-            p.terminate()
-            p.wait(10)
-        S.env = cls.saved
+    @staticmethod
+    def stop(p):
+        p.terminate()
+        p.wait(10)
 
     def test_a_window_in_a_gap_between_monitors_holds_nothing_until_it_is_on_one(self):
         self.assertEqual(S.probe("monitors").splitlines(), ["0 0 1024 768", "1448 0 2048 600"])
