@@ -80,7 +80,12 @@ SwayWindow WindowOf(const QJsonObject& node, const Walk& walk) {
 
 void WalkNode(const QJsonObject& node, Walk walk) {
     const QString type = node.value(QLatin1String("type")).toString();
-    if (type == QLatin1String("output")) walk.Output = RectOf(node.value(QLatin1String("rect")));
+    if (type == QLatin1String("output")) {
+        walk.Output = RectOf(node.value(QLatin1String("rect")));
+        if (node.value(QLatin1String("name")).toString() != QLatin1String("__i3")) {
+            walk.Tree.Outputs.push_back(walk.Output);
+        }
+    }
     if (type == QLatin1String("workspace") &&
         node.value(QLatin1String("name")).toString() == QLatin1String("__i3_scratch")) {
         walk.Scratchpad = true;

@@ -93,6 +93,9 @@ struct SwayWindow {
 struct SwayTree {
     WindowId Focused = 0;  // the focused window; 0 when a workspace is focused
     Rect Layout;           // every output together
+    // Each output shown (not sway's hidden one of the scratchpad): the
+    // pointer stays on them, never in a gap between two.
+    std::vector<Rect> Outputs;
     std::vector<SwayWindow> Windows;
     const SwayWindow* Find(WindowId id) const;
 };

@@ -202,6 +202,12 @@ Rect SwayLock::DesktopRect() {
     return Tree().Layout;
 }
 
+std::vector<Rect> SwayLock::MonitorRects() {
+    const SwayTree& tree = Tree();
+    if (tree.Outputs.empty()) return {tree.Layout};
+    return tree.Outputs;
+}
+
 void SwayLock::ReadEvents() {
     const bool open = events_->ReadAvailable();
     unsigned events = 0;

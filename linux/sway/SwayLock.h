@@ -43,6 +43,7 @@ public:
     std::optional<Rect> WindowRect(WindowId window) override;
     std::optional<Rect> ClientRect(WindowId window) override;
     std::optional<Rect> MonitorRect(WindowId window) override;
+    std::vector<Rect> MonitorRects() override;
     std::string ProgramOf(WindowId window) override;
     bool IsMinimized(WindowId window) override;
     bool WindowExists(WindowId window) override;

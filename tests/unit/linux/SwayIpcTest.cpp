@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "linux/sway/SwayIpc.h"
 
@@ -140,6 +141,8 @@ TEST(SwayIpcTest, TreeGivesEveryWindowWithItsRectangles) {
     const auto tree = ParseTree(kTree);
     ASSERT_TRUE(tree.has_value());
     EXPECT_EQ(tree->Layout, (Rect{0, 0, 2560, 720}));
+    // The scratchpad's hidden output is none of the screen.
+    EXPECT_EQ(tree->Outputs, (std::vector<Rect>{{0, 0, 1280, 720}, {1280, 0, 2560, 720}}));
     EXPECT_EQ(tree->Focused, 5u);
     ASSERT_EQ(tree->Windows.size(), 4u);  // the split container is none
     EXPECT_EQ(tree->Find(6), nullptr);
