@@ -302,14 +302,8 @@ public:
     CallLog* EditCalls = nullptr;
     std::function<std::string(const std::string&)> EditShows;
 
-    std::string TitleHeightText() override {
-        Record("TitleHeightText");
-        return TH;
-    }
-    std::string BorderWidthText() override {
-        Record("BorderWidthText");
-        return BW;
-    }
+    std::string TitleHeightText() override { return Read("TitleHeightText", TH); }
+    std::string BorderWidthText() override { return Read("BorderWidthText", BW); }
     void SetLockCaption(const std::string& c) override { LockCaption = c; }
     Failure SetEnabled(bool on) override {
         if (on && TimerFails) return Error{"Not enough timers available"};
@@ -318,34 +312,30 @@ public:
         return std::nullopt;
     }
 
-    HotKeyCode ShowKey() override {
-        Record("ShowKey");
-        return Show;
-    }
-    void SetShowKey(HotKeyCode c) override {
-        Record("SetShowKey " + std::to_string(c));
-        Show = c;
-    }
-    HotKeyCode LockKey() override {
-        Record("LockKey");
-        return Lock;
-    }
-    void SetLockKey(HotKeyCode c) override {
-        Record("SetLockKey " + std::to_string(c));
-        Lock = c;
-    }
-    void SetTitleHeightText(const std::string& t) override {
-        Record("SetTitleHeightText " + t);
-        TH = EditShows ? EditShows(t) : t;
-    }
-    void SetBorderWidthText(const std::string& t) override {
-        Record("SetBorderWidthText " + t);
-        BW = EditShows ? EditShows(t) : t;
-    }
+    HotKeyCode ShowKey() override { return Read("ShowKey", Show); }
+    void SetShowKey(HotKeyCode c) override { Show = Given("SetShowKey " + std::to_string(c), c); }
+    HotKeyCode LockKey() override { return Read("LockKey", Lock); }
+    void SetLockKey(HotKeyCode c) override { Lock = Given("SetLockKey " + std::to_string(c), c); }
+    void SetTitleHeightText(const std::string& t) override { TH = EditMade("SetTitleHeightText " + t, t); }
+    void SetBorderWidthText(const std::string& t) override { BW = EditMade("SetBorderWidthText " + t, t); }
 
 private:
     void Record(std::string call) {
         if (EditCalls) EditCalls->push_back(std::move(call));
+    }
+    template <typename T>
+    T Read(const char* call, const T& value) {
+        Record(call);
+        return value;
+    }
+    template <typename T>
+    T Given(std::string call, T value) {
+        Record(std::move(call));
+        return value;
+    }
+    std::string EditMade(std::string call, const std::string& text) {
+        Record(std::move(call));
+        return EditShows ? EditShows(text) : text;
     }
     CallLog* log_ = nullptr;
 };
