@@ -120,8 +120,7 @@ bool CanListProgram(const IniDocument& document, FileTextCodec& codec, const std
     return document.IsUtf16() || document.HoldsOnlyAscii() || CodecFor(document, codec).ToFileExactly(program);
 }
 
-void WriteLockSettings(IniDocument& document, FileTextCodec& fileCodec, const SettingsRead& read,
-                       const Settings& now) {
+void WriteLockSettings(IniDocument& document, FileTextCodec& fileCodec, const SettingsRead& read, const Settings& now) {
     if (now.ClipTo != read.Values.ClipTo) document.Set(kSectionOption, kKeyClipTo, ClipModeName(now.ClipTo));
     const AutoLockChanges changes = ChangedAutoLocks(read.Values.AutoLock, now.AutoLock);
     for (const std::string& program : changes.Removed) {

@@ -101,8 +101,7 @@ SettingsRead SettingsStore::Read(const Settings& defaults, KeyNameSource& names,
 
 Failure SettingsStore::Write(KeyNameSource& names, FileTextCodec& codec, const SettingsRead& read,
                              const Settings& now) {
-    return file_->SaveChanges(
-        [&](IniDocument& document) { WriteSettings(document, names, codec, read, now); });
+    return file_->SaveChanges([&](IniDocument& document) { WriteSettings(document, names, codec, read, now); });
 }
 
 }  // namespace quorvelle

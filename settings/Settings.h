@@ -25,7 +25,7 @@ constexpr const char* kSectionOption = "Option";
 constexpr const char* kKeyTitleHeight = "TitleHeight";
 constexpr const char* kKeyBorderWidth = "BorderWidth";
 constexpr const char* kKeyLanguage = "Language";
-constexpr const char* kKeyClipTo = "ClipTo";  // the mode of the hot key's locks
+constexpr const char* kKeyClipTo = "ClipTo";          // the mode of the hot key's locks
 constexpr const char* kSectionAutoLock = "AutoLock";  // a program per key, its mode as the value
 constexpr const char* kSettingsFileName = "Quorvelle.ini";
 

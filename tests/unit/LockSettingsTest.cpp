@@ -180,9 +180,9 @@ TEST(LockSettings, AUtf8KeyInAnAnsiFileMatchesBothReadings) {
     const SettingsRead read = ReadLock(document, latin1);
     const std::string asLatin1 = latin1.FromFile(game);
     EXPECT_EQ(read.Values.AutoLock, (std::vector<AutoLockProgram>{{asLatin1, ClipMode::Client},
-                                                           {game, ClipMode::Client},
-                                                           {"j\xC3\xA4ger.exe", ClipMode::Window},
-                                                           {"plain.exe", ClipMode::Monitor}}));
+                                                                  {game, ClipMode::Client},
+                                                                  {"j\xC3\xA4ger.exe", ClipMode::Window},
+                                                                  {"plain.exe", ClipMode::Monitor}}));
     // Its mode changed: the line it came from changes.
     Settings now = read.Values;
     now.AutoLock[1].Mode = ClipMode::Monitor;

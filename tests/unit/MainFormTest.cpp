@@ -94,14 +94,15 @@ TEST_F(MainFormTest, TheEditsGiveTheDefaultsGetTheValuesReadAndAreReadOnceAtExit
     // An edit that shows "?" for a byte it cannot show.
     controls.EditShows = [](const std::string& text) {
         std::string shown = text;
-        std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }, '?');
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }, '?');
         return shown;
     };
     form->Create();
-    EXPECT_EQ(edits, (test::CallLog{"ShowKey", "LockKey", "TitleHeightText", "BorderWidthText", "SetShowKey 8304",
-                                    "SetLockKey " + std::to_string(kCodeAlt | 0x7B), "SetTitleHeightText 2\xB0",
-                                    "SetBorderWidthText 3", "TitleHeightText", "BorderWidthText", "ShowKey",
-                                    "LockKey"}));
+    EXPECT_EQ(edits,
+              (test::CallLog{"ShowKey", "LockKey", "TitleHeightText", "BorderWidthText", "SetShowKey 8304",
+                             "SetLockKey " + std::to_string(kCodeAlt | 0x7B), "SetTitleHeightText 2\xB0",
+                             "SetBorderWidthText 3", "TitleHeightText", "BorderWidthText", "ShowKey", "LockKey"}));
     EXPECT_EQ(controls.TH, "2?");
     PutFile(ini, "[Option]\r\nTitleHeight=2\xB0\r\nBorderWidth=9\r\n");  // another program wrote it
     edits.clear();

@@ -412,7 +412,7 @@ TEST_F(SettingsTest, ChangesMadeMeanwhileByAnotherProgramAreKept) {
     const std::string atStart = "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=ctrl+l\r\n[Option]\r\nTitleHeight=20\r\n";
     const struct {
         const char* Name;
-        std::string Meanwhile;                                 // the file as another program left it
+        std::string Meanwhile;               // the file as another program left it
         std::function<void(Settings&)> Run;  // what the user changed
         std::string AtExit;
     } cases[] = {
@@ -430,11 +430,10 @@ TEST_F(SettingsTest, ChangesMadeMeanwhileByAnotherProgramAreKept) {
          [](Settings& c) { c.ShowKey = kCodeCtrl | 'W'; },
          "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=9\r\n"},
         {"a key spelt anew meanwhile keeps that spelling",
-         "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\n",
-         [](Settings&) {},
+         "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\n", [](Settings&) {},
          "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n"},
-        {"the file removed meanwhile: this run's change alone", "",
-         [](Settings& c) { c.BorderWidth = "4"; }, "[Option]\r\nBorderWidth=4\r\n"},
+        {"the file removed meanwhile: this run's change alone", "", [](Settings& c) { c.BorderWidth = "4"; },
+         "[Option]\r\nBorderWidth=4\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -475,18 +474,18 @@ TEST_F(SettingsTest, EachSettingChangedAloneChangesItsLineAlone) {
         {"the show key", [](Settings& s) { s.ShowKey = kCodeAlt | 0x70; }, "ShowKey=Ctrl+W", "ShowKey=Alt+F1"},
         {"the lock key", [](Settings& s) { s.LockKey = 0; }, "LockKey = Ctrl+K", "LockKey ="},
         {"the free key", [](Settings& s) { s.FreeKey = kCodeCtrl | 'G'; }, "FreeKey=Ctrl+F", "FreeKey=Ctrl+G"},
-        {"the title height", [](Settings& s) { s.TitleHeight = "30"; }, "TitleHeight=\"25\"",
-         "TitleHeight=\"30\""},
+        {"the title height", [](Settings& s) { s.TitleHeight = "30"; }, "TitleHeight=\"25\"", "TitleHeight=\"30\""},
         {"the border width", [](Settings& s) { s.BorderWidth = ""; }, "BorderWidth=4", "BorderWidth="},
-        {"the mode of the locks", [](Settings& s) { s.ClipTo = ClipMode::Monitor; }, "ClipTo=Client",
-         "ClipTo=Monitor"},
+        {"the mode of the locks", [](Settings& s) { s.ClipTo = ClipMode::Monitor; }, "ClipTo=Client", "ClipTo=Monitor"},
         {"the language", [](Settings& s) { s.Language = "zh"; }, "Language=EN", "Language=zh"},
         {"the same language chosen", [](Settings& s) { s.Language = "en"; }, "", ""},
         {"a program's mode", [](Settings& s) { s.AutoLock.at(1).Mode = ClipMode::Client; }, "old.exe=Window",
          "old.exe=Client"},
-        {"a program taken off", [](Settings& s) { s.AutoLock.erase(s.AutoLock.begin()); },
-         "game.exe=Monitor\r\n", ""},
-        {"a program listed", [](Settings& s) { s.AutoLock.push_back({"new.exe", ClipMode::Window}); },
+        {"a program taken off", [](Settings& s) { s.AutoLock.erase(s.AutoLock.begin()); }, "game.exe=Monitor\r\n", ""},
+        {"a program listed",
+         [](Settings& s) {
+             s.AutoLock.push_back({"new.exe", ClipMode::Window});
+         },
          "old.exe=Window\r\n", "old.exe=Window\r\nnew.exe=Window\r\n"},
     };
     for (const auto& c : cases) {
