@@ -1,7 +1,5 @@
 #include "settings/LockSettings.h"
 
-#include <algorithm>
-
 #include "core/AsciiCase.h"
 #include "settings/FoldedNames.h"
 #include "settings/Utf16Text.h"
@@ -10,12 +8,28 @@ namespace quorvelle {
 
 namespace {
 
-const AutoLockProgram* Find(const std::vector<AutoLockProgram>& list, std::string_view name) {
-    const auto it = std::find_if(list.begin(), list.end(), [name](const AutoLockProgram& entry) {
-        return EqualsIgnoringAsciiCase(entry.Name, name);
-    });
-    return it == list.end() ? nullptr : &*it;
-}
+// The programs of a list by name, ASCII case aside, the first of a name
+// deciding: one look-up a name, however long the list (the exit compares
+// lists of many thousand programs).
+class ProgramIndex {
+public:
+    explicit ProgramIndex(const std::vector<AutoLockProgram>& list) : list_(list), names_(list.size()) {
+        for (std::size_t i = 0; i < list_.size(); ++i) names_.Insert(list_[i].Name, i, NameAt{list_});
+    }
+
+    const AutoLockProgram* Find(std::string_view name) const {
+        const std::optional<std::size_t> at = names_.Find(name, list_.size(), NameAt{list_});
+        return at ? &list_[*at] : nullptr;
+    }
+
+private:
+    struct NameAt {
+        const std::vector<AutoLockProgram>& List;
+        std::string_view operator()(std::size_t i) const { return List[i].Name; }
+    };
+    const std::vector<AutoLockProgram>& list_;
+    FoldedNames names_;
+};
 
 // The key of a program as the file spells it: as read, else in the file's
 // encoding; nullopt when no key can hold it.
@@ -71,12 +85,14 @@ std::vector<AutoLockProgram> ReadAutoLockList(const std::vector<AutoLockLine>& l
 
 AutoLockChanges ChangedAutoLocks(const std::vector<AutoLockProgram>& read, const std::vector<AutoLockProgram>& now) {
     AutoLockChanges changes;
+    const ProgramIndex before(read);
     for (const AutoLockProgram& entry : now) {
-        const AutoLockProgram* before = Find(read, entry.Name);
-        if (before == nullptr || before->Mode != entry.Mode) changes.Set.push_back(entry);
+        const AutoLockProgram* was = before.Find(entry.Name);
+        if (was == nullptr || was->Mode != entry.Mode) changes.Set.push_back(entry);
     }
+    const ProgramIndex after(now);
     for (const AutoLockProgram& entry : read) {
-        if (Find(now, entry.Name) == nullptr) changes.Removed.push_back(entry.Name);
+        if (after.Find(entry.Name) == nullptr) changes.Removed.push_back(entry.Name);
     }
     return changes;
 }

@@ -71,6 +71,26 @@ TEST(LockSettings, OnlyWhatTheUserChangedIsWrittenBack) {
     }
 }
 
+// A list of many programs is compared by name, ASCII case aside, as a short
+// one is.
+TEST(LockSettings, ALongListChangesOnlyWhatTheUserChanged) {
+    std::vector<AutoLockProgram> read;
+    for (int i = 0; i < 100; ++i) read.push_back({"p" + std::to_string(i) + ".exe", ClipMode::Client});
+    std::vector<AutoLockProgram> now;
+    for (const AutoLockProgram& entry : read) {
+        if (entry.Name == "p7.exe") continue;  // taken off
+        now.push_back(entry);
+    }
+    now[3].Name = "P3.EXE";                        // spelt otherwise: the same program
+    now[49] = {"P50.EXE", ClipMode::Monitor};      // another mode
+    now.push_back({"new.exe", ClipMode::Window});  // listed anew
+    const AutoLockChanges changes = ChangedAutoLocks(read, now);
+    EXPECT_EQ(changes.Set,
+              (std::vector<AutoLockProgram>{{"P50.EXE", ClipMode::Monitor}, {"new.exe", ClipMode::Window}}));
+    EXPECT_EQ(changes.Removed, std::vector<std::string>{"p7.exe"});
+    EXPECT_TRUE(ChangedAutoLocks(read, read).Empty());
+}
+
 TEST(LockSettings, ReadFromTheDocumentInTheFilesEncoding) {
     test::Latin1Codec latin1;
     const IniDocument document = IniDocument::Parse(
