@@ -39,26 +39,36 @@ Failure MainForm::Create() {
     app_.SetOnMinimize([this] { Dispatch(form_event::Control{&MainForm::OnMinimized}); });
 
     settings_.Open(services_.SettingsPath, services_.SettingsNewline);
-    settings_.Read(controls_, services_.KeyNames, services_.SettingsCodec);
-    lockSettingsRead_ = ReadLockSettings(settings_.File().Document(), services_.SettingsCodec);
-    lock_.SetClipMode(lockSettingsRead_.ClipTo);
-    autoLock_.SetPrograms(lockSettingsRead_.Programs);
-    holdAndLanguageRead_ =
-        ReadHoldAndLanguage(settings_.File().Document(), services_.KeyNames, services_.SettingsCodec);
-    controls_.SetFreeKey(holdAndLanguageRead_.FreeKey);
-    language_ =
-        quorvelle::ChooseLanguage(ParseLanguage(holdAndLanguageRead_.Language.value_or("")), services_.SystemLanguage);
+    // What the controls hold now is what a value the file lacks keeps.
+    Settings defaults;
+    defaults.ShowKey = controls_.ShowKey();
+    defaults.LockKey = controls_.LockKey();
+    defaults.TitleHeight = controls_.TitleHeightText();
+    defaults.BorderWidth = controls_.BorderWidthText();
+    settingsRead_ = settings_.Read(defaults, services_.KeyNames, services_.SettingsCodec);
+    const Settings& read = settingsRead_.Values;
+    controls_.SetShowKey(read.ShowKey);
+    controls_.SetLockKey(read.LockKey);
+    controls_.SetTitleHeightText(read.TitleHeight);
+    controls_.SetBorderWidthText(read.BorderWidth);
+    // The exit tells a text the user changed from what the edit showed.
+    std::string titleHeightShown = controls_.TitleHeightText();
+    settingsRead_.ShownInsets(std::move(titleHeightShown), controls_.BorderWidthText());
+    lock_.SetClipMode(read.ClipTo);
+    autoLock_.SetPrograms(read.AutoLock);
+    controls_.SetFreeKey(read.FreeKey);
+    language_ = quorvelle::ChooseLanguage(ParseLanguage(read.Language.value_or("")), services_.SystemLanguage);
     ShowLanguage();
 
     for (const HotKeySlot slot : {HotKeySlot::Show, HotKeySlot::Lock}) {
         Key(slot).Applied = EditedKey(slot);
         Key(slot).Registration.Register(Key(slot).Applied);
     }
-    Key(HotKeySlot::Free).Applied = holdAndLanguageRead_.FreeKey;
+    Key(HotKeySlot::Free).Applied = read.FreeKey;
     // No free key is the default: nothing to register.
     const HotKeyCode freeKey = Key(HotKeySlot::Free).Applied;
     if (!HotKeyCodeToText(freeKey, services_.KeyNames).empty()) Key(HotKeySlot::Free).Registration.Register(freeKey);
-    NotifyRefused({HotKeySlot::Show, HotKeySlot::Lock, HotKeySlot::Free}, holdAndLanguageRead_.UnreadFreeKey);
+    NotifyRefused({HotKeySlot::Show, HotKeySlot::Lock, HotKeySlot::Free}, settingsRead_.UnreadFreeKey);
 
     // A listed program may be in front already.
     return ConsiderAutoLock();
@@ -83,14 +93,20 @@ Failure MainForm::SaveSettings() {
     settingsSaved_ = true;
     if (services_.SettingsPath.empty()) return std::nullopt;  // no folder for the file: the defaults were kept
     if (!settings_.IsOpen()) settings_.Open(services_.SettingsPath, services_.SettingsNewline);
-    // The lock's choices after the four values, so that a new file lists
-    // them in the order the program has always written its sections.
-    return settings_.Write(controls_, services_.KeyNames, services_.SettingsCodec, [this](IniDocument& document) {
-        WriteLockSettings(document, services_.SettingsCodec, lockSettingsRead_,
-                          LockSettings{lock_.ChosenClipMode(), autoLock_.Programs(), {}});
-        WriteHoldAndLanguage(document, services_.KeyNames, services_.SettingsCodec, holdAndLanguageRead_,
-                             HoldAndLanguageSettings{Key(HotKeySlot::Free).Applied, chosenLanguage_, {}, {}});
-    });
+    return settings_.Write(services_.KeyNames, services_.SettingsCodec, settingsRead_, SettingsNow());
+}
+
+Settings MainForm::SettingsNow() {
+    Settings now;
+    now.ShowKey = controls_.ShowKey();
+    now.LockKey = controls_.LockKey();
+    now.FreeKey = Key(HotKeySlot::Free).Applied;
+    now.TitleHeight = controls_.TitleHeightText();
+    now.BorderWidth = controls_.BorderWidthText();
+    now.ClipTo = lock_.ChosenClipMode();
+    now.AutoLock = autoLock_.Programs();
+    now.Language = chosenLanguage_;
+    return now;
 }
 
 void MainForm::EndSession() {

@@ -34,8 +34,20 @@ constexpr const char* kAppTitle = "Quorvelle";
 std::string RefusedKeysNotice(const std::vector<std::string>& keyTexts, Language language = Language::Chinese);
 
 // The controls of frmMain the logic reads and writes.
-class MainFormView : public SettingsControls {
+class MainFormView {
 public:
+    virtual ~MainFormView() = default;
+    // hkShow and hkLock, the hot-key edits.
+    virtual HotKeyCode ShowKey() = 0;
+    virtual void SetShowKey(HotKeyCode code) = 0;  // raises no change event
+    virtual HotKeyCode LockKey() = 0;
+    virtual void SetLockKey(HotKeyCode code) = 0;
+    // edtTH and edtBW, the inset edits: what they hold now, which may be
+    // other bytes than they were given.
+    virtual std::string TitleHeightText() = 0;
+    virtual void SetTitleHeightText(const std::string& text) = 0;
+    virtual std::string BorderWidthText() = 0;
+    virtual void SetBorderWidthText(const std::string& text) = 0;
     virtual void SetLockCaption(const std::string& caption) = 0;  // lblLockCaption
     virtual std::string Caption() = 0;
     virtual void SetCaption(const std::string& caption) = 0;
@@ -209,6 +221,8 @@ private:
     Failure ConsiderAutoLock();
     // Every text shown in language_: the window's, the tray's tip.
     void ShowLanguage();
+    // The values the exit writes: the controls' and the lock's as they are.
+    Settings SettingsNow();
 
     // One hot-key slot (show, lock, free): its registration and the key
     // applied to it, which the refused notice names and the exit writes.
@@ -235,8 +249,7 @@ private:
     TrayIcon tray_;
     TrayMenu shownMenu_;
     SettingsStore settings_;
-    LockSettings lockSettingsRead_;
-    HoldAndLanguageSettings holdAndLanguageRead_;
+    SettingsRead settingsRead_;
     Language language_ = Language::Chinese;
     std::optional<std::string> chosenLanguage_;  // "zh"/"en" once the user chose
     // The inset texts last handed to the lock.

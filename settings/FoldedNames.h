@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -31,23 +32,40 @@ public:
     // 0, 1, 2 and on, in turn.
     template <typename NameAt>
     bool Insert(std::string_view name, std::size_t index, const NameAt& nameAt) {
-        if (slots_.empty()) {
-            for (std::size_t i = 0; i < index; ++i) {
-                if (EqualsIgnoringAsciiCase(nameAt(i), name)) return false;
-            }
-            return true;
-        }
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == 0) {
-                slots_[i] = static_cast<std::uint32_t>(index + 1);
-                return true;
-            }
-            if (EqualsIgnoringAsciiCase(nameAt(slots_[i] - 1), name)) return false;
-        }
+        if (slots_.empty()) return !FindFew(name, index, nameAt);
+        std::uint32_t& slot = slots_[Probe(name, nameAt)];
+        if (slot != 0) return false;
+        slot = static_cast<std::uint32_t>(index + 1);
+        return true;
+    }
+
+    // The index kept for a name the same but for ASCII case, or none;
+    // `count` names were offered to Insert.
+    template <typename NameAt>
+    std::optional<std::size_t> Find(std::string_view name, std::size_t count, const NameAt& nameAt) const {
+        if (slots_.empty()) return FindFew(name, count, nameAt);
+        const std::uint32_t slot = slots_[Probe(name, nameAt)];
+        if (slot == 0) return std::nullopt;
+        return slot - 1;
     }
 
 private:
+    template <typename NameAt>
+    static std::optional<std::size_t> FindFew(std::string_view name, std::size_t count, const NameAt& nameAt) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (EqualsIgnoringAsciiCase(nameAt(i), name)) return i;
+        }
+        return std::nullopt;
+    }
+    // The slot that keeps the name, or the free one where it would go: the
+    // table is never more than half full.
+    template <typename NameAt>
+    std::size_t Probe(std::string_view name, const NameAt& nameAt) const {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = Hash(name) & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == 0 || EqualsIgnoringAsciiCase(nameAt(slots_[i] - 1), name)) return i;
+        }
+    }
     // Eight bytes at a time, each folded to ASCII lower case on the way.
     static std::size_t Hash(std::string_view name) {
         constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;

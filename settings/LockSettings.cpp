@@ -1,7 +1,5 @@
 #include "settings/LockSettings.h"
 
-#include <algorithm>
-
 #include "core/AsciiCase.h"
 #include "settings/FoldedNames.h"
 #include "settings/Utf16Text.h"
@@ -10,18 +8,34 @@ namespace quorvelle {
 
 namespace {
 
-const AutoLockProgram* Find(const std::vector<AutoLockProgram>& list, std::string_view name) {
-    const auto it = std::find_if(list.begin(), list.end(), [name](const AutoLockProgram& entry) {
-        return EqualsIgnoringAsciiCase(entry.Name, name);
-    });
-    return it == list.end() ? nullptr : &*it;
-}
+// The programs of a list by name, ASCII case aside, the first of a name
+// deciding: one look-up a name, however long the list (the exit compares
+// lists of many thousand programs).
+class ProgramIndex {
+public:
+    explicit ProgramIndex(const std::vector<AutoLockProgram>& list) : list_(list), names_(list.size()) {
+        for (std::size_t i = 0; i < list_.size(); ++i) names_.Insert(list_[i].Name, i, NameAt{list_});
+    }
+
+    const AutoLockProgram* Find(std::string_view name) const {
+        const std::optional<std::size_t> at = names_.Find(name, list_.size(), NameAt{list_});
+        return at ? &list_[*at] : nullptr;
+    }
+
+private:
+    struct NameAt {
+        const std::vector<AutoLockProgram>& List;
+        std::string_view operator()(std::size_t i) const { return List[i].Name; }
+    };
+    const std::vector<AutoLockProgram>& list_;
+    FoldedNames names_;
+};
 
 // The key of a program as the file spells it: as read, else in the file's
 // encoding; nullopt when no key can hold it.
-std::optional<std::string> KeyFor(IniDocument& document, FileTextCodec& fileCodec, const LockSettings& read,
+std::optional<std::string> KeyFor(IniDocument& document, FileTextCodec& fileCodec, const SettingsRead& read,
                                   const std::string& program) {
-    for (const AutoLockLine& key : read.Keys) {
+    for (const AutoLockLine& key : read.AutoLockKeys) {
         if (EqualsIgnoringAsciiCase(key.Program, program)) return key.Value;
     }
     if (auto bytes = CodecFor(document, fileCodec).ToFileExactly(program)) return bytes;
@@ -34,18 +48,23 @@ std::optional<std::string> KeyFor(IniDocument& document, FileTextCodec& fileCode
 // key. A name stays a view of its line until it is listed.
 class ListReader {
 public:
-    // For at most `most` programs.
-    ListReader(LockSettings& read, std::size_t most) : read_(read), listed_(most) { read_.Programs.reserve(most); }
+    // For at most `most` programs, into `programs` and, for a key that is
+    // not ASCII, `keys`.
+    ListReader(std::vector<AutoLockProgram>& programs, std::vector<AutoLockLine>& keys, std::size_t most)
+        : programs_(programs), keys_(keys), listed_(most) {
+        programs_.reserve(most);
+    }
 
     void Add(std::string_view program, std::string_view key, ClipMode mode) {
-        const auto nameAt = [this](std::size_t i) { return std::string_view(read_.Programs[i].Name); };
-        if (program.empty() || !listed_.Insert(program, read_.Programs.size(), nameAt)) return;
-        read_.Programs.push_back({std::string(program), mode});
-        if (!IsAscii(key)) read_.Keys.push_back({std::string(program), std::string(key)});
+        const auto nameAt = [this](std::size_t i) { return std::string_view(programs_[i].Name); };
+        if (program.empty() || !listed_.Insert(program, programs_.size(), nameAt)) return;
+        programs_.push_back({std::string(program), mode});
+        if (!IsAscii(key)) keys_.push_back({std::string(program), std::string(key)});
     }
 
 private:
-    LockSettings& read_;
+    std::vector<AutoLockProgram>& programs_;
+    std::vector<AutoLockLine>& keys_;
     FoldedNames listed_;
 };
 
@@ -57,36 +76,40 @@ ClipMode ClipModeSetting(const std::optional<std::string>& value) {
 }
 
 std::vector<AutoLockProgram> ReadAutoLockList(const std::vector<AutoLockLine>& lines) {
-    LockSettings read;
-    ListReader list(read, lines.size());
+    std::vector<AutoLockProgram> programs;
+    std::vector<AutoLockLine> keys;
+    ListReader list(programs, keys, lines.size());
     for (const AutoLockLine& line : lines) list.Add(line.Program, line.Program, ClipModeSetting(line.Value));
-    return std::move(read.Programs);
+    return programs;
 }
 
 AutoLockChanges ChangedAutoLocks(const std::vector<AutoLockProgram>& read, const std::vector<AutoLockProgram>& now) {
     AutoLockChanges changes;
+    const ProgramIndex before(read);
     for (const AutoLockProgram& entry : now) {
-        const AutoLockProgram* before = Find(read, entry.Name);
-        if (before == nullptr || before->Mode != entry.Mode) changes.Set.push_back(entry);
+        const AutoLockProgram* was = before.Find(entry.Name);
+        if (was == nullptr || was->Mode != entry.Mode) changes.Set.push_back(entry);
     }
+    const ProgramIndex after(now);
     for (const AutoLockProgram& entry : read) {
-        if (Find(now, entry.Name) == nullptr) changes.Removed.push_back(entry.Name);
+        if (after.Find(entry.Name) == nullptr) changes.Removed.push_back(entry.Name);
     }
     return changes;
 }
 
-LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& fileCodec) {
+void ReadLockSettings(const IniDocument& document, FileTextCodec& fileCodec, SettingsRead& read) {
     FileTextCodec& codec = CodecFor(document, fileCodec);
-    LockSettings read;
     const std::optional<std::string> clipTo = document.Get(kSectionOption, kKeyClipTo);
-    read.ClipTo = ClipModeSetting(clipTo ? std::optional<std::string>(codec.FromFile(*clipTo)) : std::nullopt);
+    if (clipTo) read.Values.ClipTo = ClipModeSetting(codec.FromFile(*clipTo));
     // Every code page reads ASCII as ASCII: most names and every mode go
     // from the line to the list without a conversion.
     const auto fromFile = [&codec](std::string_view bytes) {
         return IsAscii(bytes) ? std::string(bytes) : codec.FromFile(std::string(bytes));
     };
     // One line may list two programs.
-    ListReader list(read, 2 * document.KeyLinesAtMost(kSectionAutoLock));
+    read.Values.AutoLock.clear();
+    read.AutoLockKeys.clear();
+    ListReader list(read.Values.AutoLock, read.AutoLockKeys, 2 * document.KeyLinesAtMost(kSectionAutoLock));
     // A long list repeats a few modes line after line.
     std::string_view lastValue;
     ClipMode lastMode = ClipMode::Window;
@@ -107,17 +130,15 @@ LockSettings ReadLockSettings(const IniDocument& document, FileTextCodec& fileCo
         list.Add(program, key, mode);
         if (!document.IsUtf16() && IsUtf8(key) && program != key) list.Add(key, key, mode);
     });
-    return read;
 }
 
 bool CanListProgram(const IniDocument& document, FileTextCodec& codec, const std::string& program) {
     return document.IsUtf16() || document.HoldsOnlyAscii() || CodecFor(document, codec).ToFileExactly(program);
 }
 
-void WriteLockSettings(IniDocument& document, FileTextCodec& fileCodec, const LockSettings& read,
-                       const LockSettings& now) {
-    if (now.ClipTo != read.ClipTo) document.Set(kSectionOption, kKeyClipTo, ClipModeName(now.ClipTo));
-    const AutoLockChanges changes = ChangedAutoLocks(read.Programs, now.Programs);
+void WriteLockSettings(IniDocument& document, FileTextCodec& fileCodec, const SettingsRead& read, const Settings& now) {
+    if (now.ClipTo != read.Values.ClipTo) document.Set(kSectionOption, kKeyClipTo, ClipModeName(now.ClipTo));
+    const AutoLockChanges changes = ChangedAutoLocks(read.Values.AutoLock, now.AutoLock);
     for (const std::string& program : changes.Removed) {
         if (const auto key = KeyFor(document, fileCodec, read, program)) document.Remove(kSectionAutoLock, *key);
     }

@@ -1,14 +1,17 @@
-// The four settings values: read into the form's controls at creation and
-// written back from them at destruction, through one document read once and
-// saved once.
+// Every value the settings file keeps, as one value: read once at start from
+// one document, and written once at exit with only what this run changed.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "hotkeys/HotKeyText.h"
+#include "lock/AutoLock.h"
+#include "lock/ClipMode.h"
+#include "settings/FileTextCodec.h"
 #include "settings/IniFile.h"
 
 namespace quorvelle {
@@ -17,103 +20,101 @@ namespace quorvelle {
 constexpr const char* kSectionHotKey = "HotKey";
 constexpr const char* kKeyShowKey = "ShowKey";
 constexpr const char* kKeyLockKey = "LockKey";
+constexpr const char* kKeyFreeKey = "FreeKey";
 constexpr const char* kSectionOption = "Option";
 constexpr const char* kKeyTitleHeight = "TitleHeight";
 constexpr const char* kKeyBorderWidth = "BorderWidth";
+constexpr const char* kKeyLanguage = "Language";
+constexpr const char* kKeyClipTo = "ClipTo";          // the mode of the hot key's locks
+constexpr const char* kSectionAutoLock = "AutoLock";  // a program per key, its mode as the value
 constexpr const char* kSettingsFileName = "Quorvelle.ini";
-constexpr const char* kKeyFreeKey = "FreeKey";    // in [HotKey]
-constexpr const char* kKeyLanguage = "Language";  // in [Option]
 
-// The controls the settings live in (hkShow, hkLock, edtTH, edtBW).
-class SettingsControls {
-public:
-    virtual ~SettingsControls() = default;
-    virtual HotKeyCode ShowKey() = 0;
-    virtual void SetShowKey(HotKeyCode code) = 0;  // raises no change event
-    virtual HotKeyCode LockKey() = 0;
-    virtual void SetLockKey(HotKeyCode code) = 0;
-    virtual std::string TitleHeightText() = 0;
-    virtual void SetTitleHeightText(const std::string& text) = 0;
-    virtual std::string BorderWidthText() = 0;
-    virtual void SetBorderWidthText(const std::string& text) = 0;
-};
-
-// Portable strings are UTF-8; an 8-bit file may keep another encoding (the
-// ANSI code page on Windows). A UTF-16 file's values are UTF-8 already.
-class FileTextCodec {
-public:
-    virtual ~FileTextCodec() = default;
-    virtual std::string ToFile(const std::string& utf8) = 0;
-    virtual std::string FromFile(const std::string& bytes) = 0;
-    // The file's bytes for `utf8`, or nullopt when they would read back as
-    // other text (a character the code page lacks, written as "?").
-    std::optional<std::string> ToFileExactly(const std::string& utf8) {
-        std::string bytes = ToFile(utf8);
-        if (FromFile(bytes) != utf8) return std::nullopt;
-        return bytes;
-    }
-};
-
-class Utf8FileCodec final : public FileTextCodec {
-public:
-    std::string ToFile(const std::string& utf8) override { return utf8; }
-    std::string FromFile(const std::string& bytes) override { return bytes; }
-};
-
-// The codec of a document's values: the file's own for an 8-bit file, none
-// (UTF-8 as it is) for a UTF-16 file, whose values the document gives as
-// UTF-8.
-FileTextCodec& CodecFor(const IniDocument& document, FileTextCodec& fileCodec);
-
-// What the start read, to tell at exit which inset texts the user changed:
-// an edit can show a text as other bytes than the file held (a byte that is
-// no UTF-8, a character outside the code page), and a text the user did not
-// touch must go back as the bytes it came from.
-struct SettingsRead {
-    struct Text {
-        std::optional<std::string> File;  // the file's value; none when missing
-        std::string Shown;                // what the control held right after
-    };
-    Text ShowKey;  // Shown: the key's text form
-    Text LockKey;
-    Text TitleHeight;
-    Text BorderWidth;
-};
-
-SettingsRead ReadSettings(const IniDocument& document, SettingsControls& controls, KeyNameSource& names,
-                          FileTextCodec& codec);
-// The values into the document: those the user changed since `read`, and
-// those the document still holds as `read` found them (a hot key in the
-// form this program writes it, a value missing then and now). Applied to the
-// file as read, or to its bytes of now when another program changed it
-// meanwhile: a value this run did not change stays as that program left it.
-// A value that reads as the file's leaves its line as it was.
-void WriteSettings(IniDocument& document, SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
-                   const SettingsRead& read);
-
-// The two values that came after the four: the key held to free the cursor
-// (none by default) and the interface language the user chose. A file
-// without them reads as before and gets them only once they matter.
-struct HoldAndLanguageSettings {
-    HotKeyCode FreeKey = 0;
-    // "zh" or "en" (read in any case); none when the file names no
-    // language we know, which then stays in the file as it was.
+// The values of the settings, as the program holds them.
+struct Settings {
+    HotKeyCode ShowKey = kDefaultShowKey;
+    HotKeyCode LockKey = kDefaultLockKey;
+    HotKeyCode FreeKey = 0;  // the key held to free the cursor; none by default
+    // The two inset edits' texts, as typed: a text that is no number is only
+    // noticed when a lock is taken.
+    std::string TitleHeight = "20";
+    std::string BorderWidth = "3";
+    ClipMode ClipTo = ClipMode::Window;
+    std::vector<AutoLockProgram> AutoLock;  // each program once, ASCII case aside
+    // "zh" or "en". Read: none when the file names no language we know,
+    // which then stays in the file as it was. At exit: none until the user
+    // chose one.
     std::optional<std::string> Language;
+
+    friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+// A key of [AutoLock] as the file spells it, with its value or the program
+// it names.
+struct AutoLockLine {
+    std::string Program;
+    std::string Value;
+
+    friend bool operator==(const AutoLockLine&, const AutoLockLine&) = default;
+};
+
+// What the start read: the values, and what the file held for each, the base
+// of what the exit writes. An edit can show a text as other bytes than the
+// file held (a byte that is no UTF-8, a character outside the code page, the
+// cut at 2047), and a value the user did not touch goes back as the bytes it
+// came from.
+struct SettingsRead {
+    // The values the start takes. The form puts into TitleHeight and
+    // BorderWidth what its edits show once given them (see ShownInsets).
+    // Before any read, none at all: an exit then writes every value.
+    Settings Values{0, 0, 0, {}, {}, ClipMode::Window, {}, std::nullopt};
+    // Each value's bytes in the file as read; none when missing.
+    std::optional<std::string> ShowKeyInFile;
+    std::optional<std::string> LockKeyInFile;
+    std::optional<std::string> FreeKeyInFile;
+    std::optional<std::string> TitleHeightInFile;
+    std::optional<std::string> BorderWidthInFile;
     // The file's FreeKey when it names no key (Foo, Ctrl+): kept in the file
     // as it stands, and named among the keys that were refused.
     std::string UnreadFreeKey;
-    std::optional<std::string> FreeKeyInFile;  // its bytes as read; none when missing
+    // Each program read from a key that is not ASCII, with the key's bytes
+    // as the file spells them, so that the exit changes or removes that very
+    // line; an ASCII key is its program's name in any code page.
+    std::vector<AutoLockLine> AutoLockKeys;  // {program, key bytes}
 
-    friend bool operator==(const HoldAndLanguageSettings&, const HoldAndLanguageSettings&) = default;
+    // The inset texts as the edits show them right after the start.
+    void ShownInsets(std::string titleHeight, std::string borderWidth) {
+        Values.TitleHeight = std::move(titleHeight);
+        Values.BorderWidth = std::move(borderWidth);
+    }
 };
-HoldAndLanguageSettings ReadHoldAndLanguage(const IniDocument& document, KeyNameSource& names, FileTextCodec& codec);
-// FreeKey in its text form when this run chose another key than was read,
-// or when the file still holds the key as read (in the form this program
-// writes it), as the other keys are; a value written into the file
-// meanwhile, or one that names no key, stays. Language only when the user chose one that differs from
-// what was read.
-void WriteHoldAndLanguage(IniDocument& document, KeyNameSource& names, FileTextCodec& codec,
-                          const HoldAndLanguageSettings& read, const HoldAndLanguageSettings& now);
+
+// Reads every value; one the file does not hold is the one of `defaults`
+// (an inset text cut as a value read is). `codec` is the file's for an
+// 8-bit file; a UTF-16 file's values are UTF-8.
+SettingsRead ReadSettings(const IniDocument& document, const Settings& defaults, KeyNameSource& names,
+                          FileTextCodec& codec);
+
+// Writes into the document what `now` changed from `read`, and what the
+// document still holds as `read` found it where this program writes it in
+// its own form. Applied to the file as read, or to its bytes of now when
+// another program changed it meanwhile: a value this run did not change
+// stays as that program left it. A value that reads as the file's leaves its
+// line as it was; every other byte stays.
+// - ShowKey and LockKey: in their text form when changed, or when the line
+//   is still as read (missing then and now included).
+// - TitleHeight and BorderWidth: when the text differs from what the edit
+//   showed, or when missing then and now; an untouched text keeps its bytes,
+//   those the edit could not show and a tail beyond the cut included.
+// - FreeKey: when this run chose another key, or when the line is still as
+//   read and named a key; one that names no key stays.
+// - Language: only when the user chose one that differs from the one read.
+// - ClipTo: only when another mode was chosen. [AutoLock]: keys set for
+//   programs listed anew or in another mode and removed for programs taken
+//   off (see WriteLockSettings).
+// A new file gets the hot keys and insets first, then the lock's choices,
+// then the free key and the language.
+void WriteSettings(IniDocument& document, KeyNameSource& names, FileTextCodec& codec, const SettingsRead& read,
+                   const Settings& now);
 
 // The settings file of one run: opened at start, saved at exit.
 class SettingsStore {
@@ -129,20 +130,18 @@ public:
     bool IsOpen() const { return file_ != nullptr; }
 
     // Both need the store open.
-    void Read(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec);
+    SettingsRead Read(const Settings& defaults, KeyNameSource& names, FileTextCodec& codec) const;
     // All or nothing: the file is replaced once with every value, or (failing
-    // with Error("Unable to write to <path>")) left as it was. `more` puts
-    // other values into the same document, after these and before the save;
-    // both may run twice, the second time on the file's bytes of now when
-    // the file changed since it was read.
-    [[nodiscard]] Failure Write(SettingsControls& controls, KeyNameSource& names, FileTextCodec& codec,
-                                const std::function<void(IniDocument&)>& more = nullptr);
+    // with Error("Unable to write to <path>")) left as it was. The merge may
+    // run twice, the second time on the file's bytes of now when the file
+    // changed since it was read.
+    [[nodiscard]] Failure Write(KeyNameSource& names, FileTextCodec& codec, const SettingsRead& read,
+                                const Settings& now);
 
     IniFile& File() { return *file_; }
 
 private:
     std::unique_ptr<IniFile> file_;
-    SettingsRead read_;
 };
 
 }  // namespace quorvelle

@@ -51,7 +51,7 @@ public:
     void SetFreeKey(HotKeyCode code) override { SetHotKeyOf(FormControl::hkFree, code); }
     void Close() override;
 
-    // LockView and SettingsControls
+    // The hot-key and inset edits and the lock's caption
     std::string TitleHeightText() override { return Text(FormControl::edtTH); }
     std::string BorderWidthText() override { return Text(FormControl::edtBW); }
     void SetLockCaption(const std::string& caption) override;

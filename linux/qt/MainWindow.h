@@ -44,7 +44,7 @@ public:
     HotKeyCode FreeKey() override { return freeKeyEdit_->HotKey(); }
     void SetFreeKey(HotKeyCode code) override { freeKeyEdit_->SetHotKey(code); }
     void Close() override;
-    // LockView / SettingsControls
+    // The hot-key and inset edits and the lock's caption
     std::string TitleHeightText() override { return titleHeightEdit_->text().toStdString(); }
     std::string BorderWidthText() override { return borderWidthEdit_->text().toStdString(); }
     void SetLockCaption(const std::string& caption) override;

@@ -9,21 +9,14 @@
 #include <string>
 
 #include "settings/FileReplace.h"
-#include "settings/LockSettings.h"
 #include "settings/Settings.h"
 #include "tests/support/AsciiKeyNames.h"
-#include "tests/unit/Fakes.h"
 
 namespace {
 
 using namespace quorvelle;
 
 constexpr std::size_t kFileSize = std::size_t{1} << 20;
-
-// The unit tests' settings controls, recording nothing.
-struct Controls : test::FakeSettingsControls {
-    Controls() { Recording = false; }
-};
 
 // A settings file of 1 MiB: the four values, and a long list of programs
 // (as a later [AutoLock] section may hold). Placement 0 puts the values
@@ -81,42 +74,23 @@ void BM_PlainRead(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMicrosecond);
 
-// At start: the file read once, parsed, the four values put into the controls.
+// At start: the file read once, parsed, every value read from it, the 1 MiB
+// list of programs included (placement 0), or the values each at the end of
+// 512 KiB of other keys (placement 1). The two should cost about the same:
+// each key line is looked at once, whatever is looked for.
 void BM_SettingsRead(benchmark::State& state) {
     Folder folder;
     ReplaceFileAtomically(folder.File(), BigFile(static_cast<int>(state.range(0))));
     test::AsciiKeyNames names;
     Utf8FileCodec codec;
     for (auto _ : state) {
-        Controls controls;
         SettingsStore store;
         store.Open(folder.File(), "\n");
-        store.Read(controls, names, codec);
-        benchmark::DoNotOptimize(controls.TitleHeight);
+        benchmark::DoNotOptimize(store.Read(Settings{}, names, codec));
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
 }
 BENCHMARK(BM_SettingsRead)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
-
-// The whole start: the four values and the lock's settings, the 1 MiB list
-// of programs included (placement 0), or the four values each at the end of
-// 512 KiB of other keys (placement 1). The two should cost about the same:
-// each key line is looked at once, whatever is looked for.
-void BM_StartRead(benchmark::State& state) {
-    Folder folder;
-    ReplaceFileAtomically(folder.File(), BigFile(static_cast<int>(state.range(0))));
-    test::AsciiKeyNames names;
-    Utf8FileCodec codec;
-    for (auto _ : state) {
-        Controls controls;
-        SettingsStore store;
-        store.Open(folder.File(), "\n");
-        store.Read(controls, names, codec);
-        benchmark::DoNotOptimize(ReadLockSettings(store.File().Document(), codec));
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
-}
-BENCHMARK(BM_StartRead)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 void BM_PlainReplace(benchmark::State& state) {
     Folder folder;
@@ -126,23 +100,23 @@ void BM_PlainReplace(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainReplace)->Unit(benchmark::kMicrosecond);
 
-// At exit: the four values into the document, two of them changed each
-// time, and the file replaced once.
+// At exit: every value into the document, two of them changed each time,
+// and the file replaced once.
 void BM_SettingsWrite(benchmark::State& state) {
     Folder folder;
     ReplaceFileAtomically(folder.File(), BigFile(static_cast<int>(state.range(0))));
     test::AsciiKeyNames names;
     Utf8FileCodec codec;
-    Controls controls;
     SettingsStore store;
     store.Open(folder.File(), "\n");
-    store.Read(controls, names, codec);
+    const SettingsRead read = store.Read(Settings{}, names, codec);
+    Settings now = read.Values;
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        controls.TitleHeight = flip ? "21" : "20";
-        controls.Show = flip ? HotKeyCode{kCodeCtrl | 'W'} : kDefaultShowKey;
-        if (store.Write(controls, names, codec)) {
+        now.TitleHeight = flip ? "21" : "20";
+        now.ShowKey = flip ? HotKeyCode{kCodeCtrl | 'W'} : kDefaultShowKey;
+        if (store.Write(names, codec, read, now)) {
             state.SkipWithError("the settings could not be written");
             break;
         }

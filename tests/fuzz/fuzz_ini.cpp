@@ -273,42 +273,24 @@ void CheckSameAsItsBytes(const std::string& bytes, const Values& values) {
     Check(AllValues(again) == values);
 }
 
-// The four settings read into plain controls and written back.
-class Controls : public quorvelle::SettingsControls {
-public:
-    quorvelle::HotKeyCode Show = quorvelle::kDefaultShowKey;
-    quorvelle::HotKeyCode Lock = quorvelle::kDefaultLockKey;
-    std::string TitleHeight = "20";
-    std::string BorderWidth = "3";
-    quorvelle::HotKeyCode ShowKey() override { return Show; }
-    void SetShowKey(quorvelle::HotKeyCode code) override { Show = code; }
-    quorvelle::HotKeyCode LockKey() override { return Lock; }
-    void SetLockKey(quorvelle::HotKeyCode code) override { Lock = code; }
-    std::string TitleHeightText() override { return TitleHeight; }
-    void SetTitleHeightText(const std::string& text) override { TitleHeight = text; }
-    std::string BorderWidthText() override { return BorderWidth; }
-    void SetBorderWidthText(const std::string& text) override { BorderWidth = text; }
-};
-
-// `original` is the document as read, `before` its values.
+// The settings read and written back, as a run of the form does with edits
+// that show what they are given.
 void CheckSettingsRun(const IniDocument& original, const Values& before, const std::string& newValue) {
     // One source for every run, as the program keeps one: it names the keys
     // for its look-ups once.
     static quorvelle::test::AsciiKeyNames names;
     quorvelle::Utf8FileCodec codec;
     IniDocument doc = original;
-    Controls controls;
-    const auto read = quorvelle::ReadSettings(doc, controls, names, codec);
-    const Controls shown = controls;
-    quorvelle::WriteSettings(doc, controls, names, codec, read);
+    const quorvelle::SettingsRead read = quorvelle::ReadSettings(doc, quorvelle::Settings{}, names, codec);
+    quorvelle::Settings now = read.Values;
+    now.Language.reset();  // none chosen
+    quorvelle::WriteSettings(doc, names, codec, read, now);
     const Values written = AllValues(doc);
     CheckSameAsItsBytes(doc.Serialize(), written);
     // Nothing changed: the next run reads the same, and every section but
-    // the two of the settings reads as before.
-    Controls again;
-    quorvelle::ReadSettings(doc, again, names, codec);
-    Check(again.Show == shown.Show && again.Lock == shown.Lock && again.TitleHeight == shown.TitleHeight &&
-          again.BorderWidth == shown.BorderWidth);
+    // the two of the values reads as before, the lock's list included.
+    const quorvelle::Settings again = quorvelle::ReadSettings(doc, quorvelle::Settings{}, names, codec).Values;
+    Check(again == read.Values);
     const auto others = [](const Values& values) {
         Values out;
         for (const auto& entry : values) {
@@ -319,8 +301,8 @@ void CheckSettingsRun(const IniDocument& original, const Values& before, const s
     const Values othersBefore = others(before);
     Check(others(written) == othersBefore);
     // A changed inset reads back as typed (one line, trimmed, cut).
-    controls.TitleHeight = newValue;
-    quorvelle::WriteSettings(doc, controls, names, codec, read);
+    now.TitleHeight = newValue;
+    quorvelle::WriteSettings(doc, names, codec, read, now);
     Check(doc.Get("Option", "TitleHeight") == ReadsBackAs(newValue, doc.IsUtf16()));
     Check(others(AllValues(doc)) == othersBefore);
 }

@@ -88,6 +88,13 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
+// The lock's part of what the start reads: the mode and the list.
+quorvelle::SettingsRead ReadLock(const quorvelle::IniDocument& document, quorvelle::FileTextCodec& codec) {
+    quorvelle::SettingsRead read;
+    quorvelle::ReadLockSettings(document, codec, read);
+    return read;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,31 +105,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     quorvelle::Utf8FileCodec codec;
     quorvelle::IniDocument document = quorvelle::IniDocument::Parse(bytes);
-    const quorvelle::LockSettings read = quorvelle::ReadLockSettings(document, codec);
-    for (std::size_t i = 0; i < read.Programs.size(); ++i) {
-        Check(!read.Programs[i].Name.empty());
+    const quorvelle::SettingsRead read = ReadLock(document, codec);
+    const std::vector<AutoLockProgram>& programs = read.Values.AutoLock;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        Check(!programs[i].Name.empty());
         for (std::size_t j = 0; j < i; ++j) {
-            Check(!quorvelle::EqualsIgnoringAsciiCase(read.Programs[i].Name, read.Programs[j].Name));
+            Check(!quorvelle::EqualsIgnoringAsciiCase(programs[i].Name, programs[j].Name));
         }
     }
 
     // Nothing changed: nothing is written, every byte stays.
-    quorvelle::WriteLockSettings(document, codec, read, read);
+    quorvelle::WriteLockSettings(document, codec, read, read.Values);
     Check(document.Serialize() == quorvelle::IniDocument::Parse(bytes).Serialize());
 
-    quorvelle::LockSettings now{read.ClipTo, {}, {}};
+    quorvelle::Settings now;
+    now.ClipTo = read.Values.ClipTo;
     std::size_t at = 0;
     if (at < control.size()) {
         const char c = control[at++];
         if (c == 'W' || c == 'C' || c == 'M') now.ClipTo = ModeOf(c);
     }
     std::vector<std::string> removed;
-    for (const AutoLockProgram& entry : read.Programs) {
+    for (const AutoLockProgram& entry : programs) {
         const char op = at < control.size() && control[at] != '+' ? control[at++] : 'k';
         if (op == 'r') {
             removed.push_back(entry.Name);
         } else {
-            now.Programs.push_back({entry.Name, op == 'm' ? Next(entry.Mode) : entry.Mode});
+            now.AutoLock.push_back({entry.Name, op == 'm' ? Next(entry.Mode) : entry.Mode});
         }
     }
     while (at < control.size()) {
@@ -137,18 +146,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             at = bar + 2;
         }
         // The program lists a name once; an empty one is never offered.
-        if (name.empty() || Find(now.Programs, name) != nullptr) continue;
-        now.Programs.push_back({name, mode});
+        if (name.empty() || Find(now.AutoLock, name) != nullptr) continue;
+        now.AutoLock.push_back({name, mode});
     }
 
     quorvelle::WriteLockSettings(document, codec, read, now);
     const quorvelle::IniDocument again = quorvelle::IniDocument::Parse(document.Serialize());
-    const quorvelle::LockSettings back = quorvelle::ReadLockSettings(again, codec);
+    const quorvelle::SettingsRead backRead = ReadLock(again, codec);
+    const quorvelle::Settings& back = backRead.Values;
 
     Check(back.ClipTo == now.ClipTo);
-    for (const AutoLockProgram& entry : now.Programs) {
-        const AutoLockProgram* found = Find(back.Programs, entry.Name);
-        const AutoLockProgram* before = Find(read.Programs, entry.Name);
+    for (const AutoLockProgram& entry : now.AutoLock) {
+        const AutoLockProgram* found = Find(back.AutoLock, entry.Name);
+        const AutoLockProgram* before = Find(programs, entry.Name);
         // A program the file has in that mode stays; one added or changed is
         // written when a key line can hold its name, and only then (it stays
         // as the file had it, or out of it).
@@ -162,9 +172,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // Taken off, unless listed again under any spelling.
     for (const std::string& name : removed) {
-        if (Find(now.Programs, name) == nullptr) Check(Find(back.Programs, name) == nullptr);
+        if (Find(now.AutoLock, name) == nullptr) Check(Find(back.AutoLock, name) == nullptr);
     }
     // Nothing else comes in.
-    for (const AutoLockProgram& entry : back.Programs) Check(Find(now.Programs, entry.Name) != nullptr);
+    for (const AutoLockProgram& entry : back.AutoLock) Check(Find(now.AutoLock, entry.Name) != nullptr);
     return 0;
 }

@@ -268,58 +268,6 @@ public:
     }
 };
 
-// The four settings controls alone (hkShow, hkLock, edtTH, edtBW), each call
-// named in `Calls` while `Recording`. `EditShows`, when set, stands for what
-// an edit makes of a text it is given.
-class FakeSettingsControls : public SettingsControls {
-public:
-    HotKeyCode Show = kDefaultShowKey;
-    HotKeyCode Lock = kDefaultLockKey;
-    std::string TitleHeight = "20";
-    std::string BorderWidth = "3";
-    std::function<std::string(const std::string&)> EditShows;
-    bool Recording = true;
-    CallLog Calls;
-
-    HotKeyCode ShowKey() override {
-        Record("ShowKey");
-        return Show;
-    }
-    void SetShowKey(HotKeyCode code) override {
-        Record("SetShowKey " + std::to_string(code));
-        Show = code;
-    }
-    HotKeyCode LockKey() override {
-        Record("LockKey");
-        return Lock;
-    }
-    void SetLockKey(HotKeyCode code) override {
-        Record("SetLockKey " + std::to_string(code));
-        Lock = code;
-    }
-    std::string TitleHeightText() override {
-        Record("TitleHeightText");
-        return TitleHeight;
-    }
-    void SetTitleHeightText(const std::string& text) override {
-        Record("SetTitleHeightText " + text);
-        TitleHeight = EditShows ? EditShows(text) : text;
-    }
-    std::string BorderWidthText() override {
-        Record("BorderWidthText");
-        return BorderWidth;
-    }
-    void SetBorderWidthText(const std::string& text) override {
-        Record("SetBorderWidthText " + text);
-        BorderWidth = EditShows ? EditShows(text) : text;
-    }
-
-private:
-    void Record(std::string call) {
-        if (Recording) Calls.push_back(std::move(call));
-    }
-};
-
 // The form's controls and the lock's tick, which lives on the form's window.
 class FakeControls : public MainFormView, public LockTick {
 public:
@@ -352,8 +300,14 @@ public:
     void SetFreeKey(HotKeyCode c) override { Free = c; }
     void Close() override { Closed = true; }
 
-    std::string TitleHeightText() override { return TH; }
-    std::string BorderWidthText() override { return BW; }
+    // The hot-key and inset edits' calls, named in `*EditCalls` when set.
+    // `EditShows`, when set, stands for what an inset edit makes of a text
+    // it is given.
+    CallLog* EditCalls = nullptr;
+    std::function<std::string(const std::string&)> EditShows;
+
+    std::string TitleHeightText() override { return Read("TitleHeightText", TH); }
+    std::string BorderWidthText() override { return Read("BorderWidthText", BW); }
     void SetLockCaption(const std::string& c) override { LockCaption = c; }
     Failure SetEnabled(bool on) override {
         if (on && TimerFails) return Error{"Not enough timers available"};
@@ -362,14 +316,31 @@ public:
         return std::nullopt;
     }
 
-    HotKeyCode ShowKey() override { return Show; }
-    void SetShowKey(HotKeyCode c) override { Show = c; }
-    HotKeyCode LockKey() override { return Lock; }
-    void SetLockKey(HotKeyCode c) override { Lock = c; }
-    void SetTitleHeightText(const std::string& t) override { TH = t; }
-    void SetBorderWidthText(const std::string& t) override { BW = t; }
+    HotKeyCode ShowKey() override { return Read("ShowKey", Show); }
+    void SetShowKey(HotKeyCode c) override { Show = Given("SetShowKey " + std::to_string(c), c); }
+    HotKeyCode LockKey() override { return Read("LockKey", Lock); }
+    void SetLockKey(HotKeyCode c) override { Lock = Given("SetLockKey " + std::to_string(c), c); }
+    void SetTitleHeightText(const std::string& t) override { TH = EditMade("SetTitleHeightText " + t, t); }
+    void SetBorderWidthText(const std::string& t) override { BW = EditMade("SetBorderWidthText " + t, t); }
 
 private:
+    void Record(std::string call) {
+        if (EditCalls) EditCalls->push_back(std::move(call));
+    }
+    template <typename T>
+    T Read(const char* call, const T& value) {
+        Record(call);
+        return value;
+    }
+    template <typename T>
+    T Given(std::string call, T value) {
+        Record(std::move(call));
+        return value;
+    }
+    std::string EditMade(std::string call, const std::string& text) {
+        Record(std::move(call));
+        return EditShows ? EditShows(text) : text;
+    }
     CallLog* log_ = nullptr;
 };
 

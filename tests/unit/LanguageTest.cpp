@@ -205,34 +205,45 @@ TEST(Texts, TheTipSaysLockedInTheLanguageShownAndChangesAtOnce) {
     EXPECT_EQ(log, (test::CallLog{"ShowLockedIcon(Quorvelle - 已锁定: Game)"}));
 }
 
-// The two values as the file holds them, read and written back.
-TEST(HoldAndLanguageSettings, ReadLikeTheOtherKeysAndAnUnknownLanguageAsNone) {
+// The free key and the language as the file holds them, read and written
+// back with the other values.
+TEST(FreeKeyAndLanguageSettings, ReadLikeTheOtherKeysAndAnUnknownLanguageAsNone) {
     test::AsciiKeyNames names;
     Utf8FileCodec codec;
     const struct {
         const char* File;
         HotKeyCode FreeKey;
         std::optional<std::string> Language;
+        std::string Unread;
     } cases[] = {
-        {"", 0, std::nullopt},
-        {"[HotKey]\r\nFreeKey=\r\n", 0, std::nullopt},
-        {"[hotkey]\r\nfreekey = alt+ctrl+f\r\n[Option]\r\nLanguage=en\r\n", 0xC046, "en"},
-        {"[HotKey]\r\nFreeKey=\"^F8\"\r\n[option]\r\nlanguage='ZH'\r\n", 0x4077, "zh"},
-        {"[Option]\r\nLanguage=fr\r\n", 0, std::nullopt},
-        {"[Option]\r\nLanguage=\r\n", 0, std::nullopt},
-        {"[HotKey]\r\nFreeKey=Nonsense+Q\r\n", 0, std::nullopt},
+        {"", 0, std::nullopt, ""},
+        {"[HotKey]\r\nFreeKey=\r\n", 0, std::nullopt, ""},
+        {"[hotkey]\r\nfreekey = alt+ctrl+f\r\n[Option]\r\nLanguage=en\r\n", 0xC046, "en", ""},
+        {"[HotKey]\r\nFreeKey=\"^F8\"\r\n[option]\r\nlanguage='ZH'\r\n", 0x4077, "zh", ""},
+        {"[Option]\r\nLanguage=fr\r\n", 0, std::nullopt, ""},
+        {"[Option]\r\nLanguage=\r\n", 0, std::nullopt, ""},
+        {"[HotKey]\r\nFreeKey=Nonsense+Q\r\n", 0, std::nullopt, "Nonsense+Q"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.File);
-        const HoldAndLanguageSettings read = ReadHoldAndLanguage(IniDocument::Parse(c.File), names, codec);
-        EXPECT_EQ(read.FreeKey, c.FreeKey);
-        EXPECT_EQ(read.Language, c.Language);
+        const SettingsRead read = ReadSettings(IniDocument::Parse(c.File), Settings{}, names, codec);
+        EXPECT_EQ(read.Values.FreeKey, c.FreeKey);
+        EXPECT_EQ(read.Values.Language, c.Language);
+        EXPECT_EQ(read.UnreadFreeKey, c.Unread);
     }
 }
 
-TEST(HoldAndLanguageSettings, WrittenOnlyOnceTheyMatterAndEveryOtherByteKept) {
+// A file with the four other values as this program writes them, and more
+// lines in its two sections.
+std::string WithTheOtherValues(const std::string& hotKeyLines, const std::string& optionLines) {
+    return "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n" + hotKeyLines +
+           "[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n" + optionLines;
+}
+
+TEST(FreeKeyAndLanguageSettings, WrittenOnlyOnceTheyMatterAndEveryOtherByteKept) {
     test::AsciiKeyNames names;
     Utf8FileCodec codec;
+    const auto with = WithTheOtherValues;
     const struct {
         const char* Name;
         std::string File;
@@ -240,29 +251,29 @@ TEST(HoldAndLanguageSettings, WrittenOnlyOnceTheyMatterAndEveryOtherByteKept) {
         const char* Language;  // chosen now; none when null
         std::string Written;
     } cases[] = {
-        {"neither: a file without them stays", "[HotKey]\r\nShowKey=Ctrl+Q\r\n", 0, nullptr,
-         "[HotKey]\r\nShowKey=Ctrl+Q\r\n"},
-        {"a key read is written back in the text form", "[HotKey]\r\nfreekey=ctrl+f\r\n", 0x4046, nullptr,
-         "[HotKey]\r\nfreekey=Ctrl+F\r\n"},
-        {"an empty key read stays empty", "[HotKey]\r\nFreeKey=\r\n", 0, nullptr, "[HotKey]\r\nFreeKey=\r\n"},
-        {"a key chosen is added", "[HotKey]\r\nShowKey=Ctrl+Q\r\n", 0x0077, nullptr,
-         "[HotKey]\r\nShowKey=Ctrl+Q\r\nFreeKey=F8\r\n"},
-        {"the language chosen is written", "", 0, "en", "[Option]\r\nLanguage=en\r\n"},
-        {"an unknown language stays unless the user chose one", "[Option]\r\nLanguage=Klingon\r\n", 0, nullptr,
-         "[Option]\r\nLanguage=Klingon\r\n"},
-        {"an unknown language is replaced by the choice", "[Option]\r\nLanguage=Klingon\r\n", 0, "zh",
-         "[Option]\r\nLanguage=zh\r\n"},
-        {"the same language chosen again leaves its line", "[Option]\r\nlanguage = 'EN'\r\n", 0, "en",
-         "[Option]\r\nlanguage = 'EN'\r\n"},
+        {"neither: a file without them stays", with("", ""), 0, nullptr, with("", "")},
+        {"a key read is written back in the text form", with("freekey=ctrl+f\r\n", ""), 0x4046, nullptr,
+         with("freekey=Ctrl+F\r\n", "")},
+        {"an empty key read stays empty", with("FreeKey=\r\n", ""), 0, nullptr, with("FreeKey=\r\n", "")},
+        {"a key that names none stays", with("FreeKey=Nonsense+Q\r\n", ""), 0, nullptr,
+         with("FreeKey=Nonsense+Q\r\n", "")},
+        {"a key chosen is added", with("", ""), 0x0077, nullptr, with("FreeKey=F8\r\n", "")},
+        {"the language chosen is written", "", 0, "en", with("", "Language=en\r\n")},
+        {"an unknown language stays unless the user chose one", with("", "Language=Klingon\r\n"), 0, nullptr,
+         with("", "Language=Klingon\r\n")},
+        {"an unknown language is replaced by the choice", with("", "Language=Klingon\r\n"), 0, "zh",
+         with("", "Language=zh\r\n")},
+        {"the same language chosen again leaves its line", with("", "language = 'EN'\r\n"), 0, "en",
+         with("", "language = 'EN'\r\n")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         IniDocument document = IniDocument::Parse(c.File);
-        const HoldAndLanguageSettings read = ReadHoldAndLanguage(document, names, codec);
-        HoldAndLanguageSettings now;
+        const SettingsRead read = ReadSettings(document, Settings{}, names, codec);
+        Settings now = read.Values;
         now.FreeKey = c.FreeKey;
-        if (c.Language) now.Language = c.Language;
-        WriteHoldAndLanguage(document, names, codec, read, now);
+        now.Language = c.Language ? std::optional<std::string>(c.Language) : std::nullopt;
+        WriteSettings(document, names, codec, read, now);
         EXPECT_EQ(document.Serialize(), c.Written);
     }
 }

@@ -1,11 +1,26 @@
 #include <gtest/gtest.h>
 
 #include "settings/LockSettings.h"
+#include "tests/support/AsciiKeyNames.h"
 #include "tests/support/TestFiles.h"
 #include "tests/unit/Fakes.h"
 
 namespace quorvelle {
 namespace {
+
+// The lock's part of what the start reads.
+SettingsRead ReadLock(const IniDocument& document, FileTextCodec& codec) {
+    SettingsRead read;
+    ReadLockSettings(document, codec, read);
+    return read;
+}
+
+Settings LockChoices(ClipMode clipTo, std::vector<AutoLockProgram> programs) {
+    Settings now;
+    now.ClipTo = clipTo;
+    now.AutoLock = std::move(programs);
+    return now;
+}
 
 TEST(LockSettings, ClipToReadsAsItsModeAndAnythingElseAsWindow) {
     const struct {
@@ -56,19 +71,41 @@ TEST(LockSettings, OnlyWhatTheUserChangedIsWrittenBack) {
     }
 }
 
+// A list of many programs is compared by name, ASCII case aside, as a short
+// one is.
+TEST(LockSettings, ALongListChangesOnlyWhatTheUserChanged) {
+    std::vector<AutoLockProgram> read;
+    for (int i = 0; i < 100; ++i) read.push_back({"p" + std::to_string(i) + ".exe", ClipMode::Client});
+    std::vector<AutoLockProgram> now;
+    for (const AutoLockProgram& entry : read) {
+        if (entry.Name == "p7.exe") continue;  // taken off
+        now.push_back(entry);
+    }
+    now[3].Name = "P3.EXE";                        // spelt otherwise: the same program
+    now[49] = {"P50.EXE", ClipMode::Monitor};      // another mode
+    now.push_back({"new.exe", ClipMode::Window});  // listed anew
+    const AutoLockChanges changes = ChangedAutoLocks(read, now);
+    EXPECT_EQ(changes.Set,
+              (std::vector<AutoLockProgram>{{"P50.EXE", ClipMode::Monitor}, {"new.exe", ClipMode::Window}}));
+    EXPECT_EQ(changes.Removed, std::vector<std::string>{"p7.exe"});
+    EXPECT_TRUE(ChangedAutoLocks(read, read).Empty());
+}
+
 TEST(LockSettings, ReadFromTheDocumentInTheFilesEncoding) {
     test::Latin1Codec latin1;
     const IniDocument document = IniDocument::Parse(
         "[option]\r\nclipto = monitor\r\n[AUTOLOCK]\r\n; games\r\nGame.exe=Client\r\nj\xe4ger.exe = Window\r\n"
         "empty.exe=\r\n");
-    const LockSettings read = ReadLockSettings(document, latin1);
+    test::AsciiKeyNames names;
+    const Settings read = ReadSettings(document, Settings{}, names, latin1).Values;
     EXPECT_EQ(read.ClipTo, ClipMode::Monitor);
-    EXPECT_EQ(read.Programs, (std::vector<AutoLockProgram>{{"Game.exe", ClipMode::Client},
+    EXPECT_EQ(read.AutoLock, (std::vector<AutoLockProgram>{{"Game.exe", ClipMode::Client},
                                                            {"j\xc3\xa4ger.exe", ClipMode::Window},
                                                            {"empty.exe", ClipMode::Window}}));
-    const LockSettings none = ReadLockSettings(IniDocument::Parse("[HotKey]\r\nShowKey=Ctrl+Q\r\n"), latin1);
+    const Settings none =
+        ReadSettings(IniDocument::Parse("[HotKey]\r\nShowKey=Ctrl+Q\r\n"), Settings{}, names, latin1).Values;
     EXPECT_EQ(none.ClipTo, ClipMode::Window);
-    EXPECT_TRUE(none.Programs.empty());
+    EXPECT_TRUE(none.AutoLock.empty());
 }
 
 TEST(LockSettings, WritingChangesOnlyWhatChangedAndKeepsEveryOtherByte) {
@@ -105,16 +142,16 @@ TEST(LockSettings, WritingChangesOnlyWhatChangedAndKeepsEveryOtherByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         IniDocument document = IniDocument::Parse(original);
-        const LockSettings read = ReadLockSettings(document, latin1);
-        WriteLockSettings(document, latin1, read, LockSettings{c.ClipTo, c.Programs, {}});
+        const SettingsRead read = ReadLock(document, latin1);
+        WriteLockSettings(document, latin1, read, LockChoices(c.ClipTo, c.Programs));
         EXPECT_EQ(document.Serialize(), c.Written);
     }
     // A file without the sections gets them only when something is chosen.
     IniDocument empty = IniDocument::Parse("");
-    WriteLockSettings(empty, latin1, LockSettings{}, LockSettings{});
+    WriteLockSettings(empty, latin1, ReadLock(empty, latin1), Settings{});
     EXPECT_EQ(empty.Serialize(), "");
-    WriteLockSettings(empty, latin1, LockSettings{},
-                      LockSettings{ClipMode::Client, {{"game.exe", ClipMode::Client}}, {}});
+    WriteLockSettings(empty, latin1, ReadLock(empty, latin1),
+                      LockChoices(ClipMode::Client, {{"game.exe", ClipMode::Client}}));
     EXPECT_EQ(empty.Serialize(), "[Option]\r\nClipTo=Client\r\n[AutoLock]\r\ngame.exe=Client\r\n");
 }
 
@@ -144,10 +181,10 @@ TEST(LockSettings, ANameTheCodePageCannotHoldMakesTheFileUtf16OrIsNotListed) {
         SCOPED_TRACE(c.Name);
         test::Latin1Codec latin1;
         IniDocument document = IniDocument::Parse(c.File);
-        const LockSettings read = ReadLockSettings(document, latin1);
+        const SettingsRead read = ReadLock(document, latin1);
         EXPECT_EQ(CanListProgram(document, latin1, c.Program), c.CanList);
-        LockSettings now = read;
-        now.Programs.push_back({c.Program, ClipMode::Client});
+        Settings now = read.Values;
+        now.AutoLock.push_back({c.Program, ClipMode::Client});
         WriteLockSettings(document, latin1, read, now);
         EXPECT_TRUE(document.Serialize() == c.Written);
     }
@@ -160,27 +197,27 @@ TEST(LockSettings, AUtf8KeyInAnAnsiFileMatchesBothReadings) {
     const std::string file = "[AutoLock]\r\n" + game + "=Client\r\nj\xe4ger.exe=Window\r\nplain.exe=Monitor\r\n";
     test::Latin1Codec latin1;
     IniDocument document = IniDocument::Parse(file);
-    const LockSettings read = ReadLockSettings(document, latin1);
+    const SettingsRead read = ReadLock(document, latin1);
     const std::string asLatin1 = latin1.FromFile(game);
-    EXPECT_EQ(read.Programs, (std::vector<AutoLockProgram>{{asLatin1, ClipMode::Client},
-                                                           {game, ClipMode::Client},
-                                                           {"j\xC3\xA4ger.exe", ClipMode::Window},
-                                                           {"plain.exe", ClipMode::Monitor}}));
+    EXPECT_EQ(read.Values.AutoLock, (std::vector<AutoLockProgram>{{asLatin1, ClipMode::Client},
+                                                                  {game, ClipMode::Client},
+                                                                  {"j\xC3\xA4ger.exe", ClipMode::Window},
+                                                                  {"plain.exe", ClipMode::Monitor}}));
     // Its mode changed: the line it came from changes.
-    LockSettings now = read;
-    now.Programs[1].Mode = ClipMode::Monitor;
+    Settings now = read.Values;
+    now.AutoLock[1].Mode = ClipMode::Monitor;
     IniDocument changed = document;
     WriteLockSettings(changed, latin1, read, now);
     EXPECT_EQ(changed.Serialize(),
               "[AutoLock]\r\n" + game + "=Monitor\r\nj\xe4ger.exe=Window\r\nplain.exe=Monitor\r\n");
     // Taken off the list: that line goes.
-    now = read;
-    now.Programs.erase(now.Programs.begin() + 1);
+    now = read.Values;
+    now.AutoLock.erase(now.AutoLock.begin() + 1);
     WriteLockSettings(document, latin1, read, now);
     EXPECT_EQ(document.Serialize(), "[AutoLock]\r\nj\xe4ger.exe=Window\r\nplain.exe=Monitor\r\n");
     // Where both readings are the same (UTF-8 as the file's own), one program.
     Utf8FileCodec utf8;
-    EXPECT_EQ(ReadLockSettings(IniDocument::Parse(file), utf8).Programs.size(), 3u);
+    EXPECT_EQ(ReadLock(IniDocument::Parse(file), utf8).Values.AutoLock.size(), 3u);
 }
 
 }  // namespace

@@ -81,6 +81,36 @@ TEST_F(MainFormTest, DestroyFreesTheCursorRemovesIconReleasesKeysThenWritesSetti
               "[HotKey]\r\nShowKey=Ctrl+Q\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n");
 }
 
+// The edits hold the defaults of what the file lacks and get what it holds;
+// what the inset edits show then is what the exit compares with, so a text
+// an edit could not show goes back as its bytes. At exit each edit is read
+// once, though the file changed meanwhile and the merge runs again.
+TEST_F(MainFormTest, TheEditsGiveTheDefaultsGetTheValuesReadAndAreReadOnceAtExit) {
+    PutFile(ini, "[HotKey]\r\nLockKey=Alt+F12\r\n[Option]\r\nTitleHeight=2\xB0\r\n");
+    controls.Show = kCodeShift | 0x70;  // Shift+F1
+    controls.TH = "7";
+    test::CallLog edits;
+    controls.EditCalls = &edits;
+    // An edit that shows "?" for a byte it cannot show.
+    controls.EditShows = [](const std::string& text) {
+        std::string shown = text;
+        std::replace_if(
+            shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }, '?');
+        return shown;
+    };
+    form->Create();
+    EXPECT_EQ(edits,
+              (test::CallLog{"ShowKey", "LockKey", "TitleHeightText", "BorderWidthText", "SetShowKey 8304",
+                             "SetLockKey " + std::to_string(kCodeAlt | 0x7B), "SetTitleHeightText 2\xB0",
+                             "SetBorderWidthText 3", "TitleHeightText", "BorderWidthText", "ShowKey", "LockKey"}));
+    EXPECT_EQ(controls.TH, "2?");
+    PutFile(ini, "[Option]\r\nTitleHeight=2\xB0\r\nBorderWidth=9\r\n");  // another program wrote it
+    edits.clear();
+    form->Destroy();
+    EXPECT_EQ(edits, (test::CallLog{"ShowKey", "LockKey", "TitleHeightText", "BorderWidthText"}));
+    EXPECT_EQ(FileBytes(ini), "[Option]\r\nTitleHeight=2\xB0\r\nBorderWidth=9\r\n[HotKey]\r\nShowKey=Shift+F1\r\n");
+}
+
 TEST_F(MainFormTest, ShowKeyUnregisteredByTheUserIsNotReleasedAgainAtExit) {
     form->Create();
     controls.Show = 0;

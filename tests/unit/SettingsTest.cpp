@@ -1,7 +1,10 @@
-// The four settings: read into the controls at creation and written back from
-// them at destruction, through the real settings file in a folder of its own.
-// The table of files says, for each kind of file a user may have, what the
-// controls get and what the file holds after a run that changed nothing.
+// The settings read at start and written at exit, through the real settings
+// file in a folder of its own, the way a run of the form does: the values in
+// the edits as defaults, the values read put into them, what they show then
+// recorded. The table of files says, for each kind of file a user may have,
+// what the edits get and what the file holds after a run that changed
+// nothing; the table of settings, that each value changed alone changes its
+// line alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,8 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-using Log = std::vector<std::string>;
 
 using test::FileBytes;
 using test::MakeReadOnly;
@@ -68,16 +69,25 @@ protected:
         store->Open(PathToUtf8(file_), "\r\n");
         return store;
     }
+    // What the edits show of a text they are given.
+    std::string Shows(const std::string& text) const { return editShows_ ? editShows_(text) : text; }
     void Read(FileTextCodec& codec) {
         store_ = Open();
-        store_->Read(controls_, names_, codec);
+        read_ = store_->Read(values_, names_, codec);
+        values_ = read_.Values;
+        values_.TitleHeight = Shows(values_.TitleHeight);
+        values_.BorderWidth = Shows(values_.BorderWidth);
+        read_.ShownInsets(values_.TitleHeight, values_.BorderWidth);
     }
     void Read() { Read(codec_); }
     // Writes through the store of the last read, as one run does, or through
-    // a fresh one.
+    // a fresh one with nothing read.
     Failure TryWrite(FileTextCodec& codec) {
-        if (!store_) store_ = Open();
-        Failure failed = store_->Write(controls_, names_, codec);
+        if (!store_) {
+            store_ = Open();
+            read_ = SettingsRead{};
+        }
+        Failure failed = store_->Write(names_, codec, read_, values_);
         store_.reset();
         return failed;
     }
@@ -102,7 +112,9 @@ protected:
     const fs::path& dir_ = temp_.Path();
     fs::path file_ = dir_ / kSettingsFileName;
     std::unique_ptr<SettingsStore> store_;
-    test::FakeSettingsControls controls_;
+    SettingsRead read_;
+    Settings values_;  // the edits' and the lock's values
+    std::function<std::string(const std::string&)> editShows_;
     AsciiKeyNames names_;
     test::Latin1Codec codec_;
 };
@@ -112,34 +124,38 @@ const char* const kDefaultFile =
 
 TEST_F(SettingsTest, NoFileLeavesTheControlsAsTheyWere) {
     Read();
-    EXPECT_EQ(controls_.Show, 16465);
-    EXPECT_EQ(controls_.Lock, 16460);
-    EXPECT_EQ(controls_.TitleHeight, "20");
-    EXPECT_EQ(controls_.BorderWidth, "3");
+    EXPECT_EQ(values_.ShowKey, 16465);
+    EXPECT_EQ(values_.LockKey, 16460);
+    EXPECT_EQ(values_.TitleHeight, "20");
+    EXPECT_EQ(values_.BorderWidth, "3");
     EXPECT_FALSE(fs::exists(file_));
 }
 
-// Each value in turn, the control's current value as its default; the inset
-// edits are asked again what they show.
-TEST_F(SettingsTest, ReadsInOrderWithTheControlsAsDefaults) {
-    controls_.Show = kCodeShift | 0x70;  // Shift+F1
-    controls_.Lock = 0;
-    controls_.TitleHeight = "7";
-    controls_.BorderWidth = "";
+// A value the file lacks is the one given as its default, whatever it is.
+TEST_F(SettingsTest, ReadsTheDefaultsGivenForMissingValues) {
+    values_.ShowKey = kCodeShift | 0x70;  // Shift+F1
+    values_.LockKey = 0;
+    values_.TitleHeight = "7";
+    values_.BorderWidth = "";
+    values_.FreeKey = kCodeCtrl | 'F';
+    values_.ClipTo = ClipMode::Monitor;
     Read();
-    EXPECT_EQ(controls_.Calls,
-              (Log{"ShowKey", "SetShowKey 8304", "LockKey", "SetLockKey 0", "TitleHeightText", "SetTitleHeightText 7",
-                   "TitleHeightText", "BorderWidthText", "SetBorderWidthText ", "BorderWidthText"}));
+    EXPECT_EQ(values_.ShowKey, kCodeShift | 0x70);
+    EXPECT_EQ(values_.LockKey, 0);
+    EXPECT_EQ(values_.TitleHeight, "7");
+    EXPECT_EQ(values_.BorderWidth, "");
+    EXPECT_EQ(values_.FreeKey, kCodeCtrl | 'F');
+    EXPECT_EQ(values_.ClipTo, ClipMode::Monitor);
     EXPECT_TRUE(codec_.Calls.empty());  // defaults are the program's own text already
 }
 
 TEST_F(SettingsTest, ReadsTheFileOverTheControls) {
     PutFile(file_, "[hotkey]\r\nlockkey = Alt+F12 \r\nshowkey=Shift+Ctrl+Del\r\n[OPTION]\r\nBorderWidth=-4\r\n");
     Read();
-    EXPECT_EQ(controls_.Show, kCodeShift | kCodeCtrl | 0x2E);
-    EXPECT_EQ(controls_.Lock, kCodeAlt | 0x7B);
-    EXPECT_EQ(controls_.TitleHeight, "20");  // missing: kept
-    EXPECT_EQ(controls_.BorderWidth, "-4");
+    EXPECT_EQ(values_.ShowKey, kCodeShift | kCodeCtrl | 0x2E);
+    EXPECT_EQ(values_.LockKey, kCodeAlt | 0x7B);
+    EXPECT_EQ(values_.TitleHeight, "20");  // missing: kept
+    EXPECT_EQ(values_.BorderWidth, "-4");
 }
 
 struct HotKeyTextCase {
@@ -170,8 +186,8 @@ TEST_P(SettingsHotKeyText, ReadsTheCodeOfTheText) {
     const HotKeyTextCase& c = GetParam();
     PutFile(file_, "[HotKey]\r\nShowKey=" + c.Text + "\r\nLockKey=" + c.Text + "\r\n");
     Read();
-    EXPECT_EQ(controls_.Show, c.Code);
-    EXPECT_EQ(controls_.Lock, c.Code);
+    EXPECT_EQ(values_.ShowKey, c.Code);
+    EXPECT_EQ(values_.LockKey, c.Code);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsHotKeyText, ::testing::ValuesIn(kHotKeyTexts),
@@ -182,14 +198,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsHotKeyText, ::testing::ValuesIn(kHotKeyT
 TEST_F(SettingsTest, EmptyTitleHeightReadsAsEmpty) {
     PutFile(file_, "[Option]\r\nTitleHeight=\r\n");
     Read();
-    EXPECT_EQ(controls_.TitleHeight, "");
-    EXPECT_EQ(controls_.BorderWidth, "3");
+    EXPECT_EQ(values_.TitleHeight, "");
+    EXPECT_EQ(values_.BorderWidth, "3");
 }
 
 TEST_F(SettingsTest, FirstRunWritesTheSixDefaultLines) {
     Write();
     EXPECT_EQ(FileBytes(file_), kDefaultFile);
-    EXPECT_EQ(controls_.Calls, (Log{"ShowKey", "LockKey", "TitleHeightText", "BorderWidthText"}));
     EXPECT_EQ(Entries(), std::vector<std::string>{kSettingsFileName});
 }
 
@@ -268,12 +283,12 @@ TEST_P(SettingsFiles, ReadsTheValuesAndWritesBackOnlyWhatWasMissingOrCanonical) 
     const FileCase& c = GetParam();
     PutFile(file_, c.Bytes);
     Utf8FileCodec utf8;
-    controls_.EditShows = AsUnicodeEditShows;
+    editShows_ = AsUnicodeEditShows;
     Read(utf8);
-    EXPECT_EQ(controls_.Show, c.Show);
-    EXPECT_EQ(controls_.Lock, c.Lock);
-    EXPECT_EQ(controls_.TitleHeight, c.TitleHeight);
-    EXPECT_EQ(controls_.BorderWidth, c.BorderWidth);
+    EXPECT_EQ(values_.ShowKey, c.Show);
+    EXPECT_EQ(values_.LockKey, c.Lock);
+    EXPECT_EQ(values_.TitleHeight, c.TitleHeight);
+    EXPECT_EQ(values_.BorderWidth, c.BorderWidth);
     Write(utf8);
     const std::string expected = c.Written == "=" ? c.Bytes : c.Written;
     EXPECT_TRUE(FileBytes(file_) == expected) << testing::PrintToString(FileBytes(file_));
@@ -292,9 +307,9 @@ TEST_F(SettingsTest, ChangedValuesGoIntoTheUtf16FileAsUtf16) {
     const std::string before = Utf16("[Option]\r\nTitleHeight=\xE4\xBA\x8C\r\nBorderWidth=3\r\n");
     PutFile(file_, before);
     Read();  // the Latin-1 codec is not used for a UTF-16 file
-    EXPECT_EQ(controls_.TitleHeight, "\xE4\xBA\x8C");
-    controls_.TitleHeight = "\xE4\xB8\x89";  // the user types another character
-    controls_.Show = kCodeCtrl | 'E';
+    EXPECT_EQ(values_.TitleHeight, "\xE4\xBA\x8C");
+    values_.TitleHeight = "\xE4\xB8\x89";  // the user types another character
+    values_.ShowKey = kCodeCtrl | 'E';
     Write();
     EXPECT_TRUE(codec_.Calls.empty());
     EXPECT_EQ(FileBytes(file_), Utf16("[Option]\r\nTitleHeight=\xE4\xB8\x89\r\nBorderWidth=3\r\n[HotKey]\r\n"
@@ -304,9 +319,9 @@ TEST_F(SettingsTest, ChangedValuesGoIntoTheUtf16FileAsUtf16) {
 TEST_F(SettingsTest, CodecIsAppliedBothWaysToAnAnsiFile) {
     PutFile(file_, "[Option]\r\nBorderWidth=\xB5\r\n");
     Read();
-    EXPECT_EQ(controls_.BorderWidth, "\xC2\xB5");
-    EXPECT_EQ(controls_.TitleHeight, "20");
-    controls_.TitleHeight = "\xC3\xA9t\xC3\xA9";  // "été" in UTF-8
+    EXPECT_EQ(values_.BorderWidth, "\xC2\xB5");
+    EXPECT_EQ(values_.TitleHeight, "20");
+    values_.TitleHeight = "\xC3\xA9t\xC3\xA9";  // "été" in UTF-8
     Write();
     EXPECT_EQ(FileBytes(file_),
               "[Option]\r\nBorderWidth=\xB5\r\nTitleHeight=\xE9t\xE9\r\n[HotKey]\r\n"
@@ -314,27 +329,26 @@ TEST_F(SettingsTest, CodecIsAppliedBothWaysToAnAnsiFile) {
 }
 
 TEST_F(SettingsTest, WrittenValuesReadBack) {
-    controls_.Show = kCodeAlt | kCodeCtrl | 0x24;  // Ctrl+Alt+Home
-    controls_.Lock = 0;
-    controls_.TitleHeight = "0x1F";
-    controls_.BorderWidth = "-1";
+    values_.ShowKey = kCodeAlt | kCodeCtrl | 0x24;  // Ctrl+Alt+Home
+    values_.LockKey = 0;
+    values_.TitleHeight = "0x1F";
+    values_.BorderWidth = "-1";
     Write();
     EXPECT_EQ(FileBytes(file_),
               "[HotKey]\r\nShowKey=Ctrl+Alt+Home\r\nLockKey=\r\n[Option]\r\nTitleHeight=0x1F\r\nBorderWidth=-1\r\n");
-    test::FakeSettingsControls fresh;
-    controls_ = fresh;
+    values_ = Settings{};
     Read();
-    EXPECT_EQ(controls_.Show, kCodeAlt | kCodeCtrl | 0x24);
-    EXPECT_EQ(controls_.Lock, 0);
-    EXPECT_EQ(controls_.TitleHeight, "0x1F");
-    EXPECT_EQ(controls_.BorderWidth, "-1");
+    EXPECT_EQ(values_.ShowKey, kCodeAlt | kCodeCtrl | 0x24);
+    EXPECT_EQ(values_.LockKey, 0);
+    EXPECT_EQ(values_.TitleHeight, "0x1F");
+    EXPECT_EQ(values_.BorderWidth, "-1");
 }
 
 // A default that comes from the control goes back into it as it was.
 TEST_F(SettingsTest, MissingValueKeepsNonAsciiControlText) {
-    controls_.TitleHeight = "\xC3\xA9";
+    values_.TitleHeight = "\xC3\xA9";
     Read();
-    EXPECT_EQ(controls_.TitleHeight, "\xC3\xA9");
+    EXPECT_EQ(values_.TitleHeight, "\xC3\xA9");
 }
 
 // Inset text that is no number is only noticed when a lock is taken; until
@@ -344,15 +358,15 @@ TEST_F(SettingsTest, NonNumericInsetTextRoundTripsVerbatim) {
                                  "$",   "\"25\"", "'a'", "\"", "\xC3\xA9t\xC3\xA9", std::string(kIniMaxValue, '9')};
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 20));
-        controls_ = test::FakeSettingsControls{};
-        controls_.TitleHeight = text;
-        controls_.BorderWidth = text;
+        values_ = Settings{};
+        values_.TitleHeight = text;
+        values_.BorderWidth = text;
         Write();
-        controls_ = test::FakeSettingsControls{};
+        values_ = Settings{};
         Read();
-        EXPECT_EQ(controls_.TitleHeight, text);
-        EXPECT_EQ(controls_.BorderWidth, text);
-        EXPECT_EQ(controls_.Show, kDefaultShowKey);
+        EXPECT_EQ(values_.TitleHeight, text);
+        EXPECT_EQ(values_.BorderWidth, text);
+        EXPECT_EQ(values_.ShowKey, kDefaultShowKey);
     }
 }
 
@@ -361,9 +375,9 @@ TEST_F(SettingsTest, NonNumericInsetTextRoundTripsVerbatim) {
 TEST_F(SettingsTest, EditedTextReplacesBytesTheEditCouldNotShow) {
     PutFile(file_, "[Option]\nTitleHeight=2\xB0\n");
     Utf8FileCodec utf8;
-    controls_.EditShows = AsUnicodeEditShows;
+    editShows_ = AsUnicodeEditShows;
     Read(utf8);
-    controls_.TitleHeight = "25";
+    values_.TitleHeight = "25";
     Write(utf8);
     EXPECT_EQ(FileBytes(file_), "[Option]\nTitleHeight=25\nBorderWidth=3\n[HotKey]\nShowKey=Ctrl+Q\nLockKey=Ctrl+L\n");
 }
@@ -373,13 +387,11 @@ TEST_F(SettingsTest, FailedWriteWritesNoValueAndLeavesTheFile) {
     const std::string before = "[HotKey]\r\nShowKey=Alt+F1\r\n";
     PutFile(file_, before);
     Read();
-    controls_.Show = kCodeCtrl | 'E';
-    controls_.TitleHeight = "7";
+    values_.ShowKey = kCodeCtrl | 'E';
+    values_.TitleHeight = "7";
     MakeReadOnly(file_);
     const fs::perms mode = fs::status(file_).permissions();
-    controls_.Calls.clear();
     EXPECT_EQ(WriteError(), "Unable to write to " + PathToUtf8(file_));
-    EXPECT_EQ(controls_.Calls, (Log{"ShowKey", "LockKey", "TitleHeightText", "BorderWidthText"}));
     EXPECT_EQ(FileBytes(file_), before);
     EXPECT_EQ(fs::status(file_).permissions(), mode);
     EXPECT_EQ(Entries(), std::vector<std::string>{kSettingsFileName});
@@ -388,7 +400,7 @@ TEST_F(SettingsTest, FailedWriteWritesNoValueAndLeavesTheFile) {
 TEST_F(SettingsTest, MissingFolderFailsAtTheWrite) {
     file_ = dir_ / "gone" / kSettingsFileName;
     Read();
-    EXPECT_EQ(controls_.Show, kDefaultShowKey);
+    EXPECT_EQ(values_.ShowKey, kDefaultShowKey);
     EXPECT_EQ(WriteError(), "Unable to write to " + PathToUtf8(file_));
     EXPECT_TRUE(Entries().empty());
 }
@@ -400,51 +412,106 @@ TEST_F(SettingsTest, ChangesMadeMeanwhileByAnotherProgramAreKept) {
     const std::string atStart = "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=ctrl+l\r\n[Option]\r\nTitleHeight=20\r\n";
     const struct {
         const char* Name;
-        std::string Meanwhile;                                 // the file as another program left it
-        std::function<void(test::FakeSettingsControls&)> Run;  // what the user changed
+        std::string Meanwhile;               // the file as another program left it
+        std::function<void(Settings&)> Run;  // what the user changed
         std::string AtExit;
     } cases[] = {
         {"another key and section added, nothing changed here",
          "[HotKey]\r\nShowKey=Ctrl+E\r\nLockKey=ctrl+l\r\n[Other]\r\nx=1\r\n[Option]\r\nTitleHeight=20\r\n",
-         [](test::FakeSettingsControls&) {},
+         [](Settings&) {},
          "[HotKey]\r\nShowKey=Ctrl+E\r\nLockKey=Ctrl+L\r\n[Other]\r\nx=1\r\n[Option]\r\nTitleHeight=20\r\n"
          "BorderWidth=3\r\n"},
         {"both changed the same value: this run's goes last",
          "[HotKey]\r\nShowKey=Ctrl+E\r\nLockKey=ctrl+l\r\n[Option]\r\nTitleHeight=30\r\n",
-         [](test::FakeSettingsControls& c) { c.TitleHeight = "25"; },
+         [](Settings& c) { c.TitleHeight = "25"; },
          "[HotKey]\r\nShowKey=Ctrl+E\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=25\r\nBorderWidth=3\r\n"},
         {"a value missing at start, written meanwhile, stays",
          "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=ctrl+l\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=9\r\n",
-         [](test::FakeSettingsControls& c) { c.Show = kCodeCtrl | 'W'; },
+         [](Settings& c) { c.ShowKey = kCodeCtrl | 'W'; },
          "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=9\r\n"},
         {"a key spelt anew meanwhile keeps that spelling",
-         "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\n",
-         [](test::FakeSettingsControls&) {},
+         "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\n", [](Settings&) {},
          "; mine\r\n[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=^L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n"},
-        {"the file removed meanwhile: this run's change alone", "",
-         [](test::FakeSettingsControls& c) { c.BorderWidth = "4"; }, "[Option]\r\nBorderWidth=4\r\n"},
+        {"the file removed meanwhile: this run's change alone", "", [](Settings& c) { c.BorderWidth = "4"; },
+         "[Option]\r\nBorderWidth=4\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         PutFile(file_, atStart);
-        controls_ = test::FakeSettingsControls{};
+        values_ = Settings{};
         Read();
         if (c.Meanwhile.empty()) {
             fs::remove(file_);
         } else {
             PutFile(file_, c.Meanwhile);
         }
-        c.Run(controls_);
+        c.Run(values_);
         Write();
         EXPECT_EQ(FileBytes(file_), c.AtExit);
     }
     // Unchanged meanwhile: the run's document as it always was.
     PutFile(file_, atStart);
-    controls_ = test::FakeSettingsControls{};
+    values_ = Settings{};
     Read();
     Write();
     EXPECT_EQ(FileBytes(file_),
               "[HotKey]\r\nShowKey=Alt+F1\r\nLockKey=Ctrl+L\r\n[Option]\r\nTitleHeight=20\r\nBorderWidth=3\r\n");
+}
+
+// Every setting in one table: a run that changes nothing leaves every byte,
+// and a run that changes one value changes its line alone.
+TEST_F(SettingsTest, EachSettingChangedAloneChangesItsLineAlone) {
+    const std::string original =
+        "[HotKey]\r\nShowKey=Ctrl+W\r\nLockKey = Ctrl+K\r\nFreeKey=Ctrl+F\r\n[Option]\r\nTitleHeight=\"25\"\r\n"
+        "BorderWidth=4\r\nClipTo=Client\r\nLanguage=EN\r\n[AutoLock]\r\ngame.exe=Monitor\r\nold.exe=Window\r\n";
+    const struct {
+        const char* Name;
+        std::function<void(Settings&)> Change;
+        std::string Line;  // as the file has it; empty: nothing changes
+        std::string Becomes;
+    } cases[] = {
+        {"nothing", [](Settings&) {}, "", ""},
+        {"the show key", [](Settings& s) { s.ShowKey = kCodeAlt | 0x70; }, "ShowKey=Ctrl+W", "ShowKey=Alt+F1"},
+        {"the lock key", [](Settings& s) { s.LockKey = 0; }, "LockKey = Ctrl+K", "LockKey ="},
+        {"the free key", [](Settings& s) { s.FreeKey = kCodeCtrl | 'G'; }, "FreeKey=Ctrl+F", "FreeKey=Ctrl+G"},
+        {"the title height", [](Settings& s) { s.TitleHeight = "30"; }, "TitleHeight=\"25\"", "TitleHeight=\"30\""},
+        {"the border width", [](Settings& s) { s.BorderWidth = ""; }, "BorderWidth=4", "BorderWidth="},
+        {"the mode of the locks", [](Settings& s) { s.ClipTo = ClipMode::Monitor; }, "ClipTo=Client", "ClipTo=Monitor"},
+        {"the language", [](Settings& s) { s.Language = "zh"; }, "Language=EN", "Language=zh"},
+        {"the same language chosen", [](Settings& s) { s.Language = "en"; }, "", ""},
+        {"a program's mode", [](Settings& s) { s.AutoLock.at(1).Mode = ClipMode::Client; }, "old.exe=Window",
+         "old.exe=Client"},
+        {"a program taken off", [](Settings& s) { s.AutoLock.erase(s.AutoLock.begin()); }, "game.exe=Monitor\r\n", ""},
+        {"a program listed",
+         [](Settings& s) {
+             s.AutoLock.push_back({"new.exe", ClipMode::Window});
+         },
+         "old.exe=Window\r\n", "old.exe=Window\r\nnew.exe=Window\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PutFile(file_, original);
+        values_ = Settings{};
+        Read();
+        EXPECT_EQ(values_.AutoLock.size(), 2u);
+        values_.Language.reset();  // none until the user chooses
+        c.Change(values_);
+        const Settings now = values_;
+        Write();
+        std::string expected = original;
+        if (!c.Line.empty()) {
+            ASSERT_NE(expected.find(c.Line), std::string::npos);
+            expected.replace(expected.find(c.Line), c.Line.size(), c.Becomes);
+        }
+        EXPECT_EQ(FileBytes(file_), expected);
+        // The next run reads the values this one left, and writes nothing.
+        values_ = Settings{};
+        Read();
+        if (!now.Language) values_.Language.reset();
+        EXPECT_EQ(values_, now);
+        Write();
+        EXPECT_EQ(FileBytes(file_), expected);
+    }
 }
 
 // Opening at start removes what a write killed halfway left behind (a

@@ -118,19 +118,23 @@ TEST(TextCodec, TheSettingsFileListsOnlyNamesItsCodePageHolds) {
         EXPECT_EQ(codec.ToFileExactly(c.program).has_value(), c.holds);
         IniDocument document = IniDocument::Parse("[AutoLock]\r\nold.exe=Client\r\n; \xA9\r\n");  // not ASCII alone
         EXPECT_EQ(CanListProgram(document, codec, c.program), c.holds);
-        const LockSettings read = ReadLockSettings(document, codec);
-        LockSettings now = read;
-        now.Programs.push_back({c.program, ClipMode::Client});
+        SettingsRead read;
+        ReadLockSettings(document, codec, read);
+        Settings now = read.Values;
+        now.AutoLock.push_back({c.program, ClipMode::Client});
         WriteLockSettings(document, codec, read, now);
         EXPECT_EQ(document.Serialize().find('?'), std::string::npos);
-        EXPECT_EQ(ReadLockSettings(document, codec).Programs.size(), c.holds ? 2u : 1u);
+        SettingsRead back;
+        ReadLockSettings(document, codec, back);
+        EXPECT_EQ(back.Values.AutoLock.size(), c.holds ? 2u : 1u);
     }
     if (!any) GTEST_SKIP() << "no cases for code page " << codePage;
-    const LockSettings utf8 = ReadLockSettings(IniDocument::Parse("[AutoLock]\r\n" + game + "=Monitor\r\n"), codec);
+    SettingsRead utf8;
+    ReadLockSettings(IniDocument::Parse("[AutoLock]\r\n" + game + "=Monitor\r\n"), codec, utf8);
     // The code page's reading (mojibake in both) and the UTF-8 one.
-    ASSERT_EQ(utf8.Programs.size(), 2u);
-    EXPECT_NE(utf8.Programs.front().Name, game);
-    EXPECT_EQ(utf8.Programs.back(), (AutoLockProgram{game, ClipMode::Monitor}));
+    ASSERT_EQ(utf8.Values.AutoLock.size(), 2u);
+    EXPECT_NE(utf8.Values.AutoLock.front().Name, game);
+    EXPECT_EQ(utf8.Values.AutoLock.back(), (AutoLockProgram{game, ClipMode::Monitor}));
 }
 
 }  // namespace
