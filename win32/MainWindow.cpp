@@ -327,6 +327,7 @@ void MainWindow::FontFollowsText(FormControl c) {
     HFONT font = FontFor(LayoutOf(c));
     if (reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) != font) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        Place(LayoutOf(c));  // a label's height follows its font's line
     }
 }
 
@@ -424,21 +425,26 @@ void MainWindow::FitLabelsToTexts() {
     });
 }
 
+void MainWindow::Place(const ControlLayout& control) {
+    HWND c = ControlHwnd(control.control);
+    const FormRect& r = fitted_.rects[static_cast<std::size_t>(control.control)];
+    int height = Scale(r.height);
+    // A label is as tall as its face's line, ascent and descent as measured:
+    // a face in SimSun's place has a taller line than SimSun's.
+    if (control.kind == ControlKind::Label || control.kind == ControlKind::CentredLabel) {
+        height = std::max<int>(height, LineHeight(reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0))));
+    }
+    IgnoreResult(
+        SetWindowPos(c, nullptr, Scale(r.left), Scale(r.top), Scale(r.width), height, SWP_NOZORDER | SWP_NOACTIVATE));
+}
+
 void MainWindow::ApplyLayout() {
     for (const ControlLayout& l : kFormLayout) {
-        HWND c = ControlHwnd(l.control);
-        const HFONT font = FontFor(l);
         // The memo's font is fitted to its place below.
-        if (l.control != FormControl::memShow) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-        const FormRect& r = fitted_.rects[static_cast<std::size_t>(l.control)];
-        int height = Scale(r.height);
-        // A label is as tall as its face's line, ascent and descent as
-        // measured: a face in SimSun's place has a taller line than SimSun's.
-        if (l.kind == ControlKind::Label || l.kind == ControlKind::CentredLabel) {
-            height = std::max<int>(height, LineHeight(font));
+        if (l.control != FormControl::memShow) {
+            SendMessageW(ControlHwnd(l.control), WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(l)), FALSE);
         }
-        IgnoreResult(SetWindowPos(c, nullptr, Scale(r.left), Scale(r.top), Scale(r.width), height,
-                                  SWP_NOZORDER | SWP_NOACTIVATE));
+        Place(l);
     }
     FitMemo();
     FitLockCaption();

@@ -110,6 +110,8 @@ private:
     void CreateControls(HINSTANCE instance);
     // The places for the labels' texts of now, each measured in its own font.
     void FitLabelsToTexts();
+    // A control at its place for the DPI of now, a label as tall as its line.
+    void Place(const ControlLayout& control);
     void ApplyLayout();
     void FitLockCaption();
     // The memo's font, for the lines its text wraps to in its height.
