@@ -5,10 +5,13 @@
 #include <utility>
 
 #include "hotkeys/HotKeyEditRule.h"
+#include "hotkeys/HotKeyText.h"
+#include "text/Script.h"
 #include "win32/FaceChoice.h"
 #include "win32/Handles.h"
 #include "win32/TextCodec.h"
 #include "win32/Win32.h"
+#include "win32/Win32KeyNames.h"
 #include "win32/Win32Lock.h"
 #include "win32/Win32Tray.h"
 
@@ -145,6 +148,26 @@ SIZE DrawnTextSize(HWND label, HFONT font) {
     return SIZE{std::max(extent.cx, InkRight(dc.Get(), font, text, extent)), extent.cy};
 }
 
+TEXTMETRICW MetricsOf(HFONT font) {
+    TEXTMETRICW metrics{};
+    const WindowDc screen(nullptr);
+    const Selected selected(screen.Get(), font);
+    if (!GetTextMetricsW(screen.Get(), &metrics)) metrics = TEXTMETRICW{};
+    return metrics;
+}
+
+// A line of `font`, ascent and descent, in device pixels.
+LONG LineHeight(HFONT font) {
+    const TEXTMETRICW metrics = MetricsOf(font);
+    return metrics.tmAscent + metrics.tmDescent;
+}
+
+// The character height of `font`: its line less the leading inside it.
+LONG CharacterHeight(HFONT font) {
+    const TEXTMETRICW metrics = MetricsOf(font);
+    return metrics.tmHeight - metrics.tmInternalLeading;
+}
+
 // A centred label of a panel: each line of its text centred, never broken at
 // a word, "&" underlining the next character as in every label.
 void DrawCentredLabel(const DRAWITEMSTRUCT& item) {
@@ -255,29 +278,97 @@ Font MainWindow::CreateFormFont(FormFont which, const FaceChoice& face, BYTE fam
                             DEFAULT_PITCH | family, face.Face.c_str()));
 }
 
-void MainWindow::CreateFonts() {
-    // The form's face (SimSun, "宋体") in GB2312 where the system has it, else
-    // the face chosen in its place (see ChooseFace).
-    formFont_ = CreateFormFont(FormFont::Form, formFace_, FF_DONTCARE);
-    titleFont_ = CreateFormFont(FormFont::Title, titleFace_, FF_SWISS);
+Font MainWindow::CreateFittedFont(const FaceChoice& face, BYTE family) const {
     // Fitted by the line it measures, whatever its name: a face standing in
     // under another's name has its own ascent and descent.
-    if (!latinFace_.Face.empty()) {
-        const FontSpec& spec = FontOf(FormFont::Form);
-        const int weight = spec.bold ? FW_BOLD : FW_NORMAL;
-        latinFont_ =
-            Font(CreateFontW(FittedHeight(latinFace_, Scale(spec.pixels), weight), 0, 0, 0, weight, spec.italic, FALSE,
-                             FALSE, latinFace_.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_SWISS, latinFace_.Face.c_str()));
+    const FontSpec& spec = FontOf(FormFont::Form);
+    const int weight = spec.bold ? FW_BOLD : FW_NORMAL;
+    return Font(CreateFontW(FittedHeight(face, Scale(spec.pixels), weight), 0, 0, 0, weight, spec.italic, FALSE, FALSE,
+                            face.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                            DEFAULT_PITCH | family, face.Face.c_str()));
+}
+
+void MainWindow::CreateFonts() {
+    // The form's face (SimSun, "宋体") in GB2312 where the system has it, else
+    // the face chosen in its place (see ChooseFace), at the character height
+    // the layout was drawn for: the labels grow to the line it measures, and
+    // a CJK face made smaller than that loses its strokes.
+    const FontSpec& spec = FontOf(FormFont::Form);
+    formFont_ = Font(CreateFontW(-Scale(spec.pixels), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE,
+                                 FALSE, formFace_.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                 DEFAULT_PITCH | FF_DONTCARE, formFace_.Face.c_str()));
+    titleFont_ = CreateFormFont(FormFont::Title, titleFace_, FF_SWISS);
+    if (!latinFace_.Face.empty()) latinFont_ = CreateFittedFont(latinFace_, FF_SWISS);
+}
+
+bool MainWindow::DrawnInLatinFace(const ControlLayout& control) const {
+    if (!latinFont_) return false;
+    if (control.kind == ControlKind::HotKeyEdit) {
+        // With no key the control says so in the system's words, which may
+        // be Chinese ("无"); a key is shown by the system's key names.
+        const HotKeyCode code = HotKeyOf(control.control);
+        Win32KeyNames names;
+        return code != 0 && !NeedsCjkFace(HotKeyCodeToText(code, names));
     }
+    return !NeedsCjkFace(Narrow(WindowTextW(ControlHwnd(control.control))));
 }
 
 HFONT MainWindow::FontFor(const ControlLayout& control) const {
     if (control.font == FormFont::Title) return titleFont_.get();
-    if (language_ == Language::English && latinFont_ && control.kind != ControlKind::HotKeyEdit) {
-        return latinFont_.get();
+    return DrawnInLatinFace(control) ? latinFont_.get() : formFont_.get();
+}
+
+void MainWindow::FontFollowsText(FormControl c) {
+    if (c == FormControl::memShow) {
+        FitMemo();
+        return;
     }
-    return formFont_.get();
+    HWND control = ControlHwnd(c);
+    HFONT font = FontFor(LayoutOf(c));
+    if (reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)) != font) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        Place(LayoutOf(c));  // a label's height follows its font's line
+    }
+}
+
+bool MainWindow::MemoHoldsItsLines() const {
+    HWND memo = ControlHwnd(FormControl::memShow);
+    const auto font = reinterpret_cast<HFONT>(SendMessageW(memo, WM_GETFONT, 0, 0));
+    RECT client{};
+    RECT format{};
+    IgnoreResult(GetClientRect(memo, &client));
+    SendMessageW(memo, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+    const auto lines = static_cast<LONG>(SendMessageW(memo, EM_GETLINECOUNT, 0, 0));
+    return lines * LineHeight(font) <= client.bottom - format.top;
+}
+
+void MainWindow::FitMemo() {
+    // The memo wraps its text at its width, and a line that does not fit
+    // below the last whole one is not drawn: its face is made smaller, from
+    // the size the other texts have, until every line it wraps to fits.
+    HWND memo = ControlHwnd(FormControl::memShow);
+    const bool latin = DrawnInLatinFace(LayoutOf(FormControl::memShow));
+    const FaceChoice& face = latin ? latinFace_ : formFace_;
+    HFONT base = latin ? latinFont_.get() : formFont_.get();
+    SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(base), FALSE);
+    Font fitted;
+    if (!MemoHoldsItsLines()) {
+        const FontSpec& spec = FontOf(FormFont::Form);
+        const LONG start = CharacterHeight(base);
+        for (LONG pixels = start - 1; pixels >= start / 2; --pixels) {
+            Font smaller(CreateFontW(-pixels, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE, FALSE,
+                                     face.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH | FF_DONTCARE, face.Face.c_str()));
+            if (!smaller) break;
+            SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(smaller.get()), FALSE);
+            fitted = std::move(smaller);
+            if (MemoHoldsItsLines()) break;
+        }
+    }
+    // The memo holds the new font before the one it had goes.
+    const Font old = std::move(memoFont_);
+    memoFont_ = std::move(fitted);
+    IgnoreResult(InvalidateRect(memo, nullptr, TRUE));
 }
 
 void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
@@ -287,6 +378,7 @@ void MainWindow::ChangeDpi(UINT dpi, const RECT& suggested) {
         const Font oldFormFont = std::move(formFont_);
         const Font oldTitleFont = std::move(titleFont_);
         const Font oldLatinFont = std::move(latinFont_);
+        const Font oldMemoFont = std::move(memoFont_);
         CreateFonts();
         FitLabelsToTexts();
         ApplyLayout();
@@ -333,14 +425,28 @@ void MainWindow::FitLabelsToTexts() {
     });
 }
 
+void MainWindow::Place(const ControlLayout& control) {
+    HWND c = ControlHwnd(control.control);
+    const FormRect& r = fitted_.rects[static_cast<std::size_t>(control.control)];
+    int height = Scale(r.height);
+    // A label is as tall as its face's line, ascent and descent as measured:
+    // a face in SimSun's place has a taller line than SimSun's.
+    if (control.kind == ControlKind::Label || control.kind == ControlKind::CentredLabel) {
+        height = std::max<int>(height, LineHeight(reinterpret_cast<HFONT>(SendMessageW(c, WM_GETFONT, 0, 0))));
+    }
+    IgnoreResult(
+        SetWindowPos(c, nullptr, Scale(r.left), Scale(r.top), Scale(r.width), height, SWP_NOZORDER | SWP_NOACTIVATE));
+}
+
 void MainWindow::ApplyLayout() {
     for (const ControlLayout& l : kFormLayout) {
-        HWND c = ControlHwnd(l.control);
-        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(l)), FALSE);
-        const FormRect& r = fitted_.rects[static_cast<std::size_t>(l.control)];
-        IgnoreResult(SetWindowPos(c, nullptr, Scale(r.left), Scale(r.top), Scale(r.width), Scale(r.height),
-                                  SWP_NOZORDER | SWP_NOACTIVATE));
+        // The memo's font is fitted to its place below.
+        if (l.control != FormControl::memShow) {
+            SendMessageW(ControlHwnd(l.control), WM_SETFONT, reinterpret_cast<WPARAM>(FontFor(l)), FALSE);
+        }
+        Place(l);
     }
+    FitMemo();
     FitLockCaption();
     IgnoreResult(InvalidateRect(hwnd_, nullptr, TRUE));
 }
@@ -453,6 +559,7 @@ std::string MainWindow::Text(FormControl c) const {
 
 void MainWindow::SetText(FormControl c, const std::string& text) {
     IgnoreResult(SetWindowTextW(ControlHwnd(c), Widen(text).c_str()));
+    FontFollowsText(c);
 }
 
 HotKeyCode MainWindow::HotKeyOf(FormControl c) const {
@@ -468,6 +575,7 @@ void MainWindow::SetHotKeyOf(FormControl c, HotKeyCode code) {
     settingHotKey_ = true;
     SendMessageW(ControlHwnd(c), HKM_SETHOTKEY, MAKEWORD(key, mods), 0);
     settingHotKey_ = false;
+    FontFollowsText(c);
 }
 
 }  // namespace quorvelle::win32

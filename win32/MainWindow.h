@@ -96,16 +96,27 @@ private:
     int Scale(int value) const;
     Font CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const;
     void CreateFonts();
-    // The font a control draws its text in, for language_: English text in
-    // the Latin face; the hot-key edits keep the form's face, whose glyphs
-    // cover the system's own "无" for no key.
+    Font CreateFittedFont(const FaceChoice& face, BYTE family) const;
+    // Whether the control's text of now is Latin alone (no CJK character),
+    // drawn in the Latin face where the system has one.
+    bool DrawnInLatinFace(const ControlLayout& control) const;
+    // The font a control draws its text in: the title's; the Latin face for
+    // Latin text alone, in either language (a CJK face draws Latin thin, or
+    // with strokes missing, at the form's size); else the form's face.
     HFONT FontFor(const ControlLayout& control) const;
+    // A control's font set anew after its text changed, where the choice did.
+    void FontFollowsText(FormControl c);
     void ChangeDpi(UINT dpi, const RECT& suggested);
     void CreateControls(HINSTANCE instance);
     // The places for the labels' texts of now, each measured in its own font.
     void FitLabelsToTexts();
+    // A control at its place for the DPI of now, a label as tall as its line.
+    void Place(const ControlLayout& control);
     void ApplyLayout();
     void FitLockCaption();
+    // The memo's font, for the lines its text wraps to in its height.
+    void FitMemo();
+    bool MemoHoldsItsLines() const;
     void ResizeToClient();
 
     std::string Text(FormControl c) const;
@@ -125,6 +136,7 @@ private:
     Font formFont_;
     Font titleFont_;
     Font latinFont_;  // null: the system has none of the Latin faces
+    Font memoFont_;   // null: the memo has the form's or the Latin font
     FaceChoice formFace_;
     FaceChoice titleFace_;
     FaceChoice latinFace_;

@@ -76,6 +76,7 @@ void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
     const auto id = static_cast<FormControl>(index);
     if (code == BN_CLICKED && id == FormControl::btnSetKey) Forward(&MainForm::ToggleSettingsArea);
     if (code == BN_CLICKED && id == FormControl::btnExit) Forward(&MainForm::Exit);
+    if (code == EN_CHANGE && LayoutOf(id).kind == ControlKind::Edit) FontFollowsText(id);
     if (code == EN_CHANGE && !settingHotKey_) {
         if (const auto slot = SlotOfEdit(id)) Forward(form_event::KeyEdited{*slot});
     }
@@ -84,7 +85,9 @@ void MainWindow::OnCommand(WPARAM wParam, LPARAM lParam) {
 void MainWindow::HotKeyMayHaveChanged(HWND edit) {
     if (settingHotKey_) return;
     for (const FormControl control : {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree}) {
-        if (edit == ControlHwnd(control)) Forward(form_event::KeyMayHaveChanged{*SlotOfEdit(control)});
+        if (edit != ControlHwnd(control)) continue;
+        FontFollowsText(control);
+        Forward(form_event::KeyMayHaveChanged{*SlotOfEdit(control)});
     }
 }
 

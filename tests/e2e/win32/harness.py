@@ -109,11 +109,16 @@ class Session:
         """The face that programs started from now on get for SimSun; None:
         no replacement, as in a fresh prefix."""
         for name in ("SimSun", "宋体"):
-            if face is None:
-                self.run(["wine", "reg", "delete", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name, "/f"])
-            else:
-                self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name, "/t",
-                          "REG_SZ", "/d", face, "/f"])
+            self.replace_face(name, face)
+
+    def replace_face(self, name, face):
+        """The face that programs started from now on get for the face
+        `name`; None: the face itself."""
+        if face is None:
+            self.run(["wine", "reg", "delete", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name, "/f"])
+        else:
+            self.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v", name, "/t",
+                      "REG_SZ", "/d", face, "/f"])
 
     def stop(self):
         for p in list(self.procs):
@@ -228,9 +233,17 @@ class Session:
 
     def ink_mask(self, rect):
         """The screen rectangle as rows of booleans, True where a pixel is dark."""
-        left, top, right, bottom = rect
+        return self.ink_masks([rect])[0]
+
+    def ink_masks(self, rects):
+        """Each screen rectangle of one screenshot as rows of booleans, True
+        where a pixel is dark."""
         shot = os.path.join(self.root, "ink.png")
         self.shoot("root", shot)
+        return [self.mask_of(shot, rect) for rect in rects]
+
+    def mask_of(self, shot, rect):
+        left, top, right, bottom = rect
         out = subprocess.run(["convert", shot, "-crop", "%dx%d+%d+%d" % (right - left, bottom - top, left, top),
                               "+repage", "-colorspace", "Gray", "-threshold", "50%", "-depth", "8", "txt:-"],
                              capture_output=True, text=True, timeout=TOOL_TIMEOUT).stdout
@@ -742,12 +755,19 @@ SCALED_SAMPLE = [((192, 176, 81, 25), "退出"), ((224, 296, 49, 20), "3"), ((16
 
 
 def misplaced(dpi):
-    """The sample controls not at their places for dpi, with where they are."""
+    """The sample controls not at their places for dpi, with where they are.
+    A label may reach lower: it is as tall as its face's line."""
     scale = lambda v: muldiv(v, dpi, 96)
-    got = {text: rect for _, rect, text in S.children(FORM)}
+    got = {text: (kind, rect) for kind, rect, text in S.children(FORM)}
     want = {text: (scale(left), scale(top), scale(left) + scale(width), scale(top) + scale(height))
             for (left, top, width, height), text in SCALED_SAMPLE}
-    return {text: got.get(text) for text in want if got.get(text) != want[text]}
+
+    def placed(text):
+        kind, rect = got.get(text, (None, None))
+        if rect is None or kind != "Static":
+            return rect == want[text]
+        return rect[:3] == want[text][:3] and rect[3] >= want[text][3]
+    return {text: got.get(text, (None, None))[1] for text in want if not placed(text)}
 
 
 def set_system_dpi(dpi):

@@ -187,6 +187,60 @@ void TypeHotKey(UINT mods, WORD vk) {
     SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
 }
 
+// The children of `parent`, in its client's coordinates, that are shown.
+std::vector<std::pair<HWND, RECT>> ShownChildren(HWND parent) {
+    std::vector<std::pair<HWND, RECT>> out;
+    for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(c)) continue;
+        RECT r;
+        GetWindowRect(c, &r);
+        MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        out.emplace_back(c, r);
+    }
+    return out;
+}
+
+// Whether `r` lies inside the parent's client area and meets none of the
+// other shown children.
+bool RoomFor(HWND self, HWND parent, const RECT& r) {
+    RECT client;
+    GetClientRect(parent, &client);
+    if (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom) return false;
+    for (const auto& [other, place] : ShownChildren(parent)) {
+        RECT meet;
+        if (other != self && IntersectRect(&meet, &r, &place)) return false;
+    }
+    return true;
+}
+
+// Makes the label `label` larger by up to `most` pixels below and, where it
+// draws its text centred, on both sides (else on its right), into room no
+// other control takes, so that its text is drawn where it was but no longer
+// cut at those edges. Prints its screen rectangle before and after.
+void GrowLabel(HWND label, int most) {
+    HWND parent = GetParent(label);
+    RECT r;
+    GetWindowRect(label, &r);
+    const RECT before = r;
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    const bool centred = (GetWindowLongW(label, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW;
+    int down = 0;
+    while (down < most && RoomFor(label, parent, RECT{r.left, r.top, r.right, r.bottom + down + 1})) ++down;
+    r.bottom += down;
+    int side = 0;
+    while (side < most &&
+           RoomFor(label, parent, RECT{centred ? r.left - side - 1 : r.left, r.top, r.right + side + 1, r.bottom})) {
+        ++side;
+    }
+    if (centred) r.left -= side;
+    r.right += side;
+    SetWindowPos(label, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    RedrawWindow(parent, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    RECT after;
+    GetWindowRect(label, &after);
+    Print(RectText(before) + "|" + RectText(after));
+}
+
 int Usage() {
     Print(
         "usage: qv_probe clip | unclip | clip-watch MS | switch-latency LOCKED OTHER N | move CLASS TITLE X Y W H | "
@@ -197,7 +251,8 @@ int Usage() {
         "taskbar-created | close CLASS | xid CLASS [TITLE] | "
         "where-control CLASS N | pid CLASS | kill PID | rect CLASS TEXT | dpi-changed CLASS DPI | "
         "copydata CLASS TAG TEXT | minimize-then-key MODS VK CLASS | "
-        "close-message-only CLASS | show-window CLASS CMD | processed MS");
+        "close-message-only CLASS | show-window CLASS CMD | processed MS | memo-lines CLASS | "
+        "grow-labels CLASS MOST TEXT...");
     return 2;
 }
 
@@ -209,6 +264,60 @@ int main() {
     if (argc < 2) return Usage();
     const std::wstring cmd = argv[1];
 
+    if (cmd == L"memo-lines" && argc >= 3) {
+        // Of the first multi-line edit in CLASS's window: its screen
+        // rectangle, its client height, and the top of each line its text
+        // wraps to, in its client: "left top right bottom|height|top top ...".
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        HWND memo = nullptr;
+        EnumChildWindows(
+            found.front(),
+            [](HWND c, LPARAM p) -> BOOL {
+                if (ClassOf(c) != L"Edit" || !(GetWindowLongW(c, GWL_STYLE) & ES_MULTILINE)) return TRUE;
+                *reinterpret_cast<HWND*>(p) = c;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&memo));
+        if (!memo) return 1;
+        RECT r, client;
+        GetWindowRect(memo, &r);
+        GetClientRect(memo, &client);
+        std::string tops;
+        const auto lines = static_cast<int>(SendWithin(memo, EM_GETLINECOUNT, 0, 0));
+        for (int i = 0; i < lines; ++i) {
+            const auto first = SendWithin(memo, EM_LINEINDEX, static_cast<WPARAM>(i), 0);
+            const auto at = static_cast<DWORD>(SendWithin(memo, EM_POSFROMCHAR, static_cast<WPARAM>(first), 0));
+            tops += (i ? " " : "") + std::to_string(static_cast<short>(HIWORD(at)));
+        }
+        Print(RectText(r) + "|" + std::to_string(client.bottom) + "|" + tops);
+        return 0;
+    }
+    if (cmd == L"grow-labels" && argc >= 5) {
+        // Each label TEXT of CLASS's window made larger (see GrowLabel), one
+        // after the other; a line each.
+        const auto found = TopLevel(argv[2]);
+        if (found.empty()) return 1;
+        const int most = _wtoi(argv[3]);
+        for (int i = 4; i < argc; ++i) {
+            struct Ctx {
+                std::wstring text;
+                HWND label;
+            } ctx{argv[i], nullptr};
+            EnumChildWindows(
+                found.front(),
+                [](HWND c, LPARAM p) -> BOOL {
+                    auto* x = reinterpret_cast<Ctx*>(p);
+                    if (ClassOf(c) != L"Static" || TextOf(c) != x->text) return TRUE;
+                    x->label = c;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&ctx));
+            if (!ctx.label) return 1;
+            GrowLabel(ctx.label, most);
+        }
+        return 0;
+    }
     if (cmd == L"clip") {
         RECT r;
         GetClipCursor(&r);

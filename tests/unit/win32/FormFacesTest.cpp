@@ -11,6 +11,7 @@
 #include "form/FormLayout.h"
 #include "form/MainForm.h"
 #include "tests/unit/win32/ChildWindows.h"
+#include "text/Script.h"
 #include "win32/AppWindow.h"
 #include "win32/MainWindow.h"
 #include "win32/TextCodec.h"
@@ -132,6 +133,16 @@ Drawn HowDrawn(HWND control, const std::wstring& text) {
     return drawn;
 }
 
+std::wstring FaceOf(HWND control) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return face;
+}
+
 bool IsLatinFace(const std::wstring& face) {
     for (const wchar_t* latin : {L"Tahoma", L"Segoe UI", L"Liberation Sans", L"DejaVu Sans"}) {
         if (_wcsicmp(face.c_str(), latin) == 0) return true;
@@ -168,16 +179,49 @@ void ExpectEveryTextWhole(Language language, UINT dpi) {
         EXPECT_TRUE(drawn.Listed) << what << ": no such face";
         EXPECT_TRUE(drawn.Covered) << what << ": glyphs missing";
         EXPECT_TRUE(drawn.Fits) << what << ": cut, " << drawn.Detail;
-        // The title keeps its own face.
-        if (english && text.rfind(Widen(kAppTitle), 0) != 0) {
-            EXPECT_TRUE(IsLatinFace(drawn.Face)) << what << ": English not in a Latin face";
+        // Latin text alone is drawn in a Latin face in either language (a
+        // CJK face draws it with strokes missing); the title keeps its own.
+        if (!NeedsCjkFace(Narrow(text)) && text.rfind(Widen(kAppTitle), 0) != 0) {
+            EXPECT_TRUE(IsLatinFace(drawn.Face)) << what << ": Latin text not in a Latin face";
+        }
+        if (english) {
+            EXPECT_FALSE(NeedsCjkFace(Narrow(text))) << what;
         }
         ++checked;
     }
     EXPECT_GE(checked, 14);  // every label, button and edit with a text
+    // The hot-key edits show a key in the system's Latin key names; with no
+    // key, the system's word for none, which may be Chinese.
+    for (const FormControl edit : {FormControl::hkShow, FormControl::hkLock, FormControl::hkFree}) {
+        const std::wstring face = FaceOf(window.ControlHwnd(edit));
+        EXPECT_EQ(IsLatinFace(face), edit != FormControl::hkFree) << static_cast<int>(edit) << " in " << Narrow(face);
+    }
 }
 
 constexpr UINT kDpis[] = {96, 120, 144, 192};
+
+TEST(FormFaces, AControlsFaceFollowsItsTextWhenTheTextChanges) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    AppWindow app(instance, kAppTitle);
+    MainWindow window(instance, app);
+    HWND caption = window.ControlHwnd(FormControl::lblLockCaption);
+    HWND edit = window.ControlHwnd(FormControl::hkShow);
+    // A locked window's title, whatever its script.
+    window.SetLockCaption("Notepad");
+    EXPECT_TRUE(IsLatinFace(FaceOf(caption))) << Narrow(FaceOf(caption));
+    window.SetLockCaption("\xE8\xAE\xB0\xE4\xBA\x8B\xE6\x9C\xAC");  // 记事本
+    EXPECT_FALSE(IsLatinFace(FaceOf(caption))) << Narrow(FaceOf(caption));
+    window.SetShowKey(0);
+    EXPECT_FALSE(IsLatinFace(FaceOf(edit))) << Narrow(FaceOf(edit));
+    window.SetShowKey(kDefaultShowKey);
+    EXPECT_TRUE(IsLatinFace(FaceOf(edit))) << Narrow(FaceOf(edit));
+    // Typed into an inset's edit: its text decides as it changes.
+    HWND inset = window.ControlHwnd(FormControl::edtTH);
+    SetWindowTextW(inset, L"\u4E8C\u5341");  // 二十
+    EXPECT_FALSE(IsLatinFace(FaceOf(inset))) << Narrow(FaceOf(inset));
+    SetWindowTextW(inset, L"20");
+    EXPECT_TRUE(IsLatinFace(FaceOf(inset))) << Narrow(FaceOf(inset));
+}
 
 TEST(FormFaces, EveryTextIsDrawnInAFaceThatExistsHasItsGlyphsAndFitsAtEveryDpi) {
     for (const UINT dpi : kDpis) ExpectEveryTextWhole(Language::Chinese, dpi);

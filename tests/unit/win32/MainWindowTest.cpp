@@ -65,7 +65,11 @@ TEST(MainWindow, DpiChangeDeletesTheOldFontsOnlyOnceEveryControlHoldsANewOne) {
         ASSERT_TRUE(Alive(FontOf(c)));
         oldFonts.insert(FontOf(c));
     }
-    ASSERT_EQ(oldFonts.size(), 2u);  // the form's and the title's
+    // The form's, the title's, the Latin face's and, where the memo's lines
+    // need a smaller one, the memo's.
+    ASSERT_GE(oldFonts.size(), 3u);
+    ASSERT_LE(oldFonts.size(), 4u);
+    HWND memo = window.ControlHwnd(FormControl::memShow);
 
     FontSwaps swaps;
     for (HWND c : controls) ASSERT_TRUE(SetWindowSubclass(c, FontSwaps::Watch, 1, reinterpret_cast<DWORD_PTR>(&swaps)));
@@ -75,8 +79,12 @@ TEST(MainWindow, DpiChangeDeletesTheOldFontsOnlyOnceEveryControlHoldsANewOne) {
 
     for (HWND c : controls) {
         const auto& seen = swaps.byControl[c];
-        ASSERT_EQ(seen.size(), 1u);
-        EXPECT_TRUE(seen[0].heldAlive) << "a control still held a deleted font";
+        // The memo tries smaller fonts until its lines fit.
+        ASSERT_GE(seen.size(), 1u);
+        if (c != memo) {
+            ASSERT_EQ(seen.size(), 1u);
+        }
+        for (const auto& swap : seen) EXPECT_TRUE(swap.heldAlive) << "a control still held a deleted font";
         EXPECT_TRUE(oldFonts.count(seen[0].held));
         EXPECT_TRUE(Alive(FontOf(c)));
         EXPECT_FALSE(oldFonts.count(FontOf(c)));
@@ -86,8 +94,11 @@ TEST(MainWindow, DpiChangeDeletesTheOldFontsOnlyOnceEveryControlHoldsANewOne) {
     // 9 and 12 points at 144 dpi; the controls placed anew (btnExit's
     // 192, 176, 81 x 25) and the window where the system suggested.
     std::set<LONG> heights;
-    for (HWND c : controls) heights.insert(std::abs(HeightOf(FontOf(c))));  // a substitute face's are line heights
+    for (HWND c : controls) {
+        if (c != memo) heights.insert(std::abs(HeightOf(FontOf(c))));  // a fitted face's may be line heights
+    }
     EXPECT_EQ(heights, (std::set<LONG>{18, 24}));
+    EXPECT_LE(std::abs(HeightOf(FontOf(memo))), 18);
     RECT exit{};
     GetWindowRect(FindWindowExW(window.Hwnd(), nullptr, L"BUTTON", L"退出"), &exit);
     MapWindowPoints(nullptr, window.Hwnd(), reinterpret_cast<POINT*>(&exit), 2);
