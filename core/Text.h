@@ -1,9 +1,12 @@
-// Text helpers several folders share: trimming a caller's blanks, and the
-// length cut of UTF-8 text that never splits a character.
+// Text helpers several folders share: trimming a caller's blanks, the
+// length cut of UTF-8 text that never splits a character, and the reading of
+// one UTF-8 character.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace quorvelle {
 
@@ -27,5 +30,11 @@ constexpr std::string_view CutUtf8(std::string_view text, std::size_t maxBytes) 
     while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
     return text.substr(0, end);
 }
+
+// One character of UTF-8 at `i`: its code point and length, or length 0
+// when the bytes there are no character (overlong forms included).
+// `surrogates` lets a surrogate's own three bytes through, as the text of a
+// UTF-16 file holds them.
+std::pair<std::uint32_t, std::size_t> DecodeUtf8(std::string_view s, std::size_t i, bool surrogates = false);
 
 }  // namespace quorvelle

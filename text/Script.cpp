@@ -1,6 +1,6 @@
 #include "text/Script.h"
 
-#include <cstdint>
+#include "core/Text.h"
 
 namespace quorvelle {
 namespace {
@@ -24,45 +24,6 @@ constexpr Range kCjkRanges[] = {
     {0x20000, 0x3FFFF},  // the supplementary ideographic planes
 };
 
-// The code point starting at `at`, and how many bytes it takes; 0 bytes for
-// a sequence that is no UTF-8.
-char32_t Decode(std::string_view text, std::size_t at, std::size_t& length) {
-    const auto byte = [&text](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-    const std::uint8_t lead = byte(at);
-    std::size_t need = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        length = 1;
-        return lead;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        need = 1;
-        c = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        need = 2;
-        c = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        need = 3;
-        c = lead & 0x07;
-    } else {
-        length = 0;
-        return 0;
-    }
-    if (at + need >= text.size()) {
-        length = 0;
-        return 0;
-    }
-    for (std::size_t i = 1; i <= need; ++i) {
-        if ((byte(at + i) & 0xC0) != 0x80) {
-            length = 0;
-            return 0;
-        }
-        c = (c << 6) | (byte(at + i) & 0x3F);
-    }
-    length = need + 1;
-    return c;
-}
-
 }  // namespace
 
 bool IsCjkCodePoint(char32_t c) {
@@ -74,8 +35,7 @@ bool IsCjkCodePoint(char32_t c) {
 
 bool NeedsCjkFace(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
-        std::size_t length = 0;
-        const char32_t c = Decode(text, at, length);
+        const auto [c, length] = DecodeUtf8(text, at);
         if (length == 0) {
             ++at;  // a stray byte: passed over
             continue;
