@@ -168,6 +168,15 @@ LONG CharacterHeight(HFONT font) {
     return metrics.tmHeight - metrics.tmInternalLeading;
 }
 
+// `which`'s weight and slant in `face`, `height` as CreateFontW takes it
+// (negative: the character height; positive: the whole line's).
+Font FaceFont(FormFont which, const FaceChoice& face, LONG height, BYTE family) {
+    const FontSpec& spec = FontOf(which);
+    return Font(CreateFontW(height, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE, FALSE, face.Charset,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | family,
+                            face.Face.c_str()));
+}
+
 // A centred label of a panel: each line of its text centred, never broken at
 // a word, "&" underlining the next character as in every label.
 void DrawCentredLabel(const DRAWITEMSTRUCT& item) {
@@ -271,34 +280,21 @@ int MainWindow::Scale(int value) const {
     return MulDiv(value, static_cast<int>(dpi_), kLayoutDpi);
 }
 
-Font MainWindow::CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const {
-    const FontSpec& spec = FontOf(which);
-    return Font(CreateFontW(face.Height(Scale(spec.pixels)), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic,
-                            FALSE, FALSE, face.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | family, face.Face.c_str()));
-}
-
-Font MainWindow::CreateFittedFont(const FaceChoice& face, BYTE family) const {
-    // Fitted by the line it measures, whatever its name: a face standing in
-    // under another's name has its own ascent and descent.
-    const FontSpec& spec = FontOf(FormFont::Form);
-    const int weight = spec.bold ? FW_BOLD : FW_NORMAL;
-    return Font(CreateFontW(FittedHeight(face, Scale(spec.pixels), weight), 0, 0, 0, weight, spec.italic, FALSE, FALSE,
-                            face.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                            DEFAULT_PITCH | family, face.Face.c_str()));
-}
-
 void MainWindow::CreateFonts() {
     // The form's face (SimSun, "宋体") in GB2312 where the system has it, else
     // the face chosen in its place (see ChooseFace), at the character height
     // the layout was drawn for: the labels grow to the line it measures, and
     // a CJK face made smaller than that loses its strokes.
     const FontSpec& spec = FontOf(FormFont::Form);
-    formFont_ = Font(CreateFontW(-Scale(spec.pixels), 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE,
-                                 FALSE, formFace_.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                 DEFAULT_PITCH | FF_DONTCARE, formFace_.Face.c_str()));
-    titleFont_ = CreateFormFont(FormFont::Title, titleFace_, FF_SWISS);
-    if (!latinFace_.Face.empty()) latinFont_ = CreateFittedFont(latinFace_, FF_SWISS);
+    formFont_ = FaceFont(FormFont::Form, formFace_, -Scale(spec.pixels), FF_DONTCARE);
+    titleFont_ =
+        FaceFont(FormFont::Title, titleFace_, titleFace_.Height(Scale(FontOf(FormFont::Title).pixels)), FF_SWISS);
+    // Fitted by the line it measures, whatever its name: a face standing in
+    // under another's name has its own ascent and descent.
+    if (!latinFace_.Face.empty()) {
+        const LONG height = FittedHeight(latinFace_, Scale(spec.pixels), spec.bold ? FW_BOLD : FW_NORMAL);
+        latinFont_ = FaceFont(FormFont::Form, latinFace_, height, FF_SWISS);
+    }
 }
 
 bool MainWindow::DrawnInLatinFace(const ControlLayout& control) const {
@@ -353,12 +349,9 @@ void MainWindow::FitMemo() {
     SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(base), FALSE);
     Font fitted;
     if (!MemoHoldsItsLines()) {
-        const FontSpec& spec = FontOf(FormFont::Form);
         const LONG start = CharacterHeight(base);
         for (LONG pixels = start - 1; pixels >= start / 2; --pixels) {
-            Font smaller(CreateFontW(-pixels, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic, FALSE, FALSE,
-                                     face.Charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                     DEFAULT_PITCH | FF_DONTCARE, face.Face.c_str()));
+            Font smaller = FaceFont(FormFont::Form, face, -pixels, FF_DONTCARE);
             if (!smaller) break;
             SendMessageW(memo, WM_SETFONT, reinterpret_cast<WPARAM>(smaller.get()), FALSE);
             fitted = std::move(smaller);

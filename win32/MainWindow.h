@@ -94,9 +94,7 @@ private:
     bool TakesFocus(HWND control) const;
 
     int Scale(int value) const;
-    Font CreateFormFont(FormFont which, const FaceChoice& face, BYTE family) const;
     void CreateFonts();
-    Font CreateFittedFont(const FaceChoice& face, BYTE family) const;
     // Whether the control's text of now is Latin alone (no CJK character),
     // drawn in the Latin face where the system has one.
     bool DrawnInLatinFace(const ControlLayout& control) const;
