@@ -274,36 +274,24 @@ class T24MonitorGap(Case):
     X11_DRIVER = r"HKCU\Software\Wine\X11 Driver"
 
     @classmethod
-    def restart_wine(cls):
-        # Every process of the prefix, all ours, ends: the next one reads the
-        # display afresh.
-        S.run(["wineserver", "-k"])
-        S.run(["wineserver", "-w"])
-
-    @classmethod
     def setUpClass(cls):
         # Each step's undoing is registered as it is done: a failure half-way
         # leaves the next classes the suite's own display and prefix.
         end_lingering_copies()
-        cls.restart_wine()
+        restart_wineserver()
         saved = S.env
         xvfb, display = start_xvfb(*cls.SIZE)
-        cls.addClassCleanup(cls.stop, xvfb)
+        cls.addClassCleanup(S.end, xvfb)
         S.env = dict(S.env, DISPLAY=display)
         cls.addClassCleanup(setattr, S, "env", saved)
-        cls.addClassCleanup(cls.restart_wine)
+        cls.addClassCleanup(restart_wineserver)
         wm = subprocess.Popen(["openbox"], env=S.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        cls.addClassCleanup(cls.stop, wm)
+        cls.addClassCleanup(S.end, wm)
         S.run(["xrandr", "--setmonitor", "Left", cls.LEFT, "screen"])
         S.run(["xrandr", "--setmonitor", "Right", cls.RIGHT, "none"])
         S.run(["wine", "reg", "add", cls.X11_DRIVER, "/v", "UseXRandR", "/t", "REG_SZ", "/d", "N", "/f"])
         cls.addClassCleanup(S.run, ["wine", "reg", "delete", cls.X11_DRIVER, "/v", "UseXRandR", "/f"])
-        cls.restart_wine()
-
-    @staticmethod
-    def stop(p):
-        p.terminate()
-        p.wait(10)
+        restart_wineserver()
 
     def test_a_window_in_a_gap_between_monitors_holds_nothing_until_it_is_on_one(self):
         self.assertEqual(S.probe("monitors").splitlines(), ["0 0 1024 768", "1448 0 2048 600"])

@@ -770,13 +770,19 @@ def misplaced(dpi):
     return {text: got.get(text, (None, None))[1] for text in want if not placed(text)}
 
 
+def restart_wineserver():
+    """Every process of the prefix, all the suite's own, ends with its
+    server: the next one reads the registry and the display afresh."""
+    S.run(["wineserver", "-k"])
+    S.run(["wineserver", "-w"])
+
+
 def set_system_dpi(dpi):
     """The prefix's DPI; Wine reads it as its server starts, so the server
     (and every program of the prefix) is ended."""
     S.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
            str(dpi), "/f"])
-    S.run(["wineserver", "-k"])
-    S.run(["wineserver", "-w"])
+    restart_wineserver()
 
 
 def case_modules():
