@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -91,27 +92,34 @@ std::string RectText(const RECT& r) {
     return buffer;
 }
 
+// The first descendant of `parent` that `match` takes; null when none does.
+HWND FindChild(HWND parent, const std::function<bool(HWND)>& match) {
+    struct Ctx {
+        const std::function<bool(HWND)>& match;
+        HWND found;
+    } ctx{match, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND c, LPARAM p) -> BOOL {
+            auto* x = reinterpret_cast<Ctx*>(p);
+            if (!x->match(c)) return TRUE;
+            x->found = c;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
 // The screen rectangle of the first child whose text is `text` in the first
 // top-level window of class `cls`.
 std::optional<RECT> ChildRect(const std::wstring& cls, const std::wstring& text) {
     const auto found = TopLevel(cls);
     if (found.empty()) return std::nullopt;
-    struct Ctx {
-        std::wstring text;
-        std::optional<RECT> rect;
-    } ctx{text, std::nullopt};
-    EnumChildWindows(
-        found.front(),
-        [](HWND c, LPARAM p) -> BOOL {
-            auto* x = reinterpret_cast<Ctx*>(p);
-            if (TextOf(c) != x->text) return TRUE;
-            RECT r;
-            GetWindowRect(c, &r);
-            x->rect = r;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&ctx));
-    return ctx.rect;
+    HWND child = FindChild(found.front(), [&text](HWND c) { return TextOf(c) == text; });
+    if (!child) return std::nullopt;
+    RECT r;
+    GetWindowRect(child, &r);
+    return r;
 }
 
 // Milliseconds of the system's monotonic clock, the same in every process.
@@ -270,15 +278,9 @@ int main() {
         // wraps to, in its client: "left top right bottom|height|top top ...".
         const auto found = TopLevel(argv[2]);
         if (found.empty()) return 1;
-        HWND memo = nullptr;
-        EnumChildWindows(
-            found.front(),
-            [](HWND c, LPARAM p) -> BOOL {
-                if (ClassOf(c) != L"Edit" || !(GetWindowLongW(c, GWL_STYLE) & ES_MULTILINE)) return TRUE;
-                *reinterpret_cast<HWND*>(p) = c;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&memo));
+        HWND memo = FindChild(found.front(), [](HWND c) {
+            return ClassOf(c) == L"Edit" && (GetWindowLongW(c, GWL_STYLE) & ES_MULTILINE) != 0;
+        });
         if (!memo) return 1;
         RECT r, client;
         GetWindowRect(memo, &r);
@@ -300,21 +302,11 @@ int main() {
         if (found.empty()) return 1;
         const int most = _wtoi(argv[3]);
         for (int i = 4; i < argc; ++i) {
-            struct Ctx {
-                std::wstring text;
-                HWND label;
-            } ctx{argv[i], nullptr};
-            EnumChildWindows(
-                found.front(),
-                [](HWND c, LPARAM p) -> BOOL {
-                    auto* x = reinterpret_cast<Ctx*>(p);
-                    if (ClassOf(c) != L"Static" || TextOf(c) != x->text) return TRUE;
-                    x->label = c;
-                    return FALSE;
-                },
-                reinterpret_cast<LPARAM>(&ctx));
-            if (!ctx.label) return 1;
-            GrowLabel(ctx.label, most);
+            const std::wstring text = argv[i];
+            HWND label =
+                FindChild(found.front(), [&text](HWND c) { return ClassOf(c) == L"Static" && TextOf(c) == text; });
+            if (!label) return 1;
+            GrowLabel(label, most);
         }
         return 0;
     }
