@@ -22,31 +22,27 @@ Rect ShrinkBy(const Rect& r, std::uint32_t left, std::uint32_t right, std::uint3
 
 }  // namespace
 
-std::optional<Rect> X11WindowWatch::WindowRect(WindowId window) {
+std::optional<X11WindowWatch::Rects> X11WindowWatch::RectsOf(WindowId window) {
     if (window == 0) return std::nullopt;
     const auto w = static_cast<xcb_window_t>(window);
-    if (w != watched_.Window) {
-        auto r = ReadRects(w);
-        return r ? std::optional<Rect>(r->Outer) : std::nullopt;
-    }
-    // Read again only after its frame moved, was resized or changed.
+    if (w != watched_.Window) return ReadRects(w);
+    // The watched window's are read again only after its frame moved, was
+    // resized or changed; one read gives both rectangles.
     if (rectDirty_) {
         rect_ = watchedGone_ ? std::nullopt : ReadRects(w);
         rectDirty_ = false;
     }
-    return rect_ ? std::optional<Rect>(rect_->Outer) : std::nullopt;
+    return rect_;
+}
+
+std::optional<Rect> X11WindowWatch::WindowRect(WindowId window) {
+    const auto r = RectsOf(window);
+    return r ? std::optional<Rect>(r->Outer) : std::nullopt;
 }
 
 std::optional<Rect> X11WindowWatch::ClientRect(WindowId window) {
-    if (window == 0) return std::nullopt;
-    const auto w = static_cast<xcb_window_t>(window);
-    if (w != watched_.Window) {
-        auto r = ReadRects(w);
-        return r ? std::optional<Rect>(r->Client) : std::nullopt;
-    }
-    // One read gives both; the outer rectangle keeps its cache.
-    if (!WindowRect(window)) return std::nullopt;
-    return rect_->Client;
+    const auto r = RectsOf(window);
+    return r ? std::optional<Rect>(r->Client) : std::nullopt;
 }
 
 std::optional<Rect> X11WindowWatch::MonitorRect(WindowId window) {

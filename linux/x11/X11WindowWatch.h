@@ -92,6 +92,8 @@ private:
     // when it is one; XCB_NONE when the tree cannot be read (it is gone).
     xcb_window_t TopLevelOf(xcb_window_t window);
     std::optional<Rects> ReadRects(xcb_window_t window);
+    // The watched window's kept, another's read now.
+    std::optional<Rects> RectsOf(WindowId window);
     const std::vector<Rect>& Monitors();
     bool ReadMinimized(xcb_window_t window);
     std::optional<std::uint32_t> ReadWmState(xcb_window_t window);
